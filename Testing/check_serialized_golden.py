@@ -305,7 +305,7 @@ def vector(fields):
 
 # What the sample Data folder's tool was asked to write: name, parent, local
 # position, local scale.
-# (0.9 and 1.3 are stored as the nearest 32-bit floats.)
+# (0.9, 1.3 and 1.65 are stored as the nearest 32-bit floats.)
 SAMPLE_SCENE = [("SampleRoot", None, (2.0, 1.0, -3.0), (1.0, 1.0, 1.0)),
                 ("SampleChildA", "SampleRoot", (-1.5, 0.5, 4.0), (1.0, 1.0, 1.0)),
                 ("SampleChildB", "SampleRoot", (0.0, 2.25, -0.75), (2.0, 2.0, 2.0)),
@@ -315,7 +315,9 @@ SAMPLE_SCENE = [("SampleRoot", None, (2.0, 1.0, -3.0), (1.0, 1.0, 1.0)),
                 ("TransparentQuad", None, (1.0, 0.25, 3.5), (1.0, 1.0, 1.0)),
                 ("SampleLabel", None, (-0.5, 1.5, 3.0), (1.0, 1.0, 1.0)),
                 ("SampleSpriteTinted", None, (-0.8999999761581421, 1.2999999523162842, 3.0), (1.0, 1.0, 1.0)),
-                ("SampleSpriteChecker", None, (0.8999999761581421, 1.2999999523162842, 3.0), (1.0, 1.0, 1.0))]
+                ("SampleSpriteChecker", None, (0.8999999761581421, 1.2999999523162842, 3.0), (1.0, 1.0, 1.0)),
+                ("SampleBitmapFont", None, (0.0, 0.0, 0.0), (1.0, 1.0, 1.0)),
+                ("SampleKitLabel", None, (-1.649999976158142, 0.75, 3.0), (1.0, 1.0, 1.0))]
 
 
 def local_reference(pptr, objects, what):
@@ -461,11 +463,29 @@ def check_sample_slide(objects):
         fail("the controller's names %r" % controller["m_TOS"])
 
 
+# The sprite kit's label: a text mesh whose stored font is the scene's bitmap
+# font data, a table of codes 0 to 255 in which the degree sign has a quad.
+def check_sample_kit_label(objects):
+    behaviours = {path_id: fields for path_id, (class_id, fields) in objects.items() if class_id == 114}
+    fonts = [path_id for path_id, fields in behaviours.items() if "glyphTable" in fields]
+    labels = [fields for fields in behaviours.values() if "legacyFont" in fields]
+    if len(fonts) != 1 or len(labels) != 1:
+        fail("%d bitmap fonts and %d kit labels in the sample scene" % (len(fonts), len(labels)))
+    table = behaviours[fonts[0]]["glyphTable"]
+    degree = table[176] if len(table) == 256 else None
+    if degree is None or degree["advance"] <= 0 or degree["corner1"]["y"] <= degree["corner0"]["y"]:
+        fail("the bitmap font's glyph table (%d entries)" % len(table))
+    label = labels[0]
+    if local_reference(label["legacyFont"], objects, "the kit label") != fonts[0] or label["legacyText"] != "Seconds: 0":
+        fail("the kit label's font and text %r" % ((label["legacyFont"], label["legacyText"]),))
+
+
 def check_sample_scene(path):
     trees = {}
     objects = read_described_file(path, trees)
     check_sample_lightmap_settings(objects, trees)
     check_sample_label(objects, trees)
+    check_sample_kit_label(objects)
     check_sample_sprites(objects)
     check_sample_slide(objects)
     game_objects = {fields["m_Name"]: (path_id, fields) for path_id, (class_id, fields) in objects.items()

@@ -79,7 +79,8 @@ int PackShelves(std::vector<RenderedGlyph>& glyphs, const std::vector<size_t>& o
     return y + shelfHeight + kGutter;
 }
 
-bool RenderGlyph(FT_Face face, uint32_t code, FT_UInt index, int spread, RenderedGlyph& out, std::string& error)
+bool RenderGlyph(FT_Face face, uint32_t code, FT_UInt index, int spread, bool distanceField, RenderedGlyph& out,
+                 std::string& error)
 {
     // Unhinted outlines keep the designed shapes and advances.
     if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
@@ -93,31 +94,36 @@ bool RenderGlyph(FT_Face face, uint32_t code, FT_UInt index, int spread, Rendere
     out.record.xAdvance = static_cast<float>(slot->linearHoriAdvance) / 65536.0f;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_contours == 0)
         return true; // Nothing to draw (the space and its kin): an advance only.
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_SDF) != 0)
+    if (FT_Render_Glyph(slot, distanceField ? FT_RENDER_MODE_SDF : FT_RENDER_MODE_NORMAL) != 0)
     {
-        error = "cannot render the distance field of U+" + std::to_string(code);
+        error = "cannot render the glyph of U+" + std::to_string(code);
         return false;
     }
     const FT_Bitmap& bitmap = slot->bitmap;
-    const int width = static_cast<int>(bitmap.width);
-    const int height = static_cast<int>(bitmap.rows);
+    // The distance field already carries its spread; a coverage bitmap is
+    // padded by it here.
+    const int pad = distanceField ? 0 : spread;
+    const int width = static_cast<int>(bitmap.width) + 2 * pad;
+    const int height = static_cast<int>(bitmap.rows) + 2 * pad;
     if (width <= 2 * spread || height <= 2 * spread || bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
         return true;
     out.fieldWidth = width;
     out.fieldHeight = height;
-    out.field.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int row = 0; row < height; ++row)
+    out.field.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    const int rows = static_cast<int>(bitmap.rows);
+    for (int row = 0; row < rows; ++row)
     {
         const unsigned char* source = bitmap.pitch >= 0 ? bitmap.buffer + row * bitmap.pitch
-                                                        : bitmap.buffer + (row - height + 1) * bitmap.pitch;
-        std::memcpy(out.field.data() + static_cast<size_t>(row) * static_cast<size_t>(width), source,
-                    static_cast<size_t>(width));
+                                                        : bitmap.buffer + (row - rows + 1) * bitmap.pitch;
+        std::memcpy(out.field.data() + static_cast<size_t>(row + pad) * static_cast<size_t>(width) +
+                        static_cast<size_t>(pad),
+                    source, static_cast<size_t>(bitmap.width));
     }
     // The field's box is the ink box grown by the spread.
     out.record.width = width - 2 * spread;
     out.record.height = height - 2 * spread;
-    out.record.xOffset = static_cast<float>(slot->bitmap_left + spread);
-    out.record.yOffset = static_cast<float>(slot->bitmap_top - spread);
+    out.record.xOffset = static_cast<float>(slot->bitmap_left + spread - pad);
+    out.record.yOffset = static_cast<float>(slot->bitmap_top - spread + pad);
     return true;
 }
 } // namespace
@@ -150,7 +156,7 @@ bool RenderDistanceFieldFont(const DistanceFieldSettings& settings, DistanceFiel
         return false;
     }
     FT_Int spread = settings.spread;
-    if (FT_Property_Set(session.library, "sdf", "spread", &spread) != 0)
+    if (settings.distanceField && FT_Property_Set(session.library, "sdf", "spread", &spread) != 0)
     {
         error = "FreeType has no distance-field renderer";
         return false;
@@ -196,7 +202,7 @@ bool RenderDistanceFieldFont(const DistanceFieldSettings& settings, DistanceFiel
         if (index == 0)
             continue;
         RenderedGlyph glyph;
-        if (!RenderGlyph(face, code, index, settings.spread, glyph, error))
+        if (!RenderGlyph(face, code, index, settings.spread, settings.distanceField, glyph, error))
             return false;
         glyphs.push_back(std::move(glyph));
     }

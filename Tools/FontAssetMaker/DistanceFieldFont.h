@@ -1,7 +1,7 @@
 #pragma once
 
 // A face rendered into a distance-field atlas: every glyph's signed distance
-// field (FreeType's distance-field renderer), packed into one Alpha8 atlas in
+// field (FreeType's distance-field renderer; or its plain coverage), packed into one Alpha8 atlas in
 // shelves, with the glyph records, the face metrics and the kerning pairs of
 // the chosen characters, all in pixels at the rendering size.
 
@@ -21,6 +21,9 @@ struct DistanceFieldSettings
     int spread = 8;
     // Character codes to render; codes the face lacks are skipped.
     std::vector<uint32_t> codes;
+    // False renders each glyph's coverage instead (an anti-aliased bitmap,
+    // 255 inside), padded by the spread's empty pixels, for bitmap fonts.
+    bool distanceField = true;
 };
 
 // One glyph: its ink box in the atlas (top-left corner, y down) and its

@@ -23,52 +23,9 @@ namespace
 using text_kit::TextKitFontAsset;
 using zembla::Ref;
 
-// Destroys the objects it was given, newest first.
-class MadeObjects
-{
-public:
-    ~MadeObjects()
-    {
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            DestroyObjectImmediate(*it, 0);
-    }
-    void Adopt(::Object* object)
-    {
-        if (object != nullptr)
-            m_Objects.push_back(object);
-    }
-
-private:
-    std::vector<::Object*> m_Objects;
-};
-
 int32_t PropertyID(const char* name)
 {
     return FastPropertyName::LookupOrRegister(name);
-}
-
-// The engine keeps texture rows bottom up: the atlas's top row is the last.
-bool FillAtlas(Texture2D& texture, const DistanceFieldFont& font, std::string& error)
-{
-    if (!texture.InitTexture(font.atlasWidth, font.atlasHeight, kTexFormatAlpha8, 0, 1, -1, nullptr))
-    {
-        error = "cannot make the atlas texture";
-        return false;
-    }
-    ImageReference image;
-    if (!texture.GetWritableImageReference(image, 0, 0) || image.GetWidth() != font.atlasWidth ||
-        image.GetHeight() != font.atlasHeight)
-    {
-        error = "cannot write the atlas texture's pixels";
-        return false;
-    }
-    const size_t width = static_cast<size_t>(font.atlasWidth);
-    for (int row = 0; row < font.atlasHeight; ++row)
-        std::memcpy(image.GetRowPtr(font.atlasHeight - 1 - row), font.atlas.data() + static_cast<size_t>(row) * width,
-                    width);
-    // Kept readable, so that the kit's tools and tests can look at the field.
-    texture.SetIsReadable(true);
-    return true;
 }
 
 Ref<text_kit::TextKitFaceInfo> MakeFaceInfo(const DistanceFieldFont& font)
@@ -140,10 +97,46 @@ void FillAsset(TextKitFontAsset& asset, const DistanceFieldFont& font, const Fon
 }
 } // namespace
 
-bool MakeFontAssetFile(const DistanceFieldFont& font, const FontAssetDescription& description,
-                       std::vector<uint8_t>& bytes, std::string& error)
+// The engine keeps texture rows bottom up: the atlas's top row is the last.
+bool FillAtlasTexture(Texture2D& texture, const DistanceFieldFont& font, std::string& error)
 {
-    MadeObjects made;
+    if (!texture.InitTexture(font.atlasWidth, font.atlasHeight, kTexFormatAlpha8, 0, 1, -1, nullptr))
+    {
+        error = "cannot make the atlas texture";
+        return false;
+    }
+    ImageReference image;
+    if (!texture.GetWritableImageReference(image, 0, 0) || image.GetWidth() != font.atlasWidth ||
+        image.GetHeight() != font.atlasHeight)
+    {
+        error = "cannot write the atlas texture's pixels";
+        return false;
+    }
+    const size_t width = static_cast<size_t>(font.atlasWidth);
+    for (int row = 0; row < font.atlasHeight; ++row)
+        std::memcpy(image.GetRowPtr(font.atlasHeight - 1 - row), font.atlas.data() + static_cast<size_t>(row) * width,
+                    width);
+    // Kept readable, so that the kit's tools and tests can look at the field.
+    texture.SetIsReadable(true);
+    return true;
+}
+
+FontAssetObjects::~FontAssetObjects()
+{
+    asset = nullptr;
+    for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+        DestroyObjectImmediate(*it, 0);
+}
+
+void FontAssetObjects::Adopt(::Object* object)
+{
+    if (object != nullptr)
+        m_Objects.push_back(object);
+}
+
+bool MakeFontAssetObjects(const DistanceFieldFont& font, const FontAssetDescription& description,
+                          FontAssetObjects& made, std::string& error)
+{
     MonoScript* script = CreateMonoScriptForClass(zembla::ClassOf<TextKitFontAsset>());
     made.Adopt(script);
     if (script == nullptr || script->GetScriptClass() == nullptr)
@@ -152,6 +145,7 @@ bool MakeFontAssetFile(const DistanceFieldFont& font, const FontAssetDescription
         return false;
     }
     script->SetName("TextKitFontAsset");
+    made.script = script;
 
     auto* texture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     made.Adopt(texture);
@@ -162,8 +156,9 @@ bool MakeFontAssetFile(const DistanceFieldFont& font, const FontAssetDescription
     }
     texture->Reset();
     texture->SetName((description.name + " Atlas").c_str());
-    if (!FillAtlas(*texture, font, error))
+    if (!FillAtlasTexture(*texture, font, error))
         return false;
+    made.atlas = texture;
 
     auto* material = static_cast<Material*>(ProduceObject(Material::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     made.Adopt(material);
@@ -174,6 +169,9 @@ bool MakeFontAssetFile(const DistanceFieldFont& font, const FontAssetDescription
     }
     material->Reset();
     material->SetName((description.name + " Material").c_str());
+    if (description.shader != nullptr)
+        material->SetShader(description.shader);
+    made.material = material;
     // The distance-field shaders read these; the spread is the atlas's.
     OrvexPropertySheet& properties = material->GetSavedProperties();
     FastPropertyName mainTexture;
@@ -198,6 +196,7 @@ bool MakeFontAssetFile(const DistanceFieldFont& font, const FontAssetDescription
                                              FromManagedObject(asset.Get())))
                                        : nullptr;
     made.Adopt(behaviour);
+    made.behaviour = behaviour;
     if (behaviour == nullptr || behaviour->GetScriptInstanceID() != script->GetInstanceID())
     {
         error = "cannot make the font asset";
@@ -216,12 +215,22 @@ bool MakeFontAssetFile(const DistanceFieldFont& font, const FontAssetDescription
     }
     // The tables and the name hashes the stored asset starts from.
     asset->BuildLookupTables();
+    made.asset = asset;
+    return true;
+}
+
+bool MakeFontAssetFile(const DistanceFieldFont& font, const FontAssetDescription& description,
+                       std::vector<uint8_t>& bytes, std::string& error)
+{
+    FontAssetObjects made;
+    if (!MakeFontAssetObjects(font, description, made, error))
+        return false;
 
     LiveObjectFileWriter writer;
-    writer.Add(*script, kFontAssetScriptPathID);
-    writer.Add(*behaviour, kFontAssetPathID);
-    writer.Add(*texture, kFontAtlasPathID);
-    writer.Add(*material, kFontMaterialPathID);
+    writer.Add(*made.script, kFontAssetScriptPathID);
+    writer.Add(*made.behaviour, kFontAssetPathID);
+    writer.Add(*made.atlas, kFontAtlasPathID);
+    writer.Add(*made.material, kFontMaterialPathID);
     bytes = writer.Write();
     return true;
 }

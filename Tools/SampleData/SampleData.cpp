@@ -1,6 +1,7 @@
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SampleData/DefaultSkin.h"
 #include "Tools/SampleData/SampleDataParts.h"
+#include "Tools/SampleData/SampleFonts.h"
 #include "Tools/SampleData/SkyScene.h"
 
 #include "Classes/PlayerClassList.h"
@@ -133,13 +134,17 @@ std::vector<uint8_t> MakeGlobalGameManagers(const std::vector<SampleScriptAsset>
 }
 
 // A file that holds its PreloadData at local identifier 1, listing nothing,
-// and the given script assets after it with the mapped shaders.
+// and the given script assets after it with the mapped and effect shaders,
+// or the kit font.
 std::vector<uint8_t> MakePreloadDataFile(const std::vector<SampleScriptAsset>& scripts = {},
-                                         const std::vector<ShaderFixture>& effectShaders = {})
+                                         const std::vector<ShaderFixture>& effectShaders = {},
+                                         const SampleKitFont* font = nullptr)
 {
     OwnedObjects owned;
     LiveObjectFileWriter writer;
     writer.Add(*owned.Produce(PreloadData::kClassID), 1);
+    if (font != nullptr)
+        font->AddTo(writer);
     for (const SampleScriptAsset& asset : scripts)
         writer.Add(*asset.script, asset.pathID);
     if (!scripts.empty())
@@ -163,6 +168,25 @@ MonoScript& MakeSampleScript(OwnedObjects& owned)
 }
 
 } // namespace
+
+Material& MakeGlyphMaterial(OwnedObjects& owned, LiveObjectFileWriter& writer, int64_t shaderPathID,
+                            const char* shaderName, const char* name, Texture2D& glyphs)
+{
+    // The shader is written as a record of its own; its stand-in object only
+    // gives the material something to refer to.
+    Shader& shaderReference = static_cast<Shader&>(*owned.Produce(Shader::kClassID));
+    writer.MapExternalReference(shaderReference.GetInstanceID(), 0, shaderPathID);
+    AddShaderRecord(writer.GetDescription(), MakeTexturedShader(shaderPathID, shaderName, true));
+    Material& material = static_cast<Material&>(*owned.Produce(Material::kClassID));
+    material.SetName(name);
+    material.SetShader(&shaderReference);
+    // Saved as the material's own entry: the stand-in shader declares nothing.
+    FastPropertyName mainTexture;
+    mainTexture.index = FastPropertyName::LookupOrRegister("_MainTex");
+    material.GetSavedProperties().m_TexEnvs[mainTexture].m_Texture = PPtr<Texture>(&glyphs);
+    material.SetCustomRenderQueue(3000);
+    return material;
+}
 
 Mesh& MakeColouredQuad(OwnedObjects& owned, const char* name, float halfWidth, float halfHeight, const float colour[4])
 {
@@ -350,7 +374,8 @@ AnimatorController& MakeSlideController(OwnedObjects& owned, AnimationClip& clip
     return controller;
 }
 
-std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript)
+std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript, const std::vector<SampleScriptAsset>& scripts,
+                                     std::string& error)
 {
     OwnedObjects owned;
     std::vector<GameObject*> gameObjects;
@@ -376,8 +401,8 @@ std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript)
     behaviour.SetupScript(sampleScript.GetInstanceID(), nullptr, nullptr);
 
     LiveObjectFileWriter writer;
-    writer.MapExternalReference(sampleScript.GetInstanceID(), writer.AddExternal(kSampleScriptsFile),
-                                kSampleScriptPathID);
+    const int32_t scriptsFileID = writer.AddExternal(kSampleScriptsFile);
+    writer.MapExternalReference(sampleScript.GetInstanceID(), scriptsFileID, kSampleScriptPathID);
     writer.AddHierarchy(*gameObjects[0]);
 
     // The camera.
@@ -473,6 +498,9 @@ std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript)
     textMesh.CharacterSize() = kSampleLabelCharacterSize;
     textMesh.SetText(kSampleLabelText);
     writer.AddHierarchy(label);
+    // The sprite kit's label in its bitmap font, which the script changes.
+    if (!AddSampleKitLabel(owned, writer, scripts, scriptsFileID, error))
+        return {};
 
     // Every scene carries its lightmap settings; the sample has no lightmaps.
     LightmapSettings& lightmaps = static_cast<LightmapSettings&>(*owned.Produce(LightmapSettings::kClassID));
@@ -515,20 +543,8 @@ bool MakeBuiltinResources(const SampleScriptAsset& skinScript, std::vector<uint8
     font.SetTexture(PPtr<Texture>(&texture));
 
     LiveObjectFileWriter writer;
-    // The font's material draws with the font shader, written as a record of
-    // its own; its stand-in object only gives the material something to refer to.
-    Shader& shaderReference = static_cast<Shader&>(*owned.Produce(Shader::kClassID));
-    writer.MapExternalReference(shaderReference.GetInstanceID(), 0, kBuiltinFontShaderPathID);
-    AddShaderRecord(writer.GetDescription(),
-                    MakeTexturedShader(kBuiltinFontShaderPathID, kBuiltinFontShaderName, true));
-    Material& material = static_cast<Material&>(*owned.Produce(Material::kClassID));
-    material.SetName("Font Material");
-    material.SetShader(&shaderReference);
-    // Saved as the material's own entry: the stand-in shader declares nothing.
-    FastPropertyName mainTexture;
-    mainTexture.index = FastPropertyName::LookupOrRegister("_MainTex");
-    material.GetSavedProperties().m_TexEnvs[mainTexture].m_Texture = PPtr<Texture>(&texture);
-    material.SetCustomRenderQueue(3000);
+    Material& material =
+        MakeGlyphMaterial(owned, writer, kBuiltinFontShaderPathID, kBuiltinFontShaderName, "Font Material", texture);
     font.SetDefaultMaterial(PPtr<Material>(&material));
 
     writer.Add(font, kBuiltinFontPathID);
@@ -572,6 +588,10 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
     if (!MakeSkyScripts(scriptAssets, scripts, error) || !MakeDefaultSkinScript(scriptAssets, scripts, error))
         return false;
     const SampleScriptAsset skinScript = scripts.back();
+    // The sky scene's labels name the kit font, kept in the scene's shared assets.
+    SampleKitFont kitFont;
+    if (!kitFont.Make(error) || !MakeSampleKitTextScripts(scriptAssets, scripts, error))
+        return false;
     const std::vector<uint8_t> skyScene = MakeSkyScene(scripts, kSampleScriptsFile, error);
     if (skyScene.empty())
         return false;
@@ -586,13 +606,15 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
     const std::vector<uint8_t> managers = MakeGlobalGameManagers(scripts, effectShaders);
     for (int slot = 0; slot < kGameManagerSlotCount; ++slot)
         SetGameManagerInSlot(slot, liveManagers[static_cast<size_t>(slot)]);
+    const std::vector<uint8_t> sampleScene = MakeSampleScene(sampleScript, scripts, error);
+    if (sampleScene.empty())
+        return false;
     std::vector<uint8_t> builtinResources;
     return WriteFile(dataFolder + "/globalgamemanagers", managers, error) &&
            WriteFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(scripts, effectShaders), error) &&
            WriteFile(dataFolder + "/level0", skyScene, error) &&
-           WriteFile(dataFolder + "/sharedassets0.assets", MakePreloadDataFile(), error) &&
-           WriteFile(dataFolder + "/level" + std::to_string(kSampleSceneBuildIndex), MakeSampleScene(sampleScript),
-                     error) &&
+           WriteFile(dataFolder + "/" + kSampleKitFontFile, MakePreloadDataFile({}, {}, &kitFont), error) &&
+           WriteFile(dataFolder + "/level" + std::to_string(kSampleSceneBuildIndex), sampleScene, error) &&
            WriteFile(dataFolder + "/sharedassets" + std::to_string(kSampleSceneBuildIndex) + ".assets",
                      MakePreloadDataFile(), error) &&
            MakeBuiltinResources(skinScript, builtinResources, error) &&

@@ -43,7 +43,15 @@ private:
 };
 
 
+class LiveObjectFileWriter;
+class Material;
 class Mesh;
+class Texture2D;
+// The material of a glyph texture (queue 3000), drawn by an alpha-only
+// textured shader (MakeTexturedShader) whose record is added to the writer
+// under shaderPathID.
+Material& MakeGlyphMaterial(OwnedObjects& owned, LiveObjectFileWriter& writer, int64_t shaderPathID,
+                            const char* shaderName, const char* name, Texture2D& glyphs);
 // A quad of 2 halfWidth x 2 halfHeight units facing -z in one colour (its
 // vertices'), named.
 Mesh& MakeColouredQuad(OwnedObjects& owned, const char* name, float halfWidth, float halfHeight, const float colour[4]);

@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Testing/SerializedFileWriter.h"
+#include "Tools/SampleData/SampleFonts.h"
 #include "Runtime/Animation/Animator/Animator.h"
 #include "managed/OrvexEngine/Animator.h"
 #include "managed/OrvexEngine/Math/AnimationCurve.h"
@@ -237,12 +238,23 @@ void SetLayerOfHierarchy(GameObject& object, uint32_t layer)
         SetLayerOfHierarchy(transform.GetChild(i).GetGameObject(), layer);
 }
 
+// The labels' text size and alignment (middle, centre).
+constexpr float kSkyLabelTextSize = 7.0f;
+constexpr int32_t kSkyLabelAlignment = 5;
+
 // A kit text of the 3D kind at a local position.
 text_kit::TextKit3D& Label(SkySceneBuilder& scene, const char* name, GameObject& parent, const Vector3f& position)
 {
     GameObject& object = scene.Object(name, &parent, position);
     AddComponentsByName(object, "MeshRenderer", "MeshFilter", nullptr);
-    return scene.Script<text_kit::TextKit3D>(object);
+    auto& label = scene.Script<text_kit::TextKit3D>(object);
+    // In the sample Data's kit font, centred on the label's position, at a
+    // size the interface's 10 units of height read well at.
+    if (const SampleKitFont* font = CurrentSampleKitFont())
+        label.m_typeface = font->Asset();
+    label.m_textSize = kSkyLabelTextSize;
+    label.m_alignment = kSkyLabelAlignment;
+    return label;
 }
 } // namespace
 
@@ -280,6 +292,9 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     const int32_t scriptsFileID = writer.AddExternal(scriptsFile);
     for (const SampleScriptAsset& asset : scripts)
         writer.MapExternalReference(asset.script->GetInstanceID(), scriptsFileID, asset.pathID);
+    // The labels' kit font.
+    if (const SampleKitFont* font = CurrentSampleKitFont())
+        font->MapInto(writer);
 
     // The shader of the scene's materials, a record of its own.
     Shader& shaderReference = static_cast<Shader&>(*owned.Produce(Shader::kClassID));

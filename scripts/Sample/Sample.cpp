@@ -10,11 +10,13 @@
 #include "managed/OrvexEngine/WWW.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
 #include "scripts/Lines/LineObject.h"
+#include "scripts/Sample/SampleKitLabel.h"
 #include "scripts/Sample/SampleSlide.h"
 #include "scripts/Sample/SampleSprites.h"
 #include "scripts/SpriteKit/KitCamera.h"
 #include "scripts/SpriteKit/Sprite.h"
 #include "scripts/SpriteKit/SpriteCollectionData.h"
+#include "scripts/SpriteKit/TextMesh.h"
 
 namespace app_scripts
 {
@@ -171,6 +173,10 @@ void Sample::Start()
     StartPathLine();
     StartKitCamera();
     tintedSprite = StartSprites();
+    using OrvexEngine::GameObject;
+    if (GameObject* label = GameObject::Find(String::FromUtf8(kSampleKitLabelName).Get()))
+        secondsLabel = Ref<sprite_kit::zorpTextMesh>(label->GetComponent<sprite_kit::zorpTextMesh>());
+    shownSeconds = 0;
     Ref<String> url = PlayerPrefs::GetString(String::FromUtf8("SampleURL"), String::FromUtf8(""));
     if (!String::IsNullOrEmpty(url))
         StartCoroutine(Fetch(url));
@@ -226,6 +232,13 @@ void Sample::Update()
     if (updates == kSampleSpriteTintUpdate && OrvexEngine::Object::op_Implicit(tintedSprite.Get()))
         tintedSprite->set_TintColor(
             OrvexEngine::Color(kSampleSpriteTint[0], kSampleSpriteTint[1], kSampleSpriteTint[2], kSampleSpriteTint[3]));
+    // The kit label shows the whole seconds passed, changed once a second.
+    const int32_t seconds = static_cast<int32_t>(Time::get_time());
+    if (seconds != shownSeconds && OrvexEngine::Object::op_Implicit(secondsLabel.Get()))
+    {
+        shownSeconds = seconds;
+        secondsLabel->set_Text(String::FromUtf8((kSampleKitLabelPrefix + std::to_string(seconds)).c_str()));
+    }
     EngineRef<Transform> transform = get_transform();
     transform->Translate(Vector3(kDriftPerSecond * Time::get_deltaTime(), 0.0f, 0.0f));
 }
@@ -235,6 +248,8 @@ void ZemblaDescribe(zembla::ClassBuilder<Sample>& c)
     c.Name("", "Sample").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     ZEMBLA_FIELD(c, Sample, tintedSprite, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     ZEMBLA_FIELD(c, Sample, updates, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
+    ZEMBLA_FIELD(c, Sample, secondsLabel, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
+    ZEMBLA_FIELD(c, Sample, shownSeconds, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     c.Method<&Sample::Awake>("Awake", zembla::kMethodAttrPrivate);
     c.Method<&Sample::Start>("Start", zembla::kMethodAttrPrivate);
     c.Method<&Sample::Update>("Update", zembla::kMethodAttrPrivate);

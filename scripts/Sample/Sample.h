@@ -10,13 +10,15 @@
 // at Start it puts a kit camera on the scene's camera and makes the scene's
 // sprite objects kit sprites (SampleSprites.h); at its third Update it tints
 // the first; at its second it plays "Slide" on the animated quad's parent
-// (SampleSlide.h). Each GUI pass it lays out a label and a button in the top left
+// (SampleSlide.h). From Start on, each second it shows the whole seconds
+// passed on the scene's kit label (SampleKitLabel.h). Each GUI pass it lays out a label and a button in the top left
 // corner (SampleGUI.cpp); a press of the button is logged. Class "Sample" (no namespace) of the assembly "AppScripts.dll".
 
 #include "Platform/Zembla/Iterator.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Texture2D.h"
 #include "scripts/SpriteKit/Sprite.h"
+#include "scripts/SpriteKit/TextMesh.h"
 
 namespace app_scripts
 {
@@ -34,6 +36,9 @@ public:
 
     zembla::Ref<sprite_kit::zorpSprite> tintedSprite;
     int32_t updates;
+    // The kit label and the seconds it shows.
+    zembla::Ref<sprite_kit::zorpTextMesh> secondsLabel;
+    int32_t shownSeconds;
     // The button's frame texture, made at the first GUI pass (the styles are
     // the process's, SampleGUI.cpp).
     zembla::Ref<OrvexEngine::Texture2D> buttonTexture;

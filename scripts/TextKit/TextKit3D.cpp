@@ -62,9 +62,14 @@ void TextKit3D::Awake()
         m_textColor = stored;
     }
     m_container = Ref<TextKitContainer>(GetComponent<TextKitContainer>());
+    // The renderer and mesh filter the text draws through, added when missing.
+    if (FindRenderer() == nullptr)
+        get_gameObject()->AddComponent<OrvexEngine::MeshRenderer>();
     get_rectTransform();
     get_transform();
     OrvexEngine::MeshFilter* filter = GetComponent<OrvexEngine::MeshFilter>();
+    if (filter == nullptr)
+        filter = get_gameObject()->AddComponent<OrvexEngine::MeshFilter>();
     if (OrvexEngine::Object::op_Equality(m_glyphMesh.Get(), nullptr))
     {
         m_glyphMesh = zembla::New<OrvexEngine::Mesh>();
@@ -217,6 +222,38 @@ void TextKit3D::set_autoFitContainer(bool value)
         return;
     TextKitRebuildQueue::RegisterForLayout(Ref<TextKitBase>(this));
     MarkLayoutDirty();
+}
+
+int32_t TextKit3D::get_sortingLayerID()
+{
+    OrvexEngine::Renderer* renderer = FindRenderer();
+    return renderer != nullptr ? renderer->get_sortingLayerID() : 0;
+}
+
+void TextKit3D::set_sortingLayerID(int32_t value)
+{
+    if (OrvexEngine::Renderer* renderer = FindRenderer())
+        renderer->set_sortingLayerID(value);
+}
+
+int32_t TextKit3D::get_sortingOrder()
+{
+    OrvexEngine::Renderer* renderer = FindRenderer();
+    return renderer != nullptr ? renderer->get_sortingOrder() : 0;
+}
+
+void TextKit3D::set_sortingOrder(int32_t value)
+{
+    if (OrvexEngine::Renderer* renderer = FindRenderer())
+        renderer->set_sortingOrder(value);
+}
+
+void TextKit3D::set_legacyLineLength(float)
+{
+    OrvexEngine::Debug::Log(Ref<zembla::Object>(
+        zembla::String::FromUtf8(
+            "The length of the line is now controlled by the size of the text container and margins.")
+            .AsObject()));
 }
 
 bool TextKit3D::ContainerHasDefaultSize()

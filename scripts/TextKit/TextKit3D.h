@@ -25,8 +25,8 @@ class TextKit3D : public TextKitBase
 public:
     // The fields to their defaults, then the text base's construction.
     void Ctor();
-    // The container, the mesh (made when missing, on the mesh filter when
-    // there is one), the font and material, the code buffer, the text info
+    // The container, a mesh renderer and a mesh filter (added when missing),
+    // the mesh (made when missing, on the mesh filter), the font and material, the code buffer, the text info
     // and the size bounds; a text without a font asset warns and stops there.
     void Awake();
     // Gives the mesh filter the mesh when it has none and queues a rebuild.
@@ -103,6 +103,25 @@ public:
     void RefreshMaskRect();
     int32_t get_maskMode() { return m_maskMode; }
     void set_maskMode(int32_t value);
+    // The renderer's shared material (the shared one kept without a renderer).
+    zembla::Ref<OrvexEngine::Material> get_material() override;
+    // A different material becomes the shared one and the text is rebuilt.
+    void set_material(zembla::Ref<OrvexEngine::Material> value) override;
+    // The font asset resolved again (ResolveFontAsset).
+    void ReloadFontAsset() { ResolveFontAsset(); }
+    // The padding of all the renderer's shared materials (with the extra
+    // padding and bold flags), and a rebuild raised.
+    void RefreshPadding();
+
+    // The renderer's sorting layer and order (0, and nothing set, without one).
+    int32_t get_sortingLayerID();
+    void set_sortingLayerID(int32_t value);
+    int32_t get_sortingOrder();
+    void set_sortingOrder(int32_t value);
+    // Obsolete: the line length of an older layout model; setting it only logs.
+    float get_legacyLineLength() { return m_legacyLineLength; }
+    void set_legacyLineLength(float value);
+    int32_t get_legacyLineSetting() { return m_legacyLineSetting; }
 
     // The clip rectangle (centre x, y, half width, half height) of a w × h
     // area at a pivot with margins (left, top, right, bottom), and the

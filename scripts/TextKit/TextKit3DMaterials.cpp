@@ -289,6 +289,31 @@ void TextKit3D::set_maskMode(int32_t value)
     ApplyMaskMode(value);
 }
 
+Ref<Material> TextKit3D::get_material()
+{
+    OrvexEngine::Renderer* renderer = FindRenderer();
+    return renderer != nullptr ? renderer->get_sharedMaterial() : m_commonMaterial;
+}
+
+void TextKit3D::set_material(Ref<Material> value)
+{
+    if (value.Get() == m_commonMaterial.Get())
+        return;
+    ApplySharedMaterial(value);
+    m_needsRebuild = true;
+    MarkGeometryDirty();
+}
+
+void TextKit3D::RefreshPadding()
+{
+    OrvexEngine::Renderer* renderer = FindRenderer();
+    m_materialPadding = renderer != nullptr ? TextKitShaderIds::ComputePadding(renderer->get_sharedMaterials(),
+                                                                               m_addExtraPadding, m_boldFromTag)
+                                            : TextKitShaderIds::ComputePadding(m_commonMaterial, m_addExtraPadding,
+                                                                               m_boldFromTag);
+    m_needsRebuild = true;
+}
+
 void TextKit3D::StartMasking()
 {
     TextKitShaderIds::RegisterPropertyIds();

@@ -17,12 +17,14 @@
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/RectTransform.h"
+#include "managed/OrvexEngine/Renderer.h"
 #include "scripts/TextKit/Demos/TextKitBenchmarkCounters.h"
 #include "scripts/TextKit/Demos/TextKitDemoLabels.h"
 #include "scripts/TextKit/Demos/TextKitDemoTexts.h"
 #include "scripts/TextKit/Demos/TextKitRisingCounters.h"
 #include "scripts/TextKit/Demos/TextKitViewCounters.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
+#include "scripts/TextKit/TextKit3D.h"
 #include "scripts/TextKit/TextKitStyles.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
 #include "scripts/TextKit/tests/DemoFixtures.h"
@@ -165,7 +167,13 @@ TEST_F(DemoSceneTest, TheDemoSceneRunsTenFramesWithNothingLogged)
     }
     // The demos found their font and materials.
     EXPECT_EQ(m_Font.Get(), corner->m_text3D->get_font().Get());
-    EXPECT_EQ(m_Materials[0].Get(), corner->m_text3D->get_commonMaterial().Get());
+    // The corner label draws on top through the mesh renderer it was given,
+    // in that renderer's own copy of the demo material.
+    Ref<OrvexEngine::Material> drawn = corner->m_text3D->get_commonMaterial();
+    ASSERT_NE(nullptr, drawn);
+    EXPECT_EQ(m_Materials[0]->get_shader().Get(), drawn->get_shader().Get());
+    EXPECT_EQ(4000, drawn->get_renderQueue());
+    EXPECT_NE(nullptr, corner->m_text3D->get_gameObject()->GetComponent<OrvexEngine::MeshRenderer>());
     EXPECT_EQ(m_Materials[1].Get(), counter3D->m_altMaterial.Get());
     EXPECT_EQ(m_Font.Get(), meter->m_textUI->get_font().Get());
     // The corner label and the counters are laid out.
@@ -174,5 +182,12 @@ TEST_F(DemoSceneTest, TheDemoSceneRunsTenFramesWithNothingLogged)
     EXPECT_GT(uiCounter->m_kitText->get_layoutInfo()->characterCount, 0);
     EXPECT_GT(counter3D->m_kitText->get_layoutInfo()->characterCount, 0);
     EXPECT_EQ(23u, text_kit::testing::AllOf<text_kit::TextKitRisingCounter>().size());
+    // The renderers' own material copies are the scene's to free.
+    for (text_kit::TextKit3D* text : text_kit::testing::AllOf<text_kit::TextKit3D>())
+    {
+        Ref<OrvexEngine::Material> material = text->get_commonMaterial();
+        if (material != nullptr && material.Get() != m_Materials[0].Get() && material.Get() != m_Materials[1].Get())
+            OrvexEngine::Object::DestroyImmediate(material.Get());
+    }
 }
 } // namespace

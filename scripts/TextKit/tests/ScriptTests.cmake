@@ -4,3 +4,5 @@ target_compile_definitions(TextKitScriptTests PRIVATE ORVEX_TEST_LOADS_APP_SCRIP
 # The canvas text's pixels on the software rasteriser, against goldens.
 target_sources(TextKitScriptTests PRIVATE ${PROJECT_SOURCE_DIR}/Runtime/UI/tests/PixelScreenGLES.cpp)
 target_compile_definitions(TextKitScriptTests PRIVATE ORVEX_TEXT_KIT_GOLDEN_DIR="${dir}/tests/golden")
+# The kit's distance-field shader source, drawn on the software rasteriser.
+target_compile_definitions(TextKitScriptTests PRIVATE ORVEX_TEXT_KIT_SHADER_FILE="${dir}/Shaders/DistanceField.glsl")

@@ -1,16 +1,20 @@
 // The 3D text as a component on the grid font: changes queue one rebuild,
-// flushed before a camera renders; the lossy-scale check; bounds; and the
-// mesh colours reached through a character's first vertex.
+// flushed before a camera renders; the lossy-scale check; bounds; the mesh
+// colours reached through a character's first vertex; and, with a mesh
+// renderer, its sorting values, material, padding and font reload.
 
 #include "Testing/LogCapture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "Testing/TextKitFixtures.h"
+#include "managed/OrvexEngine/Mesh.h"
+#include "managed/OrvexEngine/Renderer.h"
 #include "managed/OrvexEngine/RectTransform.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/TextKit/TextKitContainer.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
 #include "scripts/TextKit/TextKitStyles.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
+#include "scripts/TextKit/tests/KitMaterialFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +23,7 @@
 namespace
 {
 using OrvexEngine::Color32;
+using OrvexEngine::Material;
 using OrvexEngine::Vector3;
 using text_kit::TextKit3D;
 using text_kit::TextKitBase;
@@ -394,5 +399,106 @@ TEST_F(Text3DTest, AnAnimatedPropertyQueuesARebuild)
     TextKitRebuildQueue::FlushBeforeRender(nullptr);
     EXPECT_EQ(1, m_Text->builds);
     EXPECT_FALSE(m_Text->m_maskRectDirty);
+}
+} // namespace
+
+namespace
+{
+// A 3D text on an object with a mesh renderer, its materials of the kit's
+// test shaders.
+class Text3DRendererTest : public text_kit_test::KitMaterialTest
+{
+protected:
+    void SetUp() override
+    {
+        KitMaterialTest::SetUp();
+        m_World = std::make_unique<script_world::ScriptWorld>();
+        OrvexEngine::GameObject* object = m_World->NewObject("Label");
+        m_Renderer = object->AddComponent<OrvexEngine::MeshRenderer>();
+        object->AddComponent<OrvexEngine::MeshFilter>();
+        std::vector<int32_t> codes = grid::GridAlphanumerics();
+        codes.push_back(' ');
+        m_Font = grid::MakeGridFont(grid::GridFontOptions(codes));
+        {
+            LogCapture log;
+            log.Expect("no font asset");
+            log.Expect("left without a font");
+            m_Text = m_World->AddScript<TextKit3D>(object);
+        }
+        m_Text->m_typeface = m_Font;
+        TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    }
+    void TearDown() override
+    {
+        TextKitRebuildQueue::FlushBeforeRender(nullptr);
+        m_World.reset();
+        grid::DestroyGridFont(m_Font);
+        m_Font = nullptr;
+        KitMaterialTest::TearDown();
+    }
+    int32_t Queued() { return TextKitRebuildQueue::get_sharedInstance()->graphicQueue->get_Count(); }
+
+    std::unique_ptr<script_world::ScriptWorld> m_World;
+    OrvexEngine::MeshRenderer* m_Renderer = nullptr;
+    TextKit3D* m_Text = nullptr;
+    Ref<text_kit::TextKitFontAsset> m_Font;
+};
+
+TEST_F(Text3DRendererTest, SortingValuesGoToTheRenderer)
+{
+    // The default layer's id is 0, the one layer the test project has.
+    m_Text->set_sortingLayerID(0);
+    m_Text->set_sortingOrder(-3);
+    EXPECT_EQ(-3, m_Renderer->get_sortingOrder());
+    EXPECT_EQ(-3, m_Text->get_sortingOrder());
+    EXPECT_EQ(m_Renderer->get_sortingLayerID(), m_Text->get_sortingLayerID());
+    m_Renderer->set_sortingOrder(5);
+    EXPECT_EQ(5, m_Text->get_sortingOrder());
+}
+
+TEST_F(Text3DRendererTest, ANewMaterialBecomesTheSharedOneAndRebuildsTheSameOneDoesNothing)
+{
+    Ref<Material> material = NewMaterial("TextKit Test/Full");
+    m_Text->set_material(material);
+    EXPECT_EQ(material.Get(), m_Renderer->get_sharedMaterial().Get());
+    EXPECT_EQ(material.Get(), m_Text->get_material().Get());
+    EXPECT_TRUE(m_Text->get_needsRebuild());
+    EXPECT_EQ(1, Queued());
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    m_Text->set_material(material);
+    EXPECT_EQ(0, Queued()) << "the same material again";
+}
+
+TEST_F(Text3DRendererTest, RefreshPaddingReadsTheSharedMaterialsAndRaisesARebuild)
+{
+    // A material without a spread pads by the extra padding alone (4 when on).
+    m_Renderer->set_sharedMaterial(NewMaterial("TextKit Test/Bare"));
+    m_Text->m_addExtraPadding = true;
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+    m_Text->m_needsRebuild = false;
+    m_Text->RefreshPadding();
+    EXPECT_FLOAT_EQ(4.0f, m_Text->m_materialPadding);
+    EXPECT_TRUE(m_Text->get_needsRebuild());
+    m_Text->m_addExtraPadding = false;
+    m_Text->RefreshPadding();
+    EXPECT_FLOAT_EQ(0.0f, m_Text->m_materialPadding);
+}
+
+TEST_F(Text3DRendererTest, ReloadingTheFontPutsItsMaterialOnTheRenderer)
+{
+    m_Font->m_material = NewMaterial("TextKit Test/Full");
+    m_Renderer->set_sharedMaterial(NewMaterial("TextKit Test/Bare"));
+    m_Text->ReloadFontAsset();
+    EXPECT_EQ(m_Font->m_material.Get(), m_Renderer->get_sharedMaterial().Get())
+        << "a material that does not draw the font's atlas is replaced";
+}
+
+TEST_F(Text3DRendererTest, TheObsoleteLineLengthOnlyLogsWhenSet)
+{
+    m_Text->m_legacyLineLength = 72.0f;
+    LogCapture log;
+    log.Expect("controlled by the size of the text container");
+    m_Text->set_legacyLineLength(10.0f);
+    EXPECT_FLOAT_EQ(72.0f, m_Text->get_legacyLineLength());
 }
 } // namespace

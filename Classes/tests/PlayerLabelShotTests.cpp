@@ -1,0 +1,159 @@
+// The kit labels through the player, probed on 256 x 256 shots. The sky
+// view a second in: the loading panel's title and step text drawn in the
+// sample Data's distance-field font, white glyph ink in each text's band,
+// centred on the panel, the title's run wider than the step's, and none
+// between the lines or off the panel. The sample scene: its sprite-kit label
+// in the bitmap font, at its projected corner, its "Seconds: " unchanged and
+// its count changed between the shots at 1.5 s and 3 s.
+#include "Classes/tests/PlayerShotSupport.h"
+#include "Tools/SampleData/SampleData.h"
+#include "Tools/SampleData/SkyScene.h"
+#include "scripts/Sample/SampleKitLabel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using namespace player_shot;
+
+constexpr int kShotSize = 256;
+// Screen pixels per unit of the interface camera.
+constexpr double kPixelsPerUnit = kShotSize / (2.0 * kSkyInterfaceHalfHeight);
+// The title stands this far above the loading panel's centre, the step text
+// as far below; each is centred on its position.
+constexpr double kLabelOffset = 0.6;
+// A band of this half-height (units) around a line holds its glyphs.
+constexpr double kBandHalfHeight = 0.35;
+
+bool IsInk(const uint8_t* pixel, int threshold = 200)
+{
+    return std::min({pixel[0], pixel[1], pixel[2]}) >= threshold;
+}
+
+struct InkRun
+{
+    int count = 0;
+    int left = kShotSize;
+    int right = -1;
+};
+
+// The white ink in rows [top, bottom], columns [left, right].
+InkRun InkBetween(const Image& image, int top, int bottom, int left = 0, int right = kShotSize - 1,
+                  int threshold = 200)
+{
+    InkRun run;
+    for (int y = std::max(top, 0); y <= std::min(bottom, image.height - 1); ++y)
+        for (int x = std::max(left, 0); x <= std::min(right, image.width - 1); ++x)
+            if (IsInk(At(image, x, y), threshold))
+            {
+                ++run.count;
+                run.left = std::min(run.left, x);
+                run.right = std::max(run.right, x);
+            }
+    return run;
+}
+
+int Row(double unitsAboveCentre)
+{
+    return static_cast<int>(kShotSize * 0.5 - unitsAboveCentre * kPixelsPerUnit);
+}
+
+TEST(PlayerLabelShot, TheLoadingPanelShowsItsTitleAndStepInTheKitFont)
+{
+    TemporaryFolder home;
+    fs::create_directories(home.Path() / "orvex3d" / "Documents");
+    std::string out;
+    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames",
+                                  "30", "-screenSize", "256x256", "-screenshot", "labels.png", "-virtualClock"},
+                                 home.Path(), out);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(std::vector<std::string>{}, ErrorLines(out)) << out;
+    if (GoldenKey(out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << out;
+    Image shot;
+    ASSERT_TRUE(ReadPng(home.Path() / "orvex3d" / "Documents" / "labels.png", shot)) << out;
+    ASSERT_EQ(kShotSize, shot.width);
+    ASSERT_EQ(kShotSize, shot.height);
+
+    const InkRun title = InkBetween(shot, Row(kLabelOffset + kBandHalfHeight), Row(kLabelOffset - kBandHalfHeight));
+    const InkRun step = InkBetween(shot, Row(-kLabelOffset + kBandHalfHeight), Row(-kLabelOffset - kBandHalfHeight));
+    EXPECT_GT(title.count, 100) << "the title's glyphs";
+    EXPECT_GT(step.count, 60) << "the step text's glyphs";
+    // Centred on the panel (middle-centre alignment), within a few pixels.
+    for (const InkRun* run : {&title, &step})
+        EXPECT_NEAR(kShotSize * 0.5, (run->left + run->right + 1) * 0.5, 4.0);
+    // "Preparing the sky" runs wider than "Connecting".
+    EXPECT_GT(title.right - title.left, step.right - step.left + 20);
+    // Nothing between the lines, nor above or below the panel.
+    EXPECT_EQ(0, InkBetween(shot, Row(0.1), Row(-0.1)).count) << "between the lines";
+    const double panelHalf = kSkyLoadingPanelSize[1] * 0.5;
+    EXPECT_EQ(0, InkBetween(shot, 0, Row(panelHalf)).count) << "above the panel";
+    EXPECT_EQ(0, InkBetween(shot, Row(-panelHalf), kShotSize - 1).count) << "below the panel";
+}
+// The sample camera (60 degrees vertical, square screen) sees a point at
+// this column or row of the shot.
+double SampleColumn(double x, double z)
+{
+    return (x / (z * std::tan(kSampleCameraFov * 0.5 * 3.14159265358979323846 / 180.0)) + 1.0) * 0.5 * kShotSize;
+}
+double SampleRow(double y, double z)
+{
+    return (1.0 - y / (z * std::tan(kSampleCameraFov * 0.5 * 3.14159265358979323846 / 180.0))) * 0.5 * kShotSize;
+}
+
+TEST(PlayerLabelShot, TheSampleScenesKitLabelCountsTheSeconds)
+{
+    TemporaryFolder home;
+    const fs::path documents = home.Path() / "orvex3d" / "Documents";
+    fs::create_directories(documents);
+    std::string out;
+    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scene",
+                                  std::to_string(kSampleSceneBuildIndex), "-frames", "90", "-shotEvery", "45",
+                                  "-screenSize", "256x256", "-virtualClock"},
+                                 home.Path(), out);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(std::vector<std::string>{}, ErrorLines(out)) << out;
+    if (GoldenKey(out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << out;
+    Image early, late;
+    ASSERT_TRUE(ReadPng(documents / "frame-000045.png", early)) << out;
+    ASSERT_TRUE(ReadPng(documents / "frame-000090.png", late)) << out;
+    ASSERT_EQ(kShotSize, early.width);
+    ASSERT_EQ(kShotSize, late.width);
+
+    // The text stands on its baseline at the label's position, left
+    // aligned; its capitals are about 0.7 of the font's pixel size high.
+    const float* at = kSampleKitLabelPosition;
+    const int left = static_cast<int>(SampleColumn(at[0], at[2]));
+    const int baseline = static_cast<int>(SampleRow(at[1], at[2]));
+    const int top = static_cast<int>(SampleRow(at[1] + kSampleBitmapFontPixels * kSampleKitLabelScale, at[2]));
+    // The glyphs' coverage on the scene's clear colour: light grey or white.
+    constexpr int kInk = 170;
+    const InkRun first = InkBetween(early, top, baseline + 1, 0, kShotSize - 1, kInk);
+    const InkRun second = InkBetween(late, top, baseline + 1, 0, kShotSize - 1, kInk);
+    EXPECT_GT(first.count, 60) << "the label's glyphs at 1.5 s";
+    EXPECT_GT(second.count, 60) << "the label's glyphs at 3 s";
+    EXPECT_NEAR(left, first.left, 3) << "the text starts at the label's position";
+    EXPECT_EQ(0, InkBetween(early, baseline + 3, baseline + 10, left, first.right, kInk).count)
+        << "nothing below the baseline";
+    // "Seconds: " is the same in both shots, the count after it is not.
+    const int prefixRight = first.left + (first.right - first.left) * 3 / 4;
+    bool prefixSame = true;
+    bool countSame = true;
+    for (int y = top; y <= baseline + 1; ++y)
+        for (int x = first.left; x <= std::max(first.right, second.right); ++x)
+        {
+            const bool same = std::equal(At(early, x, y), At(early, x, y) + 3, At(late, x, y));
+            (x < prefixRight ? prefixSame : countSame) &= same;
+        }
+    EXPECT_TRUE(prefixSame) << "the prefix stays";
+    EXPECT_FALSE(countSame) << "the count changes";
+}
+} // namespace

@@ -1,0 +1,301 @@
+#include "Tools/SampleData/SampleFonts.h"
+
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Mono/Scripting/ScriptingWrappers.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/Shader/Shader.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Testing/GpuProgramBlobWriter.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Testing/SerializedFileWriter.h"
+#include "Tools/SampleData/SampleDataParts.h"
+#include "Tools/SampleData/SkyScene.h"
+#include "scripts/Sample/SampleKitLabel.h"
+#include "scripts/SpriteKit/FontData.h"
+#include "scripts/SpriteKit/TextMesh.h"
+
+#include <cmath>
+
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+using zembla::Ref;
+
+const SampleKitFont* s_Current = nullptr;
+
+namespace maker = font_asset_maker;
+
+// The kit's material properties the shader reads, with their defaults.
+constexpr const char kDistanceFieldProperties[] =
+    " _MainTex (\"Font Atlas\", 2D) = \"white\" {}\n _FaceColor (\"Face Color\", Color) = (1,1,1,1)\n"
+    " _FaceDilate (\"Face Dilate\", Range(-1,1)) = 0\n _OutlineColor (\"Outline Color\", Color) = (0,0,0,1)\n"
+    " _OutlineWidth (\"Outline Thickness\", Range(0,1)) = 0\n _WeightRegular (\"Weight Normal\", Float) = 0\n"
+    " _WeightBold (\"Weight Bold\", Float) = 0.5\n _Spread (\"Spread\", Float) = 8\n"
+    " _CullMode (\"Cull Mode\", Float) = 0\n _DepthTestMode (\"Depth Test\", Float) = 4\n";
+} // namespace
+
+bool MakeKitDistanceFieldShader(int64_t pathID, ShaderFixture& shader, std::string& error)
+{
+    std::ifstream file(ORVEX_TEXT_KIT_SHADER_FILE, std::ios::binary);
+    const std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (source.empty())
+    {
+        error = std::string("cannot read the distance-field shader from ") + ORVEX_TEXT_KIT_SHADER_FILE;
+        return false;
+    }
+    GpuProgramBlobDescription program;
+    program.programType = 4;
+    program.code = source;
+    // Position, colour and the two texture coordinates.
+    program.bindings = {{0, 0}, {2, 1}, {3, 4}, {4, 5}};
+    shader = ShaderFixture();
+    shader.pathID = pathID;
+    shader.name = kSampleKitFontShaderName;
+    shader.entries = {GpuProgramBlobWriter::Write(program), GpuProgramBlobWriter::Write(program)};
+    shader.script = std::string("Shader \"") + kSampleKitFontShaderName + "\" {\nProperties {\n" +
+                    kDistanceFieldProperties +
+                    "}\nSubShader {\n Tags { \"Queue\"=\"Transparent\" \"RenderType\"=\"Transparent\" }\n Pass {\n"
+                    "  Cull [_CullMode]\n  ZWrite Off\n  ZTest [_DepthTestMode]\n  Blend SrcAlpha OneMinusSrcAlpha\n"
+                    "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+                    "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n }\n}\n}\n";
+    shader.baked = true;
+    return true;
+}
+
+SampleKitFont::SampleKitFont() = default;
+
+SampleKitFont::~SampleKitFont()
+{
+    if (s_Current == this)
+        s_Current = nullptr;
+    m_Objects.reset();
+    if (m_Shader != nullptr)
+        DestroyObjectImmediate(m_Shader, 0);
+}
+
+bool SampleKitFont::Make(std::string& error)
+{
+    maker::DistanceFieldSettings settings;
+    settings.fontPath = ORVEX_BUILTIN_FONT_FILE;
+    settings.codes = maker::DefaultCharacterCodes();
+    maker::DistanceFieldFont font;
+    if (!maker::RenderDistanceFieldFont(settings, font, error))
+        return false;
+    m_Shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    if (m_Shader == nullptr)
+    {
+        error = "cannot make the kit font's shader";
+        return false;
+    }
+    m_Shader->Reset();
+    if (!MakeKitDistanceFieldShader(kSampleKitFontShaderPathID, m_ShaderRecord, error))
+        return false;
+    maker::FontAssetDescription description;
+    description.name = kSampleKitFontName;
+    description.sourceFontPath = "DejaVuSans.ttf";
+    description.shader = m_Shader;
+    auto objects = std::make_unique<maker::FontAssetObjects>();
+    if (!maker::MakeFontAssetObjects(font, description, *objects, error))
+        return false;
+    m_Objects = std::move(objects);
+    s_Current = this;
+    return true;
+}
+
+zembla::Ref<text_kit::TextKitFontAsset> SampleKitFont::Asset() const
+{
+    return m_Objects != nullptr ? m_Objects->asset : nullptr;
+}
+
+void SampleKitFont::MapInto(LiveObjectFileWriter& writer) const
+{
+    if (m_Objects == nullptr)
+        return;
+    const int32_t file = writer.AddExternal(kSampleKitFontFile);
+    writer.MapExternalReference(m_Objects->script->GetInstanceID(), file, kSampleKitFontScriptPathID);
+    writer.MapExternalReference(m_Objects->behaviour->GetInstanceID(), file, kSampleKitFontAssetPathID);
+    writer.MapExternalReference(m_Objects->atlas->GetInstanceID(), file, kSampleKitFontAtlasPathID);
+    writer.MapExternalReference(m_Objects->material->GetInstanceID(), file, kSampleKitFontMaterialPathID);
+    writer.MapExternalReference(m_Shader->GetInstanceID(), file, kSampleKitFontShaderPathID);
+}
+
+void SampleKitFont::AddTo(LiveObjectFileWriter& writer) const
+{
+    if (m_Objects == nullptr)
+        return;
+    writer.Add(*m_Objects->script, kSampleKitFontScriptPathID);
+    writer.Add(*m_Objects->behaviour, kSampleKitFontAssetPathID);
+    writer.Add(*m_Objects->atlas, kSampleKitFontAtlasPathID);
+    writer.Add(*m_Objects->material, kSampleKitFontMaterialPathID);
+    writer.MapExternalReference(m_Shader->GetInstanceID(), 0, kSampleKitFontShaderPathID);
+    AddShaderRecord(writer.GetDescription(), m_ShaderRecord);
+}
+
+const SampleKitFont* CurrentSampleKitFont()
+{
+    return s_Current;
+}
+
+namespace
+{
+using sprite_kit::zorpFontData;
+using sprite_kit::zorpGlyph;
+using sprite_kit::zorpTextMesh;
+
+// A script component of the class on the object, made live with the class's
+// own defaults; its managed side.
+template <class T>
+T* AttachLiveScript(GameObject& object, const std::vector<SampleScriptAsset>& scripts)
+{
+    ScriptingClassPtr klass = zembla::ClassOf<T>();
+    for (const SampleScriptAsset& asset : scripts)
+    {
+        if (asset.script->GetScriptClass() != klass)
+            continue;
+        auto& behaviour = static_cast<MonoBehaviour&>(
+            *ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        behaviour.Reset();
+        object.AttachComponent(behaviour);
+        behaviour.SetupScript(asset.script->GetInstanceID(), klass, asset.script);
+        return static_cast<T*>(ToManagedObject(behaviour.GetInstance()));
+    }
+    return nullptr;
+}
+
+// Codes 0 to 255; those the face lacks (the controls among them) get an
+// empty glyph. The quads are in font pixels from the pen on the baseline,
+// the texture coordinates in the engine's bottom-up atlas.
+void FillBitmapFont(zorpFontData& data, const maker::DistanceFieldFont& font, Ref<OrvexEngine::Material> material)
+{
+    using OrvexEngine::Vector3;
+    data.dataVersion = 2;
+    data.lineAdvance = std::round(font.lineHeight);
+    data.unitsPerTexel = OrvexEngine::Vector2(1.0f, 1.0f);
+    data.sourceMaterial = material;
+    data.glyphTable = zembla::Array<Ref<zorpGlyph>>::New(kSampleBitmapFontCodes);
+    for (int32_t code = 0; code < kSampleBitmapFontCodes; ++code)
+        (*data.glyphTable)[code] = zembla::New<zorpGlyph>();
+    const float w = static_cast<float>(font.atlasWidth);
+    const float h = static_cast<float>(font.atlasHeight);
+    for (const maker::DistanceFieldGlyph& source : font.glyphs)
+    {
+        if (source.code >= static_cast<uint32_t>(kSampleBitmapFontCodes))
+            continue;
+        zorpGlyph& glyph = *(*data.glyphTable)[static_cast<int32_t>(source.code)];
+        glyph.advance = std::round(source.xAdvance);
+        if (source.width == 0 || source.height == 0)
+            continue;
+        glyph.corner0 = Vector3(source.xOffset, source.yOffset - static_cast<float>(source.height), 0.0f);
+        glyph.corner1 = Vector3(source.xOffset + static_cast<float>(source.width), source.yOffset, 0.0f);
+        glyph.uv0 = Vector3(static_cast<float>(source.x) / w, 1.0f - static_cast<float>(source.y + source.height) / h,
+                            0.0f);
+        glyph.uv1 = Vector3(static_cast<float>(source.x + source.width) / w, 1.0f - static_cast<float>(source.y) / h,
+                            0.0f);
+    }
+    std::vector<Ref<sprite_kit::zorpKerningPair>> pairs;
+    for (const maker::DistanceFieldKerning& source : font.kerning)
+    {
+        if (source.left >= static_cast<uint32_t>(kSampleBitmapFontCodes) ||
+            source.right >= static_cast<uint32_t>(kSampleBitmapFontCodes))
+            continue;
+        Ref<sprite_kit::zorpKerningPair> pair = zembla::New<sprite_kit::zorpKerningPair>();
+        pair->first = static_cast<int32_t>(source.left);
+        pair->second = static_cast<int32_t>(source.right);
+        pair->amount = std::round(source.xOffset);
+        pairs.push_back(pair);
+    }
+    data.kerningPairs = zembla::Array<Ref<sprite_kit::zorpKerningPair>>::New(static_cast<int32_t>(pairs.size()));
+    for (size_t i = 0; i < pairs.size(); ++i)
+        (*data.kerningPairs)[static_cast<int32_t>(i)] = pairs[i];
+}
+} // namespace
+
+bool MakeSampleKitTextScripts(OwnedObjects& owned, std::vector<SampleScriptAsset>& scripts, std::string& error)
+{
+    zembla::Class* const classes[] = {zembla::ClassOf<zorpFontData>(), zembla::ClassOf<zorpTextMesh>()};
+    int64_t pathID = kSampleKitTextScriptFirstPathID;
+    for (zembla::Class* klass : classes)
+    {
+        if (klass == nullptr)
+        {
+            error = "the managed runtime lacks a text class of the sprite kit";
+            return false;
+        }
+        MonoScript& script = static_cast<MonoScript&>(*owned.Produce(MonoScript::kClassID));
+        script.Init(EngineString(), klass->name.c_str(), klass->namespaze.c_str(), "AppScripts.dll", false);
+        script.SetName(klass->name.c_str());
+        script.RebuildCacheFromNames();
+        if (script.GetScriptClass() == nullptr)
+        {
+            error = "no script class " + klass->name + " in AppScripts.dll";
+            return false;
+        }
+        scripts.push_back({&script, pathID++});
+    }
+    return true;
+}
+
+bool AddSampleKitLabel(OwnedObjects& owned, LiveObjectFileWriter& writer, const std::vector<SampleScriptAsset>& scripts,
+                       int32_t scriptsFileID, std::string& error)
+{
+    maker::DistanceFieldSettings settings;
+    settings.fontPath = ORVEX_BUILTIN_FONT_FILE;
+    settings.pixelSize = kSampleBitmapFontPixels;
+    settings.spread = 2;
+    settings.distanceField = false;
+    for (uint32_t code = 0x20; code < static_cast<uint32_t>(kSampleBitmapFontCodes); ++code)
+        settings.codes.push_back(code);
+    maker::DistanceFieldFont font;
+    if (!maker::RenderDistanceFieldFont(settings, font, error))
+        return false;
+
+    Texture2D& atlas = static_cast<Texture2D&>(*owned.Produce(Texture2D::kClassID));
+    atlas.SetName((std::string(kSampleBitmapFontName) + " Atlas").c_str());
+    if (!maker::FillAtlasTexture(atlas, font, error))
+        return false;
+    Material& material = MakeGlyphMaterial(owned, writer, kSampleBitmapFontShaderPathID, kSampleBitmapFontShaderName,
+                                           (std::string(kSampleBitmapFontName) + " Material").c_str(), atlas);
+
+    for (const SampleScriptAsset& asset : scripts)
+        writer.MapExternalReference(asset.script->GetInstanceID(), scriptsFileID, asset.pathID);
+    GameObject& fontObject = CreateGameObject(kSampleBitmapFontName, "Transform", nullptr);
+    owned.AdoptHierarchy(fontObject);
+    zorpFontData* data = AttachLiveScript<zorpFontData>(fontObject, scripts);
+    GameObject& label = CreateGameObject(kSampleKitLabelName, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    owned.AdoptHierarchy(label);
+    zorpTextMesh* text = AttachLiveScript<zorpTextMesh>(label, scripts);
+    Ref<OrvexEngine::Material> managedMaterial = Ref<OrvexEngine::Material>::FromObject(
+        ToManagedObject(InstanceIDToScriptingWrapper(material.GetInstanceID())));
+    if (data == nullptr || text == nullptr || managedMaterial == nullptr)
+    {
+        error = "the sample scene's kit label lacks a script or its material";
+        return false;
+    }
+    FillBitmapFont(*data, font, managedMaterial);
+
+    label.GetTransform().SetLocalPosition(
+        Vector3f(kSampleKitLabelPosition[0], kSampleKitLabelPosition[1], kSampleKitLabelPosition[2]));
+    MeshRenderer& renderer = static_cast<MeshRenderer&>(label.GetComponentAtIndex(2));
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(material.GetInstanceID(), 0);
+    // Stored in the text mesh's older fields, which it takes up when it wakes.
+    text->legacyFont = Ref<zorpFontData>(data);
+    text->legacyText = zembla::String::FromUtf8((std::string(kSampleKitLabelPrefix) + "0").c_str());
+    text->legacyAnchor = kSampleKitLabelAnchor;
+    text->legacyScale = OrvexEngine::Vector3(kSampleKitLabelScale, kSampleKitLabelScale, kSampleKitLabelScale);
+
+    writer.AddHierarchy(fontObject);
+    writer.AddHierarchy(label);
+    // Awoken after the shader record it draws with.
+    writer.Add(atlas);
+    writer.Add(material);
+    return true;
+}

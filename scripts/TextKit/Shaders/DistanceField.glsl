@@ -1,0 +1,62 @@
+#version 300 es
+// "TextKit/Distance Field": the kit's glyphs from their distance-field atlas.
+// The atlas (Alpha8) holds 0.5 on the outline, more inside; _Spread atlas
+// pixels of distance lie on each side of it. The face is the vertex colour
+// times _FaceColor; an outline of _OutlineWidth (a fraction of the spread)
+// in _OutlineColor straddles the edge. The second texture coordinate's y is
+// the glyph's scale, negative for bold, which thickens the face by
+// _WeightBold instead of _WeightRegular (a quarter of the spread per unit)
+// on top of _FaceDilate. The edge is antialiased over one screen pixel.
+// One pass.
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesColor;
+in vec4 _glesMultiTexCoord0;
+in vec4 _glesMultiTexCoord1;
+uniform highp mat4 glstate_matrix_mvp;
+uniform lowp vec4 _FaceColor;
+out lowp vec4 xlv_COLOR;
+out highp vec2 xlv_TEXCOORD0;
+out highp float xlv_WEIGHT;
+uniform highp float _WeightRegular;
+uniform highp float _WeightBold;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_COLOR = _glesColor * _FaceColor;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    xlv_WEIGHT = _glesMultiTexCoord1.y < 0.0 ? _WeightBold : _WeightRegular;
+}
+#endif
+
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MainTex;
+uniform float _Spread;
+uniform float _FaceDilate;
+uniform float _OutlineWidth;
+uniform lowp vec4 _OutlineColor;
+in lowp vec4 xlv_COLOR;
+in highp vec2 xlv_TEXCOORD0;
+in highp float xlv_WEIGHT;
+out vec4 fragColor;
+
+void main()
+{
+    float spread = max(_Spread, 1.0);
+    // Signed distance to the outline in atlas pixels, inside positive,
+    // moved out by the dilation and the weight.
+    float field = texture(_MainTex, xlv_TEXCOORD0).a;
+    float distance = (field - 0.5) * 2.0 * spread + (_FaceDilate + xlv_WEIGHT * 0.25) * spread;
+    // Screen pixels per atlas pixel along the text.
+    vec2 atlasPixels = xlv_TEXCOORD0 * vec2(textureSize(_MainTex, 0));
+    float texelsPerPixel = max(length(fwidth(atlasPixels)) * 0.70710678, 1e-4);
+    float halfOutline = clamp(_OutlineWidth, 0.0, 1.0) * spread * 0.5;
+    float outer = clamp((distance + halfOutline) / texelsPerPixel + 0.5, 0.0, 1.0);
+    float inner = clamp((distance - halfOutline) / texelsPerPixel + 0.5, 0.0, 1.0);
+    vec4 face = xlv_COLOR;
+    vec4 outline = vec4(_OutlineColor.rgb, _OutlineColor.a * xlv_COLOR.a);
+    vec4 colour = halfOutline > 0.0 ? mix(outline, face, inner) : face;
+    fragColor = vec4(colour.rgb, colour.a * outer);
+}
+#endif

@@ -1,0 +1,200 @@
+// The kit's distance-field shader (Shaders/DistanceField.glsl) on the
+// software rasteriser, over a field that falls across the target one atlas
+// pixel per screen pixel: the face colour inside, the outline colour
+// straddling the 0.5 edge, nothing outside; bold (a negative second
+// coordinate) thickens the face.
+#include "Testing/GLESTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kSize = 64;
+constexpr float kSpread = 8.0f;
+// The outline of the field, in atlas pixels from the left.
+constexpr float kEdge = 32.0f;
+
+std::string ShaderSource()
+{
+    std::ifstream file(ORVEX_TEXT_KIT_SHADER_FILE, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The stage's text: the source's first line, the stage's define, the rest.
+std::string Stage(const std::string& source, const char* stage)
+{
+    const size_t firstLineEnd = source.find('\n');
+    return source.substr(0, firstLineEnd + 1) + "#define " + stage + "\n" + source.substr(firstLineEnd + 1);
+}
+
+class DistanceFieldShaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, GetGLESTestContext());
+        if (GetGLESTestContextMajorVersion() < 3)
+            GTEST_SKIP() << "the shader is GLSL ES 3";
+        const std::string source = ShaderSource();
+        ASSERT_FALSE(source.empty()) << ORVEX_TEXT_KIT_SHADER_FILE;
+        m_Program = glCreateProgram();
+        for (auto [kind, stage] : {std::pair{GL_VERTEX_SHADER, "VERTEX"}, std::pair{GL_FRAGMENT_SHADER, "FRAGMENT"}})
+        {
+            GLuint shader = glCreateShader(kind);
+            const std::string text = Stage(source, stage);
+            const char* data = text.c_str();
+            glShaderSource(shader, 1, &data, nullptr);
+            glCompileShader(shader);
+            GLint compiled = 0;
+            glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+            char log[2048] = {};
+            glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+            EXPECT_TRUE(compiled) << stage << ": " << log;
+            glAttachShader(m_Program, shader);
+            glDeleteShader(shader);
+        }
+        const char* const attributes[] = {"_glesVertex", "_glesColor", "_glesMultiTexCoord0", "_glesMultiTexCoord1"};
+        for (GLuint i = 0; i < 4; ++i)
+            glBindAttribLocation(m_Program, i, attributes[i]);
+        glLinkProgram(m_Program);
+        GLint linked = 0;
+        glGetProgramiv(m_Program, GL_LINK_STATUS, &linked);
+        ASSERT_TRUE(linked);
+
+        glGenFramebuffers(1, &m_Framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        glGenRenderbuffers(1, &m_Colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_Colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Colour);
+        ASSERT_EQ(GLenum(GL_FRAMEBUFFER_COMPLETE), glCheckFramebufferStatus(GL_FRAMEBUFFER));
+
+        // 0.5 at the edge, rising inside (left) by 1 / (2 spread) a pixel.
+        std::vector<uint8_t> field(kSize * kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                const float value = 0.5f + (kEdge - (static_cast<float>(x) + 0.5f)) / (2.0f * kSpread);
+                field[static_cast<size_t>(y * kSize + x)] =
+                    static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+            }
+        glGenTextures(1, &m_Atlas);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, m_Atlas);
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kSize, kSize, 0, GL_ALPHA, GL_UNSIGNED_BYTE, field.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    void TearDown() override
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteTextures(1, &m_Atlas);
+        glDeleteRenderbuffers(1, &m_Colour);
+        glDeleteFramebuffers(1, &m_Framebuffer);
+        glDeleteProgram(m_Program);
+    }
+
+    // One row of the target after a full-screen quad with the settings.
+    std::vector<uint8_t> Draw(float outlineWidth, bool bold)
+    {
+        glUseProgram(m_Program);
+        const float mvp[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
+        glUniformMatrix4fv(glGetUniformLocation(m_Program, "glstate_matrix_mvp"), 1, GL_FALSE, mvp);
+        glUniform4f(glGetUniformLocation(m_Program, "_FaceColor"), 1.0f, 1.0f, 1.0f, 1.0f);
+        glUniform4f(glGetUniformLocation(m_Program, "_OutlineColor"), 1.0f, 0.0f, 0.0f, 1.0f);
+        glUniform1f(glGetUniformLocation(m_Program, "_OutlineWidth"), outlineWidth);
+        glUniform1f(glGetUniformLocation(m_Program, "_Spread"), kSpread);
+        glUniform1f(glGetUniformLocation(m_Program, "_FaceDilate"), 0.0f);
+        glUniform1f(glGetUniformLocation(m_Program, "_WeightRegular"), 0.0f);
+        glUniform1f(glGetUniformLocation(m_Program, "_WeightBold"), 0.5f);
+        glUniform1i(glGetUniformLocation(m_Program, "_MainTex"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, m_Atlas);
+        glBindVertexArray(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindSampler(0, 0);
+        const float positions[] = {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 1};
+        const float uvs[] = {0, 0, 1, 0, 0, 1, 1, 1};
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, positions);
+        glDisableVertexAttribArray(1);
+        glVertexAttrib4f(1, 1.0f, 1.0f, 1.0f, 1.0f);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, uvs);
+        glDisableVertexAttribArray(3);
+        glVertexAttrib4f(3, 0.0f, bold ? -1.0f : 1.0f, 0.0f, 0.0f);
+        glViewport(0, 0, kSize, kSize);
+        // The context is the process's: what other tests left set is reset.
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_STENCIL_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_CULL_FACE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisableVertexAttribArray(0);
+        glDisableVertexAttribArray(2);
+        std::vector<uint8_t> row(kSize * 4);
+        glReadPixels(0, kSize / 2, kSize, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
+        return row;
+    }
+    static const uint8_t* Pixel(const std::vector<uint8_t>& row, int x) { return row.data() + x * 4; }
+
+    GLuint m_Program = 0;
+    GLuint m_Framebuffer = 0;
+    GLuint m_Colour = 0;
+    GLuint m_Atlas = 0;
+};
+
+TEST_F(DistanceFieldShaderTest, TheFaceIsInsideTheOutlineStraddlesTheEdgeAndNothingIsOutside)
+{
+    const std::vector<uint8_t> plain = Draw(0.0f, false);
+    EXPECT_EQ(255, Pixel(plain, 8)[0]);
+    EXPECT_EQ(255, Pixel(plain, 8)[1]) << "white face";
+    EXPECT_EQ(255, Pixel(plain, 8)[3]);
+    EXPECT_EQ(255, Pixel(plain, 30)[3]) << "two pixels inside the edge";
+    EXPECT_EQ(0, Pixel(plain, 34)[3]) << "two pixels outside the edge";
+    EXPECT_EQ(0, Pixel(plain, 56)[3]);
+
+    // Half the spread wide: two atlas pixels each side of the edge in red.
+    const std::vector<uint8_t> outlined = Draw(0.5f, false);
+    EXPECT_EQ(255, Pixel(outlined, 8)[1]) << "the face stays white inside";
+    for (int x : {31, 32})
+    {
+        EXPECT_EQ(255, Pixel(outlined, x)[0]) << x;
+        EXPECT_EQ(0, Pixel(outlined, x)[1]) << "outline at " << x;
+        EXPECT_EQ(255, Pixel(outlined, x)[3]) << x;
+    }
+    EXPECT_EQ(0, Pixel(outlined, 36)[3]) << "past the outline";
+}
+
+TEST_F(DistanceFieldShaderTest, BoldThickensTheFace)
+{
+    // The bold weight (0.5) moves the edge out by an eighth of the spread.
+    const std::vector<uint8_t> regular = Draw(0.0f, false);
+    const std::vector<uint8_t> bold = Draw(0.0f, true);
+    // Pixel 31's centre lies half a pixel inside the edge, 32's half a pixel
+    // outside: one pixel further out, bold covers it.
+    EXPECT_GT(Pixel(regular, 31)[3], 240);
+    EXPECT_LT(Pixel(regular, 32)[3], 16);
+    EXPECT_GT(Pixel(bold, 32)[3], 240) << "the bold face one pixel further out";
+    EXPECT_LT(Pixel(bold, 33)[3], 16);
+    EXPECT_EQ(0, Pixel(bold, 35)[3]);
+}
+} // namespace
