@@ -1,9 +1,11 @@
 #include "Runtime/Lighting/GI/EnlightenRuntimeManager.h"
 
+#include <algorithm>
 #include <new>
 
 #include "Platform/GIKit/GeoMemory.h"
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
+#include "Runtime/Lighting/GI/GIAlbedoInputs.h"
 #include "Runtime/Lighting/GI/GIDataFiles.h"
 #include "Runtime/Lighting/GI/GILightInputs.h"
 #include "Runtime/Lighting/GI/GIRealtimeLightmaps.h"
@@ -11,6 +13,8 @@
 #include "Runtime/Lighting/Light/Light.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Objects/Scene/RuntimeScene.h"
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
@@ -147,6 +151,7 @@ void EnlightenRuntimeManager::UpdateFrame()
         return;
     UpdateLights();
     SyncWorkerProperties(false);
+    IssueAlbedoUpdates();
     if (m_SynchronousUpdate)
     {
         m_Sync.SetRequestedUpdateCounts(1);
@@ -228,6 +233,7 @@ void EnlightenRuntimeManager::ClearAll()
         m_UpdateManager->FlushCommands();
     }
     m_Sync.GetAlbedoRequests().clear();
+    m_AlbedoUpdates.clear();
     m_Atlases.ReleaseAll();
     m_EnvironmentState[0] = m_EnvironmentState[1] = 0;
 }
@@ -324,4 +330,51 @@ int EnlightenRuntimeManager::GetAtlasRowBytes(const Hash128& systemGuid)
 {
     const LightmapSettings* settings = GetLightmapSettingsPtr();
     return settings != nullptr ? m_Atlases.GetAtlasRowBytes(settings->GetEnlightenSceneMapping(), systemGuid) : 0;
+}
+
+void EnlightenRuntimeManager::QueueAlbedoUpdate(const Hash128& systemGuid)
+{
+    auto at = std::lower_bound(m_AlbedoUpdates.begin(), m_AlbedoUpdates.end(), systemGuid, GIHashLess());
+    if (at == m_AlbedoUpdates.end() || GIHashLess()(systemGuid, *at))
+        m_AlbedoUpdates.insert(at, systemGuid);
+}
+
+bool EnlightenRuntimeManager::UpdateRendererAlbedoColor(Object* renderer, const ColorRGBAf& colour)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (renderer == nullptr || settings == nullptr)
+        return false;
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    const EnlightenRendererInformation* information = mapping.GetRendererInformation(renderer->GetInstanceID());
+    if (information == nullptr || information->systemId < 0 ||
+        static_cast<size_t>(information->systemId) >= mapping.m_Systems.size())
+        return false;
+    const EnlightenSystemInformation& system = mapping.m_Systems[static_cast<size_t>(information->systemId)];
+    RadiosityData* data = m_DataStore.FindSystem(system.radiositySystemHash);
+    if (data == nullptr || !ApplyGIMaterialColour(*data, information->instanceHash, colour))
+        return false;
+    QueueAlbedoUpdate(system.inputSystemHash);
+    return true;
+}
+
+bool EnlightenRuntimeManager::IssueAlbedoUpdate(const Hash128& systemGuid)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const EnlightenSystemInformation* system =
+        settings != nullptr ? settings->GetEnlightenSceneMapping().GetSystemInformation(systemGuid) : nullptr;
+    RadiosityData* data = system != nullptr ? m_DataStore.FindSystem(system->radiositySystemHash) : nullptr;
+    return IssueGIAlbedoUpdate(data, systemGuid, m_UpdateManager);
+}
+
+void EnlightenRuntimeManager::IssueAlbedoUpdates()
+{
+    if (m_AlbedoUpdates.empty())
+        return;
+    for (const Hash128& guid : m_AlbedoUpdates)
+    {
+        if (!IssueAlbedoUpdate(guid))
+            ErrorString("Failed to issue albedo update.");
+    }
+    ++m_AlbedoUpdateCounter;
+    m_AlbedoUpdates.clear();
 }

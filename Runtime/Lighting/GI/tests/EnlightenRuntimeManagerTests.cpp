@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/GIKit/GICpuSystem.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/RendererAnimationBinding.h"
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
 #include "Runtime/Lighting/GI/GILightInputs.h"
 #include "Runtime/Lighting/GI/GISystemSync.h"
@@ -19,6 +22,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
 #include "Testing/ConsoleCapture.h"
+#include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
 
 using namespace gikit::Enlighten;
@@ -254,5 +258,90 @@ TEST_F(EnlightenRuntimeManagerTest, ALightChangeIsOneRemovalAndOneAdditionAndDro
     EXPECT_EQ(1u, kitLights());
     manager.RecreateUpdateManager();
     EXPECT_EQ(1u, kitLights());
+    DestroyObjectImmediate(&object, 0);
+}
+
+// An animated emission colour of a mapped renderer, through the material
+// animation binding: one albedo update queued, handed to the kit next frame,
+// and the kit's output lit by it.
+TEST_F(EnlightenRuntimeManagerTest, AnimatedEmissionQueuesOneAlbedoUpdateThatReachesTheKit)
+{
+    GameObject& object = CreateGameObject("GI Emitter", "Transform", "MeshRenderer", nullptr);
+    auto* renderer = static_cast<MeshRenderer*>(object.FindComponentDerivedFrom(MeshRenderer::kClassID));
+    renderer->m_DynamicLightmapIndex = 0;
+    EnlightenRendererInformation information;
+    information.renderer = PPtr<Object>(renderer->GetInstanceID());
+    information.systemId = 0;
+    information.instanceHash = Hash128{{0x77, 0x78}};
+    m_Settings->m_EnlightenSceneMapping.m_Renderers.push_back(information);
+    m_Settings->m_EnlightenSceneMapping.m_Systems[0].rendererSize = 1;
+    m_Settings->m_EnlightenSceneMapping.RebuildRendererIndex();
+    WriteSystem(m_Folder);
+    EnlightenRuntimeManager manager(2);
+    manager.SetSynchronousUpdate(true);
+
+    // Not loaded yet: nothing is queued.
+    EXPECT_FALSE(manager.UpdateRendererAlbedoColor(renderer, ColorRGBAf(1, 0, 0, 1)));
+    EXPECT_FALSE(manager.UpdateRendererAlbedoColor(nullptr, ColorRGBAf(1, 0, 0, 1)));
+    manager.SyncSceneGIData(m_Folder.c_str());
+    ASSERT_EQ(1u, LiveKitSystems(manager));
+    Frame(manager);
+    const uint32_t counter = manager.GetAlbedoUpdateCounter();
+
+    IEnlighten* previous = GetIEnlighten();
+    SetIEnlighten(&manager);
+    RendererMaterialAnimationBinding binding;
+    for (const char* path : {"material._EmissionColor.r", "material._EmissionColor.g", "material._EmissionColor.b"})
+    {
+        GenericBinding generic;
+        ASSERT_TRUE(binding.GenerateBinding(path, false, generic));
+        BoundCurve bound;
+        binding.BindValue(*renderer, generic, bound);
+        binding.SetFloatValue(bound, std::string(path).back() == 'r' ? 0.5f : 0.0f);
+    }
+    SetIEnlighten(previous);
+    ASSERT_EQ(1u, manager.GetAlbedoUpdateQueue().size());
+    EXPECT_EQ(0x100u, manager.GetAlbedoUpdateQueue()[0].u64[0]);
+
+    const uint64_t sets = manager.GetUpdateManager()->GetWorker().GetAlbedoSetCount();
+    Frame(manager);
+    manager.GetUpdateManager()->FlushCommands();
+    EXPECT_TRUE(manager.GetAlbedoUpdateQueue().empty());
+    EXPECT_EQ(counter + 1, manager.GetAlbedoUpdateCounter());
+    EXPECT_EQ(sets + 1, manager.GetUpdateManager()->GetWorker().GetAlbedoSetCount());
+    const CpuSystem* system = manager.GetUpdateManager()->GetWorker().FindSystem(ToGuid(Hash128{{0x100, 0}}));
+    ASSERT_NE(nullptr, system);
+    ASSERT_EQ(12u, system->GetEmission().size());
+    // 0.5 in gamma space is about 0.214 linear; every texel emits it.
+    EXPECT_NEAR(0.2140411f, system->GetEmission()[0], 1e-5f);
+    EXPECT_EQ(0.0f, system->GetEmission()[10]);
+    DestroyObjectImmediate(&object, 0);
+}
+
+// A queued system whose data went away is reported once and dropped.
+TEST_F(EnlightenRuntimeManagerTest, AnAlbedoUpdateWithoutDataIsReportedAndDropped)
+{
+    WriteSystem(m_Folder);
+    EnlightenRuntimeManager manager(2);
+    manager.SyncSceneGIData(m_Folder.c_str());
+    EXPECT_TRUE(manager.IssueAlbedoUpdate(Hash128{{0x100, 0}}));
+    EXPECT_FALSE(manager.IssueAlbedoUpdate(Hash128{{0x200, 0}}));
+    LogCapture errors;
+    GameObject& object = CreateGameObject("GI Emitter", "Transform", "MeshRenderer", nullptr);
+    Object* renderer = object.FindComponentDerivedFrom(MeshRenderer::kClassID);
+    EnlightenRendererInformation information;
+    information.renderer = PPtr<Object>(renderer->GetInstanceID());
+    information.instanceHash = Hash128{{0x77, 0x78}};
+    m_Settings->m_EnlightenSceneMapping.m_Renderers.push_back(information);
+    m_Settings->m_EnlightenSceneMapping.m_Systems[0].rendererSize = 1;
+    m_Settings->m_EnlightenSceneMapping.RebuildRendererIndex();
+    ASSERT_TRUE(manager.UpdateRendererAlbedoColor(renderer, ColorRGBAf(0.2f, 0.4f, 0.6f, 1)));
+    // The system leaves the mapping before the frame: its data cannot be found.
+    m_Settings->m_EnlightenSceneMapping.m_Systems[0].inputSystemHash = Hash128{{0x300, 0}};
+    errors.Expect("Failed to issue albedo update.", 1);
+    Frame(manager);
+    EXPECT_EQ(1, errors.Count("Failed to issue albedo update."));
+    EXPECT_TRUE(manager.GetAlbedoUpdateQueue().empty());
+    Frame(manager);
     DestroyObjectImmediate(&object, 0);
 }
