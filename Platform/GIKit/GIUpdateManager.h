@@ -106,6 +106,7 @@ public:
     void SetSystemEnvironment(const Guid& system, const Guid& environment);
     void SetEnvironment(const Guid& guid, const float averageColour[3]);
     void RemoveEnvironment(const Guid& guid);
+    size_t GetEnvironmentCount() const { return m_Environments.size(); }
     void SetLight(const SolverLight& light);
     // The light-update entry: the light of the record kind (its type field)
     // becomes the solver's light under the GUID, replacing one of that GUID;

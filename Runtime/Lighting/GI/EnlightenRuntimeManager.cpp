@@ -7,12 +7,14 @@
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
 #include "Runtime/Lighting/GI/GIAlbedoInputs.h"
 #include "Runtime/Lighting/GI/GIDataFiles.h"
+#include "Runtime/Lighting/GI/GIEnvironmentInputs.h"
 #include "Runtime/Lighting/GI/GILightInputs.h"
 #include "Runtime/Lighting/GI/GIRealtimeLightmaps.h"
 #include "Runtime/Lighting/GI/HLRTThreadGroup.h"
 #include "Runtime/Lighting/Light/Light.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Objects/Scene/RuntimeScene.h"
@@ -46,6 +48,7 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     }
     ClearAll();
     DestroyUpdateManager();
+    gikit::FreeGILabel(m_EnvironmentBuffer);
 }
 
 int EnlightenRuntimeManager::GetWorkerThreadCount(unsigned processorCount) const
@@ -149,6 +152,7 @@ void EnlightenRuntimeManager::UpdateFrame()
         RecreateUpdateManager();
     if (m_UpdateManager == nullptr || (m_UpdateManager->IsBusy() && !m_SynchronousUpdate))
         return;
+    UpdateEnvironment();
     UpdateLights();
     SyncWorkerProperties(false);
     IssueAlbedoUpdates();
@@ -377,4 +381,51 @@ void EnlightenRuntimeManager::IssueAlbedoUpdates()
     }
     ++m_AlbedoUpdateCounter;
     m_AlbedoUpdates.clear();
+}
+
+Hash128 EnlightenRuntimeManager::GetEnvironmentHash() const
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const RenderSettings* render = GetRenderSettings();
+    if (settings == nullptr || render == nullptr || settings->GetGISettings().m_EnvironmentLightingMode != 0 ||
+        !settings->GetGISettings().m_EnableRealtimeLightmaps)
+        return Hash128();
+    return ComputeGIEnvironmentHash(*render);
+}
+
+bool EnlightenRuntimeManager::CaptureEnvironment(int resolution, float* buffer)
+{
+    // A skybox material is drawn into the faces through the device; that
+    // capture is not available, so the environment leaves the kit instead of
+    // keeping stale contents.
+    return FillGIEnvironmentFromAmbient(GetRenderSettings(), resolution, buffer);
+}
+
+void EnlightenRuntimeManager::UpdateEnvironment()
+{
+    if (m_UpdateManager == nullptr)
+        return;
+    const Hash128 hash = GetEnvironmentHash();
+    if (hash.u64[0] == m_EnvironmentState[0] && hash.u64[1] == m_EnvironmentState[1])
+        return;
+    const gikit::Guid guid = kEnvironmentGuid;
+    if (hash.u64[0] != 0 || hash.u64[1] != 0)
+    {
+        const size_t bytes = size_t(kGIEnvironmentResolution) * kGIEnvironmentResolution * 96;
+        if (m_EnvironmentBufferSize != bytes)
+        {
+            gikit::FreeGILabel(m_EnvironmentBuffer);
+            m_EnvironmentBuffer = static_cast<float*>(gikit::AllocateGILabel(bytes, 16));
+            m_EnvironmentBufferSize = m_EnvironmentBuffer != nullptr ? bytes : 0;
+        }
+        if (m_EnvironmentBuffer != nullptr && CaptureEnvironment(kGIEnvironmentResolution, m_EnvironmentBuffer))
+            m_UpdateManager->EnqueueUpdateEnvironment(guid, kGIEnvironmentResolution, m_EnvironmentBuffer);
+        else
+            m_UpdateManager->EnqueueRemoveEnvironment(guid);
+    }
+    else
+        m_UpdateManager->EnqueueRemoveEnvironment(guid);
+    m_UpdateManager->EnqueueMarkAllDirty();
+    m_EnvironmentState[0] = hash.u64[0];
+    m_EnvironmentState[1] = hash.u64[1];
 }

@@ -45,6 +45,16 @@ public:
     uint32_t GetAlbedoUpdateCounter() const { return m_AlbedoUpdateCounter; }
 
     void UpdateFrame();
+    // The environment captured again and given to the kit when its hash
+    // changed, removed from the kit while nothing lights it.
+    void UpdateEnvironment();
+    // Zero unless the GI settings take the environment from the scene's
+    // ambient light (mode 0) and realtime lightmaps are on.
+    Hash128 GetEnvironmentHash() const;
+    // Fills the buffer (resolution squared texels a face) from the ambient
+    // light; false when it cannot.
+    bool CaptureEnvironment(int resolution, float* buffer);
+    const float* GetEnvironmentBuffer() const { return m_EnvironmentBuffer; }
     // The frame's realtime lights against the last frame's: lights whose
     // state hash disappeared are removed from the kit, new ones sent.
     void UpdateLights();
@@ -94,6 +104,8 @@ private:
     GISystemSync m_Sync{m_DataStore};
     GIAtlasTextures m_Atlases;
     uint64_t m_EnvironmentState[2] = {0, 0};
+    float* m_EnvironmentBuffer = nullptr;
+    size_t m_EnvironmentBufferSize = 0;
     // The lights given to the kit: their state hashes and instance IDs.
     GIHashSet m_LightSet;
     std::map<Hash128, int32_t, GIHashLess> m_LightIDs;

@@ -12,7 +12,10 @@
 #include "Runtime/Lighting/GI/GILightInputs.h"
 #include "Runtime/Lighting/GI/GISystemSync.h"
 #include "Runtime/Lighting/Light/Light.h"
+#include "Runtime/Lighting/GI/GIEnvironmentInputs.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Lighting/GI/tests/GITestSupport.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
@@ -344,4 +347,57 @@ TEST_F(EnlightenRuntimeManagerTest, AnAlbedoUpdateWithoutDataIsReportedAndDroppe
     EXPECT_TRUE(manager.GetAlbedoUpdateQueue().empty());
     Frame(manager);
     DestroyObjectImmediate(&object, 0);
+}
+
+// The environment goes to the kit when its hash changes and only then; a
+// GI mode that takes no environment removes it once.
+TEST_F(EnlightenRuntimeManagerTest, TheEnvironmentIsSentWhenItChangesAndRemovedOnceWhenNotWanted)
+{
+    m_Settings->m_EnlightenSceneMapping.m_Systems.clear();
+    GameManager* previous = GetGameManagerPtrFromSlot(kRenderSettingsSlot);
+    auto* render = static_cast<RenderSettings*>(
+        ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    render->Reset();
+    render->m_AmbientMode = kAmbientTrilight;
+    render->m_AmbientSkyColor = ColorRGBAf(1, 0, 0, 1);
+    SetGameManagerInSlot(kRenderSettingsSlot, render);
+    {
+        EnlightenRuntimeManager manager(2);
+        manager.RecreateUpdateManager();
+        const CpuWorker& worker = manager.GetUpdateManager()->GetWorker();
+        auto dirtyMarks = [&] {
+            Frame(manager);
+            manager.GetUpdateManager()->FlushCommands();
+            return worker.GetMarkAllDirtyCount();
+        };
+        const uint64_t first = dirtyMarks();
+        EXPECT_EQ(1u, worker.GetEnvironmentCount());
+        ASSERT_NE(nullptr, manager.GetEnvironmentBuffer());
+        // +Y, texel 0, is the sky colour.
+        const float* up = manager.GetEnvironmentBuffer() + 2 * kGIEnvironmentResolution * kGIEnvironmentResolution * 4;
+        EXPECT_EQ(1.0f, up[0]);
+        EXPECT_EQ(0.0f, up[1]);
+        EXPECT_EQ(first, dirtyMarks());
+
+        render->m_AmbientGroundColor = ColorRGBAf(0, 0, 1, 1);
+        EXPECT_EQ(first + 1, dirtyMarks());
+        m_Settings->m_GISettings.m_EnvironmentLightingMode = 1;
+        EXPECT_EQ(first + 2, dirtyMarks());
+        EXPECT_EQ(0u, worker.GetEnvironmentCount());
+        EXPECT_EQ(first + 2, dirtyMarks());
+        // A skybox cannot be drawn here: the environment stays out of the kit.
+        m_Settings->m_GISettings.m_EnvironmentLightingMode = 0;
+        Material* skybox =
+            static_cast<Material*>(ProduceObject(Material::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        render->m_AmbientMode = kAmbientSkybox;
+        render->m_SkyboxMaterial = PPtr<Material>(skybox->GetInstanceID());
+        EXPECT_EQ(first + 3, dirtyMarks());
+        EXPECT_EQ(0u, worker.GetEnvironmentCount());
+        render->m_SkyboxMaterial = PPtr<Material>();
+        DestroyObjectImmediate(skybox, 0);
+        EXPECT_EQ(first + 4, dirtyMarks());
+        EXPECT_EQ(1u, worker.GetEnvironmentCount());
+    }
+    SetGameManagerInSlot(kRenderSettingsSlot, previous);
+    DestroyObjectImmediate(render, 0);
 }
