@@ -60,6 +60,36 @@ Hash128 SkyboxHash(const RenderSettings& settings, const Material& skybox, int32
     return hash;
 }
 
+constexpr size_t kLocalEntries = 32;
+
+// The hash of a property's name (its characters, from zero seeds), kept per
+// name ID: names never change once registered. Main thread.
+Hash128 NameHash(const FastPropertyName& name)
+{
+    static std::vector<Hash128> s_Hashes;
+    static std::vector<bool> s_Known;
+    if (name.index < 0)
+    {
+        Hash128 hash;
+        const char* text = name.GetName();
+        HashGIItem(hash, text, std::strlen(text));
+        return hash;
+    }
+    const size_t index = size_t(name.index);
+    if (index >= s_Hashes.size())
+    {
+        s_Hashes.resize(index + 1);
+        s_Known.resize(index + 1, false);
+    }
+    if (!s_Known[index])
+    {
+        const char* text = name.GetName();
+        HashGIItem(s_Hashes[index], text, std::strlen(text));
+        s_Known[index] = true;
+    }
+    return s_Hashes[index];
+}
+
 // Face `face` of the buffer, one colour in every texel.
 void FillFace(float* buffer, int resolution, int face, const float colour[4])
 {
@@ -143,39 +173,41 @@ Hash128 ComputeGIMaterialHash(const Material* material)
     if (material == nullptr)
         return Hash128();
     const OrvexPropertySheet& saved = material->GetSavedProperties();
-    std::vector<Hash128> entries;
-    entries.reserve(saved.m_TexEnvs.size() + saved.m_Floats.size() + saved.m_Colors.size());
-    auto named = [](const FastPropertyName& name)
+    const size_t count = saved.m_TexEnvs.size() + saved.m_Floats.size() + saved.m_Colors.size();
+    // Most materials have few properties: their entries stay on the stack.
+    Hash128 local[kLocalEntries];
+    std::vector<Hash128> heap;
+    Hash128* entries = local;
+    if (count > kLocalEntries)
     {
-        Hash128 entry;
-        const char* text = name.GetName();
-        HashGIItem(entry, text, std::strlen(text));
-        return entry;
-    };
+        heap.resize(count);
+        entries = heap.data();
+    }
+    size_t at = 0;
     for (const auto& [name, texture] : saved.m_TexEnvs)
     {
-        Hash128 entry = named(name);
+        Hash128& entry = entries[at++];
+        entry = NameHash(name);
         HashValue(entry, texture.m_Scale);
         HashValue(entry, texture.m_Offset);
-        entries.push_back(entry);
     }
     for (const auto& [name, value] : saved.m_Floats)
     {
-        Hash128 entry = named(name);
+        Hash128& entry = entries[at++];
+        entry = NameHash(name);
         HashValue(entry, value);
-        entries.push_back(entry);
     }
     for (const auto& [name, colour] : saved.m_Colors)
     {
-        Hash128 entry = named(name);
+        Hash128& entry = entries[at++];
+        entry = NameHash(name);
         HashColour(entry, colour);
-        entries.push_back(entry);
     }
-    std::sort(entries.begin(), entries.end(),
+    std::sort(entries, entries + count,
               [](const Hash128& a, const Hash128& b)
               { return a.u64[0] != b.u64[0] ? a.u64[0] < b.u64[0] : a.u64[1] < b.u64[1]; });
     Hash128 hash;
-    HashGIItem(hash, entries.data(), entries.size() * sizeof(Hash128));
+    HashGIItem(hash, entries, count * sizeof(Hash128));
     HashValue(hash, material->GetLightmapFlags());
     const EngineString& keywords = material->GetShaderKeywordsString();
     HashGIItem(hash, keywords.c_str(), keywords.size());
