@@ -40,6 +40,13 @@ public:
     bool UpdateRendererAlbedoColor(Object* renderer, const ColorRGBAf& colour) override;
     // The system's albedo and emission to the kit; false without its data.
     bool IssueAlbedoUpdate(const Hash128& systemGuid);
+    // Renders the system's albedo (and its emission, or none) through the
+    // meta pass into its albedo and emission images and converts them into
+    // its kit buffers; false when a step failed.
+    bool UpdateSystemAlbedo(const Hash128& systemGuid, bool emission);
+    // Every requested system whose albedo could be computed goes to the kit
+    // this frame; the requests are emptied.
+    void ProcessAlbedoRequests();
     // Systems handed to the kit next frame, sorted, unique.
     const std::vector<Hash128>& GetAlbedoUpdateQueue() const { return m_AlbedoUpdates; }
     uint32_t GetAlbedoUpdateCounter() const { return m_AlbedoUpdateCounter; }

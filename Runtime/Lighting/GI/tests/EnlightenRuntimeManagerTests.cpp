@@ -1,5 +1,6 @@
 #include "Runtime/Lighting/GI/EnlightenRuntimeManager.h"
 
+#include <cstring>
 #include <future>
 #include <string>
 
@@ -7,10 +8,13 @@
 
 #include "Platform/GIKit/GICpuSystem.h"
 #include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RendererAnimationBinding.h"
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
 #include "Runtime/Lighting/GI/GILightInputs.h"
 #include "Runtime/Lighting/GI/GISystemSync.h"
+#include "Runtime/Lighting/GI/RadiosityData.h"
+#include "Runtime/Textures/Image/Image.h"
 #include "Runtime/Lighting/Light/Light.h"
 #include "Runtime/Lighting/GI/GIEnvironmentInputs.h"
 #include "Runtime/Lighting/LightmapSettings.h"
@@ -91,7 +95,8 @@ protected:
         return manager.GetUpdateManager()->GetWorker().GetSystemCount();
     }
 
-    RecordingGfxDevice m_Device;
+    // A real renderer type: the meta pass refuses the null device.
+    RecordingGfxDevice m_Device{kGfxRendererOpenGLES3x};
     ScopedGfxDevice m_Scope{&m_Device};
     ConsoleCapture m_Console;
     LightmapSettings* m_Settings = nullptr;
@@ -229,7 +234,8 @@ TEST_F(EnlightenRuntimeManagerTest, ALightChangeIsOneRemovalAndOneAdditionAndDro
     light.Precalc();
     EnlightenRuntimeManager manager(4);
     manager.RecreateUpdateManager();
-    auto kitLights = [&]() {
+    auto kitLights = [&]()
+    {
         Frame(manager);
         manager.GetUpdateManager()->FlushCommands();
         return manager.GetUpdateManager()->GetWorker().GetLightCount();
@@ -294,7 +300,8 @@ TEST_F(EnlightenRuntimeManagerTest, AnimatedEmissionQueuesOneAlbedoUpdateThatRea
     IEnlighten* previous = GetIEnlighten();
     SetIEnlighten(&manager);
     RendererMaterialAnimationBinding binding;
-    for (const char* path : {"material._EmissionColor.r", "material._EmissionColor.g", "material._EmissionColor.b"})
+    for (const char* path :
+         {"material._EmissionColor.r", "material._EmissionColor.g", "material._EmissionColor.b"})
     {
         GenericBinding generic;
         ASSERT_TRUE(binding.GenerateBinding(path, false, generic));
@@ -365,7 +372,8 @@ TEST_F(EnlightenRuntimeManagerTest, TheEnvironmentIsSentWhenItChangesAndRemovedO
         EnlightenRuntimeManager manager(2);
         manager.RecreateUpdateManager();
         const CpuWorker& worker = manager.GetUpdateManager()->GetWorker();
-        auto dirtyMarks = [&] {
+        auto dirtyMarks = [&]
+        {
             Frame(manager);
             manager.GetUpdateManager()->FlushCommands();
             return worker.GetMarkAllDirtyCount();
@@ -374,7 +382,8 @@ TEST_F(EnlightenRuntimeManagerTest, TheEnvironmentIsSentWhenItChangesAndRemovedO
         EXPECT_EQ(1u, worker.GetEnvironmentCount());
         ASSERT_NE(nullptr, manager.GetEnvironmentBuffer());
         // +Y, texel 0, is the sky colour.
-        const float* up = manager.GetEnvironmentBuffer() + 2 * kGIEnvironmentResolution * kGIEnvironmentResolution * 4;
+        const float* up =
+            manager.GetEnvironmentBuffer() + 2 * kGIEnvironmentResolution * kGIEnvironmentResolution * 4;
         EXPECT_EQ(1.0f, up[0]);
         EXPECT_EQ(0.0f, up[1]);
         EXPECT_EQ(first, dirtyMarks());
@@ -387,8 +396,8 @@ TEST_F(EnlightenRuntimeManagerTest, TheEnvironmentIsSentWhenItChangesAndRemovedO
         EXPECT_EQ(first + 2, dirtyMarks());
         // A skybox cannot be drawn here: the environment stays out of the kit.
         m_Settings->m_GISettings.m_EnvironmentLightingMode = 0;
-        Material* skybox =
-            static_cast<Material*>(ProduceObject(Material::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        Material* skybox = static_cast<Material*>(
+            ProduceObject(Material::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         render->m_AmbientMode = kAmbientSkybox;
         render->m_SkyboxMaterial = PPtr<Material>(skybox->GetInstanceID());
         EXPECT_EQ(first + 3, dirtyMarks());
@@ -400,4 +409,70 @@ TEST_F(EnlightenRuntimeManagerTest, TheEnvironmentIsSentWhenItChangesAndRemovedO
     }
     SetGameManagerInSlot(kRenderSettingsSlot, previous);
     DestroyObjectImmediate(render, 0);
+}
+
+namespace
+{
+// Reads back a flat colour (A, R, G, B bytes) as if the meta pass drew it.
+class FlatReadbackDevice final : public RecordingGfxDevice
+{
+public:
+    FlatReadbackDevice() : RecordingGfxDevice(kGfxRendererOpenGLES3x) {}
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX,
+                       int destY) override
+    {
+        RecordingGfxDevice::ReadbackImage(image, x, y, width, height, destX, destY);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+            {
+                uint8_t* pixel = image.GetRowPtr(row) + column * 4;
+                pixel[0] = 255;
+                pixel[1] = 200;
+                pixel[2] = 100;
+                pixel[3] = 50;
+            }
+        return true;
+    }
+};
+} // namespace
+
+// A system queued when its scene loaded has its albedo and emission rendered,
+// converted and handed to the kit in the next frame.
+TEST_F(EnlightenRuntimeManagerTest, RequestedAlbedoIsRenderedConvertedAndHandedToTheKit)
+{
+    FlatReadbackDevice device;
+    ScopedGfxDevice scope(&device);
+    const bool ownsBuffers = GetRenderBufferManagerPtr() == nullptr;
+    if (ownsBuffers)
+        InitializeRenderBufferManager();
+    WriteSystem(m_Folder);
+    {
+        EnlightenRuntimeManager manager(2);
+        manager.SyncSceneGIData(m_Folder.c_str());
+        ASSERT_EQ(1u, LiveKitSystems(manager));
+        ASSERT_EQ(1u, manager.GetSystemSync().GetAlbedoRequests().size());
+        const uint32_t counter = manager.GetAlbedoUpdateCounter();
+        Frame(manager);
+        manager.GetUpdateManager()->FlushCommands();
+        EXPECT_TRUE(manager.GetSystemSync().GetAlbedoRequests().empty());
+        EXPECT_EQ(counter + 1, manager.GetAlbedoUpdateCounter());
+        EXPECT_EQ(1u, manager.GetUpdateManager()->GetWorker().GetAlbedoSetCount());
+        // Two meta renders (albedo and emission), each drawn twice over no renderers.
+        EXPECT_EQ(2, device.Count("ReadbackImage"));
+        RadiosityData* data = manager.GetDataStore().FindSystem(ToHash(kSystem));
+        ASSERT_NE(nullptr, data);
+        const uint8_t expected[4] = {200, 100, 50, 255};
+        EXPECT_EQ(0, std::memcmp(expected, data->PeekAlbedoTextureData(), 4));
+        EXPECT_EQ(0, std::memcmp(expected, data->PeekEmissionTextureData() + 12, 4));
+        const auto* emissive = reinterpret_cast<const float*>(data->GetEmissiveBuffer() + 1);
+        EXPECT_FLOAT_EQ(200.0f / 255.0f, emissive[0]);
+
+        // Realtime lightmaps off: the emission image is black.
+        m_Settings->m_GISettings.m_EnableRealtimeLightmaps = false;
+        EXPECT_TRUE(manager.UpdateSystemAlbedo(Hash128{{0x100, 0}}, false));
+        EXPECT_EQ(0, data->PeekEmissionTextureData()[0]);
+        EXPECT_FALSE(manager.UpdateSystemAlbedo(Hash128{{0x200, 0}}, true));
+    }
+    if (ownsBuffers)
+        CleanupRenderBufferManager();
 }
