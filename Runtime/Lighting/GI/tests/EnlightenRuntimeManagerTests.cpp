@@ -15,11 +15,17 @@
 #include "Runtime/Lighting/GI/GISystemSync.h"
 #include "Runtime/Lighting/GI/RadiosityData.h"
 #include "Runtime/Textures/Image/Image.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Lighting/Light/Light.h"
+#include "Runtime/Lighting/GI/GICycler.h"
 #include "Runtime/Lighting/GI/GIEnvironmentInputs.h"
+#include "Runtime/Lighting/GI/GIRuntimeModule.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
+#include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Lighting/GI/tests/GITestSupport.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
@@ -475,4 +481,116 @@ TEST_F(EnlightenRuntimeManagerTest, RequestedAlbedoIsRenderedConvertedAndHandedT
     }
     if (ownsBuffers)
         CleanupRenderBufferManager();
+}
+
+// The GI cycler: made switched off, stepping with wrap-around over the
+// mapping's renderers, and, once a test switches it on, the system's debug
+// texture drawn with the wire box.
+TEST_F(EnlightenRuntimeManagerTest, TheCyclerStepsThroughTheLitRenderersAndDrawsOnlyWhenOn)
+{
+    ASSERT_TRUE(GICyclerExists());
+    GICycler& cycler = GetGICycler();
+    const GICycler saved = cycler;
+    EXPECT_FALSE(saved.enabled);
+    EXPECT_EQ(0, saved.rendererInstanceID);
+    EXPECT_EQ(3, saved.viewMode);
+    EXPECT_EQ(2.0f, saved.interval);
+
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 3; ++i)
+    {
+        GameObject& object = CreateGameObject("GI Cycled", "Transform", "MeshRenderer", nullptr);
+        objects.push_back(&object);
+        EnlightenRendererInformation information;
+        information.renderer =
+            PPtr<Object>(object.FindComponentDerivedFrom(MeshRenderer::kClassID)->GetInstanceID());
+        m_Settings->m_EnlightenSceneMapping.m_Renderers.push_back(information);
+    }
+    m_Settings->m_EnlightenSceneMapping.m_Systems[0].rendererSize = 3;
+    m_Settings->m_EnlightenSceneMapping.RebuildRendererIndex();
+    auto rendererAt = [&](size_t i)
+    { return m_Settings->m_EnlightenSceneMapping.m_Renderers[i].renderer.GetInstanceID(); };
+    GICycler probe;
+    StepGICycler(probe, 1);
+    EXPECT_EQ(1, probe.currentIndex);
+    EXPECT_EQ(rendererAt(1), probe.rendererInstanceID);
+    EXPECT_EQ(0x100u, probe.systemHash.u64[0]);
+    StepGICycler(probe, 2);
+    EXPECT_EQ(0, probe.currentIndex);
+    StepGICycler(probe, -1);
+    EXPECT_EQ(2, probe.currentIndex);
+    EXPECT_EQ(rendererAt(2), probe.rendererInstanceID);
+
+    // Switched off and without a renderer the hook draws nothing.
+    WriteSystem(m_Folder);
+    const bool wasPlaying = IsApplicationPlaying();
+    SetApplicationPlaying(true);
+    InitializeGIRuntimeModule();
+    GetGIRuntimeManager()->SyncSceneGIData(m_Folder.c_str());
+    const int before = m_Device.Count("ImmediateBegin");
+    UpdateGICycler(cycler);
+    EXPECT_EQ(before, m_Device.Count("ImmediateBegin"));
+    EXPECT_EQ(nullptr, cycler.texture);
+
+    // On: the first step picks renderer 1; its system's albedo texture is made.
+    ASSERT_NE(nullptr,
+              GetGIRuntimeManager()->GetDataStore().FindSystem(ToHash(kSystem))->GetAlbedoTextureData());
+    cycler.enabled = true;
+    cycler.viewMode = kGIDebugTextureAlbedo;
+    cycler.nextStepTime = 0.0;
+    UpdateGICycler(cycler);
+    EXPECT_EQ(1, cycler.currentIndex);
+    EXPECT_NE(nullptr, cycler.texture);
+    if (cycler.texture != nullptr)
+    {
+        EXPECT_STREQ("Orvex GI textype:1 (2x2)", cycler.texture->GetName());
+    }
+    // Without the debug shaders nothing is drawn; with them the wire box
+    // (12 edges), the border and the texture.
+    EXPECT_EQ(before, m_Device.Count("ImmediateBegin"));
+    GetGraphicsCaps().SetDefaults();
+    auto* mapper = static_cast<ScriptMapper*>(
+        AllocateInstanceID(ProduceObjectOfClass<ScriptMapper>(kMemBaseObject, kCreationModeRegister)));
+    SetGameManagerInSlot(kScriptMapperSlot, mapper);
+    std::vector<Material*> holders;
+    for (const char* name : {"Unlit/Color", "Hidden/GIDebug/TextureUV", "Hidden/GIDebug/UV1sAsPositions"})
+    {
+        const std::string text =
+            std::string("Shader \"") + name +
+            "\" { SubShader { Pass { Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" "
+            "{ SubProgram { \"f\" } } } } }";
+        holders.push_back(Material::CreateMaterialFromShaderText(text.c_str(), 0));
+        mapper->AddShader(*holders.back()->GetShader(), name);
+    }
+    // The same key keeps the texture. (A device whose programs the test
+    // shaders' passes set.)
+    Texture2D* texture = cycler.texture;
+    cycler.paused = true;
+    {
+        RecordingGfxDevice drawing;
+        ScopedGfxDevice scope(&drawing);
+        UpdateGICycler(cycler);
+        EXPECT_EQ(texture, cycler.texture);
+        EXPECT_EQ(3, drawing.Count("ImmediateBegin"));
+        EXPECT_EQ(24 + 4 + 4, drawing.Count("ImmediateVertex"));
+        EXPECT_FALSE(drawing.GetWireframe());
+    }
+    ReleaseGICyclerResources();
+    for (Material* holder : holders)
+    {
+        Shader* shader = holder->GetShader();
+        DestroyAndFreeObject(holder);
+        DestroyAndFreeObject(shader);
+    }
+    SetGameManagerInSlot(kScriptMapperSlot, nullptr);
+    DestroyAndFreeObject(mapper);
+    ProcessPendingShaderChanges();
+    GetGraphicsCaps().SetDefaults();
+
+    ReleaseGICyclerResources();
+    CleanupGIRuntimeModule();
+    SetApplicationPlaying(wasPlaying);
+    cycler = saved;
+    for (GameObject* object : objects)
+        DestroyObjectImmediate(object, 0);
 }
