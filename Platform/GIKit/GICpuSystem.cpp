@@ -131,7 +131,8 @@ void CpuSystem::SolveRow(int row, const float ambient[3], float bounceScale, con
         }
         float irradiance[3];
         for (int c = 0; c < 3; ++c)
-            irradiance[c] = ambient[c] * bounceScale + direct[c];
+            irradiance[c] = ambient[c] * bounceScale + direct[c] +
+                            (texel * 3 + 2 < m_Emission.size() ? m_Emission[texel * 3 + size_t(c)] : 0.0f);
         uint8_t encoded[8];
         EncodeRGBM(irradiance, encoded);
         EncodeRGBM(direct, encoded + 4);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Platform/GIKit/GIKitObjects.h"
@@ -70,6 +71,11 @@ public:
     int32_t GetRequestedUpdateCount() const { return m_RequestedUpdateCount.load(std::memory_order_acquire); }
     void SetRequestedUpdateCount(int32_t count) { m_RequestedUpdateCount.store(count, std::memory_order_release); }
     const Guid& GetEnvironmentGuid() const { return m_EnvironmentGuid; }
+    // The emission of every texel (3 floats each, linear), added to the
+    // irradiance by the solve; on the worker. Fewer colours than texels
+    // leave the rest unlit by emission.
+    void SetEmission(std::vector<float> emission) { m_Emission = std::move(emission); }
+    const std::vector<float>& GetEmission() const { return m_Emission; }
     void SetEnvironmentGuid(const Guid& guid) { m_EnvironmentGuid = guid; }
 
     // Solves one row of texels: the ambient colour times the bounce scale,
@@ -101,5 +107,6 @@ private:
     // RGBM texels of outputs 0 and 1, written row by row by the solve.
     std::vector<uint8_t> m_Irradiance;
     std::vector<uint8_t> m_Direct;
+    std::vector<float> m_Emission;
 };
 } // namespace gikit::Enlighten

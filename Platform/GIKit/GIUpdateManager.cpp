@@ -676,4 +676,45 @@ void MultithreadCpuUpdateManager::EnqueueMarkAllDirty()
 {
     EnqueueCommand(std::make_unique<WorkerFunctionParameterCommand<int32_t>>(&MarkAllDirtyOnWorker, 0));
 }
+namespace
+{
+struct SystemAlbedoParam
+{
+    Guid m_System;
+    std::vector<float> m_Emission;
+};
+
+void SetSystemAlbedoOnWorker(CpuWorker& worker, const SystemAlbedoParam& param)
+{
+    worker.SetSystemAlbedo(param.m_System, param.m_Emission);
+}
+} // namespace
+
+bool CpuWorker::SetSystemAlbedo(const Guid& guid, std::vector<float> emission)
+{
+    CpuSystem* system = FindSystem(guid);
+    if (system == nullptr)
+        return false;
+    system->SetEmission(std::move(emission));
+    if (system->GetRequestedUpdateCount() == 0)
+        system->SetRequestedUpdateCount(1);
+    ++m_AlbedoSets;
+    return true;
+}
+
+bool MultithreadCpuUpdateManager::EnqueueSetSystemAlbedo(const Guid& system, const SystemAlbedoData& albedo)
+{
+    const EmissiveBuffer* emissive = albedo.m_EmissiveBuffer;
+    if (emissive == nullptr)
+        return false;
+    SystemAlbedoParam param{system, {}};
+    param.m_Emission.resize(size_t(emissive->m_Count) * 3);
+    const float* colours = reinterpret_cast<const float*>(emissive + 1);
+    for (size_t i = 0; i < emissive->m_Count; ++i)
+        for (size_t c = 0; c < 3; ++c)
+            param.m_Emission[i * 3 + c] = colours[i * 4 + c];
+    EnqueueCommand(
+        std::make_unique<WorkerFunctionParameterCommand<SystemAlbedoParam>>(&SetSystemAlbedoOnWorker, param));
+    return true;
+}
 } // namespace gikit::Enlighten

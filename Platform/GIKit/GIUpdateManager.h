@@ -12,6 +12,7 @@
 
 #include "Platform/GIKit/GICpuProbeSet.h"
 #include "Platform/GIKit/GICpuSystem.h"
+#include "Platform/GIKit/GIAlbedo.h"
 #include "Platform/GIKit/GILightCommands.h"
 #include "Platform/GIKit/GIThreadGroup.h"
 
@@ -105,6 +106,7 @@ public:
     void SetSystemEnvironment(const Guid& system, const Guid& environment);
     void SetEnvironment(const Guid& guid, const float averageColour[3]);
     void RemoveEnvironment(const Guid& guid);
+    size_t GetEnvironmentCount() const { return m_Environments.size(); }
     void SetLight(const SolverLight& light);
     // The light-update entry: the light of the record kind (its type field)
     // becomes the solver's light under the GUID, replacing one of that GUID;
@@ -112,6 +114,10 @@ public:
     bool UpdateLight(const Guid& guid, const BaseLight& light, int32_t value0, int32_t value1, uint8_t flag0,
                      uint8_t flag1);
     void RemoveLight(const Guid& guid);
+    // The set-albedo step: the system takes the emission (3 floats a texel)
+    // and is solved again; false when no system has the GUID.
+    bool SetSystemAlbedo(const Guid& guid, std::vector<float> emission);
+    uint64_t GetAlbedoSetCount() const { return m_AlbedoSets; }
     size_t GetLightCount() const { return m_Lights.size(); }
     const SolverLight* FindLight(const Guid& guid) const;
     uint64_t GetLightUpdateCount() const { return m_LightUpdates; }
@@ -145,6 +151,7 @@ private:
     std::vector<CpuProbeSet*> m_ProbeSets;
     std::vector<SolverLight> m_Lights;
     uint64_t m_LightUpdates = 0;
+    uint64_t m_AlbedoSets = 0;
     std::map<Guid, EnvironmentColour, GuidLess> m_Environments;
     int32_t m_RequestedUpdateCount = 0;
     uint64_t m_MarkAllDirtyCount = 0;
@@ -237,6 +244,9 @@ public:
     void EnqueueRemoveEnvironment(const Guid& guid);
     void EnqueueUpdateLight(const SolverLight& light);
     void EnqueueRemoveLight(const Guid& guid);
+    // Queues the system's set-albedo step with the buffers' contents as they
+    // are now (copied here); false without an emissive buffer.
+    bool EnqueueSetSystemAlbedo(const Guid& system, const SystemAlbedoData& albedo);
     // The worker query: true while light commands go through the worker's
     // command queue; otherwise they run at once with RunLightUpdate.
     bool TakesBufferedCommands() const { return IsThreaded(); }

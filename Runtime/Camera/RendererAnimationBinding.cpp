@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
@@ -175,7 +176,17 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, fl
     else
         sheet.SetFloat(id, false, value);
     renderer.NoteAnimatedMaterialProperty(id);
-    // No realtime GI manager exists here to take a new emission colour.
+    // The emission colour, once its blue component is written, reaches the
+    // realtime GI of a renderer lit by a realtime lightmap.
+    IEnlighten* enlighten = GetIEnlighten();
+    if (enlighten == nullptr || kind > 1 || component != 2 || id != kEmissionColorProperty.index ||
+        renderer.m_DynamicLightmapIndex > 0xFFFD)
+        return;
+    const int index = sheet.FindIndex(kShaderPropVector, id);
+    if (index < 0)
+        return;
+    const ShaderVector4 emission = sheet.GetVectorAt(index);
+    enlighten->UpdateRendererAlbedoColor(&renderer, ColorRGBAf(emission.x, emission.y, emission.z, emission.w));
 }
 
 void RendererMaterialAnimationBinding::ClearAnimatedValues(Object& target) const

@@ -292,6 +292,8 @@ bool PlayerCleanup(bool force)
 
 void CleanupEngine()
 {
+    // The realtime GI module goes first, while everything it uses still exists.
+    RunCallbacks(GetGlobalCallbacks().globalIllumination);
     PlayerServiceHooks& services = GetPlayerServiceHooks();
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/GIKit/GIAlbedo.h"
 #include "Platform/GIKit/GIGpuTexture.h"
 #include "Platform/GIKit/GIUpdateManager.h"
 #include "Platform/GIKit/GeoMemory.h"
+#include "Testing/GIDataFileWriter.h"
 
 using namespace gikit;
 using namespace gikit::Enlighten;
@@ -424,3 +426,79 @@ TEST(GICpuProbeSet, RefusedAndDuplicateProbeSets)
     EXPECT_EQ(0u, GetProbeCount(nullptr));
 }
 } // namespace
+
+// The albedo path over a 2 x 2 system: conversion of the two images, a
+// material colour over the emission, and the set-albedo step lighting the
+// output with the emission that was current when it was queued.
+TEST(GICpuSystem, EmissionReachesTheOutputThroughTheSetAlbedoStep)
+{
+    SystemData data(0x71, 2, 2, kUp);
+    gitest::Bytes materialHeader = gitest::AlbedoMaterialHeader(3);
+    ClusterAlbedoWorkspaceMaterialData material;
+    InitClusterAlbedoWorkspaceMaterialData(&material);
+    material.m_Blocks[0] = {materialHeader.data(), 16, kDataAlbedoMaterialHeader, 5};
+    alignas(16) uint8_t dynamicMemory[128];
+    alignas(16) uint8_t albedoMemory[64];
+    alignas(16) uint8_t emissiveMemory[128];
+    DynamicMaterialWorkspace* dynamic = CreateDynamicMaterialWorkspace(&material, dynamicMemory, sizeof(dynamicMemory));
+    AlbedoBuffer* albedo = CreateAlbedoBuffer(&data.workspace, albedoMemory, sizeof(albedoMemory));
+    EmissiveBuffer* emissive = CreateEmissiveBuffer(&data.workspace, emissiveMemory, sizeof(emissiveMemory));
+    ASSERT_TRUE(dynamic != nullptr && albedo != nullptr && emissive != nullptr);
+
+    int w = 0, h = 0;
+    ASSERT_TRUE(GetAlbedoSize(&data.core, &w, &h));
+    EXPECT_EQ(2, w);
+    EXPECT_EQ(2, h);
+    // Rows of 12 bytes: the 4 past each row are never read.
+    uint8_t image[24] = {10, 20, 30, 255, 40, 50, 60, 255, 9, 9, 9, 9, 70, 80, 90, 255, 255, 0, 51, 255, 9, 9, 9, 9};
+    InputTextureDesc texture{image, 2, 2, 12, kTextureFormatRGBA8};
+    ASSERT_TRUE(ConvertAlbedoTexture(texture, dynamic, &material, albedo));
+    EXPECT_EQ(0, std::memcmp(albedo + 1, "\x0a\x14\x1e\xff\x28\x32\x3c\xff\x46\x50\x5a\xff\xff\x00\x33\xff", 16));
+    // The albedo format is not emission, a short row or image is refused.
+    EXPECT_FALSE(ConvertEmissionTexture(texture, dynamic, &material, emissive));
+    texture.m_Format = kTextureFormatEmissionRGBA8;
+    InputTextureDesc shortRows{image, 2, 2, 7, kTextureFormatEmissionRGBA8};
+    InputTextureDesc oneRow{image, 2, 1, 12, kTextureFormatEmissionRGBA8};
+    EXPECT_FALSE(ConvertEmissionTexture(shortRows, dynamic, &material, emissive));
+    EXPECT_FALSE(ConvertEmissionTexture(oneRow, dynamic, &material, emissive));
+    ASSERT_TRUE(ConvertEmissionTexture(texture, dynamic, &material, emissive));
+    const float* colours = reinterpret_cast<const float*>(emissive + 1);
+    EXPECT_FLOAT_EQ(1.0f, colours[12]);
+    EXPECT_FLOAT_EQ(0.2f, colours[14]);
+
+    // A material colour: looked up first, then set; it is every texel's emission.
+    const Guid allOnes{{~0ull, ~0ull}};
+    alignas(16) uint8_t lookup[64];
+    const size_t lookupSize = CalcMaterialGuidsLookupSize(&material);
+    ASSERT_GT(lookupSize, 0u);
+    ASSERT_LE(lookupSize, sizeof(lookup));
+    const float red[4] = {0.5f, 0.0f, 0.0f, 1.0f};
+    EXPECT_FALSE(SetMaterialEmissiveColour(dynamic, &material, Guid{{0, 0}}, allOnes, allOnes, lookup, lookupSize, red));
+    EXPECT_FALSE(SetMaterialEmissiveColour(dynamic, &material, Guid{{5, 6}}, allOnes, allOnes, lookup, 0, red));
+    EXPECT_TRUE(SetMaterialEmissiveColour(dynamic, &material, Guid{{5, 6}}, allOnes, allOnes, lookup, lookupSize, nullptr));
+    EXPECT_FALSE(HasMaterialColour(dynamic));
+    EXPECT_TRUE(SetMaterialEmissiveColour(dynamic, &material, Guid{{5, 6}}, allOnes, allOnes, lookup, lookupSize, red));
+    ASSERT_TRUE(ConvertEmissionTexture(texture, dynamic, &material, emissive));
+    ASSERT_TRUE(ApplyDynamicMaterialToAlbedo(dynamic, albedo));
+    ASSERT_TRUE(ApplyDynamicMaterialToEmissive(dynamic, emissive));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(0.5f, colours[i * 4]);
+
+    SystemRecord record;
+    TestManager manager{UpdateManagerProperties()};
+    manager.nextRecord = &record;
+    ASSERT_TRUE(manager.EnqueueAddSystem(manager.AllocateSystem(&data.core, &data.workspace, nullptr, 1)));
+    EXPECT_FALSE(manager.EnqueueSetSystemAlbedo(data.GetSystemGuid(), SystemAlbedoData{{}, albedo, nullptr, 0, 1}));
+    ASSERT_TRUE(manager.EnqueueSetSystemAlbedo(data.GetSystemGuid(), SystemAlbedoData{{}, albedo, emissive, 0, 1}));
+    // Changing the buffer after queueing does not reach the queued step.
+    std::memset(emissiveMemory + 16, 0, 64);
+    manager.EnqueueUpdate();
+    manager.FlushCommands();
+    EXPECT_EQ(1u, manager.GetWorker().GetAlbedoSetCount());
+    EXPECT_EQ(1, record.finished);
+    const float emitted[3] = {0.5f, 0.0f, 0.0f};
+    ExpectOutput(record.outputs[0], 2, 2, emitted);
+    // An unknown system takes nothing.
+    manager.EnqueueSetSystemAlbedo(Guid{{9, 9}}, SystemAlbedoData{{}, albedo, emissive, 0, 1});
+    EXPECT_EQ(1u, manager.GetWorker().GetAlbedoSetCount());
+}

@@ -328,6 +328,58 @@ TEST_F(RendererBindingTest, BoundColourComponentWritesTheCustomProperties)
     EXPECT_EQ(0.5f, Properties().GetFloatValue(bound));
 }
 
+namespace
+{
+// Takes the emission colours the binding hands to the realtime GI.
+class EmissionRecordingEnlighten final : public IEnlighten
+{
+public:
+    bool UpdateRendererAlbedoColor(Object* renderer, const ColorRGBAf& colour) override
+    {
+        renderers.push_back(renderer);
+        colours.push_back(colour);
+        return true;
+    }
+    bool QueueRendererAlbedoUpdate(int32_t) override { return false; }
+    void LoadSceneGIData(int32_t) override {}
+    void SyncSceneGIData(const char*) override {}
+    void QueueAllAlbedoUpdates() override {}
+    std::vector<Object*> renderers;
+    std::vector<ColorRGBAf> colours;
+};
+} // namespace
+
+TEST_F(RendererBindingTest, AnimatedEmissionReachesTheRealtimeGIOnceItsBlueIsWritten)
+{
+    TestRenderer& renderer = Make();
+    auto bind = [&](const char* path) {
+        GenericBinding binding;
+        EXPECT_TRUE(Properties().GenerateBinding(path, false, binding)) << path;
+        BoundCurve bound;
+        Properties().BindValue(renderer, binding, bound);
+        return bound;
+    };
+    IEnlighten* previous = GetIEnlighten();
+    EmissionRecordingEnlighten enlighten;
+    SetIEnlighten(&enlighten);
+    renderer.m_DynamicLightmapIndex = 3;
+    Properties().SetFloatValue(bind("material._EmissionColor.r"), 0.5f);
+    Properties().SetFloatValue(bind("material._EmissionColor.g"), 0.25f);
+    Properties().SetFloatValue(bind("material._Color.b"), 1.0f);
+    EXPECT_TRUE(enlighten.colours.empty());
+    Properties().SetFloatValue(bind("material._EmissionColor.b"), 0.125f);
+    ASSERT_EQ(1u, enlighten.colours.size());
+    EXPECT_EQ(&renderer, enlighten.renderers[0]);
+    EXPECT_EQ(0.5f, enlighten.colours[0].r);
+    EXPECT_EQ(0.25f, enlighten.colours[0].g);
+    EXPECT_EQ(0.125f, enlighten.colours[0].b);
+    // A renderer without a realtime lightmap keeps its emission to itself.
+    renderer.m_DynamicLightmapIndex = 0xFFFE;
+    Properties().SetFloatValue(bind("material._EmissionColor.b"), 0.75f);
+    EXPECT_EQ(1u, enlighten.colours.size());
+    SetIEnlighten(previous);
+}
+
 TEST_F(RendererBindingTest, ClearingTakesBackOnlyWhatAnimationWrote)
 {
     TestRenderer& renderer = Make();

@@ -1,16 +1,26 @@
 #include "Runtime/Lighting/GI/EnlightenRuntimeManager.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
+#include "Platform/GIKit/GIAlbedo.h"
 #include "Platform/GIKit/GeoMemory.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
+#include "Runtime/Lighting/GI/GIAlbedoInputs.h"
 #include "Runtime/Lighting/GI/GIDataFiles.h"
+#include "Runtime/Lighting/GI/GIEnvironmentInputs.h"
+#include "Runtime/Lighting/GI/GIMetaPass.h"
 #include "Runtime/Lighting/GI/GILightInputs.h"
 #include "Runtime/Lighting/GI/GIRealtimeLightmaps.h"
 #include "Runtime/Lighting/GI/HLRTThreadGroup.h"
 #include "Runtime/Lighting/Light/Light.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Objects/Scene/RuntimeScene.h"
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
@@ -42,12 +52,14 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     }
     ClearAll();
     DestroyUpdateManager();
+    gikit::FreeGILabel(m_EnvironmentBuffer);
 }
 
 int EnlightenRuntimeManager::GetWorkerThreadCount(unsigned processorCount) const
 {
     const LightmapSettings* settings = GetLightmapSettingsPtr();
-    const float usage = settings != nullptr ? static_cast<float>(settings->m_RuntimeCPUUsage) : kDefaultRuntimeCPUUsage;
+    const float usage =
+        settings != nullptr ? static_cast<float>(settings->m_RuntimeCPUUsage) : kDefaultRuntimeCPUUsage;
     return ComputeGIWorkerThreadCount(processorCount, usage);
 }
 
@@ -118,7 +130,8 @@ void EnlightenRuntimeManager::SyncWorkerProperties(bool force)
     const LightmapSettings* settings = GetLightmapSettingsPtr();
     const float bounce = settings != nullptr ? settings->GetGISettings().m_BounceScale : 1.0f;
     const float indirect = settings != nullptr ? settings->GetGISettings().m_IndirectOutputScale : 1.0f;
-    const float coherence = settings != nullptr ? settings->GetGISettings().m_TemporalCoherenceThreshold : 1.0f;
+    const float coherence =
+        settings != nullptr ? settings->GetGISettings().m_TemporalCoherenceThreshold : 1.0f;
     gikit::Enlighten::UpdateManagerWorkerProperties& record = m_WorkerProperties;
     if (!force && record.m_ForceResend == 0 && record.m_BounceScale == bounce &&
         record.m_IndirectOutputScale == indirect && record.m_TemporalCoherenceThreshold == coherence &&
@@ -145,8 +158,11 @@ void EnlightenRuntimeManager::UpdateFrame()
         RecreateUpdateManager();
     if (m_UpdateManager == nullptr || (m_UpdateManager->IsBusy() && !m_SynchronousUpdate))
         return;
+    ProcessAlbedoRequests();
+    UpdateEnvironment();
     UpdateLights();
     SyncWorkerProperties(false);
+    IssueAlbedoUpdates();
     if (m_SynchronousUpdate)
     {
         m_Sync.SetRequestedUpdateCounts(1);
@@ -177,7 +193,8 @@ void EnlightenRuntimeManager::UpdateLights()
     if (m_UpdateManager == nullptr)
         return;
     const LightmapSettings* settings = GetLightmapSettingsPtr();
-    bool realtime = m_RealtimeLightingOverride || (settings != nullptr && settings->GetGISettings().m_EnableRealtimeLightmaps);
+    bool realtime = m_RealtimeLightingOverride ||
+                    (settings != nullptr && settings->GetGISettings().m_EnableRealtimeLightmaps);
     dynamic_array<Light*> lights;
     CollectGILights(lights, realtime ? kGIRealtimeLightMode : 0u);
     GIHashSet current;
@@ -228,6 +245,7 @@ void EnlightenRuntimeManager::ClearAll()
         m_UpdateManager->FlushCommands();
     }
     m_Sync.GetAlbedoRequests().clear();
+    m_AlbedoUpdates.clear();
     m_Atlases.ReleaseAll();
     m_EnvironmentState[0] = m_EnvironmentState[1] = 0;
 }
@@ -240,7 +258,8 @@ void EnlightenRuntimeManager::LoadSceneGIData(int32_t sceneHandle)
         return;
     const int32_t buildIndex = scene->GetBuildIndex();
     BuildSettings* build = GetBuildSettingsPtr();
-    EngineString path = buildIndex == -1 || build == nullptr ? scene->GetPath() : build->GetScenePath(buildIndex);
+    EngineString path =
+        buildIndex == -1 || build == nullptr ? scene->GetPath() : build->GetScenePath(buildIndex);
     SyncSceneGIData(MakeSceneGIDataFolder(path).c_str());
 }
 
@@ -280,7 +299,8 @@ void EnlightenRuntimeManager::SyncSceneGIData(const char* dataFolder)
     ResyncWithLoadedData(table);
     if (probes != nullptr)
         probes->SetRealtimeOutput(&m_Sync.GetProbeOutput());
-    if (m_RealtimeLightingOverride || (settings != nullptr && settings->GetGISettings().m_EnableRealtimeLightmaps))
+    if (m_RealtimeLightingOverride ||
+        (settings != nullptr && settings->GetGISettings().m_EnableRealtimeLightmaps))
     {
         QueueAllAlbedoUpdates();
         m_EnvironmentState[0] = m_EnvironmentState[1] = ~0ull;
@@ -292,9 +312,11 @@ void EnlightenRuntimeManager::SyncSceneGIData(const char* dataFolder)
 bool EnlightenRuntimeManager::QueueRendererAlbedoUpdate(int32_t rendererInstanceID)
 {
     const LightmapSettings* settings = GetLightmapSettingsPtr();
-    if (settings == nullptr || settings->GetEnlightenSceneMapping().GetRendererInformation(rendererInstanceID) == nullptr)
+    if (settings == nullptr ||
+        settings->GetEnlightenSceneMapping().GetRendererInformation(rendererInstanceID) == nullptr)
         return false;
-    m_Sync.QueueAlbedoRequest(settings->GetEnlightenSceneMapping().GetRendererInputSystemHash(rendererInstanceID));
+    m_Sync.QueueAlbedoRequest(
+        settings->GetEnlightenSceneMapping().GetRendererInputSystemHash(rendererInstanceID));
     return true;
 }
 
@@ -323,5 +345,173 @@ uint8_t* EnlightenRuntimeManager::GetAtlasTexturePixels(const Hash128& systemGui
 int EnlightenRuntimeManager::GetAtlasRowBytes(const Hash128& systemGuid)
 {
     const LightmapSettings* settings = GetLightmapSettingsPtr();
-    return settings != nullptr ? m_Atlases.GetAtlasRowBytes(settings->GetEnlightenSceneMapping(), systemGuid) : 0;
+    return settings != nullptr ? m_Atlases.GetAtlasRowBytes(settings->GetEnlightenSceneMapping(), systemGuid)
+                               : 0;
+}
+
+void EnlightenRuntimeManager::QueueAlbedoUpdate(const Hash128& systemGuid)
+{
+    auto at = std::lower_bound(m_AlbedoUpdates.begin(), m_AlbedoUpdates.end(), systemGuid, GIHashLess());
+    if (at == m_AlbedoUpdates.end() || GIHashLess()(systemGuid, *at))
+        m_AlbedoUpdates.insert(at, systemGuid);
+}
+
+bool EnlightenRuntimeManager::UpdateRendererAlbedoColor(Object* renderer, const ColorRGBAf& colour)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (renderer == nullptr || settings == nullptr)
+        return false;
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    const EnlightenRendererInformation* information =
+        mapping.GetRendererInformation(renderer->GetInstanceID());
+    if (information == nullptr || information->systemId < 0 ||
+        static_cast<size_t>(information->systemId) >= mapping.m_Systems.size())
+        return false;
+    const EnlightenSystemInformation& system = mapping.m_Systems[static_cast<size_t>(information->systemId)];
+    RadiosityData* data = m_DataStore.FindSystem(system.radiositySystemHash);
+    if (data == nullptr || !ApplyGIMaterialColour(*data, information->instanceHash, colour))
+        return false;
+    QueueAlbedoUpdate(system.inputSystemHash);
+    return true;
+}
+
+bool EnlightenRuntimeManager::IssueAlbedoUpdate(const Hash128& systemGuid)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const EnlightenSystemInformation* system =
+        settings != nullptr ? settings->GetEnlightenSceneMapping().GetSystemInformation(systemGuid) : nullptr;
+    RadiosityData* data = system != nullptr ? m_DataStore.FindSystem(system->radiositySystemHash) : nullptr;
+    return IssueGIAlbedoUpdate(data, systemGuid, m_UpdateManager);
+}
+
+void EnlightenRuntimeManager::IssueAlbedoUpdates()
+{
+    if (m_AlbedoUpdates.empty())
+        return;
+    for (const Hash128& guid : m_AlbedoUpdates)
+    {
+        if (!IssueAlbedoUpdate(guid))
+            ErrorString("Failed to issue albedo update.");
+    }
+    ++m_AlbedoUpdateCounter;
+    m_AlbedoUpdates.clear();
+}
+
+Hash128 EnlightenRuntimeManager::GetEnvironmentHash() const
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const RenderSettings* render = GetRenderSettings();
+    if (settings == nullptr || render == nullptr ||
+        settings->GetGISettings().m_EnvironmentLightingMode != 0 ||
+        !settings->GetGISettings().m_EnableRealtimeLightmaps)
+        return Hash128();
+    return ComputeGIEnvironmentHash(*render);
+}
+
+bool EnlightenRuntimeManager::CaptureEnvironment(int resolution, float* buffer)
+{
+    // A skybox material is drawn into the faces through the device; that
+    // capture is not available, so the environment leaves the kit instead of
+    // keeping stale contents.
+    return FillGIEnvironmentFromAmbient(GetRenderSettings(), resolution, buffer);
+}
+
+void EnlightenRuntimeManager::UpdateEnvironment()
+{
+    if (m_UpdateManager == nullptr)
+        return;
+    const Hash128 hash = GetEnvironmentHash();
+    if (hash.u64[0] == m_EnvironmentState[0] && hash.u64[1] == m_EnvironmentState[1])
+        return;
+    const gikit::Guid guid = kEnvironmentGuid;
+    if (hash.u64[0] != 0 || hash.u64[1] != 0)
+    {
+        const size_t bytes = size_t(kGIEnvironmentResolution) * kGIEnvironmentResolution * 96;
+        if (m_EnvironmentBufferSize != bytes)
+        {
+            gikit::FreeGILabel(m_EnvironmentBuffer);
+            m_EnvironmentBuffer = static_cast<float*>(gikit::AllocateGILabel(bytes, 16));
+            m_EnvironmentBufferSize = m_EnvironmentBuffer != nullptr ? bytes : 0;
+        }
+        if (m_EnvironmentBuffer != nullptr &&
+            CaptureEnvironment(kGIEnvironmentResolution, m_EnvironmentBuffer))
+            m_UpdateManager->EnqueueUpdateEnvironment(guid, kGIEnvironmentResolution, m_EnvironmentBuffer);
+        else
+            m_UpdateManager->EnqueueRemoveEnvironment(guid);
+    }
+    else
+        m_UpdateManager->EnqueueRemoveEnvironment(guid);
+    m_UpdateManager->EnqueueMarkAllDirty();
+    m_EnvironmentState[0] = hash.u64[0];
+    m_EnvironmentState[1] = hash.u64[1];
+}
+
+bool EnlightenRuntimeManager::UpdateSystemAlbedo(const Hash128& systemGuid, bool emission)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    const EnlightenSystemInformation* system = mapping.GetSystemInformation(systemGuid);
+    RadiosityData* data = system != nullptr ? m_DataStore.FindSystem(system->radiositySystemHash) : nullptr;
+    if (data == nullptr || data->GetAlbedoTextureData() == nullptr ||
+        data->GetEmissionTextureData() == nullptr || data->GetAlbedoBuffer() == nullptr ||
+        data->GetEmissiveBuffer() == nullptr || data->GetDynamicMaterialWorkspace() == nullptr ||
+        data->m_AlbedoWorkspaceMaterialData == nullptr)
+        return false;
+    int width = 0;
+    int height = 0;
+    if (!gikit::Enlighten::GetAlbedoSize(data->m_RadSystemCore, &width, &height))
+        return false;
+    dynamic_array<GIMetaRenderer> renderers(kMemTempAlloc);
+    const int index = mapping.GetSystemIndex(systemGuid);
+    const EnlightenRendererInformation* first = index >= 0 ? mapping.GetSystemFirstRenderer(index) : nullptr;
+    const uint32_t count = first != nullptr ? mapping.GetSystemRendererCount(index) : 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const EnlightenRendererInformation& entry = first[i];
+        const int32_t instanceID = entry.renderer.GetInstanceID();
+        const Vector4f st = GetDynamicLightmapST(FindGIMeshRendererByID(instanceID), &entry);
+        renderers.push_back(GIMetaRenderer{instanceID, {st.x, st.y, st.z, st.w}, {1.0f, 1.0f}, {0.0f, 0.0f}});
+    }
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    dynamic_array<uint8_t> scratch(kMemTempAlloc);
+    scratch.resize_uninitialized(bytes);
+    if (!RenderGIAlbedo(width * 2, height * 2, renderers, scratch.data(), 1, 1, 1, data->m_ChartMap,
+                        systemGuid))
+        return false;
+    std::memcpy(data->GetAlbedoTextureData(), scratch.data(), bytes);
+    if (!emission)
+        std::memset(data->GetEmissionTextureData(), 0, bytes);
+    else
+    {
+        if (!RenderGIEmission(width * 2, height * 2, renderers, scratch.data(), 1, 1, 2, data->m_ChartMap,
+                              systemGuid))
+            return false;
+        std::memcpy(data->GetEmissionTextureData(), scratch.data(), bytes);
+    }
+    using namespace gikit::Enlighten;
+    const InputTextureDesc albedo{data->GetAlbedoTextureData(), width, height, width * 4,
+                                  kTextureFormatRGBA8};
+    if (!ConvertAlbedoTexture(albedo, data->GetDynamicMaterialWorkspace(),
+                              data->m_AlbedoWorkspaceMaterialData, data->GetAlbedoBuffer()))
+        return false;
+    const InputTextureDesc emitted{data->GetEmissionTextureData(), width, height, width * 4,
+                                   kTextureFormatEmissionRGBA8};
+    return ConvertEmissionTexture(emitted, data->GetDynamicMaterialWorkspace(),
+                                  data->m_AlbedoWorkspaceMaterialData, data->GetEmissiveBuffer());
+}
+
+void EnlightenRuntimeManager::ProcessAlbedoRequests()
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const bool emission = m_RealtimeLightingOverride ||
+                          (settings != nullptr && settings->GetGISettings().m_EnableRealtimeLightmaps);
+    std::vector<Hash128>& requests = m_Sync.GetAlbedoRequests();
+    for (const Hash128& guid : requests)
+    {
+        if (UpdateSystemAlbedo(guid, emission))
+            QueueAlbedoUpdate(guid);
+    }
+    requests.clear();
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Lighting/GI/GIHashSet.h"
 #include "Runtime/Lighting/GI/GISystemSync.h"
 #include "Runtime/Lighting/GI/GISystemTextures.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
 class HLRTThreadGroup;
 
@@ -19,7 +20,7 @@ class HLRTThreadGroup;
 // group, the loaded GI data, the live systems and probe sets and the atlas
 // textures, and runs the per-frame update. Main thread; the kit's threads
 // are reached only through the update manager's queued commands.
-class EnlightenRuntimeManager final : public IGIAtlasPixelSource
+class EnlightenRuntimeManager final : public IEnlighten, public IGIAtlasPixelSource
 {
 public:
     explicit EnlightenRuntimeManager(unsigned processorCount);
@@ -29,12 +30,38 @@ public:
 
     // The GI folder of the scene (its own path at build index -1, else its
     // build index's path) and a sync with it.
-    void LoadSceneGIData(int32_t sceneHandle);
-    void SyncSceneGIData(const char* dataFolder);
-    bool QueueRendererAlbedoUpdate(int32_t rendererInstanceID);
-    void QueueAllAlbedoUpdates();
+    void LoadSceneGIData(int32_t sceneHandle) override;
+    void SyncSceneGIData(const char* dataFolder) override;
+    bool QueueRendererAlbedoUpdate(int32_t rendererInstanceID) override;
+    void QueueAllAlbedoUpdates() override;
+    // The colour becomes the emission colour of the renderer's material
+    // instance in its system at once; the system is handed to the kit this
+    // frame. False when the renderer is not mapped or its data not loaded.
+    bool UpdateRendererAlbedoColor(Object* renderer, const ColorRGBAf& colour) override;
+    // The system's albedo and emission to the kit; false without its data.
+    bool IssueAlbedoUpdate(const Hash128& systemGuid);
+    // Renders the system's albedo (and its emission, or none) through the
+    // meta pass into its albedo and emission images and converts them into
+    // its kit buffers; false when a step failed.
+    bool UpdateSystemAlbedo(const Hash128& systemGuid, bool emission);
+    // Every requested system whose albedo could be computed goes to the kit
+    // this frame; the requests are emptied.
+    void ProcessAlbedoRequests();
+    // Systems handed to the kit next frame, sorted, unique.
+    const std::vector<Hash128>& GetAlbedoUpdateQueue() const { return m_AlbedoUpdates; }
+    uint32_t GetAlbedoUpdateCounter() const { return m_AlbedoUpdateCounter; }
 
     void UpdateFrame();
+    // The environment captured again and given to the kit when its hash
+    // changed, removed from the kit while nothing lights it.
+    void UpdateEnvironment();
+    // Zero unless the GI settings take the environment from the scene's
+    // ambient light (mode 0) and realtime lightmaps are on.
+    Hash128 GetEnvironmentHash() const;
+    // Fills the buffer (resolution squared texels a face) from the ambient
+    // light; false when it cannot.
+    bool CaptureEnvironment(int resolution, float* buffer);
+    const float* GetEnvironmentBuffer() const { return m_EnvironmentBuffer; }
     // The frame's realtime lights against the last frame's: lights whose
     // state hash disappeared are removed from the kit, new ones sent.
     void UpdateLights();
@@ -68,9 +95,12 @@ private:
     void DestroyUpdateManager();
     void ResyncWithLoadedData(const std::map<Hash128, int32_t, GIHashLess>& firstProbe);
     static std::map<Hash128, int32_t, GIHashLess> MakeProbeSetTable();
+    void QueueAlbedoUpdate(const Hash128& systemGuid);
+    void IssueAlbedoUpdates();
 
     bool m_SynchronousUpdate = false;
     uint32_t m_AlbedoUpdateCounter = 0;
+    std::vector<Hash128> m_AlbedoUpdates;
     uint32_t m_OutputTextureCounter = 0;
     GIDataStore m_DataStore;
     int m_WorkerThreadCount = 1;
@@ -81,6 +111,8 @@ private:
     GISystemSync m_Sync{m_DataStore};
     GIAtlasTextures m_Atlases;
     uint64_t m_EnvironmentState[2] = {0, 0};
+    float* m_EnvironmentBuffer = nullptr;
+    size_t m_EnvironmentBufferSize = 0;
     // The lights given to the kit: their state hashes and instance IDs.
     GIHashSet m_LightSet;
     std::map<Hash128, int32_t, GIHashLess> m_LightIDs;

@@ -20,16 +20,10 @@ namespace
 {
 constexpr float kGIPi = 3.1415927f;
 
-// One link of the hash chain: the result so far seeds the next call.
-void HashItem(Hash128& hash, const void* bytes, size_t length)
-{
-    SpookyHash::Hash128(bytes, length, &hash.u64[0], &hash.u64[1]);
-}
-
 template <class T>
 void HashValue(Hash128& hash, const T& value)
 {
-    HashItem(hash, &value, sizeof(value));
+    HashGIItem(hash, &value, sizeof(value));
 }
 
 template <class Kind>
@@ -104,6 +98,11 @@ size_t CollectGILights(dynamic_array<Light*>& lights, uint32_t modeMask)
     return added;
 }
 
+void HashGIItem(Hash128& hash, const void* bytes, size_t length)
+{
+    SpookyHash::Hash128(bytes, length, &hash.u64[0], &hash.u64[1]);
+}
+
 int32_t QuantizeGIHashFloat(float value)
 {
     double scaled = static_cast<double>(value) * 1000.0 + 0.5;
@@ -124,7 +123,7 @@ Hash128 ComputeGIMatrixHash(const float matrix[16])
     Hash128 hash;
     hash.u64[0] = 0;
     hash.u64[1] = 0;
-    HashItem(hash, quantised, sizeof(quantised));
+    HashGIItem(hash, quantised, sizeof(quantised));
     return hash;
 }
 

@@ -30,6 +30,8 @@ size_t CollectGILights(dynamic_array<Light*>& lights, uint32_t modeMask);
 // intensity, bounce intensity and shadow type.
 Hash128 ComputeGILightHash(const Light& light);
 
+// One link of a GI hash chain: the hash so far seeds the hash of the bytes.
+void HashGIItem(Hash128& hash, const void* bytes, size_t length);
 // The float as the pose hash quantises it: x 1000 + 0.5, truncated toward
 // zero and saturated to the int32 range; NaN gives 0.
 int32_t QuantizeGIHashFloat(float value);

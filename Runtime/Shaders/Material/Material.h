@@ -108,6 +108,8 @@ public:
     void SetShaderKeywords(const KeywordNames& names);
     void SetShaderKeywordSet(const ShaderKeywordSet& set);
     const EngineString& GetShaderKeywordsString() const { return m_ShaderKeywords; }
+    // The saved "m_LightmapFlags".
+    uint32_t GetLightmapFlags() const { return m_LightmapFlags; }
     const ShaderKeywordSet& GetShaderKeywordSet() const;
     void CopySettingsFrom(const Material& source);
     // Marks the shader, then every saved texture, reachable for the

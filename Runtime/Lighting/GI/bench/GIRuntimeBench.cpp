@@ -59,7 +59,8 @@ bool SetUp()
     if (mkdtemp(pattern) == nullptr)
         return false;
     s_Folder = pattern;
-    s_Device = new RecordingGfxDevice();
+    // A real renderer type: the albedo of the loaded systems is not refused.
+    s_Device = new RecordingGfxDevice(kGfxRendererOpenGLES3x);
     s_Scope = new ScopedGfxDevice(s_Device);
     s_Settings = static_cast<LightmapSettings*>(
         ProduceObject(LightmapSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));

@@ -1,15 +1,31 @@
 #include "Runtime/Lighting/GI/EnlightenRuntimeManager.h"
 
+#include <cstring>
 #include <future>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "Platform/GIKit/GICpuSystem.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/RenderBufferManager.h"
+#include "Runtime/Camera/RendererAnimationBinding.h"
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
 #include "Runtime/Lighting/GI/GILightInputs.h"
 #include "Runtime/Lighting/GI/GISystemSync.h"
+#include "Runtime/Lighting/GI/RadiosityData.h"
+#include "Runtime/Textures/Image/Image.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Lighting/Light/Light.h"
+#include "Runtime/Lighting/GI/GICycler.h"
+#include "Runtime/Lighting/GI/GIEnvironmentInputs.h"
+#include "Runtime/Lighting/GI/GIRuntimeModule.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
+#include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Lighting/GI/tests/GITestSupport.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
@@ -19,6 +35,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
 #include "Testing/ConsoleCapture.h"
+#include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
 
 using namespace gikit::Enlighten;
@@ -84,7 +101,8 @@ protected:
         return manager.GetUpdateManager()->GetWorker().GetSystemCount();
     }
 
-    RecordingGfxDevice m_Device;
+    // A real renderer type: the meta pass refuses the null device.
+    RecordingGfxDevice m_Device{kGfxRendererOpenGLES3x};
     ScopedGfxDevice m_Scope{&m_Device};
     ConsoleCapture m_Console;
     LightmapSettings* m_Settings = nullptr;
@@ -222,7 +240,8 @@ TEST_F(EnlightenRuntimeManagerTest, ALightChangeIsOneRemovalAndOneAdditionAndDro
     light.Precalc();
     EnlightenRuntimeManager manager(4);
     manager.RecreateUpdateManager();
-    auto kitLights = [&]() {
+    auto kitLights = [&]()
+    {
         Frame(manager);
         manager.GetUpdateManager()->FlushCommands();
         return manager.GetUpdateManager()->GetWorker().GetLightCount();
@@ -255,4 +274,323 @@ TEST_F(EnlightenRuntimeManagerTest, ALightChangeIsOneRemovalAndOneAdditionAndDro
     manager.RecreateUpdateManager();
     EXPECT_EQ(1u, kitLights());
     DestroyObjectImmediate(&object, 0);
+}
+
+// An animated emission colour of a mapped renderer, through the material
+// animation binding: one albedo update queued, handed to the kit next frame,
+// and the kit's output lit by it.
+TEST_F(EnlightenRuntimeManagerTest, AnimatedEmissionQueuesOneAlbedoUpdateThatReachesTheKit)
+{
+    GameObject& object = CreateGameObject("GI Emitter", "Transform", "MeshRenderer", nullptr);
+    auto* renderer = static_cast<MeshRenderer*>(object.FindComponentDerivedFrom(MeshRenderer::kClassID));
+    renderer->m_DynamicLightmapIndex = 0;
+    EnlightenRendererInformation information;
+    information.renderer = PPtr<Object>(renderer->GetInstanceID());
+    information.systemId = 0;
+    information.instanceHash = Hash128{{0x77, 0x78}};
+    m_Settings->m_EnlightenSceneMapping.m_Renderers.push_back(information);
+    m_Settings->m_EnlightenSceneMapping.m_Systems[0].rendererSize = 1;
+    m_Settings->m_EnlightenSceneMapping.RebuildRendererIndex();
+    WriteSystem(m_Folder);
+    EnlightenRuntimeManager manager(2);
+    manager.SetSynchronousUpdate(true);
+
+    // Not loaded yet: nothing is queued.
+    EXPECT_FALSE(manager.UpdateRendererAlbedoColor(renderer, ColorRGBAf(1, 0, 0, 1)));
+    EXPECT_FALSE(manager.UpdateRendererAlbedoColor(nullptr, ColorRGBAf(1, 0, 0, 1)));
+    manager.SyncSceneGIData(m_Folder.c_str());
+    ASSERT_EQ(1u, LiveKitSystems(manager));
+    Frame(manager);
+    const uint32_t counter = manager.GetAlbedoUpdateCounter();
+
+    IEnlighten* previous = GetIEnlighten();
+    SetIEnlighten(&manager);
+    RendererMaterialAnimationBinding binding;
+    for (const char* path :
+         {"material._EmissionColor.r", "material._EmissionColor.g", "material._EmissionColor.b"})
+    {
+        GenericBinding generic;
+        ASSERT_TRUE(binding.GenerateBinding(path, false, generic));
+        BoundCurve bound;
+        binding.BindValue(*renderer, generic, bound);
+        binding.SetFloatValue(bound, std::string(path).back() == 'r' ? 0.5f : 0.0f);
+    }
+    SetIEnlighten(previous);
+    ASSERT_EQ(1u, manager.GetAlbedoUpdateQueue().size());
+    EXPECT_EQ(0x100u, manager.GetAlbedoUpdateQueue()[0].u64[0]);
+
+    const uint64_t sets = manager.GetUpdateManager()->GetWorker().GetAlbedoSetCount();
+    Frame(manager);
+    manager.GetUpdateManager()->FlushCommands();
+    EXPECT_TRUE(manager.GetAlbedoUpdateQueue().empty());
+    EXPECT_EQ(counter + 1, manager.GetAlbedoUpdateCounter());
+    EXPECT_EQ(sets + 1, manager.GetUpdateManager()->GetWorker().GetAlbedoSetCount());
+    const CpuSystem* system = manager.GetUpdateManager()->GetWorker().FindSystem(ToGuid(Hash128{{0x100, 0}}));
+    ASSERT_NE(nullptr, system);
+    ASSERT_EQ(12u, system->GetEmission().size());
+    // 0.5 in gamma space is about 0.214 linear; every texel emits it.
+    EXPECT_NEAR(0.2140411f, system->GetEmission()[0], 1e-5f);
+    EXPECT_EQ(0.0f, system->GetEmission()[10]);
+    DestroyObjectImmediate(&object, 0);
+}
+
+// A queued system whose data went away is reported once and dropped.
+TEST_F(EnlightenRuntimeManagerTest, AnAlbedoUpdateWithoutDataIsReportedAndDropped)
+{
+    WriteSystem(m_Folder);
+    EnlightenRuntimeManager manager(2);
+    manager.SyncSceneGIData(m_Folder.c_str());
+    EXPECT_TRUE(manager.IssueAlbedoUpdate(Hash128{{0x100, 0}}));
+    EXPECT_FALSE(manager.IssueAlbedoUpdate(Hash128{{0x200, 0}}));
+    LogCapture errors;
+    GameObject& object = CreateGameObject("GI Emitter", "Transform", "MeshRenderer", nullptr);
+    Object* renderer = object.FindComponentDerivedFrom(MeshRenderer::kClassID);
+    EnlightenRendererInformation information;
+    information.renderer = PPtr<Object>(renderer->GetInstanceID());
+    information.instanceHash = Hash128{{0x77, 0x78}};
+    m_Settings->m_EnlightenSceneMapping.m_Renderers.push_back(information);
+    m_Settings->m_EnlightenSceneMapping.m_Systems[0].rendererSize = 1;
+    m_Settings->m_EnlightenSceneMapping.RebuildRendererIndex();
+    ASSERT_TRUE(manager.UpdateRendererAlbedoColor(renderer, ColorRGBAf(0.2f, 0.4f, 0.6f, 1)));
+    // The system leaves the mapping before the frame: its data cannot be found.
+    m_Settings->m_EnlightenSceneMapping.m_Systems[0].inputSystemHash = Hash128{{0x300, 0}};
+    errors.Expect("Failed to issue albedo update.", 1);
+    Frame(manager);
+    EXPECT_EQ(1, errors.Count("Failed to issue albedo update."));
+    EXPECT_TRUE(manager.GetAlbedoUpdateQueue().empty());
+    Frame(manager);
+    DestroyObjectImmediate(&object, 0);
+}
+
+// The environment goes to the kit when its hash changes and only then; a
+// GI mode that takes no environment removes it once.
+TEST_F(EnlightenRuntimeManagerTest, TheEnvironmentIsSentWhenItChangesAndRemovedOnceWhenNotWanted)
+{
+    m_Settings->m_EnlightenSceneMapping.m_Systems.clear();
+    GameManager* previous = GetGameManagerPtrFromSlot(kRenderSettingsSlot);
+    auto* render = static_cast<RenderSettings*>(
+        ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    render->Reset();
+    render->m_AmbientMode = kAmbientTrilight;
+    render->m_AmbientSkyColor = ColorRGBAf(1, 0, 0, 1);
+    SetGameManagerInSlot(kRenderSettingsSlot, render);
+    {
+        EnlightenRuntimeManager manager(2);
+        manager.RecreateUpdateManager();
+        const CpuWorker& worker = manager.GetUpdateManager()->GetWorker();
+        auto dirtyMarks = [&]
+        {
+            Frame(manager);
+            manager.GetUpdateManager()->FlushCommands();
+            return worker.GetMarkAllDirtyCount();
+        };
+        const uint64_t first = dirtyMarks();
+        EXPECT_EQ(1u, worker.GetEnvironmentCount());
+        ASSERT_NE(nullptr, manager.GetEnvironmentBuffer());
+        // +Y, texel 0, is the sky colour.
+        const float* up =
+            manager.GetEnvironmentBuffer() + 2 * kGIEnvironmentResolution * kGIEnvironmentResolution * 4;
+        EXPECT_EQ(1.0f, up[0]);
+        EXPECT_EQ(0.0f, up[1]);
+        EXPECT_EQ(first, dirtyMarks());
+
+        render->m_AmbientGroundColor = ColorRGBAf(0, 0, 1, 1);
+        EXPECT_EQ(first + 1, dirtyMarks());
+        m_Settings->m_GISettings.m_EnvironmentLightingMode = 1;
+        EXPECT_EQ(first + 2, dirtyMarks());
+        EXPECT_EQ(0u, worker.GetEnvironmentCount());
+        EXPECT_EQ(first + 2, dirtyMarks());
+        // A skybox cannot be drawn here: the environment stays out of the kit.
+        m_Settings->m_GISettings.m_EnvironmentLightingMode = 0;
+        Material* skybox = static_cast<Material*>(
+            ProduceObject(Material::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        render->m_AmbientMode = kAmbientSkybox;
+        render->m_SkyboxMaterial = PPtr<Material>(skybox->GetInstanceID());
+        EXPECT_EQ(first + 3, dirtyMarks());
+        EXPECT_EQ(0u, worker.GetEnvironmentCount());
+        render->m_SkyboxMaterial = PPtr<Material>();
+        DestroyObjectImmediate(skybox, 0);
+        EXPECT_EQ(first + 4, dirtyMarks());
+        EXPECT_EQ(1u, worker.GetEnvironmentCount());
+    }
+    SetGameManagerInSlot(kRenderSettingsSlot, previous);
+    DestroyObjectImmediate(render, 0);
+}
+
+namespace
+{
+// Reads back a flat colour (A, R, G, B bytes) as if the meta pass drew it.
+class FlatReadbackDevice final : public RecordingGfxDevice
+{
+public:
+    FlatReadbackDevice() : RecordingGfxDevice(kGfxRendererOpenGLES3x) {}
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX,
+                       int destY) override
+    {
+        RecordingGfxDevice::ReadbackImage(image, x, y, width, height, destX, destY);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+            {
+                uint8_t* pixel = image.GetRowPtr(row) + column * 4;
+                pixel[0] = 255;
+                pixel[1] = 200;
+                pixel[2] = 100;
+                pixel[3] = 50;
+            }
+        return true;
+    }
+};
+} // namespace
+
+// A system queued when its scene loaded has its albedo and emission rendered,
+// converted and handed to the kit in the next frame.
+TEST_F(EnlightenRuntimeManagerTest, RequestedAlbedoIsRenderedConvertedAndHandedToTheKit)
+{
+    FlatReadbackDevice device;
+    ScopedGfxDevice scope(&device);
+    const bool ownsBuffers = GetRenderBufferManagerPtr() == nullptr;
+    if (ownsBuffers)
+        InitializeRenderBufferManager();
+    WriteSystem(m_Folder);
+    {
+        EnlightenRuntimeManager manager(2);
+        manager.SyncSceneGIData(m_Folder.c_str());
+        ASSERT_EQ(1u, LiveKitSystems(manager));
+        ASSERT_EQ(1u, manager.GetSystemSync().GetAlbedoRequests().size());
+        const uint32_t counter = manager.GetAlbedoUpdateCounter();
+        Frame(manager);
+        manager.GetUpdateManager()->FlushCommands();
+        EXPECT_TRUE(manager.GetSystemSync().GetAlbedoRequests().empty());
+        EXPECT_EQ(counter + 1, manager.GetAlbedoUpdateCounter());
+        EXPECT_EQ(1u, manager.GetUpdateManager()->GetWorker().GetAlbedoSetCount());
+        // Two meta renders (albedo and emission), each drawn twice over no renderers.
+        EXPECT_EQ(2, device.Count("ReadbackImage"));
+        RadiosityData* data = manager.GetDataStore().FindSystem(ToHash(kSystem));
+        ASSERT_NE(nullptr, data);
+        const uint8_t expected[4] = {200, 100, 50, 255};
+        EXPECT_EQ(0, std::memcmp(expected, data->PeekAlbedoTextureData(), 4));
+        EXPECT_EQ(0, std::memcmp(expected, data->PeekEmissionTextureData() + 12, 4));
+        const auto* emissive = reinterpret_cast<const float*>(data->GetEmissiveBuffer() + 1);
+        EXPECT_FLOAT_EQ(200.0f / 255.0f, emissive[0]);
+
+        // Realtime lightmaps off: the emission image is black.
+        m_Settings->m_GISettings.m_EnableRealtimeLightmaps = false;
+        EXPECT_TRUE(manager.UpdateSystemAlbedo(Hash128{{0x100, 0}}, false));
+        EXPECT_EQ(0, data->PeekEmissionTextureData()[0]);
+        EXPECT_FALSE(manager.UpdateSystemAlbedo(Hash128{{0x200, 0}}, true));
+    }
+    if (ownsBuffers)
+        CleanupRenderBufferManager();
+}
+
+// The GI cycler: made switched off, stepping with wrap-around over the
+// mapping's renderers, and, once a test switches it on, the system's debug
+// texture drawn with the wire box.
+TEST_F(EnlightenRuntimeManagerTest, TheCyclerStepsThroughTheLitRenderersAndDrawsOnlyWhenOn)
+{
+    ASSERT_TRUE(GICyclerExists());
+    GICycler& cycler = GetGICycler();
+    const GICycler saved = cycler;
+    EXPECT_FALSE(saved.enabled);
+    EXPECT_EQ(0, saved.rendererInstanceID);
+    EXPECT_EQ(3, saved.viewMode);
+    EXPECT_EQ(2.0f, saved.interval);
+
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 3; ++i)
+    {
+        GameObject& object = CreateGameObject("GI Cycled", "Transform", "MeshRenderer", nullptr);
+        objects.push_back(&object);
+        EnlightenRendererInformation information;
+        information.renderer =
+            PPtr<Object>(object.FindComponentDerivedFrom(MeshRenderer::kClassID)->GetInstanceID());
+        m_Settings->m_EnlightenSceneMapping.m_Renderers.push_back(information);
+    }
+    m_Settings->m_EnlightenSceneMapping.m_Systems[0].rendererSize = 3;
+    m_Settings->m_EnlightenSceneMapping.RebuildRendererIndex();
+    auto rendererAt = [&](size_t i)
+    { return m_Settings->m_EnlightenSceneMapping.m_Renderers[i].renderer.GetInstanceID(); };
+    GICycler probe;
+    StepGICycler(probe, 1);
+    EXPECT_EQ(1, probe.currentIndex);
+    EXPECT_EQ(rendererAt(1), probe.rendererInstanceID);
+    EXPECT_EQ(0x100u, probe.systemHash.u64[0]);
+    StepGICycler(probe, 2);
+    EXPECT_EQ(0, probe.currentIndex);
+    StepGICycler(probe, -1);
+    EXPECT_EQ(2, probe.currentIndex);
+    EXPECT_EQ(rendererAt(2), probe.rendererInstanceID);
+
+    // Switched off and without a renderer the hook draws nothing.
+    WriteSystem(m_Folder);
+    const bool wasPlaying = IsApplicationPlaying();
+    SetApplicationPlaying(true);
+    InitializeGIRuntimeModule();
+    GetGIRuntimeManager()->SyncSceneGIData(m_Folder.c_str());
+    const int before = m_Device.Count("ImmediateBegin");
+    UpdateGICycler(cycler);
+    EXPECT_EQ(before, m_Device.Count("ImmediateBegin"));
+    EXPECT_EQ(nullptr, cycler.texture);
+
+    // On: the first step picks renderer 1; its system's albedo texture is made.
+    ASSERT_NE(nullptr,
+              GetGIRuntimeManager()->GetDataStore().FindSystem(ToHash(kSystem))->GetAlbedoTextureData());
+    cycler.enabled = true;
+    cycler.viewMode = kGIDebugTextureAlbedo;
+    cycler.nextStepTime = 0.0;
+    UpdateGICycler(cycler);
+    EXPECT_EQ(1, cycler.currentIndex);
+    EXPECT_NE(nullptr, cycler.texture);
+    if (cycler.texture != nullptr)
+    {
+        EXPECT_STREQ("Orvex GI textype:1 (2x2)", cycler.texture->GetName());
+    }
+    // Without the debug shaders nothing is drawn; with them the wire box
+    // (12 edges), the border and the texture.
+    EXPECT_EQ(before, m_Device.Count("ImmediateBegin"));
+    GetGraphicsCaps().SetDefaults();
+    auto* mapper = static_cast<ScriptMapper*>(
+        AllocateInstanceID(ProduceObjectOfClass<ScriptMapper>(kMemBaseObject, kCreationModeRegister)));
+    SetGameManagerInSlot(kScriptMapperSlot, mapper);
+    std::vector<Material*> holders;
+    for (const char* name : {"Unlit/Color", "Hidden/GIDebug/TextureUV", "Hidden/GIDebug/UV1sAsPositions"})
+    {
+        const std::string text =
+            std::string("Shader \"") + name +
+            "\" { SubShader { Pass { Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" "
+            "{ SubProgram { \"f\" } } } } }";
+        holders.push_back(Material::CreateMaterialFromShaderText(text.c_str(), 0));
+        mapper->AddShader(*holders.back()->GetShader(), name);
+    }
+    // The same key keeps the texture. (A device whose programs the test
+    // shaders' passes set.)
+    Texture2D* texture = cycler.texture;
+    cycler.paused = true;
+    {
+        RecordingGfxDevice drawing;
+        ScopedGfxDevice scope(&drawing);
+        UpdateGICycler(cycler);
+        EXPECT_EQ(texture, cycler.texture);
+        EXPECT_EQ(3, drawing.Count("ImmediateBegin"));
+        EXPECT_EQ(24 + 4 + 4, drawing.Count("ImmediateVertex"));
+        EXPECT_FALSE(drawing.GetWireframe());
+    }
+    ReleaseGICyclerResources();
+    for (Material* holder : holders)
+    {
+        Shader* shader = holder->GetShader();
+        DestroyAndFreeObject(holder);
+        DestroyAndFreeObject(shader);
+    }
+    SetGameManagerInSlot(kScriptMapperSlot, nullptr);
+    DestroyAndFreeObject(mapper);
+    ProcessPendingShaderChanges();
+    GetGraphicsCaps().SetDefaults();
+
+    ReleaseGICyclerResources();
+    CleanupGIRuntimeModule();
+    SetApplicationPlaying(wasPlaying);
+    cycler = saved;
+    for (GameObject* object : objects)
+        DestroyObjectImmediate(object, 0);
 }
