@@ -20,6 +20,7 @@
 #include "managed/OrvexEngine/Math/AnimationCurve.h"
 #include "managed/OrvexEngine/Material.h"
 #include "scripts/TextKit/TextKit3D.h"
+#include "scripts/sky/AudioPlayer.h"
 #include "scripts/sky/CameraRig.h"
 #include "scripts/sky/ColourHelper.h"
 #include "scripts/sky/EntryListPresenter.h"
@@ -59,7 +60,7 @@ zembla::Class* const* SkyScriptClasses(size_t& count)
         zembla::ClassOf<app_scripts::SwipeTracker>(),        zembla::ClassOf<app_scripts::PrefsResetKey>(),
         zembla::ClassOf<app_scripts::PathLineView>(),        zembla::ClassOf<app_scripts::NotificationScheduler>(),
         zembla::ClassOf<app_scripts::WebInfoUpdater>(),       zembla::ClassOf<app_scripts::SkyAngleMath>(),
-        zembla::ClassOf<app_scripts::ColourHelper>(),
+        zembla::ClassOf<app_scripts::ColourHelper>(),        zembla::ClassOf<app_scripts::AudioPlayer>(),
     };
     count = sizeof(classes) / sizeof(classes[0]);
     return classes;
@@ -522,6 +523,11 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     swipes.touchHeightFraction = kSkySwipeHeightFraction;
     swipes.dragThreshold = kSkySwipeDragThreshold;
     swipes.suspended = true;
+    // The short sounds of the entry rows, the list and the snapshot: a pool
+    // of sources under the player's object (the scene carries no clips).
+    GameObject& sounds = scene.Object("Audio Player");
+    auto& audioPlayer = scene.Script<app_scripts::AudioPlayer>(sounds);
+    audioPlayer.sourceParent = scene.TransformOf(sounds);
 
     // The path view: its lines' materials, its curves (the controller's
     // first two), its marker on the sky sphere, its labels and faders.
