@@ -275,6 +275,7 @@ void AnimatorControllerPlayable::ReleaseScriptHandle()
 {
     if (m_MemoryAllocated && m_Controller != nullptr)
     {
+        DestroyStateMachineBehaviours();
         m_Controller = nullptr;
         Rebuild();
     }
