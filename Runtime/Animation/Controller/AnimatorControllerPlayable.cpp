@@ -388,9 +388,9 @@ bool AnimatorControllerPlayable::PackMemory(memory::Allocator& allocator)
     ControllerMemory* packed = nullptr;
     if (m_Memory.m_PackedSize != 0)
     {
-        // Repacking in place: the packed form of a packed memory fits its block.
+        // Repacking in place: the packed form of a packed memory is its block.
         size = static_cast<size_t>(m_Memory.m_PackedSize);
-        packed = RestoreControllerMemory(memory, size, *memory, allocator);
+        packed = PackControllerMemoryInto(memory, size, *memory);
     }
     else
     {
@@ -398,16 +398,9 @@ bool AnimatorControllerPlayable::PackMemory(memory::Allocator& allocator)
         if (packed != nullptr)
             DestroyControllerMemory(memory, m_Allocator);
     }
+    // Only a first packing can fail (no block), and the memory stays as it was.
     if (packed == nullptr)
-    {
-        // A block given back by a failed repack took the memory with it.
-        if (m_Memory.m_PackedSize != 0)
-        {
-            m_Memory.m_ControllerMemory = nullptr;
-            m_Memory.m_PackedSize = 0;
-        }
         return false;
-    }
     packed->m_InPlayback = playback;
     RestorePendingSwaps(*packed, swaps, swapCount);
     m_Memory.m_ControllerMemory = packed;

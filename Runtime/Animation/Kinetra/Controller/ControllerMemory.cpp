@@ -488,12 +488,18 @@ namespace
 class DirectPacker
 {
 public:
-    explicit DirectPacker(uint8_t* base) : m_Base(base) {}
+    explicit DirectPacker(uint8_t* base) : m_Base(base)
+    {
+        // The record sizes at 64-bit offsets, laid out once.
+        static const size_t sizes[3] = {GetPackedControllerMemorySize(8), GetPackedStateMachineMemorySize(8),
+                                        GetPackedValueArraySize(8)};
+        m_Sizes = sizes;
+    }
     size_t GetEnd() const { return m_End; }
 
     ControllerMemory* Pack(const ControllerMemory& source)
     {
-        ControllerMemory* root = Place<ControllerMemory>(GetPackedControllerMemorySize(8), 8);
+        ControllerMemory* root = Place<ControllerMemory>(m_Sizes[0], 8);
         const uint32_t machines = source.m_StateMachineCount;
         const uint32_t layers = source.m_LayerCount;
         const int32_t firstEval = source.m_FirstEval;
@@ -553,7 +559,7 @@ private:
 
     StateMachineMemory* PackMachine(const StateMachineMemory& source)
     {
-        StateMachineMemory* target = Place<StateMachineMemory>(GetPackedStateMachineMemorySize(8), 8);
+        StateMachineMemory* target = Place<StateMachineMemory>(m_Sizes[1], 8);
         const uint32_t sets = source.m_MotionSetCount;
         float* weights = PackArray(source.m_MotionSetAutoWeightArray.Get(), sets, 4);
         if (target == nullptr)
@@ -581,7 +587,7 @@ private:
 
     ValueArray* PackValues(const ValueArray& source)
     {
-        ValueArray* target = Place<ValueArray>(GetPackedValueArraySize(8), 8);
+        ValueArray* target = Place<ValueArray>(m_Sizes[2], 8);
         // Read before the record is written: it may be the source's own.
         struct
         {
@@ -615,6 +621,7 @@ private:
     }
 
     uint8_t* m_Base;
+    const size_t* m_Sizes;
     size_t m_End = 0;
 };
 } // namespace
@@ -628,13 +635,18 @@ size_t GetPackedControllerMemoryBytes(const ControllerMemory& memory)
 
 ControllerMemory* PackControllerMemoryInto(void* block, size_t blockSize, const ControllerMemory& memory)
 {
-    const size_t needed = GetPackedControllerMemoryBytes(memory);
-    if (block == nullptr || needed > blockSize)
+    if (block == nullptr)
         return nullptr;
-    // A block of its own starts zeroed, as the writer's padding is; the
-    // memory's own block already is, and keeps its fields where they are.
+    // A packed memory's own block holds its packed form's layout already,
+    // zeroed padding included: its fields stay where they are.
     if (static_cast<const void*>(&memory) != block)
+    {
+        const size_t needed = GetPackedControllerMemoryBytes(memory);
+        if (needed > blockSize)
+            return nullptr;
+        // A block of its own starts zeroed, as the writer's padding is.
         std::memset(block, 0, needed);
+    }
     DirectPacker packer(static_cast<uint8_t*>(block));
     return packer.Pack(memory);
 }
@@ -654,10 +666,10 @@ ControllerMemory* PackControllerMemory(const ControllerMemory& memory, memory::A
 ControllerMemory* RestoreControllerMemory(ControllerMemory* block, size_t& blockSize,
                                           const ControllerMemory& snapshot, memory::Allocator& allocator)
 {
-    const size_t needed = GetPackedControllerMemoryBytes(snapshot);
     ControllerMemory* restored = block != nullptr ? PackControllerMemoryInto(block, blockSize, snapshot) : nullptr;
     if (restored == nullptr)
     {
+        const size_t needed = GetPackedControllerMemoryBytes(snapshot);
         allocator.Deallocate(block);
         blockSize = 0;
         void* target = allocator.Allocate(needed, 16);

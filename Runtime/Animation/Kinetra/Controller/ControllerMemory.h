@@ -151,7 +151,8 @@ void WriteControllerMemory(const ControllerMemory& memory, PackedBlobWriter& wri
 // The packed form written straight into a block (aligned 16) of at least
 // GetPackedControllerMemoryBytes, without a buffer in between: the bytes
 // WriteControllerMemory gives for this process. The memory may be the
-// block's own (repacking in place). Null when it does not fit.
+// block's own packed memory (repacking in place, which keeps the block's
+// layout). Null when it does not fit.
 size_t GetPackedControllerMemoryBytes(const ControllerMemory& memory);
 ControllerMemory* PackControllerMemoryInto(void* block, size_t blockSize, const ControllerMemory& memory);
 
