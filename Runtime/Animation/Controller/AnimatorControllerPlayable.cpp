@@ -189,6 +189,9 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
     if (workspace->m_ConsumedTriggers != nullptr)
         std::memset(workspace->m_ConsumedTriggers, 0, workspace->m_ConsumedTriggerCount);
     workspace->m_IKOnFeet = false;
+    // As the message masks, the queue holds the last update's messages (an
+    // animator that was not updated in between delivers none of the older).
+    m_PendingMachineMessages.clear();
     const dynamic_array<ClipOverridePair>* overrides = m_Controller->GetClipOverrides();
     for (uint32_t i = 0; i < constant->m_StateMachineCount; ++i)
     {

@@ -94,7 +94,8 @@ public:
     bool IsValid() const override { return m_Memory.m_ControllerMemory != nullptr; }
     bool HasStateMachineBehaviours() const override { return !m_BehaviourInstances.empty(); }
     // Called by the state machines during their update, which may run on a
-    // worker: the message waits for DeliverStateMachineMessages.
+    // worker: the message waits for DeliverStateMachineMessages (the next
+    // update drops what was not delivered).
     void SendStateMachineMessage(uint32_t message, uint32_t fullPathID, int32_t layerIndex) override;
 
     // Main thread. The behaviours of the state (key: state or state machine
