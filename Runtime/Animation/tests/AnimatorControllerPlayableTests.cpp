@@ -353,6 +353,17 @@ public:
     }
 };
 
+class ThrowingStateBehaviour : public OrvexEngine::StateMachineBehaviour
+{
+    ZEMBLA_CLASS(ThrowingStateBehaviour, OrvexEngine::StateMachineBehaviour)
+public:
+    void OnStateEnter(Ref<OrvexEngine::Object>, int32_t) override
+    {
+        CallLog().push_back("throw");
+        zembla::RaiseInvalidOperationException("thrown on enter");
+    }
+};
+
 class SharedStateBehaviour : public OrvexEngine::StateMachineBehaviour
 {
     ZEMBLA_CLASS(SharedStateBehaviour, OrvexEngine::StateMachineBehaviour)
@@ -373,6 +384,12 @@ void ZemblaDescribe(zembla::ClassBuilder<ReleasingStateBehaviour>& c)
     c.Method<&ReleasingStateBehaviour::OnStateEnter>("OnStateEnter",
                                                      zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }
+void ZemblaDescribe(zembla::ClassBuilder<ThrowingStateBehaviour>& c)
+{
+    c.Name("AppScripts", "ThrowingStateBehaviour").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&ThrowingStateBehaviour::OnStateEnter>("OnStateEnter",
+                                                    zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+}
 void ZemblaDescribe(zembla::ClassBuilder<SharedStateBehaviour>& c)
 {
     c.Name("AppScripts", "SharedStateBehaviour").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
@@ -380,6 +397,7 @@ void ZemblaDescribe(zembla::ClassBuilder<SharedStateBehaviour>& c)
 }
 ZEMBLA_REGISTER(RecordingStateBehaviour);
 ZEMBLA_REGISTER(ReleasingStateBehaviour);
+ZEMBLA_REGISTER(ThrowingStateBehaviour);
 ZEMBLA_REGISTER(SharedStateBehaviour);
 } // namespace controller_behaviour_scripts
 
@@ -511,4 +529,19 @@ TEST_F(StateMachineBehaviourTest, ABehaviourReleasingTheControllerInOnStateEnter
     EXPECT_EQ(InstanceIDToObject(recordingClone, 0), nullptr);
     Frame(0.1);
     EXPECT_FALSE(Playable().DeliverStateMachineMessages(7));
+}
+
+TEST_F(StateMachineBehaviourTest, AThrowingBehaviourIsLoggedAndTheNextStillRuns)
+{
+    MonoBehaviour* throwing = Behaviour(zembla::ClassOf<ThrowingStateBehaviour>());
+    MonoBehaviour* recording = Behaviour(zembla::ClassOf<RecordingStateBehaviour>());
+    Playable().SetAnimatorController(WithBehaviours({throwing, recording}, {{kRunPath, 0, 0, 2}}, {0, 1}));
+    Playable().CreateStateMachineBehaviours(nullptr);
+    Frame(0.1);
+    Playable().SetTrigger(kJump);
+    Frame(0.1);
+    LogCapture log;
+    log.Expect("thrown on enter");
+    EXPECT_TRUE(Playable().DeliverStateMachineMessages(7)) << "the second call ran";
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{"throw", "enter:0"}));
 }
