@@ -501,6 +501,7 @@ void Animator::SetupControllerPlayable()
         }
     }
     m_OwnedControllerPlayable->SetAnimatorController(controller);
+    m_OwnedControllerPlayable->CreateStateMachineBehaviours(this);
     m_OwnedControllerPlayable->AddObjectLinks(m_AssetLinks);
     if (IsAddedToManager() && (GetGraph() == nullptr || m_BoundPlayable != m_OwnedControllerPlayable))
         DirectorPlayer::Play(m_OwnedControllerPlayable, nullptr);

@@ -208,6 +208,10 @@ private:
     // results and the avatar's accumulated root.
     void ApplyRootMotion();
     void FireClipEvents();
+    // Main thread: the controller playables' behaviours get their queued and
+    // recorded callbacks whose kind bits are in mask (7: enter, exit and
+    // update; 8: move; 16: IK). True when a behaviour implemented one.
+    bool SendStateMachineMessages(uint32_t mask);
     // On a job of the write pass: the evaluated transform values into the
     // bound transforms (deferred), when a write is pending.
     static void WriteSkeletonJob(void* animator);

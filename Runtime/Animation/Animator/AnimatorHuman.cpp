@@ -92,6 +92,7 @@ void Animator::IKStep(int32_t layer)
         data.value = layer;
         gameObject->DispatchMessage(kOnAnimatorIK, data);
     }
+    SendStateMachineMessages(kinetra::kStateIKMessage);
     SetImmediateDestroyForbidden(wasForbidden);
     m_InIK = false;
 }

@@ -429,6 +429,22 @@ void Animator::WriteValues(float passDelta)
         m_AvatarSet.m_Memory->m_FirstEval = false;
 }
 
+bool Animator::SendStateMachineMessages(uint32_t mask)
+{
+    // A callback may change the controller, which empties the list.
+    dynamic_array<AnimatorControllerPlayable*> playables(kMemTempAlloc);
+    playables.assign(m_ControllerPlayables.begin(), m_ControllerPlayables.end());
+    bool called = false;
+    for (AnimatorControllerPlayable* playable : playables)
+    {
+        if (m_ControllerPlayables.empty())
+            break;
+        if (playable->HasStateMachineBehaviours())
+            called = playable->DeliverStateMachineMessages(mask) || called;
+    }
+    return called;
+}
+
 void Animator::MoveStep()
 {
     if (GetGameObjectPtr() == nullptr)
@@ -441,6 +457,10 @@ void Animator::MoveStep()
         gameObject.DispatchMessage(kOnAnimatorMove);
         handled = true;
     }
+    const bool wasForbidden = IsImmediateDestroyForbidden();
+    SetImmediateDestroyForbidden(true);
+    handled = SendStateMachineMessages(kinetra::kStateMoveMessage) || handled;
+    SetImmediateDestroyForbidden(wasForbidden);
     // A receiver may have released the bindings (a changed controller).
     if (!handled && m_AvatarSet.m_Ready && m_Bindings != nullptr && m_PlayableOutput != nullptr)
     {
@@ -539,6 +559,9 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
         {
             Animator* animator = static_cast<Animator*>(jobs[i].userData);
             animator->FireClipEvents();
+            if (animator->m_AvatarSet.m_Ready)
+                animator->SendStateMachineMessages(kinetra::kStateEnterMessage | kinetra::kStateExitMessage |
+                                                   kinetra::kStateUpdateMessage);
             // Unseen in culling mode 2, the first evaluation is the only one.
             if (animator->m_CullingMode == kCullingCompletely && !animator->IsVisible() && passDelta != 0 &&
                 animator->m_AvatarSet.m_Ready)

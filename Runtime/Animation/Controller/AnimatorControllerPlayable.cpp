@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Avatar/AvatarPlayback.h"
 #include "Runtime/Animation/Bindings/MergedClipBindings.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
@@ -12,6 +13,14 @@
 #include "Runtime/Animation/Director/DirectorGraph.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripting/MonoScriptCache.h"
+#include "Runtime/Mono/Scripting/ScriptingInvocation.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Cloning/CloneObject.h"
 #include "Runtime/Serialize/PackedBlobWriter.h"
 
 using namespace kinetra;
@@ -20,6 +29,7 @@ AnimatorControllerPlayable::AnimatorControllerPlayable() = default;
 
 AnimatorControllerPlayable::~AnimatorControllerPlayable()
 {
+    DestroyStateMachineBehaviours();
     ReleaseMemory();
 }
 
@@ -34,6 +44,8 @@ void AnimatorControllerPlayable::SetAnimatorController(RuntimeAnimatorController
 {
     if (controller == m_Controller)
         return;
+    // The instances belong to the controller they were made for.
+    DestroyStateMachineBehaviours();
     m_Controller = controller;
     Rebuild();
 }
@@ -148,6 +160,24 @@ void AnimatorControllerPlayable::PrepareFrame(const FrameData& frameData)
     UpdateStateMachines(deltaTime);
 }
 
+void AnimatorControllerPlayable::RecordMessageStates(uint32_t machine, const StateMachineOutput& output,
+                                                     const StateMachineMemory& memory)
+{
+    // Sized on the main thread when the instances were made.
+    if (machine >= m_MessageStates.size())
+        return;
+    // A finished transition moved its destination into the current slot:
+    // the exited state is the exit state, the entered one the current.
+    MessageStates& states = m_MessageStates[machine];
+    const bool finished = (output.m_CurrentStateMessageMask & (kStateExitMessage | kNoStateMessage)) ==
+                          kStateExitMessage;
+    states.current = static_cast<int32_t>(finished ? memory.m_ExitStateIndex : memory.m_CurrentStateIndex);
+    if (finished)
+        states.next = static_cast<int32_t>(memory.m_CurrentStateIndex);
+    else
+        states.next = memory.m_InTransition ? static_cast<int32_t>(memory.m_NextStateIndex) : -1;
+}
+
 void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
 {
     const ControllerConstant* constant = m_Memory.m_Constant;
@@ -159,6 +189,9 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
     if (workspace->m_ConsumedTriggers != nullptr)
         std::memset(workspace->m_ConsumedTriggers, 0, workspace->m_ConsumedTriggerCount);
     workspace->m_IKOnFeet = false;
+    // As the message masks, the queue holds the last update's messages (an
+    // animator that was not updated in between delivers none of the older).
+    m_PendingMachineMessages.clear();
     const dynamic_array<ClipOverridePair>* overrides = m_Controller->GetClipOverrides();
     for (uint32_t i = 0; i < constant->m_StateMachineCount; ++i)
     {
@@ -200,10 +233,13 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
         machineWorkspace.m_Parameters = constant->m_Values.Get();
         machineWorkspace.m_ConsumedTriggers = workspace->m_ConsumedTriggers;
         StateMachineOutput& output = *workspace->m_StateMachineOutputs[i];
-        EvaluateStateMachine(*constant->m_StateMachineArray[i].Get(), input, output,
-                             *memory->m_StateMachineMemory[i].Get(), machineWorkspace);
+        StateMachineMemory& machineMemory = *memory->m_StateMachineMemory[i].Get();
+        EvaluateStateMachine(*constant->m_StateMachineArray[i].Get(), input, output, machineMemory,
+                             machineWorkspace);
         if (!IsValid())
             return;
+        if (!m_BehaviourInstances.empty())
+            RecordMessageStates(i, output, machineMemory);
         workspace->m_IKOnFeet = workspace->m_IKOnFeet || output.m_IKOnFeet != 0;
     }
     const ValueArrayConstant& parameters = *constant->m_Values;
@@ -242,6 +278,7 @@ void AnimatorControllerPlayable::ReleaseScriptHandle()
 {
     if (m_MemoryAllocated && m_Controller != nullptr)
     {
+        DestroyStateMachineBehaviours();
         m_Controller = nullptr;
         Rebuild();
     }
@@ -354,9 +391,9 @@ bool AnimatorControllerPlayable::PackMemory(memory::Allocator& allocator)
     ControllerMemory* packed = nullptr;
     if (m_Memory.m_PackedSize != 0)
     {
-        // Repacking in place: the packed form of a packed memory fits its block.
+        // Repacking in place: the packed form of a packed memory is its block.
         size = static_cast<size_t>(m_Memory.m_PackedSize);
-        packed = RestoreControllerMemory(memory, size, *memory, allocator);
+        packed = PackControllerMemoryInto(memory, size, *memory);
     }
     else
     {
@@ -364,16 +401,9 @@ bool AnimatorControllerPlayable::PackMemory(memory::Allocator& allocator)
         if (packed != nullptr)
             DestroyControllerMemory(memory, m_Allocator);
     }
+    // Only a first packing can fail (no block), and the memory stays as it was.
     if (packed == nullptr)
-    {
-        // A block given back by a failed repack took the memory with it.
-        if (m_Memory.m_PackedSize != 0)
-        {
-            m_Memory.m_ControllerMemory = nullptr;
-            m_Memory.m_PackedSize = 0;
-        }
         return false;
-    }
     packed->m_InPlayback = playback;
     RestorePendingSwaps(*packed, swaps, swapCount);
     m_Memory.m_ControllerMemory = packed;
@@ -506,10 +536,227 @@ int32_t AnimatorControllerPlayable::SetTrigger(uint32_t id)
     return SetBool(id, &value);
 }
 
-void AnimatorControllerPlayable::SendStateMachineMessage(uint32_t, uint32_t, int32_t)
+void AnimatorControllerPlayable::SendStateMachineMessage(uint32_t message, uint32_t fullPathID, int32_t layerIndex)
 {
-    // Behaviour instances are not made by this playable yet, so no state
-    // machine has behaviours to tell (HasStateMachineBehaviours is false).
+    // The update may run on a worker; scripts run on the main thread.
+    m_PendingMachineMessages.push_back(PendingMachineMessage{message, fullPathID, layerIndex});
+}
+
+namespace
+{
+bool IsSharedBetweenAnimators(ScriptingClassPtr klass)
+{
+    const ScriptingClassPtr shared = GetCommonScriptingClasses().sharedBetweenAnimatorsAttribute;
+    return shared != nullptr && ScriptingClassHasAttribute(klass, shared);
+}
+
+MonoBehaviour* ScriptedBehaviour(int32_t instanceID)
+{
+    Object* object = InstanceIDToObject(instanceID, 0);
+    MonoBehaviour* behaviour = object != nullptr && IsDerivedFrom(object->GetClassID(), MonoBehaviour::kClassID)
+                                   ? static_cast<MonoBehaviour*>(object)
+                                   : nullptr;
+    return behaviour != nullptr && behaviour->GetScriptClass() != nullptr ? behaviour : nullptr;
+}
+
+ScriptingClassPtr StateMachineBehaviourClass()
+{
+    const MonoManager* manager = GetMonoManagerPtr();
+    return manager != nullptr ? manager->FindClass("OrvexEngine.dll", "OrvexEngine", "StateMachineBehaviour") : nullptr;
+}
+
+// The method cache entry of a message bit; -1 for any other value.
+int32_t MessageMethod(uint32_t message)
+{
+    switch (message)
+    {
+        case kStateEnterMessage: return kStateEnter;
+        case kStateExitMessage: return kStateExit;
+        case kStateUpdateMessage: return kStateUpdate;
+        case kStateMoveMessage: return kStateMove;
+        case kStateIKMessage: return kStateIK;
+        case kStateMachineEnterMessage: return kStateMachineEnter;
+        case kStateMachineExitMessage: return kStateMachineExit;
+        default: return -1;
+    }
+}
+} // namespace
+
+void AnimatorControllerPlayable::CreateStateMachineBehaviours(Animator* animator)
+{
+    if (m_Controller == nullptr || !m_BehaviourInstances.empty() || m_Controller->GetControllerConstant() == nullptr)
+        return;
+    const dynamic_array<PPtr<MonoBehaviour>>& listed = m_Controller->GetStateMachineBehaviours();
+    m_BehaviourInstances.reserve(listed.size());
+    m_Animator = animator;
+    m_MessageStates.resize_fill(m_Controller->GetControllerConstant()->m_StateMachineCount, MessageStates{});
+    for (const PPtr<MonoBehaviour>& entry : listed)
+    {
+        MonoBehaviour* behaviour = ScriptedBehaviour(entry.GetInstanceID());
+        if (behaviour == nullptr)
+            continue;
+        if (IsSharedBetweenAnimators(behaviour->GetScriptClass()))
+        {
+            m_BehaviourInstances.push_back(entry.GetInstanceID());
+            continue;
+        }
+        Object* clone = CloneObject(*behaviour);
+        if (clone != nullptr)
+            clone->SetHideFlags(61);
+        m_BehaviourInstances.push_back(clone != nullptr && IsDerivedFrom(clone->GetClassID(), MonoBehaviour::kClassID)
+                                           ? clone->GetInstanceID()
+                                           : 0);
+    }
+    AnimationPlayable::CreateStateMachineBehaviours(animator);
+}
+
+void AnimatorControllerPlayable::DestroyStateMachineBehaviours()
+{
+    for (int32_t instanceID : m_BehaviourInstances)
+    {
+        MonoBehaviour* behaviour = ScriptedBehaviour(instanceID);
+        if (behaviour == nullptr || IsSharedBetweenAnimators(behaviour->GetScriptClass()))
+            continue;
+        // A clone whose callback is running (it released the controller)
+        // lives until the delivery is through.
+        if (m_Delivering > 0)
+            m_DoomedBehaviours.push_back(instanceID);
+        else
+            DestroyObjectImmediate(behaviour, 0);
+    }
+    dynamic_array<int32_t>(kMemDynamicArray).swap(m_BehaviourInstances);
+    m_Animator = nullptr;
+    m_PendingMachineMessages.clear();
+    m_MessageStates.clear();
+}
+
+void AnimatorControllerPlayable::DestroyDoomedBehaviours()
+{
+    dynamic_array<int32_t> doomed(kMemTempAlloc);
+    doomed.swap(m_DoomedBehaviours);
+    for (int32_t instanceID : doomed)
+        if (Object* object = InstanceIDToObject(instanceID, 0))
+            DestroyObjectImmediate(object, 0);
+}
+
+bool AnimatorControllerPlayable::SendStateMachineBehaviourMessage(uint32_t stateID, int32_t layer,
+                                                                  int32_t argument, uint32_t message)
+{
+    if (m_Controller == nullptr || !IsValid())
+        return false;
+    const StateMachineBehaviourVectorDescription& description =
+        m_Controller->GetStateMachineBehaviourVectorDescription();
+    const auto found = description.m_StateMachineBehaviourRanges.find(StateKey{stateID, layer});
+    if (found == description.m_StateMachineBehaviourRanges.end())
+        return false;
+    const StateRange range = found->second;
+    const int32_t method = MessageMethod(message);
+    // The animator and the layer index or state machine path.
+    constexpr int32_t kSuppliedArguments = 2;
+    Object* animatorObject = static_cast<Object*>(m_Animator);
+    const int32_t animatorID = animatorObject != nullptr ? animatorObject->GetInstanceID() : 0;
+    const ScriptingObjectPtr animator = animatorObject != nullptr ? ScriptingWrapperFor(animatorObject) : nullptr;
+    bool called = false;
+    ++m_Delivering;
+    for (uint32_t p = range.m_StartIndex; p < range.m_StartIndex + range.m_Count; ++p)
+    {
+        // A behaviour may have released the controller: its data is gone.
+        if (!IsValid() || p >= description.m_StateMachineBehaviourIndices.size())
+            break;
+        const uint32_t index = description.m_StateMachineBehaviourIndices[p];
+        if (index >= m_BehaviourInstances.size())
+            continue;
+        Object* object = InstanceIDToObject(m_BehaviourInstances[index], 0);
+        MonoBehaviour* behaviour = object != nullptr && IsDerivedFrom(object->GetClassID(), MonoBehaviour::kClassID)
+                                       ? static_cast<MonoBehaviour*>(object)
+                                       : nullptr;
+        if (behaviour == nullptr || behaviour->GetInstance() == nullptr || !behaviour->GetEnabled())
+            continue;
+        if (method < 0)
+        {
+            char text[48];
+            std::snprintf(text, sizeof(text), "Unknow Message ID: %x", message);
+            WarningStringObject(text, animatorID);
+            continue;
+        }
+        ScriptingMethodPtr callback = behaviour->GetMethod(method);
+        // The base class's empty callbacks do not count as the script's.
+        if (callback == nullptr || ScriptingMethodGetClass(callback) == StateMachineBehaviourClass())
+            continue;
+        ScriptingInvocation invocation(callback);
+        invocation.object = behaviour->GetInstance();
+        invocation.contextInstanceID = behaviour->GetInstanceID();
+        invocation.logException = true;
+        invocation.AddObject(animator);
+        invocation.AddInt(argument);
+        // The long form also takes the playable's managed twin.
+        if (ScriptingMethodGetParamCount(callback) == kSuppliedArguments + 1)
+            invocation.AddObject(GetScriptHandle() != 0 ? ScriptingGCHandleGetTarget(GetScriptHandle()) : nullptr);
+        ScriptingExceptionPtr exception = nullptr;
+        invocation.Invoke(&exception, true);
+        called = called || exception == nullptr;
+    }
+    if (--m_Delivering == 0 && !m_DoomedBehaviours.empty())
+        DestroyDoomedBehaviours();
+    return called;
+}
+
+bool AnimatorControllerPlayable::SendStateMessage(const ClipStateInformation& info, int32_t layer, uint32_t message)
+{
+    return SendStateMachineBehaviourMessage(info.m_FullPathID, layer, layer, message);
+}
+
+bool AnimatorControllerPlayable::SendStateMachineMessageNow(uint32_t pathID, int32_t layer, uint32_t message)
+{
+    return SendStateMachineBehaviourMessage(pathID, layer, static_cast<int32_t>(pathID), message);
+}
+
+bool AnimatorControllerPlayable::DeliverStateMachineMessages(uint32_t mask)
+{
+    if (m_BehaviourInstances.empty() || !IsValid())
+    {
+        m_PendingMachineMessages.clear();
+        return false;
+    }
+    bool called = false;
+    constexpr uint32_t kFrameKinds = kStateEnterMessage | kStateExitMessage | kStateUpdateMessage;
+    if ((mask & kFrameKinds) != 0)
+    {
+        dynamic_array<PendingMachineMessage> pending(kMemTempAlloc);
+        pending.swap(m_PendingMachineMessages);
+        for (const PendingMachineMessage& entry : pending)
+        {
+            if (!IsValid())
+                return called;
+            called = SendStateMachineMessageNow(entry.pathID, entry.layer, entry.message) || called;
+        }
+    }
+    for (int32_t layer = 0; layer < GetLayerCount(); ++layer)
+    {
+        const LayerConstant& constant = *m_Memory.m_Constant->m_LayerArray[static_cast<uint32_t>(layer)];
+        if (constant.m_StateMachineIndex >= m_MessageStates.size())
+            continue;
+        const StateMachineOutput& output = *m_Memory.m_Workspace->m_StateMachineOutputs[constant.m_StateMachineIndex];
+        const MessageStates states = m_MessageStates[constant.m_StateMachineIndex];
+        const uint32_t masks[2] = {output.m_CurrentStateMessageMask, output.m_NextStateMessageMask};
+        const int32_t indices[2] = {states.current, states.next};
+        for (int side = 0; side < 2; ++side)
+        {
+            const uint32_t due = (masks[side] & kNoStateMessage) != 0 ? 0 : masks[side] & mask;
+            ClipStateInformation info;
+            if (due == 0 || indices[side] < 0 || !GetStateInfo(layer, static_cast<uint32_t>(indices[side]), info))
+                continue;
+            for (uint32_t bit = kStateEnterMessage; bit <= kStateIKMessage; bit <<= 1)
+            {
+                if ((due & bit) == 0)
+                    continue;
+                called = SendStateMessage(info, layer, bit) || called;
+                if (!IsValid())
+                    return called;
+            }
+        }
+    }
+    return called;
 }
 
 int32_t AnimatorControllerPlayable::GetLayerCount() const

@@ -10,6 +10,7 @@
 
 class RuntimeAnimatorController;
 class AnimationLayerMixerPlayable;
+class Animator;
 
 // Parameter access results, as bits.
 enum ParameterResult : int32_t
@@ -56,6 +57,13 @@ public:
     // layers take their body masks.
     void PrepareEvaluation(const AnimationPlayableConstant& constant, kinetra::PlayableEvalOutput* output) override;
     void CollectControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& playables) override;
+    // One instance per listed behaviour: a clone (hide flags 61) per
+    // animator, or the listed behaviour itself when its class is shared
+    // between animators.
+    void CreateStateMachineBehaviours(Animator* animator) override;
+    // Clones go at once (or once the messages being delivered are through);
+    // shared behaviours stay.
+    void DestroyStateMachineBehaviours() override;
     void DeallocateMemory() override;
     void AddObjectLinks(ObjectLinkList& links) override;
     Object* GetAsset() const override;
@@ -85,7 +93,26 @@ public:
     // The sender's side: valid while a memory exists.
     bool IsValid() const override { return m_Memory.m_ControllerMemory != nullptr; }
     bool HasStateMachineBehaviours() const override { return !m_BehaviourInstances.empty(); }
+    // Called by the state machines during their update, which may run on a
+    // worker: the message waits for DeliverStateMachineMessages (the next
+    // update drops what was not delivered).
     void SendStateMachineMessage(uint32_t message, uint32_t fullPathID, int32_t layerIndex) override;
+
+    // Main thread. The behaviours of the state (key: state or state machine
+    // ID and layer) get the message's callback with the animator and the
+    // argument (layer index or state machine path), the playable appended
+    // for callbacks that take it; true when a call ran
+    // without exception. Stops once the sender is no longer valid.
+    bool SendStateMachineBehaviourMessage(uint32_t stateID, int32_t layer, int32_t argument, uint32_t message);
+    bool SendStateMessage(const ClipStateInformation& info, int32_t layer, uint32_t message);
+    bool SendStateMachineMessageNow(uint32_t pathID, int32_t layer, uint32_t message);
+    // Main thread, after the update: the queued state machine messages (with
+    // the enter, update and exit kinds), then for each layer the recorded
+    // message masks of the state the update began in and of its
+    // destination, each bit within mask in turn. True when a behaviour
+    // implemented a delivered callback.
+    bool DeliverStateMachineMessages(uint32_t mask);
+    const dynamic_array<int32_t>& GetBehaviourInstances() const { return m_BehaviourInstances; }
 
     int32_t GetLayerCount() const;
     // The layer asks for the inverse-kinematics pass ("m_IKPass"); false out of range.
@@ -118,4 +145,28 @@ private:
     dynamic_array<AnimationClip*> m_Clips{kMemDynamicArray};
     dynamic_array<const kinetra::ClipMuscleConstant*> m_ClipMuscles{kMemDynamicArray};
     int32_t m_LastFrameCounter = -1;
+
+    // Behaviour context.
+    Animator* m_Animator = nullptr;
+    struct PendingMachineMessage
+    {
+        uint32_t message;
+        uint32_t pathID;
+        int32_t layer;
+    };
+    dynamic_array<PendingMachineMessage> m_PendingMachineMessages{kMemDynamicArray};
+    // Per state machine, after its last update: the state its current
+    // message mask belongs to and the one of its next mask (-1: none).
+    struct MessageStates
+    {
+        int32_t current = -1;
+        int32_t next = -1;
+    };
+    dynamic_array<MessageStates> m_MessageStates{kMemDynamicArray};
+    // Clones released while messages were delivered, destroyed after.
+    dynamic_array<int32_t> m_DoomedBehaviours{kMemDynamicArray};
+    int32_t m_Delivering = 0;
+    void DestroyDoomedBehaviours();
+    void RecordMessageStates(uint32_t machine, const kinetra::StateMachineOutput& output,
+                             const kinetra::StateMachineMemory& memory);
 };

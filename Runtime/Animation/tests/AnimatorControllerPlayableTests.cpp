@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Runtime/Animation/Controller/AnimatorController.h"
@@ -10,9 +11,14 @@
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
 #include "Runtime/Animation/tests/AnimationGraphTestSupport.h"
 #include "Runtime/Animation/tests/ControllerTestSupport.h"
+#include "Runtime/Animation/tests/ScriptTestSupport.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/ScriptingManager.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectTransferBytes.h"
+#include "managed/OrvexEngine/StateMachineBehaviour.h"
 
 using namespace animation_testing;
 
@@ -299,4 +305,243 @@ TEST_F(AnimatorControllerPlayableTest, TheControllersClipsAreCollectedUnresolved
     ASSERT_EQ(clips.size(), 2u);
     EXPECT_EQ(clips[0], clip);
     EXPECT_EQ(clips[1], nullptr);
+}
+
+// ---- state machine behaviours ----------------------------------------------
+
+namespace controller_behaviour_scripts
+{
+using zembla::Ref;
+
+std::vector<std::string>& CallLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+AnimatorControllerPlayable*& ReleasedPlayable()
+{
+    static AnimatorControllerPlayable* playable = nullptr;
+    return playable;
+}
+
+class RecordingStateBehaviour : public OrvexEngine::StateMachineBehaviour
+{
+    ZEMBLA_CLASS(RecordingStateBehaviour, OrvexEngine::StateMachineBehaviour)
+public:
+    void OnStateEnter(Ref<OrvexEngine::Object>, int32_t layer) override
+    {
+        CallLog().push_back("enter:" + std::to_string(layer));
+    }
+    void OnStateExit(Ref<OrvexEngine::Object>, int32_t layer) override
+    {
+        CallLog().push_back("exit:" + std::to_string(layer));
+    }
+    void OnStateMachineEnter(Ref<OrvexEngine::Object>, int32_t path, Ref<OrvexEngine::Object>) override
+    {
+        CallLog().push_back("machine-enter:" + std::to_string(path));
+    }
+};
+
+class ReleasingStateBehaviour : public OrvexEngine::StateMachineBehaviour
+{
+    ZEMBLA_CLASS(ReleasingStateBehaviour, OrvexEngine::StateMachineBehaviour)
+public:
+    void OnStateEnter(Ref<OrvexEngine::Object>, int32_t) override
+    {
+        CallLog().push_back("release");
+        ReleasedPlayable()->SetAnimatorController(nullptr);
+    }
+};
+
+class ThrowingStateBehaviour : public OrvexEngine::StateMachineBehaviour
+{
+    ZEMBLA_CLASS(ThrowingStateBehaviour, OrvexEngine::StateMachineBehaviour)
+public:
+    void OnStateEnter(Ref<OrvexEngine::Object>, int32_t) override
+    {
+        CallLog().push_back("throw");
+        zembla::RaiseInvalidOperationException("thrown on enter");
+    }
+};
+
+class SharedStateBehaviour : public OrvexEngine::StateMachineBehaviour
+{
+    ZEMBLA_CLASS(SharedStateBehaviour, OrvexEngine::StateMachineBehaviour)
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<RecordingStateBehaviour>& c)
+{
+    constexpr uint32_t kCallback = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;
+    using R = RecordingStateBehaviour;
+    c.Name("AppScripts", "RecordingStateBehaviour").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&R::OnStateEnter>("OnStateEnter", kCallback);
+    c.Method<&R::OnStateExit>("OnStateExit", kCallback);
+    c.Method<&R::OnStateMachineEnter>("OnStateMachineEnter", kCallback);
+}
+void ZemblaDescribe(zembla::ClassBuilder<ReleasingStateBehaviour>& c)
+{
+    c.Name("AppScripts", "ReleasingStateBehaviour").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&ReleasingStateBehaviour::OnStateEnter>("OnStateEnter",
+                                                     zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+}
+void ZemblaDescribe(zembla::ClassBuilder<ThrowingStateBehaviour>& c)
+{
+    c.Name("AppScripts", "ThrowingStateBehaviour").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&ThrowingStateBehaviour::OnStateEnter>("OnStateEnter",
+                                                    zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+}
+void ZemblaDescribe(zembla::ClassBuilder<SharedStateBehaviour>& c)
+{
+    c.Name("AppScripts", "SharedStateBehaviour").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Attribute<OrvexEngine::SharedBetweenAnimatorsAttribute>();
+}
+ZEMBLA_REGISTER(RecordingStateBehaviour);
+ZEMBLA_REGISTER(ReleasingStateBehaviour);
+ZEMBLA_REGISTER(ThrowingStateBehaviour);
+ZEMBLA_REGISTER(SharedStateBehaviour);
+} // namespace controller_behaviour_scripts
+
+namespace
+{
+using namespace controller_behaviour_scripts;
+
+// The walk state of TwoLayers has full path 12, the run state 22.
+constexpr uint32_t kWalkPath = 12;
+constexpr uint32_t kRunPath = 22;
+
+class StateMachineBehaviourTest : public AnimatorControllerPlayableTest
+{
+protected:
+    void SetUp() override
+    {
+        StartScriptingOnce();
+        CallLog().clear();
+    }
+    void TearDown() override
+    {
+        ReleasedPlayable() = nullptr;
+        AnimatorControllerPlayableTest::TearDown();
+        for (Object* script : m_Scripts)
+            DestroyAndFreeObject(script);
+    }
+    // A behaviour with a script asset, as a controller's file holds it.
+    MonoBehaviour* Behaviour(zembla::Class* klass)
+    {
+        if (GetScriptingManager().FindScriptForClass(klass) == nullptr)
+            m_Scripts.push_back(CreateMonoScriptForClass(klass));
+        auto* behaviour =
+            static_cast<MonoBehaviour*>(ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        behaviour->SetScriptFromClass(klass, nullptr);
+        ResetAndAwakeObject(*behaviour, true);
+        m_Objects.push_back(behaviour);
+        return behaviour;
+    }
+    // Behaviours by list index; ranges over the index list.
+    AnimatorController* WithBehaviours(const std::vector<MonoBehaviour*>& listed,
+                                       const std::vector<Range>& ranges, const std::vector<uint32_t>& indices)
+    {
+        auto* controller = static_cast<AnimatorController*>(
+            ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Objects.push_back(controller);
+        const std::vector<uint8_t> bytes = StoredController(0, {}, ranges, indices, TwoLayers());
+        EXPECT_EQ(ReadObjectTransfer(*controller, bytes), bytes.size());
+        for (MonoBehaviour* behaviour : listed)
+            controller->m_StateMachineBehaviours.push_back(PPtr<MonoBehaviour>(behaviour));
+        controller->AwakeAfterLoad(0);
+        return controller;
+    }
+    std::vector<Object*> m_Scripts;
+};
+} // namespace
+
+TEST_F(StateMachineBehaviourTest, ClonesPerAnimatorAndSharedBehavioursKept)
+{
+    MonoBehaviour* recording = Behaviour(zembla::ClassOf<RecordingStateBehaviour>());
+    MonoBehaviour* shared = Behaviour(zembla::ClassOf<SharedStateBehaviour>());
+    Playable().SetAnimatorController(WithBehaviours({recording, shared, nullptr}, {}, {}));
+    Playable().CreateStateMachineBehaviours(nullptr);
+
+    const dynamic_array<int32_t>& instances = Playable().GetBehaviourInstances();
+    ASSERT_EQ(instances.size(), 2u) << "an entry that does not resolve appends nothing";
+    EXPECT_NE(instances[0], recording->GetInstanceID());
+    Object* clone = InstanceIDToObject(instances[0], 0);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetHideFlags(), 61);
+    EXPECT_EQ(instances[1], shared->GetInstanceID());
+    EXPECT_TRUE(Playable().HasStateMachineBehaviours());
+
+    const int32_t cloneID = instances[0];
+    Playable().DestroyStateMachineBehaviours();
+    EXPECT_EQ(InstanceIDToObject(cloneID, 0), nullptr) << "the clone goes";
+    EXPECT_EQ(InstanceIDToObject(shared->GetInstanceID(), 0), shared) << "the shared one stays";
+    EXPECT_FALSE(Playable().HasStateMachineBehaviours());
+}
+
+TEST_F(StateMachineBehaviourTest, RecordedMasksAndQueuedMachineMessagesReachTheBehaviours)
+{
+    MonoBehaviour* recording = Behaviour(zembla::ClassOf<RecordingStateBehaviour>());
+    MonoBehaviour* other = Behaviour(zembla::ClassOf<RecordingStateBehaviour>());
+    Playable().SetAnimatorController(
+        WithBehaviours({recording, other}, {{kWalkPath, 0, 0, 1}, {kRunPath, 0, 0, 2}}, {0, 1}));
+    Playable().CreateStateMachineBehaviours(nullptr);
+    Frame(0.1);
+    Playable().AdvanceFirstEval();
+    EXPECT_TRUE(Playable().DeliverStateMachineMessages(7));
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{"enter:0"})) << "the first evaluation enters the walk";
+    CallLog().clear();
+    Frame(0.1);
+    EXPECT_FALSE(Playable().DeliverStateMachineMessages(7)) << "an update of the walk: no callback implemented";
+
+    // A zero-length transition exits the walk and enters the run at once.
+    Playable().SetTrigger(kJump);
+    Frame(0.1);
+    EXPECT_TRUE(CallLog().empty()) << "nothing is called during the update";
+    Playable().SendStateMachineMessage(kinetra::kStateMachineEnterMessage, kWalkPath, 0);
+    EXPECT_TRUE(Playable().DeliverStateMachineMessages(7));
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{"machine-enter:12", "exit:0", "enter:0", "enter:0"}));
+    CallLog().clear();
+    EXPECT_FALSE(Playable().DeliverStateMachineMessages(8)) << "move: not implemented";
+    EXPECT_TRUE(CallLog().empty());
+
+    ClipStateInformation info;
+    ASSERT_TRUE(Playable().GetAnimatorStateInfo(0, 0, info));
+    LogCapture log;
+    log.Expect("Unknow Message ID: 3", 2);
+    EXPECT_FALSE(Playable().SendStateMessage(info, 0, 3)) << "once per behaviour, no call";
+}
+
+TEST_F(StateMachineBehaviourTest, ABehaviourReleasingTheControllerInOnStateEnterStopsTheDelivery)
+{
+    MonoBehaviour* releasing = Behaviour(zembla::ClassOf<ReleasingStateBehaviour>());
+    MonoBehaviour* recording = Behaviour(zembla::ClassOf<RecordingStateBehaviour>());
+    Playable().SetAnimatorController(WithBehaviours({releasing, recording}, {{kRunPath, 0, 0, 2}}, {0, 1}));
+    Playable().CreateStateMachineBehaviours(nullptr);
+    ReleasedPlayable() = &Playable();
+    const int32_t releasingClone = Playable().GetBehaviourInstances()[0];
+    const int32_t recordingClone = Playable().GetBehaviourInstances()[1];
+    Frame(0.1);
+    Playable().SetTrigger(kJump);
+    Frame(0.1);
+    EXPECT_TRUE(Playable().DeliverStateMachineMessages(7));
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{"release"})) << "the later behaviour gets no call";
+    EXPECT_FALSE(Playable().IsValid());
+    EXPECT_EQ(InstanceIDToObject(releasingClone, 0), nullptr) << "destroyed once its call returned";
+    EXPECT_EQ(InstanceIDToObject(recordingClone, 0), nullptr);
+    Frame(0.1);
+    EXPECT_FALSE(Playable().DeliverStateMachineMessages(7));
+}
+
+TEST_F(StateMachineBehaviourTest, AThrowingBehaviourIsLoggedAndTheNextStillRuns)
+{
+    MonoBehaviour* throwing = Behaviour(zembla::ClassOf<ThrowingStateBehaviour>());
+    MonoBehaviour* recording = Behaviour(zembla::ClassOf<RecordingStateBehaviour>());
+    Playable().SetAnimatorController(WithBehaviours({throwing, recording}, {{kRunPath, 0, 0, 2}}, {0, 1}));
+    Playable().CreateStateMachineBehaviours(nullptr);
+    Frame(0.1);
+    Playable().SetTrigger(kJump);
+    Frame(0.1);
+    LogCapture log;
+    log.Expect("thrown on enter");
+    EXPECT_TRUE(Playable().DeliverStateMachineMessages(7)) << "the second call ran";
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{"throw", "enter:0"}));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "Runtime/Foundation/Hashing/CRC32.h"
 #include <vector>
@@ -29,6 +30,8 @@
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "managed/OrvexEngine/Component.h"
+#include "managed/OrvexEngine/StateMachineBehaviour.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/tests/SceneTestUtilities.h"
@@ -63,6 +66,41 @@ public:
     // A clip event's method.
     void Hit() { MoveLog().push_back("hit"); }
 };
+
+Animator*& ReleasingAnimator()
+{
+    static Animator* animator = nullptr;
+    return animator;
+}
+
+std::thread::id& MainThread()
+{
+    static std::thread::id id;
+    return id;
+}
+
+// A state behaviour that takes the controller away from its animator.
+class ReleasingBehaviour : public OrvexEngine::StateMachineBehaviour
+{
+    ZEMBLA_CLASS(ReleasingBehaviour, OrvexEngine::StateMachineBehaviour)
+public:
+    void OnStateEnter(zembla::Ref<OrvexEngine::Object> animator, int32_t layer) override
+    {
+        MoveLog().push_back(std::string("enter:") + std::to_string(layer) + (animator.IsNull() ? ":null" : ":animator") +
+                            (std::this_thread::get_id() == MainThread() ? ":main" : ":worker") +
+                            (IsImmediateDestroyForbidden() ? ":forbidden" : ":allowed"));
+        if (ReleasingAnimator() != nullptr)
+            ReleasingAnimator()->SetRuntimeAnimatorController(nullptr);
+    }
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<ReleasingBehaviour>& c)
+{
+    c.Name("AppScripts", "ReleasingBehaviour").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&ReleasingBehaviour::OnStateEnter>("OnStateEnter",
+                                                zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+}
+ZEMBLA_REGISTER(ReleasingBehaviour);
 
 // Hears the animator's IK passes.
 class IKScript : public OrvexEngine::MonoBehaviour
@@ -1042,4 +1080,43 @@ TEST_F(AnimatorScriptTest, AHumanoidsRootMotionIsScaledByItsHuman)
     EXPECT_NEAR(delta[1].x, 1.0f, 1e-4f) << "twice that for the human";
     EXPECT_NEAR(moved[1].x, 1.0f, 1e-4f);
     EXPECT_NEAR(delta[1].z, 0.0f, 1e-5f);
+}
+
+TEST_F(AnimatorScriptTest, ABehaviourReleasingTheControllerInOnStateEnterEndsTheAnimatorsMessages)
+{
+    using animator_move_scripts::MoveLog;
+    MonoScript* script = CreateMonoScriptForClass(zembla::ClassOf<animator_move_scripts::ReleasingBehaviour>());
+    m_Assets.push_back(script);
+    auto* listed =
+        static_cast<MonoBehaviour*>(ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    listed->SetScriptFromClass(zembla::ClassOf<animator_move_scripts::ReleasingBehaviour>(), nullptr);
+    ResetAndAwakeObject(*listed, true);
+    m_Assets.insert(m_Assets.begin(), listed);
+
+    // Two behaviours on the idle state: the second never hears of it.
+    AnimatorController* controller = SlidingController();
+    StateMachineBehaviourVectorDescription& description = controller->m_StateMachineBehaviourVectorDescription;
+    description.m_StateMachineBehaviourRanges[StateKey{uint32_t(Hash("Idle")) + 2, 0}] = StateRange{0, 2};
+    description.m_StateMachineBehaviourIndices = {0, 1};
+    controller->m_StateMachineBehaviours.push_back(PPtr<MonoBehaviour>(listed));
+    controller->m_StateMachineBehaviours.push_back(PPtr<MonoBehaviour>(listed));
+
+    Animator& animator = MakeAnimator();
+    animator.SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator.EnsureReady());
+    AnimatorControllerPlayable* playable = animator.GetOwnedControllerPlayable();
+    ASSERT_EQ(playable->GetBehaviourInstances().size(), 2u);
+    const int32_t first = playable->GetBehaviourInstances()[0];
+    animator_move_scripts::MainThread() = std::this_thread::get_id();
+    animator_move_scripts::ReleasingAnimator() = &animator;
+
+    Frame(animator, 0.1f);
+    animator_move_scripts::ReleasingAnimator() = nullptr;
+    EXPECT_EQ(MoveLog(), std::vector<std::string>{"enter:0:animator:main:forbidden"})
+        << "on the main thread after the workers' preparation, once";
+    EXPECT_EQ(animator.GetRuntimeAnimatorController(), nullptr);
+    EXPECT_FALSE(playable->IsValid());
+    EXPECT_EQ(InstanceIDToObject(first, 0), nullptr) << "the clones went once the call returned";
+    Frame(animator, 0.1f);
+    EXPECT_EQ(MoveLog().size(), 1u);
 }

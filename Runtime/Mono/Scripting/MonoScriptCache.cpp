@@ -134,6 +134,16 @@ bool CheckBuiltinMethod(int index, ScriptingMethodPtr method, ScriptingClassPtr 
             const ScriptingClassPtr expected[] = {core.singleArray, core.int32};
             return CheckMethodSignature(method, klass, expected, 2, askingInstanceID);
         }
+        // State-machine behaviour callbacks take the animator and a layer
+        // or path, and the controller in their long form.
+        case kStateEnter:
+        case kStateExit:
+        case kStateUpdate:
+        case kStateMove:
+        case kStateIK:
+        case kStateMachineEnter:
+        case kStateMachineExit:
+            return true;
         default:
             break;
     }

@@ -477,64 +477,207 @@ void WriteControllerMemory(const ControllerMemory& memory, PackedBlobWriter& wri
     writer.Pop();
 }
 
+
 namespace
 {
-// The packed bytes as this process reads them: native order, 64-bit offsets.
-bool PackNative(const ControllerMemory& memory, dynamic_array<uint8_t>& bytes)
+// Lays the packed form out as the packed-blob writer does (native order,
+// 64-bit offsets): each block appended at the end, aligned, in the order the
+// writer pushes them. With a base it also writes the fields; the source may
+// be the very block being written (repacking in place), where every field
+// lands where it already is.
+class DirectPacker
 {
-    PackedBlobWriter writer(bytes, 0, -2);
-    WriteControllerMemory(memory, writer);
-    return writer.GetBlockDepth() == 0 && !bytes.empty();
+public:
+    explicit DirectPacker(uint8_t* base) : m_Base(base)
+    {
+        // The record sizes at 64-bit offsets, laid out once.
+        static const size_t sizes[3] = {GetPackedControllerMemorySize(8), GetPackedStateMachineMemorySize(8),
+                                        GetPackedValueArraySize(8)};
+        m_Sizes = sizes;
+    }
+    size_t GetEnd() const { return m_End; }
+
+    ControllerMemory* Pack(const ControllerMemory& source)
+    {
+        ControllerMemory* root = Place<ControllerMemory>(m_Sizes[0], 8);
+        const uint32_t machines = source.m_StateMachineCount;
+        const uint32_t layers = source.m_LayerCount;
+        const int32_t firstEval = source.m_FirstEval;
+        const bool playback = source.m_InPlayback;
+        const ValueArray* values = source.m_Values.Get();
+        const float* layerWeights = source.m_LayerWeights.Get();
+        OffsetPtr<StateMachineMemory>* sourceMachines = source.m_StateMachineMemory.Get();
+        if (root != nullptr)
+            root->m_StateMachineCount = machines;
+        if (machines != 0 && sourceMachines != nullptr)
+        {
+            auto* table = Place<OffsetPtr<StateMachineMemory>>(8 * size_t(machines), 8);
+            if (root != nullptr)
+                root->m_StateMachineMemory.Set(table);
+            for (uint32_t i = 0; i < machines; ++i)
+            {
+                const StateMachineMemory* machine = sourceMachines[i].Get();
+                StateMachineMemory* packed = machine != nullptr ? PackMachine(*machine) : nullptr;
+                if (table != nullptr)
+                    table[i].Set(packed);
+            }
+        }
+        else if (root != nullptr)
+            root->m_StateMachineMemory.Set(nullptr);
+        if (root != nullptr)
+            root->m_LayerCount = layers;
+        float* weights = PackArray(layerWeights, layers, 4);
+        if (root != nullptr)
+            root->m_LayerWeights.Set(weights);
+        ValueArray* packedValues = values != nullptr ? PackValues(*values) : nullptr;
+        if (root != nullptr)
+        {
+            root->m_Values.Set(packedValues);
+            root->m_FirstEval = firstEval;
+            root->m_InPlayback = playback;
+        }
+        return root;
+    }
+
+private:
+    template <class T> T* Place(size_t size, size_t alignment)
+    {
+        const size_t at = (m_End + alignment - 1) & ~(alignment - 1);
+        m_End = at + size;
+        return m_Base != nullptr ? reinterpret_cast<T*>(m_Base + at) : nullptr;
+    }
+
+    template <class T> T* PackArray(const T* source, uint32_t count, size_t alignment)
+    {
+        if (source == nullptr || count == 0)
+            return nullptr;
+        T* target = Place<T>(sizeof(T) * count, alignment);
+        if (target != nullptr && target != source)
+            std::memcpy(static_cast<void*>(target), source, sizeof(T) * count);
+        return target;
+    }
+
+    StateMachineMemory* PackMachine(const StateMachineMemory& source)
+    {
+        StateMachineMemory* target = Place<StateMachineMemory>(m_Sizes[1], 8);
+        const uint32_t sets = source.m_MotionSetCount;
+        float* weights = PackArray(source.m_MotionSetAutoWeightArray.Get(), sets, 4);
+        if (target == nullptr)
+            return nullptr;
+        if (target != &source)
+        {
+            // The record's words after the weights' offset, then its flags.
+            constexpr size_t kWords = offsetof(StateMachineMemory, m_InInterruptedTransition) -
+                                      offsetof(StateMachineMemory, m_CurrentStateIndex);
+            std::memcpy(reinterpret_cast<uint8_t*>(target) + offsetof(StateMachineMemory, m_CurrentStateIndex),
+                        reinterpret_cast<const uint8_t*>(&source) + offsetof(StateMachineMemory, m_CurrentStateIndex),
+                        kWords);
+            target->m_MotionSetCount = sets;
+            target->m_InInterruptedTransition = source.m_InInterruptedTransition ? 1 : 0;
+            target->m_InTransition = source.m_InTransition ? 1 : 0;
+            target->m_InDynamicTransition = source.m_InDynamicTransition ? 1 : 0;
+            target->m_ActiveGotoState = source.m_ActiveGotoState ? 1 : 0;
+            target->m_FixedTransition = source.m_FixedTransition ? 1 : 0;
+        }
+        target->m_MotionSetAutoWeightArray.Set(weights);
+        // Not stored.
+        target->m_PendingInputSwap = false;
+        return target;
+    }
+
+    ValueArray* PackValues(const ValueArray& source)
+    {
+        ValueArray* target = Place<ValueArray>(m_Sizes[2], 8);
+        // Read before the record is written: it may be the source's own.
+        struct
+        {
+            uint32_t m_BoolCount, m_IntCount, m_FloatCount, m_PositionCount, m_QuaternionCount, m_ScaleCount;
+        } const copy{source.m_BoolCount,     source.m_IntCount,        source.m_FloatCount,
+                     source.m_PositionCount, source.m_QuaternionCount, source.m_ScaleCount};
+        bool* bools = copy.m_BoolCount != 0 ? Place<bool>(copy.m_BoolCount, 1) : nullptr;
+        if (bools != nullptr && bools != source.m_BoolValues.Get())
+            for (uint32_t i = 0; i < copy.m_BoolCount; ++i)
+                bools[i] = source.m_BoolValues[i];
+        int32_t* ints = PackArray(source.m_IntValues.Get(), copy.m_IntCount, 4);
+        float* floats = PackArray(source.m_FloatValues.Get(), copy.m_FloatCount, 4);
+        float4* positions = PackArray(source.m_PositionValues.Get(), copy.m_PositionCount, 16);
+        float4* rotations = PackArray(source.m_QuaternionValues.Get(), copy.m_QuaternionCount, 16);
+        float4* scales = PackArray(source.m_ScaleValues.Get(), copy.m_ScaleCount, 16);
+        if (target == nullptr)
+            return nullptr;
+        target->m_BoolCount = copy.m_BoolCount;
+        target->m_BoolValues.Set(bools);
+        target->m_IntCount = copy.m_IntCount;
+        target->m_IntValues.Set(ints);
+        target->m_FloatCount = copy.m_FloatCount;
+        target->m_FloatValues.Set(floats);
+        target->m_PositionCount = copy.m_PositionCount;
+        target->m_PositionValues.Set(positions);
+        target->m_QuaternionCount = copy.m_QuaternionCount;
+        target->m_QuaternionValues.Set(rotations);
+        target->m_ScaleCount = copy.m_ScaleCount;
+        target->m_ScaleValues.Set(scales);
+        return target;
+    }
+
+    uint8_t* m_Base;
+    const size_t* m_Sizes;
+    size_t m_End = 0;
+};
+} // namespace
+
+size_t GetPackedControllerMemoryBytes(const ControllerMemory& memory)
+{
+    DirectPacker sizes(nullptr);
+    sizes.Pack(memory);
+    return std::max(sizes.GetEnd(), sizeof(ControllerMemory));
 }
 
-ControllerMemory* CopyInto(void* block, const dynamic_array<uint8_t>& bytes)
+ControllerMemory* PackControllerMemoryInto(void* block, size_t blockSize, const ControllerMemory& memory)
 {
-    std::memcpy(block, bytes.data(), bytes.size());
-    return static_cast<ControllerMemory*>(block);
+    if (block == nullptr)
+        return nullptr;
+    // A packed memory's own block holds its packed form's layout already,
+    // zeroed padding included: its fields stay where they are.
+    if (static_cast<const void*>(&memory) != block)
+    {
+        const size_t needed = GetPackedControllerMemoryBytes(memory);
+        if (needed > blockSize)
+            return nullptr;
+        // A block of its own starts zeroed, as the writer's padding is.
+        std::memset(block, 0, needed);
+    }
+    DirectPacker packer(static_cast<uint8_t*>(block));
+    return packer.Pack(memory);
 }
-} // namespace
 
 ControllerMemory* PackControllerMemory(const ControllerMemory& memory, memory::Allocator& allocator,
                                        size_t& size)
 {
     size = 0;
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    if (!PackNative(memory, bytes))
-        return nullptr;
-    // The root record is read whole, so the block is never shorter than it.
-    const size_t blockSize = std::max(bytes.size(), sizeof(ControllerMemory));
+    const size_t blockSize = GetPackedControllerMemoryBytes(memory);
     void* block = allocator.Allocate(blockSize, 16);
     if (block == nullptr)
         return nullptr;
-    std::memset(block, 0, blockSize);
     size = blockSize;
-    return CopyInto(block, bytes);
+    return PackControllerMemoryInto(block, blockSize, memory);
 }
 
 ControllerMemory* RestoreControllerMemory(ControllerMemory* block, size_t& blockSize,
                                           const ControllerMemory& snapshot, memory::Allocator& allocator)
 {
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    if (!PackNative(snapshot, bytes))
-        return nullptr;
-    const size_t needed = std::max(bytes.size(), sizeof(ControllerMemory));
-    void* target = nullptr;
-    if (block != nullptr)
+    ControllerMemory* restored = block != nullptr ? PackControllerMemoryInto(block, blockSize, snapshot) : nullptr;
+    if (restored == nullptr)
     {
-        memory::InPlaceAllocator inPlace(block, blockSize);
-        target = inPlace.Allocate(needed, 16);
-    }
-    if (target == nullptr)
-    {
+        const size_t needed = GetPackedControllerMemoryBytes(snapshot);
         allocator.Deallocate(block);
         blockSize = 0;
-        target = allocator.Allocate(needed, 16);
+        void* target = allocator.Allocate(needed, 16);
         if (target == nullptr)
             return nullptr;
         blockSize = needed;
+        restored = PackControllerMemoryInto(target, needed, snapshot);
     }
-    std::memset(target, 0, needed);
-    ControllerMemory* restored = CopyInto(target, bytes);
     restored->m_InPlayback = true;
     return restored;
 }

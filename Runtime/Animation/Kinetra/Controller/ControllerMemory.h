@@ -148,6 +148,14 @@ size_t GetPackedStateMachineMemorySize(size_t offsetWidth);
 size_t GetPackedValueArraySize(size_t offsetWidth);
 void WriteControllerMemory(const ControllerMemory& memory, PackedBlobWriter& writer);
 
+// The packed form written straight into a block (aligned 16) of at least
+// GetPackedControllerMemoryBytes, without a buffer in between: the bytes
+// WriteControllerMemory gives for this process. The memory may be the
+// block's own packed memory (repacking in place, which keeps the block's
+// layout). Null when it does not fit.
+size_t GetPackedControllerMemoryBytes(const ControllerMemory& memory);
+ControllerMemory* PackControllerMemoryInto(void* block, size_t blockSize, const ControllerMemory& memory);
+
 // Packs a memory into one block of the allocator (aligned 16), as this
 // process reads it; null when no block can be had. size receives its bytes.
 ControllerMemory* PackControllerMemory(const ControllerMemory& memory, memory::Allocator& allocator,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -265,4 +266,49 @@ TEST(KinetraControllerMemory, PackingAndRestoringInPlace)
     EXPECT_TRUE(again->m_StateMachineMemory[0]->m_InTransition);
     DestroyControllerMemory(snapshot, heap);
     DestroyControllerMemory(live, heap);
+}
+
+TEST(KinetraControllerMemory, TheDirectPackerWritesTheWritersBytesAndRepacksInPlace)
+{
+    ControllerBuilder noLayers = OneLayerController();
+    noLayers.layers.clear();
+    ControllerBuilder twoMachines = OneLayerController();
+    twoMachines.layers.push_back(twoMachines.layers[0]);
+    twoMachines.layers[1].machine = 1;
+    twoMachines.machines.push_back(twoMachines.machines[0]);
+    twoMachines.machines[1].motionSets = 2;
+    twoMachines.parameters.push_back({0x30, kIntType, 7});
+    twoMachines.parameters.push_back({0x40, kTriggerType, 0});
+    memory::KinetraAllocator heap(kMemAnimation);
+    for (const ControllerBuilder& builder : {OneLayerController(), noLayers, twoMachines})
+    {
+        memory::ChainedAllocator blob;
+        const ControllerConstant* constant = builder.Build(blob);
+        ControllerMemory* memory = CreateControllerMemory(*constant, heap);
+        memory->m_StateMachineMemory[0]->m_InTransition = true;
+        memory->m_StateMachineMemory[0]->m_PendingInputSwap = true;
+        memory->m_StateMachineMemory[0]->m_TransitionTime = 0.25f;
+        memory->m_FirstEval = 2;
+        const std::vector<uint8_t> expected = Pack(*memory, 19);
+        const size_t size = GetPackedControllerMemoryBytes(*memory);
+        EXPECT_EQ(size, std::max(expected.size(), sizeof(ControllerMemory)));
+
+        std::vector<uint64_t> storage((size + 7) / 8 + 2, ~0ull);
+        EXPECT_EQ(PackControllerMemoryInto(storage.data(), size - 1, *memory), nullptr) << "too small a block";
+        ControllerMemory* packed = PackControllerMemoryInto(storage.data(), size, *memory);
+        ASSERT_NE(packed, nullptr);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(storage.data());
+        EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + expected.size()), expected);
+
+        // Repacked over itself, after the state moved on.
+        packed->m_StateMachineMemory[0]->m_TransitionTime = 0.5f;
+        packed->m_StateMachineMemory[0]->m_PendingInputSwap = true;
+        packed->m_Values->m_FloatValues[0] = 2.0f;
+        memory->m_StateMachineMemory[0]->m_TransitionTime = 0.5f;
+        memory->m_Values->m_FloatValues[0] = 2.0f;
+        EXPECT_EQ(PackControllerMemoryInto(packed, size, *packed), packed);
+        EXPECT_FALSE(packed->m_StateMachineMemory[0]->m_PendingInputSwap) << "not stored";
+        EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + expected.size()), Pack(*memory, 19));
+        DestroyControllerMemory(memory, heap);
+    }
 }
