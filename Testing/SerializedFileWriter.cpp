@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -486,5 +488,16 @@ std::vector<uint8_t> LiveObjectFileWriter::Write()
                      [](const SerializedFileDescription::Object& a, const SerializedFileDescription::Object& b) {
                          return a.pathID < b.pathID;
                      });
+    // Two records under one path ID would make one of them unreachable: an
+    // automatic ID can meet a ready-made record's explicit one.
+    for (size_t i = 1; i < description.objects.size(); ++i)
+    {
+        if (description.objects[i].pathID != description.objects[i - 1].pathID)
+            continue;
+        ErrorString(FormatString("Two objects of the file have the path ID %lld; nothing is written.",
+                                 static_cast<long long>(description.objects[i].pathID))
+                        .c_str());
+        return {};
+    }
     return WriteSerializedFile(description);
 }

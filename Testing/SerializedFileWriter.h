@@ -114,7 +114,10 @@ public:
     void SetRecordedSizeExtra(const Object& object, uint32_t extra);
 
     SerializedFileDescription& GetDescription() { return m_Description; }
-    // Writes every added object now, so references between them may be added in any order.
+    // Writes every added object now, so references between them may be added
+    // in any order. Two records under one path ID (an automatic ID meeting a
+    // ready-made record's) are an error: nothing is written and the result
+    // is empty.
     std::vector<uint8_t> Write();
 
 private:

@@ -573,6 +573,20 @@ protected:
 };
 } // namespace
 
+TEST_F(TextureFileTest, AnObjectGivenTheIDOfAReadyMadeRecordWritesNothing)
+{
+    Texture2D& source = Make(4, 4, kTexFormatRGB565, kTextureInitMipMaps);
+    LiveObjectFileWriter writer(15, false, true);
+    writer.Add(source, 7);
+    SerializedFileDescription::Object record;
+    record.pathID = 7;
+    record.classID = static_cast<uint16_t>(Texture2D::kClassID);
+    writer.GetDescription().objects.push_back(record);
+    LogCapture log;
+    log.Expect("Two objects of the file have the path ID 7; nothing is written.");
+    EXPECT_TRUE(writer.Write().empty());
+}
+
 TEST_F(TextureFileTest, TexturesLoadFromFilesOfBothByteOrdersAndUpload)
 {
     Texture2D& source = Make(4, 4, kTexFormatRGB565, kTextureInitMipMaps);
