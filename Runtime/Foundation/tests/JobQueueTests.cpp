@@ -54,6 +54,31 @@ TEST(JobQueue, EmptyGroupGivesAnEmptyFenceAndGoesBackToThePool)
     queue.ScheduleGroup(again, kScheduleJobQueued);
 }
 
+TEST(JobQueue, GroupsAndJobNodesComeFromSlabsAndAWarmPoolAllocatesNothing)
+{
+    JobQueue queue(0, -1, 0, "Test Queue", "Test Worker");
+    std::atomic<int> counter{0};
+    auto round = [&] {
+        std::vector<JobWaitHandle> fences;
+        for (int i = 0; i < 150; ++i)
+            fences.push_back(queue.ScheduleJob(&Increment, &counter, queue.GetDefaultFence(), kScheduleJobQueued));
+        fences.push_back(queue.ScheduleJobForEach(
+            [](void* userData, unsigned) { Increment(userData); }, &counter, 50, nullptr, queue.GetDefaultFence(),
+            kScheduleJobQueued));
+        for (const JobWaitHandle& fence : fences)
+            queue.WaitForJobGroup(fence.group, fence.version);
+    };
+    const int before = JobQueue::GetPoolSlabCount();
+    round();
+    // 151 groups and 200 job nodes: a few slabs, not a block per group,
+    // holder and node.
+    EXPECT_LE(JobQueue::GetPoolSlabCount() - before, 8);
+    const int warm = JobQueue::GetPoolSlabCount();
+    round();
+    EXPECT_EQ(warm, JobQueue::GetPoolSlabCount());
+    EXPECT_EQ(400, counter.load());
+}
+
 TEST(JobQueue, QuitWhenIdleLetsTheWorkersFinishQueuedWork)
 {
     std::atomic<int> counter{0};
