@@ -1034,6 +1034,7 @@ bool JobQueue::IsGroupComplete(const JobGroup* group, uint32_t version)
 
 void JobQueue::WaitForJobGroup(JobGroup* group, uint32_t version)
 {
+    bool tookQueuedGroup = false;
     if (group != nullptr)
     {
         uintptr_t tag;
@@ -1042,7 +1043,9 @@ void JobQueue::WaitForJobGroup(JobGroup* group, uint32_t version)
         bool done = false;
         if (Version(tag) == version - 2 && type != kScheduleJobMainThread)
         {
-            done = KickGroupAndRunFirst(group, first, tag, 1) >= 1;
+            const int kicked = KickGroupAndRunFirst(group, first, tag, 1);
+            done = kicked >= 1;
+            tookQueuedGroup = kicked != 0 && type == kScheduleJobQueued;
             tag = group->jobs.GetTag();
         }
         if (!done)
@@ -1071,6 +1074,12 @@ void JobQueue::WaitForJobGroup(JobGroup* group, uint32_t version)
         }
         AcquireCompletedGroup(group);
     }
-    if (m_ThreadCount == 0)
+    // A queued group whose jobs the waiter took itself leaves its holder in
+    // the group queue, and the group stays out of the pool until somebody
+    // dequeues it. The waiter takes one holder off the queue: without
+    // workers nobody else would, and with them the group comes back at once
+    // (the next schedule reuses it) instead of after a sleeping worker's
+    // wake-up, so that a burst of waits does not grow the pool.
+    if (m_ThreadCount == 0 || tookQueuedGroup)
         MoveQueuedGroupToStack();
 }

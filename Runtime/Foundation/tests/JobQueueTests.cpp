@@ -79,6 +79,39 @@ TEST(JobQueue, GroupsAndJobNodesComeFromSlabsAndAWarmPoolAllocatesNothing)
     EXPECT_EQ(400, counter.load());
 }
 
+TEST(JobQueue, AWaiterThatRunsAQueuedGroupItselfReturnsItToThePool)
+{
+    // The only worker is held in a job, so every wait below runs its group on
+    // this thread while the group's holder is still in the group queue.
+    JobQueue queue(1, -1, 0, "Test Queue", "Test Worker");
+    struct Gate
+    {
+        std::atomic<bool> started{false};
+        std::atomic<bool> open{false};
+    } gate;
+    JobWaitHandle blocker = queue.ScheduleJob(
+        [](void* userData) {
+            Gate* held = static_cast<Gate*>(userData);
+            held->started.store(true);
+            while (!held->open.load())
+                std::this_thread::yield();
+        },
+        &gate, queue.GetDefaultFence(), kScheduleJobQueued);
+    while (!gate.started.load())
+        std::this_thread::yield();
+    std::atomic<int> counter{0};
+    const int before = JobQueue::GetPoolSlabCount();
+    for (int i = 0; i < 200; ++i)
+    {
+        JobWaitHandle fence = queue.ScheduleJob(&Increment, &counter, queue.GetDefaultFence(), kScheduleJobQueued);
+        queue.WaitForJobGroup(fence.group, fence.version);
+    }
+    EXPECT_EQ(before, JobQueue::GetPoolSlabCount());
+    EXPECT_EQ(200, counter.load());
+    gate.open.store(true);
+    queue.WaitForJobGroup(blocker.group, blocker.version);
+}
+
 TEST(JobQueue, QuitWhenIdleLetsTheWorkersFinishQueuedWork)
 {
     std::atomic<int> counter{0};
