@@ -9,6 +9,7 @@
 #include <new>
 #include <sched.h>
 #include <time.h>
+#include <type_traits>
 
 namespace
 {
@@ -23,6 +24,13 @@ AtomicStack* gFreeJobNodes = nullptr;
 // a queue's last dummy may have been another queue's node that a thread of
 // that queue still reads; it is kept for reuse as a holder instead of freed.
 AtomicStack* gSpareQueueNodes = nullptr;
+// Groups, holders, job nodes and queue nodes are carved from slabs, a block
+// each: an empty free list takes one allocation for a slab's worth of them,
+// and the pools reach the high-water mark of a frame's work in a few blocks
+// rather than one block per group and node. The slabs go back to the system
+// with the last queue, whatever list their nodes are on by then.
+AtomicStack* gSlabs = nullptr;
+std::atomic<int> gSlabCount{0};
 int gLiveQueueCount = 0;
 
 // Heads that every worker hammers get a cache line each, so that traffic on
@@ -96,6 +104,65 @@ void DestroyLineAlignedStack(AtomicStack* stack)
     MemoryManagerFree(stack, kMemThread);
 }
 
+// What one slab holds. Nodes never leave their slab and nothing in them needs
+// a destructor, so releasing the slabs releases everything.
+const uint32_t kGroupsPerSlab = 32;
+const uint32_t kJobNodesPerSlab = 128;
+const uint32_t kQueueNodesPerSlab = 16;
+static_assert(std::is_trivially_destructible_v<JobGroup> && std::is_trivially_destructible_v<JobNode> &&
+                  std::is_trivially_destructible_v<AtomicNode>,
+              "slab nodes are released without their destructors");
+
+// A slab starts with the node that links it into the slab list; the payload
+// follows on the next cache line.
+void* AllocateSlab(size_t payloadBytes)
+{
+    static_assert(sizeof(AtomicNode) <= kCacheLine, "the slab link fits its line");
+    void* memory = MemoryManagerAllocate(kCacheLine + payloadBytes, kCacheLine, kMemThread, kAllocateOptionNone,
+                                         __FILE__, __LINE__);
+    gSlabs->Push(::new (memory) AtomicNode());
+    gSlabCount.fetch_add(1, std::memory_order_relaxed);
+    return static_cast<char*>(memory) + kCacheLine;
+}
+
+// Constructs count nodes of type T in a new slab, links all but the first
+// into a chain for `freeList`, and returns the first.
+template <class T>
+T* GrowPool(AtomicStack* freeList, uint32_t count)
+{
+    T* nodes = static_cast<T*>(AllocateSlab(sizeof(T) * count));
+    for (uint32_t i = 0; i < count; ++i)
+        ::new (&nodes[i]) T();
+    for (uint32_t i = 1; i + 1 < count; ++i)
+        nodes[i].Link(&nodes[i + 1]);
+    nodes[count - 1].Link(nullptr);
+    if (count > 1)
+        freeList->PushAll(&nodes[1], &nodes[count - 1]);
+    return &nodes[0];
+}
+
+// A slab of groups with a holder each; the holders of all but the first go
+// to the free list.
+AtomicNode* GrowGroupPool()
+{
+    struct GroupSlab
+    {
+        JobGroup groups[kGroupsPerSlab];
+        AtomicNode holders[kGroupsPerSlab];
+    };
+    GroupSlab* slab = static_cast<GroupSlab*>(AllocateSlab(sizeof(GroupSlab)));
+    for (uint32_t i = 0; i < kGroupsPerSlab; ++i)
+    {
+        JobGroup* group = ::new (&slab->groups[i]) JobGroup();
+        group->jobs.Clear();
+        AtomicNode* holder = ::new (&slab->holders[i]) AtomicNode();
+        holder->SetData(0, group);
+        holder->Link(i + 1 < kGroupsPerSlab ? &slab->holders[i + 1] : nullptr);
+    }
+    gFreeGroupHolders->PushAll(&slab->holders[1], &slab->holders[kGroupsPerSlab - 1]);
+    return &slab->holders[0];
+}
+
 Mutex& FreeListMutex()
 {
     static Mutex mutex;
@@ -110,16 +177,10 @@ void AcquireJobFreeLists()
         gFreeGroupHolders = CreateLineAlignedStack();
         gFreeJobNodes = CreateLineAlignedStack();
         gSpareQueueNodes = CreateLineAlignedStack();
-    }
-}
-
-void FreeNodeChain(AtomicNode* node)
-{
-    while (node != nullptr)
-    {
-        AtomicNode* next = node->_next;
-        MemoryManagerFree(node, kMemThread);
-        node = next;
+        gSlabs = CreateLineAlignedStack();
+        // A first slab of job nodes: a new queue runs its first jobs without
+        // allocating (its groups and queue nodes come with its construction).
+        gFreeJobNodes->Push(GrowPool<JobNode>(gFreeJobNodes, kJobNodesPerSlab));
     }
 }
 
@@ -128,24 +189,25 @@ void ReleaseJobFreeLists()
     ScopedMutexLock lock(FreeListMutex());
     if (--gLiveQueueCount != 0)
         return;
-    AtomicNode* holder = gFreeGroupHolders->PopAll();
-    while (holder != nullptr)
+    gFreeGroupHolders->PopAll();
+    gFreeJobNodes->PopAll();
+    gSpareQueueNodes->PopAll();
+    AtomicNode* slab = gSlabs->PopAll();
+    while (slab != nullptr)
     {
-        AtomicNode* next = holder->_next;
-        JobGroup* group = static_cast<JobGroup*>(holder->data[0]);
-        group->~JobGroup();
-        MemoryManagerFree(group, kMemThread);
-        MemoryManagerFree(holder, kMemThread);
-        holder = next;
+        AtomicNode* next = slab->_next;
+        MemoryManagerFree(slab, kMemThread);
+        slab = next;
     }
-    FreeNodeChain(gFreeJobNodes->PopAll());
-    FreeNodeChain(gSpareQueueNodes->PopAll());
     DestroyLineAlignedStack(gFreeGroupHolders);
     DestroyLineAlignedStack(gFreeJobNodes);
     DestroyLineAlignedStack(gSpareQueueNodes);
+    DestroyLineAlignedStack(gSlabs);
     gFreeGroupHolders = nullptr;
     gFreeJobNodes = nullptr;
     gSpareQueueNodes = nullptr;
+    gSlabs = nullptr;
+    gSlabCount.store(0, std::memory_order_relaxed);
 }
 
 AtomicNode* TakeQueueNode()
@@ -153,8 +215,7 @@ AtomicNode* TakeQueueNode()
     AtomicNode* node = gSpareQueueNodes->Pop();
     if (node != nullptr)
         return node;
-    void* memory = MemoryManagerAllocate(sizeof(AtomicNode), 16, kMemThread, kAllocateOptionNone, __FILE__, __LINE__);
-    return ::new (memory) AtomicNode();
+    return GrowPool<AtomicNode>(gSpareQueueNodes, kQueueNodesPerSlab);
 }
 
 AtomicQueue* CreateJobAtomicQueue()
@@ -193,8 +254,7 @@ JobNode* PopFreeJobNode()
     AtomicNode* node = gFreeJobNodes->Pop();
     if (node != nullptr)
         return static_cast<JobNode*>(node);
-    void* memory = MemoryManagerAllocate(sizeof(JobNode), 16, kMemThread, kAllocateOptionNone, __FILE__, __LINE__);
-    return ::new (memory) JobNode();
+    return GrowPool<JobNode>(gFreeJobNodes, kJobNodesPerSlab);
 }
 
 void SleepOnSemaphore(void* semaphore) { static_cast<JobSemaphore*>(semaphore)->Wait(); }
@@ -214,6 +274,8 @@ int JobQueue::GetLiveQueueCount()
     ScopedMutexLock lock(FreeListMutex());
     return gLiveQueueCount;
 }
+
+int JobQueue::GetPoolSlabCount() { return gSlabCount.load(std::memory_order_relaxed); }
 
 // ---------------------------------------------------------------------------
 // JobSemaphore
@@ -525,20 +587,9 @@ void JobQueue::WakeWorkers(uint32_t count)
 JobGroup* JobQueue::AllocateJobGroup(uint32_t jobCount, JobGroup* dependency, uint32_t dependencyVersion)
 {
     AtomicNode* holder = gFreeGroupHolders->Pop();
-    JobGroup* group;
-    if (holder != nullptr)
-    {
-        group = static_cast<JobGroup*>(holder->GetData(0));
-    }
-    else
-    {
-        void* groupMemory =
-            MemoryManagerAllocate(sizeof(JobGroup), 16, kMemThread, kAllocateOptionNone, __FILE__, __LINE__);
-        holder = TakeQueueNode();
-        group = ::new (groupMemory) JobGroup();
-        group->jobs.Clear();
-        holder->SetData(0, group);
-    }
+    if (holder == nullptr)
+        holder = GrowGroupPool();
+    JobGroup* group = static_cast<JobGroup*>(holder->GetData(0));
     holder->SetData(1, nullptr);
     holder->SetData(2, nullptr);
     holder->Link(nullptr);
@@ -983,6 +1034,7 @@ bool JobQueue::IsGroupComplete(const JobGroup* group, uint32_t version)
 
 void JobQueue::WaitForJobGroup(JobGroup* group, uint32_t version)
 {
+    bool tookQueuedGroup = false;
     if (group != nullptr)
     {
         uintptr_t tag;
@@ -991,7 +1043,9 @@ void JobQueue::WaitForJobGroup(JobGroup* group, uint32_t version)
         bool done = false;
         if (Version(tag) == version - 2 && type != kScheduleJobMainThread)
         {
-            done = KickGroupAndRunFirst(group, first, tag, 1) >= 1;
+            const int kicked = KickGroupAndRunFirst(group, first, tag, 1);
+            done = kicked >= 1;
+            tookQueuedGroup = kicked != 0 && type == kScheduleJobQueued;
             tag = group->jobs.GetTag();
         }
         if (!done)
@@ -1020,6 +1074,12 @@ void JobQueue::WaitForJobGroup(JobGroup* group, uint32_t version)
         }
         AcquireCompletedGroup(group);
     }
-    if (m_ThreadCount == 0)
+    // A queued group whose jobs the waiter took itself leaves its holder in
+    // the group queue, and the group stays out of the pool until somebody
+    // dequeues it. The waiter takes one holder off the queue: without
+    // workers nobody else would, and with them the group comes back at once
+    // (the next schedule reuses it) instead of after a sleeping worker's
+    // wake-up, so that a burst of waits does not grow the pool.
+    if (m_ThreadCount == 0 || tookQueuedGroup)
         MoveQueuedGroupToStack();
 }

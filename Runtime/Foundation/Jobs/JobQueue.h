@@ -18,8 +18,9 @@
 // Shutdown and destruction belong to the owner. All shared state lives in the
 // lock-free containers and in atomic 32-bit counters; nothing here takes a
 // lock. Groups, their holders and job nodes come from process-wide free lists
-// shared by every queue and are released only when the last queue is gone, so
-// a node is never returned to the system while a container may still read it.
+// shared by every queue, filled a slab of nodes at a time, and are released
+// only when the last queue is gone, so a node is never returned to the system
+// while a container may still read it.
 
 typedef void (*JobFunc)(void* userData);
 typedef void (*JobForEachFunc)(void* userData, unsigned index);
@@ -192,6 +193,9 @@ public:
     // How many queues share the pools now; the pools are released with the
     // last of them.
     static int GetLiveQueueCount();
+    // The blocks the pools took from the system so far: each holds a slab of
+    // groups, job nodes or queue nodes.
+    static int GetPoolSlabCount();
 
 private:
     struct WorkerStart;

@@ -54,6 +54,64 @@ TEST(JobQueue, EmptyGroupGivesAnEmptyFenceAndGoesBackToThePool)
     queue.ScheduleGroup(again, kScheduleJobQueued);
 }
 
+TEST(JobQueue, GroupsAndJobNodesComeFromSlabsAndAWarmPoolAllocatesNothing)
+{
+    JobQueue queue(0, -1, 0, "Test Queue", "Test Worker");
+    std::atomic<int> counter{0};
+    auto round = [&] {
+        std::vector<JobWaitHandle> fences;
+        for (int i = 0; i < 150; ++i)
+            fences.push_back(queue.ScheduleJob(&Increment, &counter, queue.GetDefaultFence(), kScheduleJobQueued));
+        fences.push_back(queue.ScheduleJobForEach(
+            [](void* userData, unsigned) { Increment(userData); }, &counter, 50, nullptr, queue.GetDefaultFence(),
+            kScheduleJobQueued));
+        for (const JobWaitHandle& fence : fences)
+            queue.WaitForJobGroup(fence.group, fence.version);
+    };
+    const int before = JobQueue::GetPoolSlabCount();
+    round();
+    // 151 groups and 200 job nodes: a few slabs, not a block per group,
+    // holder and node.
+    EXPECT_LE(JobQueue::GetPoolSlabCount() - before, 8);
+    const int warm = JobQueue::GetPoolSlabCount();
+    round();
+    EXPECT_EQ(warm, JobQueue::GetPoolSlabCount());
+    EXPECT_EQ(400, counter.load());
+}
+
+TEST(JobQueue, AWaiterThatRunsAQueuedGroupItselfReturnsItToThePool)
+{
+    // The only worker is held in a job, so every wait below runs its group on
+    // this thread while the group's holder is still in the group queue.
+    JobQueue queue(1, -1, 0, "Test Queue", "Test Worker");
+    struct Gate
+    {
+        std::atomic<bool> started{false};
+        std::atomic<bool> open{false};
+    } gate;
+    JobWaitHandle blocker = queue.ScheduleJob(
+        [](void* userData) {
+            Gate* held = static_cast<Gate*>(userData);
+            held->started.store(true);
+            while (!held->open.load())
+                std::this_thread::yield();
+        },
+        &gate, queue.GetDefaultFence(), kScheduleJobQueued);
+    while (!gate.started.load())
+        std::this_thread::yield();
+    std::atomic<int> counter{0};
+    const int before = JobQueue::GetPoolSlabCount();
+    for (int i = 0; i < 200; ++i)
+    {
+        JobWaitHandle fence = queue.ScheduleJob(&Increment, &counter, queue.GetDefaultFence(), kScheduleJobQueued);
+        queue.WaitForJobGroup(fence.group, fence.version);
+    }
+    EXPECT_EQ(before, JobQueue::GetPoolSlabCount());
+    EXPECT_EQ(200, counter.load());
+    gate.open.store(true);
+    queue.WaitForJobGroup(blocker.group, blocker.version);
+}
+
 TEST(JobQueue, QuitWhenIdleLetsTheWorkersFinishQueuedWork)
 {
     std::atomic<int> counter{0};
