@@ -8,9 +8,8 @@
 // without a blurred area, sun shafts of zero intensity and depth of field
 // with everything in focus are the identity; bokeh quads draw one sprite per
 // bright texel over a black image.
-#include "Testing/GLESTestContext.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
-#include "scripts/ImageEffects/tests/EffectShaderSource.h"
+#include "scripts/ImageEffects/tests/EffectPixelTest.h"
 
 #include <gtest/gtest.h>
 
@@ -28,97 +27,27 @@ namespace
 using namespace image_effects;
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
-using Pixels = std::vector<std::array<uint8_t, 4>>;
+using effect_test::Pixels;
+using Target = effect_test::PixelTarget;
 
-struct Target
-{
-    GLuint texture = 0;
-    GLuint framebuffer = 0;
-    int width = 0;
-    int height = 0;
-};
-
-class ScreenEffectPixels : public ::testing::Test
+class ScreenEffectPixels : public effect_test::EffectPixelTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(nullptr, GetGLESTestContext());
-        if (GetGLESTestContextMajorVersion() < 3)
-            GTEST_SKIP() << "the passes are GLSL ES 3";
-        glDisable(GL_BLEND);
+        EffectPixelTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
                 m_Gradient.push_back({static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 5),
                                       static_cast<uint8_t>(255 - x * 2 - y), 255});
     }
-    void TearDown() override
-    {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        for (const Target& target : m_Targets)
-        {
-            glDeleteFramebuffers(1, &target.framebuffer);
-            glDeleteTextures(1, &target.texture);
-        }
-        glUseProgram(0);
-    }
 
-    Target Make(int width, int height, const Pixels* pixels = nullptr)
-    {
-        Target target{0, 0, width, height};
-        glGenTextures(1, &target.texture);
-        glActiveTexture(GL_TEXTURE7);
-        glBindTexture(GL_TEXTURE_2D, target.texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels != nullptr ? pixels->data() : nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glGenFramebuffers(1, &target.framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
-        m_Targets.push_back(target);
-        return target;
-    }
     Target Flat(uint8_t value)
     {
-        Pixels pixels(kWidth * kHeight, {value, value, value, 255});
+        Pixels pixels = EffectPixelTest::Flat(kWidth, kHeight, value);
         return Make(kWidth, kHeight, &pixels);
-    }
-
-    // Draws one pass from `from` (as _MainTex, with its texel size) into
-    // `into`; `setup` binds the pass's other textures and values.
-    void Pass(const char* file, int pass, const Target& from, const Target& into,
-              const std::function<void(const effect_test::EffectPassProgram&)>& setup = {})
-    {
-        effect_test::EffectPassProgram program(file, pass);
-        ASSERT_TRUE(program.Linked()) << file << " " << pass;
-        glBindFramebuffer(GL_FRAMEBUFFER, into.framebuffer);
-        glViewport(0, 0, into.width, into.height);
-        program.Texture(kPropMainTex, 0, from.texture);
-        glUniform4f(program.Uniform("_MainTex_TexelSize"), 1.0f / static_cast<float>(from.width),
-                    1.0f / static_cast<float>(from.height), static_cast<float>(from.width),
-                    static_cast<float>(from.height));
-        if (setup)
-            setup(program);
-        program.Draw();
-    }
-
-    static Pixels Read(const Target& target)
-    {
-        Pixels result(static_cast<size_t>(target.width) * target.height);
-        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-        glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE, result.data());
-        return result;
-    }
-    static int Worst(const Pixels& a, const Pixels& b)
-    {
-        int worst = 0;
-        for (size_t i = 0; i < a.size(); ++i)
-            for (int c = 0; c < 4; ++c)
-                worst = std::max(worst, std::abs(static_cast<int>(a[i][c]) - static_cast<int>(b[i][c])));
-        return worst;
     }
 
     // Fog by distance only, black, every corner ray 10 long at linear depth 1.
@@ -177,7 +106,6 @@ protected:
     }
 
     Pixels m_Gradient;
-    std::vector<Target> m_Targets;
 };
 
 TEST_F(ScreenEffectPixels, FogOfDensityZeroLeavesTheImage)
