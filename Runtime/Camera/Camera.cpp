@@ -581,7 +581,8 @@ bool Camera::UnprojectScreenPoint(const Vector3f& point, const Matrix4x4f& camer
 
 Vector3f Camera::ScreenToWorldPoint(const Vector3f& point, bool* ok) const
 {
-    Vector3f result;
+    // A point that cannot be unprojected (a camera without an inverse) is the origin.
+    Vector3f result(0.0f, 0.0f, 0.0f);
     const bool unprojected = UnprojectScreenPoint(point, GetCameraToWorldMatrix(), GetScreenViewportRect(), result);
     if (ok != nullptr)
         *ok = unprojected;

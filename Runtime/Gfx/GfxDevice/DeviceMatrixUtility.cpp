@@ -96,6 +96,9 @@ bool UnprojectViewportPoint(const Vector3f& point, const Matrix4x4f& cameraToWor
                             const RectInt& viewport, Vector3f& out)
 {
     out = Vector3f(0.0f, 0.0f, 0.0f);
+    // An empty viewport has no points to unproject.
+    if (viewport.width <= 0 || viewport.height <= 0)
+        return false;
     const float nx = (point.x - static_cast<float>(viewport.x)) * 2.0f / static_cast<float>(viewport.width) - 1.0f;
     const float ny = (point.y - static_cast<float>(viewport.y)) * 2.0f / static_cast<float>(viewport.height) - 1.0f;
     const Vector4f h = clipToWorld.MultiplyVector4(Vector4f(nx, ny, 0.95f, 1.0f));

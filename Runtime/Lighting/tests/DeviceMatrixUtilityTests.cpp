@@ -100,6 +100,22 @@ INSTANTIATE_TEST_SUITE_P(Projections, ViewportRoundTripTest,
                          ::testing::Values(ProjectionCase{"Perspective", false}, ProjectionCase{"Orthographic", true}),
                          [](const ::testing::TestParamInfo<ProjectionCase>& info) { return info.param.name; });
 
+TEST(DeviceMatrixUtilityTest, AnEmptyViewportUnprojectsNothingAndGivesTheOrigin)
+{
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+    Matrix4x4f clipToWorld;
+    ASSERT_TRUE(InvertMatrix4x4General(projection, clipToWorld));
+    for (const RectInt& viewport : {RectInt{0, 0, 0, 8}, RectInt{0, 0, 8, 0}})
+    {
+        Vector3f out(5.0f, 5.0f, 5.0f);
+        EXPECT_FALSE(UnprojectViewportPoint(Vector3f(0.5f, 0.5f, 1.0f), Matrix4x4f(), clipToWorld, viewport, out));
+        EXPECT_EQ(0.0f, out.x);
+        EXPECT_EQ(0.0f, out.y);
+        EXPECT_EQ(0.0f, out.z);
+    }
+}
+
 TEST(DeviceMatrixUtilityTest, APointOnTheCameraPlaneDoesNotProject)
 {
     Matrix4x4f projection;
