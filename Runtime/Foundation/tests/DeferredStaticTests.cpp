@@ -13,11 +13,12 @@ struct Registry
 };
 } // namespace
 
+// The table and the holder are the test's own, so that every run of the test
+// registers afresh.
 TEST(DeferredStatic, CreatedByTheTableAndDestroyedByItsCleanup)
 {
-    static InitCleanupTable table;
-    table = InitCleanupTable();
-    static DeferredStatic<Registry> holder("LogMessages", "Logging", kMemUtility, 16, kDeferredStaticCreateAtInit,
+    InitCleanupTable table;
+    DeferredStatic<Registry> holder("LogMessages", "Logging", kMemUtility, 16, kDeferredStaticCreateAtInit,
                                            0, table);
     EXPECT_EQ(nullptr, holder.Get());
     table.ExecuteInitializations();
@@ -32,9 +33,8 @@ TEST(DeferredStatic, CreatedByTheTableAndDestroyedByItsCleanup)
 
 TEST(DeferredStatic, ImmediateModeCreatesAtOnceAndNamesAreCut)
 {
-    static InitCleanupTable table;
-    table = InitCleanupTable();
-    static DeferredStatic<Registry> holder("a name that is far longer than thirty-one characters", "Area",
+    InitCleanupTable table;
+    DeferredStatic<Registry> holder("a name that is far longer than thirty-one characters", "Area",
                                            kMemMessageLoop, 16, kDeferredStaticCreateNow, 0, table);
     EXPECT_NE(nullptr, holder.Get());
     EXPECT_EQ(31u, std::strlen(holder.GetName()));
