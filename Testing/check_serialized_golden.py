@@ -317,7 +317,8 @@ SAMPLE_SCENE = [("SampleRoot", None, (2.0, 1.0, -3.0), (1.0, 1.0, 1.0)),
                 ("SampleSpriteTinted", None, (-0.8999999761581421, 1.2999999523162842, 3.0), (1.0, 1.0, 1.0)),
                 ("SampleSpriteChecker", None, (0.8999999761581421, 1.2999999523162842, 3.0), (1.0, 1.0, 1.0)),
                 ("SampleBitmapFont", None, (0.0, 0.0, 0.0), (1.0, 1.0, 1.0)),
-                ("SampleKitLabel", None, (-1.649999976158142, 0.75, 3.0), (1.0, 1.0, 1.0))]
+                ("SampleKitLabel", None, (-1.649999976158142, 0.75, 3.0), (1.0, 1.0, 1.0)),
+                ("SampleKitText3D", None, (0.0, -1.4500000476837158, 3.0), (1.0, 1.0, 1.0))]
 
 
 def local_reference(pptr, objects, what):

@@ -4,7 +4,8 @@
 // centred on the panel, the title's run wider than the step's, and none
 // between the lines or off the panel. The sample scene: its sprite-kit label
 // in the bitmap font, at its projected corner, its "Seconds: " unchanged and
-// its count changed between the shots at 1.5 s and 3 s.
+// its count changed between the shots at 1.5 s and 3 s; and its 3D kit label
+// in the distance-field font, centred below the path line, counting too.
 #include "Classes/tests/PlayerShotSupport.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SampleData/SkyScene.h"
@@ -155,5 +156,24 @@ TEST(PlayerLabelShot, TheSampleScenesKitLabelCountsTheSeconds)
         }
     EXPECT_TRUE(prefixSame) << "the prefix stays";
     EXPECT_FALSE(countSame) << "the count changes";
+
+    // The distance-field kit label below the path line, centred on its
+    // position, shows the same count: ink around its middle row in both
+    // shots, and the two differ there.
+    const float* text = kSampleKitText3DPosition;
+    const int middle = static_cast<int>(SampleRow(text[1], text[2]));
+    const int centre = static_cast<int>(SampleColumn(text[0], text[2]));
+    const InkRun earlyText = InkBetween(early, middle - 10, middle + 10, 0, kShotSize - 1, kInk);
+    const InkRun lateText = InkBetween(late, middle - 10, middle + 10, 0, kShotSize - 1, kInk);
+    EXPECT_GT(earlyText.count, 60) << "the 3D label's glyphs at 1.5 s";
+    EXPECT_GT(lateText.count, 60) << "the 3D label's glyphs at 3 s";
+    EXPECT_NEAR(centre, (earlyText.left + earlyText.right) / 2, 4) << "the text is centred on the label";
+    EXPECT_EQ(0, InkBetween(early, middle + 13, kShotSize - 1, earlyText.left, earlyText.right, kInk).count)
+        << "nothing below its line";
+    bool textSame = true;
+    for (int y = middle - 10; y <= middle + 10; ++y)
+        for (int x = 0; x < kShotSize; ++x)
+            textSame &= std::equal(At(early, x, y), At(early, x, y) + 3, At(late, x, y));
+    EXPECT_FALSE(textSame) << "the 3D label's count changes";
 }
 } // namespace

@@ -615,8 +615,7 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
            WriteFile(dataFolder + "/level0", skyScene, error) &&
            WriteFile(dataFolder + "/" + kSampleKitFontFile, MakePreloadDataFile({}, {}, &kitFont), error) &&
            WriteFile(dataFolder + "/level" + std::to_string(kSampleSceneBuildIndex), sampleScene, error) &&
-           WriteFile(dataFolder + "/sharedassets" + std::to_string(kSampleSceneBuildIndex) + ".assets",
-                     MakePreloadDataFile(), error) &&
+           WriteFile(dataFolder + "/" + kSampleSceneKitFontFile, MakePreloadDataFile({}, {}, &kitFont), error) &&
            MakeBuiltinResources(skinScript, builtinResources, error) &&
            WriteFile(dataFolder + "/" + kBuiltinResourcesFile, builtinResources, error);
 }

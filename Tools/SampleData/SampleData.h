@@ -22,7 +22,8 @@
 //                                scripts/Sample/SampleSlide.h); a label; the
 //                                sprites' atlas, material and objects
 //                                (scripts/Sample/SampleSprites.h)
-//   sharedassets1.assets         the sample scene's PreloadData
+//   sharedassets1.assets         the sample scene's PreloadData and the kit
+//                                font its 3D kit label names
 //   Managed/Metadata/global-metadata.dat
 //                                the managed runtime's manifest of images
 //   orvex default resources      the built-in resources: the error shader and

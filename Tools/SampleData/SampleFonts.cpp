@@ -19,6 +19,7 @@
 #include "scripts/Sample/SampleKitLabel.h"
 #include "scripts/SpriteKit/FontData.h"
 #include "scripts/SpriteKit/TextMesh.h"
+#include "scripts/TextKit/TextKit3D.h"
 
 #include <cmath>
 
@@ -115,11 +116,11 @@ zembla::Ref<text_kit::TextKitFontAsset> SampleKitFont::Asset() const
     return m_Objects != nullptr ? m_Objects->asset : nullptr;
 }
 
-void SampleKitFont::MapInto(LiveObjectFileWriter& writer) const
+void SampleKitFont::MapInto(LiveObjectFileWriter& writer, const char* fontFile) const
 {
     if (m_Objects == nullptr)
         return;
-    const int32_t file = writer.AddExternal(kSampleKitFontFile);
+    const int32_t file = writer.AddExternal(fontFile);
     writer.MapExternalReference(m_Objects->script->GetInstanceID(), file, kSampleKitFontScriptPathID);
     writer.MapExternalReference(m_Objects->behaviour->GetInstanceID(), file, kSampleKitFontAssetPathID);
     writer.MapExternalReference(m_Objects->atlas->GetInstanceID(), file, kSampleKitFontAtlasPathID);
@@ -297,5 +298,30 @@ bool AddSampleKitLabel(OwnedObjects& owned, LiveObjectFileWriter& writer, const 
     // Awoken after the shader record it draws with.
     writer.Add(atlas);
     writer.Add(material);
+
+    // The distance-field label: a 3D kit text in the kit font, which the
+    // scene's own shared assets hold too.
+    const SampleKitFont* kitFont = CurrentSampleKitFont();
+    if (kitFont == nullptr)
+    {
+        error = "the sample scene's 3D kit label has no kit font";
+        return false;
+    }
+    kitFont->MapInto(writer, kSampleSceneKitFontFile);
+    GameObject& textObject = CreateGameObject(kSampleKitText3DName, "Transform", "MeshRenderer", "MeshFilter", nullptr);
+    owned.AdoptHierarchy(textObject);
+    textObject.GetTransform().SetLocalPosition(
+        Vector3f(kSampleKitText3DPosition[0], kSampleKitText3DPosition[1], kSampleKitText3DPosition[2]));
+    text_kit::TextKit3D* text3D = AttachLiveScript<text_kit::TextKit3D>(textObject, scripts);
+    if (text3D == nullptr)
+    {
+        error = "the sample scene's 3D kit label lacks its script";
+        return false;
+    }
+    text3D->m_typeface = kitFont->Asset();
+    text3D->m_textSize = kSampleKitText3DSize;
+    text3D->m_alignment = kSampleKitText3DAlignment;
+    text3D->m_sourceText = zembla::String::FromUtf8((std::string(kSampleKitLabelPrefix) + "0").c_str());
+    writer.AddHierarchy(textObject);
     return true;
 }

@@ -23,6 +23,8 @@ class LiveObjectFileWriter;
 class Shader;
 
 constexpr const char* kSampleKitFontFile = "sharedassets0.assets";
+// The sample scene's shared assets hold the font too, for its 3D kit label.
+constexpr const char* kSampleSceneKitFontFile = "sharedassets1.assets";
 constexpr const char* kSampleKitFontName = "DejaVuSans SDF";
 constexpr const char* kSampleKitFontShaderName = "TextKit/Distance Field";
 // The objects' local identifiers in the file (its PreloadData is 1).
@@ -45,8 +47,9 @@ public:
     bool Make(std::string& error);
     // The asset; null until made.
     zembla::Ref<text_kit::TextKitFontAsset> Asset() const;
-    // Refers a file's references to the font's objects to the font's file.
-    void MapInto(LiveObjectFileWriter& writer) const;
+    // Refers a file's references to the font's objects to the font's file
+    // (or to another file that holds them too).
+    void MapInto(LiveObjectFileWriter& writer, const char* fontFile = kSampleKitFontFile) const;
     // Adds the objects and the shader record to the font file's writer.
     void AddTo(LiveObjectFileWriter& writer) const;
 

@@ -176,6 +176,8 @@ void Sample::Start()
     using OrvexEngine::GameObject;
     if (GameObject* label = GameObject::Find(String::FromUtf8(kSampleKitLabelName).Get()))
         secondsLabel = Ref<sprite_kit::zorpTextMesh>(label->GetComponent<sprite_kit::zorpTextMesh>());
+    if (GameObject* text = GameObject::Find(String::FromUtf8(kSampleKitText3DName).Get()))
+        secondsText = Ref<text_kit::TextKit3D>(text->GetComponent<text_kit::TextKit3D>());
     shownSeconds = 0;
     Ref<String> url = PlayerPrefs::GetString(String::FromUtf8("SampleURL"), String::FromUtf8(""));
     if (!String::IsNullOrEmpty(url))
@@ -234,10 +236,14 @@ void Sample::Update()
             OrvexEngine::Color(kSampleSpriteTint[0], kSampleSpriteTint[1], kSampleSpriteTint[2], kSampleSpriteTint[3]));
     // The kit label shows the whole seconds passed, changed once a second.
     const int32_t seconds = static_cast<int32_t>(Time::get_time());
-    if (seconds != shownSeconds && OrvexEngine::Object::op_Implicit(secondsLabel.Get()))
+    if (seconds != shownSeconds)
     {
         shownSeconds = seconds;
-        secondsLabel->set_Text(String::FromUtf8((kSampleKitLabelPrefix + std::to_string(seconds)).c_str()));
+        Ref<String> shown = String::FromUtf8((kSampleKitLabelPrefix + std::to_string(seconds)).c_str());
+        if (OrvexEngine::Object::op_Implicit(secondsLabel.Get()))
+            secondsLabel->set_Text(shown);
+        if (OrvexEngine::Object::op_Implicit(secondsText.Get()))
+            secondsText->set_text(shown);
     }
     EngineRef<Transform> transform = get_transform();
     transform->Translate(Vector3(kDriftPerSecond * Time::get_deltaTime(), 0.0f, 0.0f));
@@ -249,6 +255,7 @@ void ZemblaDescribe(zembla::ClassBuilder<Sample>& c)
     ZEMBLA_FIELD(c, Sample, tintedSprite, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     ZEMBLA_FIELD(c, Sample, updates, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     ZEMBLA_FIELD(c, Sample, secondsLabel, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
+    ZEMBLA_FIELD(c, Sample, secondsText, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     ZEMBLA_FIELD(c, Sample, shownSeconds, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     c.Method<&Sample::Awake>("Awake", zembla::kMethodAttrPrivate);
     c.Method<&Sample::Start>("Start", zembla::kMethodAttrPrivate);

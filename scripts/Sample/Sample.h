@@ -19,6 +19,7 @@
 #include "managed/OrvexEngine/Texture2D.h"
 #include "scripts/SpriteKit/Sprite.h"
 #include "scripts/SpriteKit/TextMesh.h"
+#include "scripts/TextKit/TextKit3D.h"
 
 namespace app_scripts
 {
@@ -38,6 +39,7 @@ public:
     int32_t updates;
     // The kit label and the seconds it shows.
     zembla::Ref<sprite_kit::zorpTextMesh> secondsLabel;
+    zembla::Ref<text_kit::TextKit3D> secondsText;
     int32_t shownSeconds;
     // The button's frame texture, made at the first GUI pass (the styles are
     // the process's, SampleGUI.cpp).

@@ -20,3 +20,12 @@ constexpr float kSampleKitLabelScale = 0.018f;
 constexpr int32_t kSampleKitLabelAnchor = 6;
 // The text: the prefix, then the whole seconds since the scene started.
 constexpr const char* kSampleKitLabelPrefix = "Seconds: ";
+
+// The scene's distance-field kit label (a 3D kit text in the sample Data's kit
+// font), centred on its position below the path line; the script shows the
+// same seconds on it.
+constexpr const char* kSampleKitText3DName = "SampleKitText3D";
+constexpr float kSampleKitText3DPosition[3] = {0.0f, -1.45f, 3.0f};
+constexpr float kSampleKitText3DSize = 3.0f;
+// Middle centre (vertical row 1, horizontal column 1).
+constexpr int32_t kSampleKitText3DAlignment = 5;
