@@ -108,8 +108,10 @@ void zorpCameraAnchor::UpdatePosition()
             transform->set_localPosition(p);
         return;
     }
-    const Vector3 world = camera->ScreenToWorldPoint(p);
     // A camera without pixels (no screen or target yet) has no such point.
+    if (area.width <= 0.0f || area.height <= 0.0f)
+        return;
+    const Vector3 world = camera->ScreenToWorldPoint(p);
     if (!std::isfinite(world.x) || !std::isfinite(world.y) || !std::isfinite(world.z))
         return;
     if (Vector3::op_Inequality(transform->get_position(), world))
