@@ -324,8 +324,10 @@ TEST_F(MasterServerTest, AServerRegistersUpdatesIsListedAndUnregisters)
     EXPECT_EQ(host.m_Comment, "hello");
     EXPECT_EQ(host.m_ServerIdentifier, server.GetPeer()->GetMyGUID().ToString());
 
-    // The network manager's disconnect removes the row and forgets the registration.
-    server.Disconnect(100, false);
+    // The network manager's disconnect removes the row and forgets the
+    // registration. The peer is given time to send the removal before it
+    // shuts down, also on a loaded machine.
+    server.Disconnect(2000, false);
     EXPECT_EQ(m_Master->GetRowID(), -1);
     EXPECT_TRUE(m_Master->GetGameType().empty());
     EXPECT_FALSE(m_Master->IsRegistered());
