@@ -162,10 +162,11 @@ void Peer::Shutdown(unsigned blockMs, uint8_t, int)
         for (auto& entry : m_Connections)
         {
             entry.second->closing = true;
+            // A shut-down with time to spare lets what was sent go out first.
             if (blockMs == 0)
                 enet_peer_disconnect_now(entry.first, kMessageDisconnectionNotification);
             else
-                enet_peer_disconnect(entry.first, kMessageDisconnectionNotification);
+                enet_peer_disconnect_later(entry.first, kMessageDisconnectionNotification);
         }
         if (blockMs == 0)
             m_Connections.clear();
