@@ -196,7 +196,9 @@ TEST_F(CameraWalkTest, RenderablesAreOrderedByQueueWithTheHaloManagerAt3000)
 
 TEST(GlobalCallbacksTest, CameraListsRunInRegistrationOrderAndKeep64)
 {
+    // Captureless callbacks write here; a run of this test starts it empty.
     static std::vector<int> s_Order;
+    s_Order.clear();
     GlobalCallbacks::CullingFinishedList& list = GetGlobalCallbacks().cullingFinished;
     // Entries registered before (the renderer scene's) are not run here.
     const size_t first = list.size();

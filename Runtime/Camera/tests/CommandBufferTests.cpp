@@ -10,6 +10,7 @@
 #include "Runtime/Camera/CommandBuffers/CommandBufferList.h"
 #include "Runtime/Camera/CommandBuffers/RenderingCommandBuffer.h"
 #include "Runtime/Camera/RenderBufferManager.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -56,9 +57,13 @@ protected:
         m_Targets.SetBackBufferColorDepthSurface(RenderTextureTest::BackColor(), RenderTextureTest::BackDepth());
         RenderTexture::SetActive(nullptr);
         m_Targets.colors.clear();
+        // Target messages are logged once until the log forgets them (as a
+        // scene load makes it): each test starts with none logged yet.
+        ClearLogMessages();
     }
     void TearDown() override
     {
+        ClearLogMessages();
         GetCameraRenderRegistry().SetCurrentCamera(nullptr);
         for (GameObject* object : m_Objects)
             DestroyObjectImmediate(object, 0);

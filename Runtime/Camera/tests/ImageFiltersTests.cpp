@@ -226,11 +226,16 @@ TEST_F(ImageFilterTest, StageSourceIsTheSecondTemporaryOnlyAfterAnAfterOpaqueSta
 
 TEST_F(ImageFilterTest, WithoutRenderTexturesTheFiltersDoNotRunAndTheMessageComesOnce)
 {
+    // Once per run of the program: a repeat of this test in the same process
+    // gets no message at all.
+    static bool s_Logged = false;
+    const int expected = s_Logged ? 0 : 1;
+    s_Logged = true;
     GetGraphicsCaps().hasRenderToTexture = false;
     m_Record->AddImageFilter(Entry(1));
     {
         LogCapture capture;
-        capture.Expect("can't use image filters (npot-RT are not supported or RT are disabled completely)", 1);
+        capture.Expect("can't use image filters (npot-RT are not supported or RT are disabled completely)", expected);
         m_Record->Prepare(false, false, 1);
         m_Record->Prepare(false, false, 1);
     }

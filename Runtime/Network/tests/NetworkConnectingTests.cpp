@@ -42,9 +42,13 @@ TEST_F(NetworkConnectingTest, ConnectingByGUIDEndsAClientOfTheServer)
     s_Notifications.clear();
 
     // The application's road: connect, read the player and the address in the same frame.
+    EXPECT_EQ(client.GetExternalIP(), "UNASSIGNED_SYSTEM_ADDRESS");
     ASSERT_EQ(client.ConnectToGUID(server.GetPeer()->GetMyGUID(), 0, ""), 0);
     EXPECT_EQ(client.GetPlayerID(), -1);
-    EXPECT_EQ(client.GetExternalIP(), "UNASSIGNED_SYSTEM_ADDRESS");
+    // The peer's own thread learns the address from the facilitator's answer,
+    // which on loopback may already be in by now.
+    const std::string sameFrame = client.GetExternalIP();
+    EXPECT_TRUE(sameFrame == "UNASSIGNED_SYSTEM_ADDRESS" || sameFrame == "127.0.0.1") << sameFrame;
     EXPECT_TRUE(client.GetUseNAT());
     // facilitator (14), punch (74), server (14), client init (131), player init (129).
     ASSERT_TRUE(PumpUntil({&server, &client}, [&] { return client.IsClient(); }));

@@ -185,6 +185,17 @@ void InitBuiltinTextures()
     SetBuiltinTexturesOnDevice();
 }
 
+void ForgetBuiltinTextures()
+{
+    s_IDs = {};
+    for (int dimension = 0; dimension <= kTexDimAny; ++dimension)
+    {
+        SetDefaultTextureIDForDimension(dimension, 0);
+        SetDefaultTexEnvForDimension(dimension, TexEnv());
+    }
+    s_BuiltinTexturesCreated = false;
+}
+
 void InitBuiltinTexturesAtStartup()
 {
     if (IsGfxDevice())

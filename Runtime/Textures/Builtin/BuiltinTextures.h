@@ -12,10 +12,16 @@ struct TexEnv;
 // The textures the engine makes in code at start-up: constant colours, the
 // flat normal map, lookup tables, the random-rotation noise, the dither
 // masks and the default texture of each dimension. Created once (later calls
-// do nothing), never saved or destroyed; the device's builtin texture table
-// and the default-texture tables of the shader lookup are filled from them.
-// Main thread only.
+// do nothing until ForgetBuiltinTextures), never saved or destroyed; the
+// device's builtin texture table and the default-texture tables of the shader
+// lookup are filled from them. Main thread only.
 void InitBuiltinTextures();
+// For after the builtin textures have been destroyed with every other object:
+// forgets them and empties the default-texture tables, so that the next
+// InitBuiltinTextures makes them again. The texture class's cleanup runs it
+// (a class initialised again then gets textures of its own). The device's
+// table is left alone: the device may already be gone.
+void ForgetBuiltinTextures();
 // The post-initialise hook of the render settings (class 104): runs
 // InitBuiltinTextures when a graphics device exists, so programs that bring
 // the object model up without one (tools, most tests) make no textures.

@@ -278,6 +278,7 @@ void Texture::InitializeClass()
 
 void Texture::CleanupClass()
 {
+    ForgetBuiltinTextures();
     ORVEX_DELETE(s_TextureObjectMap, kMemTexture);
     s_TextureObjectMap = nullptr;
 }

@@ -81,6 +81,16 @@ protected:
         for (int32_t instanceID : m_Created)
             if (::Object* object = GetInstanceIDMap()->Find(instanceID))
                 DestroyObjectImmediate(object, 0);
+        if (m_MadeBuiltinTextures)
+        {
+            // Taken away as the shutdown does, so that a later test (or this
+            // one again) starts without them and can make them once more.
+            dynamic_array<::Object*> textures(kMemTempAlloc);
+            FindObjectsOfClassID(::Texture::kClassID, textures, false);
+            for (::Object* texture : textures)
+                DestroyObjectImmediate(texture, 0);
+            ForgetBuiltinTextures();
+        }
         SetGfxDevice(m_PreviousDevice);
         GetGraphicsCaps().SetDefaults();
     }
@@ -96,6 +106,7 @@ protected:
     std::unique_ptr<RecordingGfxDevice> m_Device;
     GfxDevice* m_PreviousDevice = nullptr;
     std::vector<int32_t> m_Created;
+    bool m_MadeBuiltinTextures = false;
 };
 } // namespace
 
@@ -452,9 +463,10 @@ TEST_F(TextureBindingTest, SetRenderTargetSelectsTheTexturesBuffersOrTheBackBuff
 
 TEST_F(TextureBindingTest, WhiteTextureIsTheCoresBuiltinOne)
 {
-    // The engine makes its built-in textures once per process and keeps them;
-    // this test frees them again, so it must be the only one in its process
-    // that uses them (the test runner starts a process per test).
+    // The engine keeps its built-in textures until the texture class's
+    // cleanup; the tear-down takes these away again.
+    ASSERT_EQ(nullptr, GetBuiltinWhiteTexture()) << "no test leaves the built-in textures behind";
+    m_MadeBuiltinTextures = true;
     InitBuiltinTextures();
     ::Texture2D* white = GetBuiltinWhiteTexture();
     ASSERT_NE(nullptr, white);
@@ -464,11 +476,6 @@ TEST_F(TextureBindingTest, WhiteTextureIsTheCoresBuiltinOne)
     EXPECT_EQ(4, handle->get_width());
     EXPECT_EQ(handle.Get(), OrvexEngine::Texture2D::get_whiteTexture().Get()) << "one wrapper per texture";
     EXPECT_FLOAT_EQ(1.0f, handle->GetPixelBilinear(0.5f, 0.5f).g);
-
-    dynamic_array<::Object*> textures(kMemTempAlloc);
-    FindObjectsOfClassID(::Texture::kClassID, textures, false);
-    for (::Object* texture : textures)
-        DestroyObjectImmediate(texture, 0);
 }
 
 namespace

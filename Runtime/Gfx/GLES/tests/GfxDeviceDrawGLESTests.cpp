@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Gfx/GLES/Programs/GlslGpuProgramGLES.h"
 #include "Runtime/Gfx/GLES/GraphicsCapsGLES.h"
 #include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"
@@ -247,6 +248,9 @@ TEST_F(GfxDeviceDrawGLESTest, ATopologyTheGeometryStageDoesNotExpectIsReportedOn
     BindProgram();
     MakeTriangle({-1.0f, -1.0f, 0.0f, 1.0f, -1.0f, 0.0f, 0.0f, 1.0f, 0.0f});
     m_Device->BeginFrame();
+    // Logged once until the log forgets its once-messages (as a scene load
+    // makes it): a run before this one in the process may have logged it.
+    ClearLogMessages();
     {
         LogCapture log;
         log.Expect(

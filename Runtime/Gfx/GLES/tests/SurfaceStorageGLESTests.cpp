@@ -98,6 +98,7 @@ TEST_F(SurfaceStorageGLESTest, TextureSurfaceGetsTextureStorageAndBilinearClamp)
 
 TEST_F(SurfaceStorageGLESTest, SparseTileUpdatesCommitOnlySparseLevels)
 {
+    s_Commits = s_SubImages = 0;
     const int entries[] = {kGL_GetInternalformativ, kGL_TexParameteri, kGL_TexStorage2D, kGL_GetTexParameteriv,
                            kGL_TexPageCommitment, kGL_TexSubImage2D};
     void* fakes[] = {reinterpret_cast<void*>(&FakeGetInternalformativ), reinterpret_cast<void*>(&FakeTexParameteri),

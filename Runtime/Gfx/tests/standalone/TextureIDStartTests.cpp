@@ -2,12 +2,19 @@
 
 #include "Testing/RecordingGfxDevice.h"
 
-// In a fresh process the first texture ID is 11.
+// In a fresh process the first texture ID is 11. IDs are never reused, so a
+// repeat of the test in the same process only sees them count on.
 TEST(TextureIDStartTests, FirstTextureIDIsEleven)
 {
+    static bool s_FreshProcess = true;
     RecordingGfxDevice device;
-    EXPECT_EQ(11, device.GfxDevice::CreateTextureID());
-    EXPECT_EQ(12, device.GfxDevice::CreateTextureID());
+    const TextureID first = device.GfxDevice::CreateTextureID();
+    if (s_FreshProcess)
+    {
+        EXPECT_EQ(11, first);
+    }
+    s_FreshProcess = false;
+    EXPECT_EQ(first + 1, device.GfxDevice::CreateTextureID());
 }
 
 int main(int argc, char** argv)

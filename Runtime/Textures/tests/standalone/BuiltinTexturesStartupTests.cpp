@@ -1,9 +1,10 @@
 // The built-in textures are made by the render settings' post-initialise
-// hook, once a graphics device exists. Runs alone: the textures are made once
-// per process.
+// hook, once a graphics device exists, and only once until they are forgotten
+// (as the texture class's cleanup does).
 #include <gtest/gtest.h>
 
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Gfx/GpuPrograms/GpuProgramParamTable.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
@@ -44,6 +45,11 @@ TEST(BuiltinTexturesStartup, PostInitialiseMakesThemOnlyWithADevice)
     FindObjectsOfClassID(Texture::kClassID, textures, false);
     for (Object* texture : textures)
         DestroyObjectImmediate(texture, 0);
+    // Forgotten, the default-texture table names none and the next
+    // post-initialise makes them again (the test passes on a repeat).
+    ForgetBuiltinTextures();
+    EXPECT_EQ(nullptr, GetBuiltinWhiteTexture());
+    EXPECT_EQ(0, GetDefaultTextureIDForDimension(kTexDim2D));
     SetGfxDevice(nullptr);
 }
 
