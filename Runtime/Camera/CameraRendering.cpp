@@ -622,6 +622,15 @@ bool RenderDepthTextures(Camera& camera, CullResults& results, ShaderPassContext
 }
 } // namespace
 
+namespace
+{
+CameraRenderedHook s_CameraRenderedHook = nullptr;
+} // namespace
+
+void SetCameraRenderedHook(CameraRenderedHook hook) { s_CameraRenderedHook = hook; }
+
+CameraRenderedHook GetCameraRenderedHook() { return s_CameraRenderedHook; }
+
 void CameraRender(Camera& camera, CullResults& results, ShaderPassContext& passContext,
                   const CameraMatricesSnapshot* snapshot, int renderFlags)
 {
@@ -669,6 +678,8 @@ void CameraRender(Camera& camera, CullResults& results, ShaderPassContext& passC
             camera.DispatchMessage(kOnPostRender);
             FireCameraScriptCallback(&CommonScriptingClasses::cameraFireOnPostRender, camera);
         }
+        if (CameraRenderedHook hook = s_CameraRenderedHook)
+            hook(camera);
         if (device != nullptr)
             device->SetOddNegativeScale(false);
         ProcessPendingShaderChanges();
