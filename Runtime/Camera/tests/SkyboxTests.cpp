@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/SkyboxRendering.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
@@ -438,4 +439,19 @@ TEST_F(SkyboxTest, SkyboxStoresItsEnabledFlagAndMaterialReference)
     for (TypeTreeCursor child = tree.Root().FirstChild(); child.IsValid(); child = child.NextSibling())
         fields.push_back(child.Name());
     EXPECT_EQ((std::vector<std::string>{"m_GameObject", "m_Enabled", "m_CustomSkybox"}), fields);
+}
+
+TEST_F(SkyboxTest, ScriptedSkyClearClearsDepthOnlyWhenAskedThenDrawsTheSky)
+{
+    Camera& camera = Make();
+    ClearWithSkybox(true, camera);
+    EXPECT_EQ(0, m_Device.Count("Clear"));
+    Material& sky = MakeMaterial(kSixPasses);
+    Settings().m_SkyboxMaterial = PPtr<Material>(&sky);
+    ClearWithSkybox(false, camera);
+    EXPECT_EQ(0, m_Device.Count("Clear"));
+    EXPECT_EQ(6u, m_Device.draws.size());
+    ClearWithSkybox(true, camera);
+    EXPECT_EQ(1, m_Device.Count("Clear"));
+    EXPECT_EQ(12u, m_Device.draws.size());
 }
