@@ -11,10 +11,12 @@
 #include "Runtime/Camera/tests/MeshDrawingTestSupport.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Lighting/GI/EnlightenRuntimeManager.h"
 #include "Runtime/Lighting/GI/GIEnvironmentCapture.h"
 #include "Runtime/Lighting/GI/GIEnvironmentInputs.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Shader/Shader.h"
@@ -143,4 +145,21 @@ TEST_F(GIEnvironmentCaptureTest, AFaceThatCannotBeReadBackFailsTheCaptureAndRele
     EXPECT_EQ(nullptr, RenderTexture::GetActive());
     // Front faces flipped for the capture and back afterwards.
     EXPECT_EQ(2, m_Device.Count("SetUserBackfaceMode"));
+}
+
+TEST_F(GIEnvironmentCaptureTest, TheManagerCapturesASkyboxAmbientThroughTheDeviceAndOtherAmbientsWithout)
+{
+    Material& sky = MakeSky(6);
+    m_Settings->m_SkyboxMaterial = PPtr<Material>(&sky);
+    GameManager* previous = GetGameManagerPtrFromSlot(kRenderSettingsSlot);
+    SetGameManagerInSlot(kRenderSettingsSlot, m_Settings);
+    {
+        EnlightenRuntimeManager manager(1);
+        EXPECT_TRUE(manager.CaptureEnvironment(8, m_Buffer.data()));
+        EXPECT_EQ(6, m_Device.readBacks);
+        m_Settings->m_AmbientMode = kAmbientTrilight;
+        EXPECT_TRUE(manager.CaptureEnvironment(8, m_Buffer.data()));
+        EXPECT_EQ(6, m_Device.readBacks);
+    }
+    SetGameManagerInSlot(kRenderSettingsSlot, previous);
 }
