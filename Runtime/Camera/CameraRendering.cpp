@@ -18,6 +18,8 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/CameraRenderEvent.h"
 #include "Runtime/Camera/ReplacementPass.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/SkyboxRendering.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -139,20 +141,6 @@ bool CameraHasImageFilters(const Camera& camera)
 {
     const ImageFilterRecord* filters = camera.GetImageFilters();
     return filters != nullptr && !filters->IsEmpty();
-}
-
-// The skybox of the camera: an enabled skybox component on its game object
-// (none in this system), else the render settings' skybox (none yet).
-Material* GetCameraSkyboxMaterial(const Camera& camera)
-{
-    (void)camera;
-    return nullptr;
-}
-
-void DrawCameraSkybox(Camera& camera, Material& material)
-{
-    (void)camera;
-    (void)material;
 }
 
 void ExecuteCameraCommandBuffers(Camera& camera, int event)
@@ -367,7 +355,7 @@ void Camera::ClearSkybox()
     if (skybox == nullptr)
         return;
     ExecuteCameraCommandBuffers(*this, kCameraEventBeforeSkybox);
-    DrawCameraSkybox(*this, *skybox);
+    RenderSkybox(skybox, *this);
     ExecuteCameraCommandBuffers(*this, kCameraEventAfterSkybox);
 }
 
@@ -634,6 +622,15 @@ bool RenderDepthTextures(Camera& camera, CullResults& results, ShaderPassContext
 }
 } // namespace
 
+namespace
+{
+CameraRenderedHook s_CameraRenderedHook = nullptr;
+} // namespace
+
+void SetCameraRenderedHook(CameraRenderedHook hook) { s_CameraRenderedHook = hook; }
+
+CameraRenderedHook GetCameraRenderedHook() { return s_CameraRenderedHook; }
+
 void CameraRender(Camera& camera, CullResults& results, ShaderPassContext& passContext,
                   const CameraMatricesSnapshot* snapshot, int renderFlags)
 {
@@ -681,6 +678,8 @@ void CameraRender(Camera& camera, CullResults& results, ShaderPassContext& passC
             camera.DispatchMessage(kOnPostRender);
             FireCameraScriptCallback(&CommonScriptingClasses::cameraFireOnPostRender, camera);
         }
+        if (CameraRenderedHook hook = s_CameraRenderedHook)
+            hook(camera);
         if (device != nullptr)
             device->SetOddNegativeScale(false);
         ProcessPendingShaderChanges();
@@ -816,7 +815,7 @@ void ClearWithSkybox(bool clearDepth, Camera& camera)
     if (clearDepth)
         GraphicsHelper::Clear((kGfxClearDepth | kGfxClearStencil), ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0,
                               &GlobalPassContext().properties);
-    DrawCameraSkybox(camera, *skybox);
+    RenderSkybox(skybox, camera);
 }
 
 void CreateCameraRenderState(Camera& camera)

@@ -17,6 +17,13 @@ struct ShaderPassContext;
 void CameraRender(Camera& camera, CullResults& results, ShaderPassContext& passContext,
                   const CameraMatricesSnapshot* snapshot, int renderFlags);
 
+// Called by CameraRender with the camera after its render loop and its
+// post-render messages, while the camera's matrices are still set: the GI
+// debug views install theirs while their cycler exists. Null for none.
+using CameraRenderedHook = void (*)(Camera& camera);
+void SetCameraRenderedHook(CameraRenderedHook hook);
+CameraRenderedHook GetCameraRenderedHook();
+
 // Returns what a render borrowed from the temporary-texture pool: command
 // buffer temporaries, the render loop's slots, the depth textures and the
 // shadow texture cache.

@@ -190,6 +190,25 @@ TEST_F(CameraCullAndRenderTest, AReplacementShaderRenderSendsNoRenderMessages)
     EXPECT_EQ((std::vector<std::string>{"OnPreCull", "OnPreRender", "OnPostRender"}), messages);
 }
 
+TEST_F(CameraCullAndRenderTest, RenderedHookRunsAfterThePostRenderMessageWithTheCamera)
+{
+    Camera& camera = MakeCamera();
+    std::vector<std::string>& messages = RecordMessages();
+    static std::vector<std::string>* s_Messages = nullptr;
+    static Camera* s_Hooked = nullptr;
+    s_Messages = &messages;
+    s_Hooked = nullptr;
+    const CameraRenderedHook previous = GetCameraRenderedHook();
+    SetCameraRenderedHook([](Camera& rendered) {
+        s_Hooked = &rendered;
+        s_Messages->push_back("rendered hook");
+    });
+    camera.Render(0);
+    SetCameraRenderedHook(previous);
+    EXPECT_EQ(&camera, s_Hooked);
+    EXPECT_EQ((std::vector<std::string>{"OnPreCull", "OnPreRender", "OnPostRender", "rendered hook"}), messages);
+}
+
 TEST_F(CameraCullAndRenderTest, ClearFlagsPickTheBuffers)
 {
     struct Case

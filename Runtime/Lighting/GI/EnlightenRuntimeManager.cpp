@@ -10,6 +10,7 @@
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
 #include "Runtime/Lighting/GI/GIAlbedoInputs.h"
 #include "Runtime/Lighting/GI/GIDataFiles.h"
+#include "Runtime/Lighting/GI/GIEnvironmentCapture.h"
 #include "Runtime/Lighting/GI/GIEnvironmentInputs.h"
 #include "Runtime/Lighting/GI/GIMetaPass.h"
 #include "Runtime/Lighting/GI/GILightInputs.h"
@@ -410,10 +411,13 @@ Hash128 EnlightenRuntimeManager::GetEnvironmentHash() const
 
 bool EnlightenRuntimeManager::CaptureEnvironment(int resolution, float* buffer)
 {
-    // A skybox material is drawn into the faces through the device; that
-    // capture is not available, so the environment leaves the kit instead of
-    // keeping stale contents.
-    return FillGIEnvironmentFromAmbient(GetRenderSettings(), resolution, buffer);
+    const RenderSettings* settings = GetRenderSettings();
+    Material* skybox = settings != nullptr && settings->m_AmbientMode == kAmbientSkybox
+                           ? settings->GetSkyboxMaterial()
+                           : nullptr;
+    if (skybox != nullptr)
+        return CaptureGIEnvironmentFromSkybox(*settings, *skybox, resolution, buffer);
+    return FillGIEnvironmentFromAmbient(settings, resolution, buffer);
 }
 
 void EnlightenRuntimeManager::UpdateEnvironment()

@@ -59,7 +59,8 @@ public:
     // ambient light (mode 0) and realtime lightmaps are on.
     Hash128 GetEnvironmentHash() const;
     // Fills the buffer (resolution squared texels a face) from the ambient
-    // light; false when it cannot.
+    // light, a skybox material drawn through the device; false when it
+    // cannot.
     bool CaptureEnvironment(int resolution, float* buffer);
     const float* GetEnvironmentBuffer() const { return m_EnvironmentBuffer; }
     // The frame's realtime lights against the last frame's: lights whose

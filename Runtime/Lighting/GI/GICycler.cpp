@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/ImmediateMeshDrawing.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
@@ -40,14 +41,23 @@ GICycler s_CyclerStorage;
 // gone already, and the texture is freed only while it still exists.
 int32_t s_TextureID = 0;
 
+void UpdateGICyclerAfterCameraRender(Camera&)
+{
+    if (GICyclerExists())
+        UpdateGICycler(GetGICycler());
+}
+
 void CreateCycler(void*)
 {
     s_CyclerStorage = GICycler();
     s_Cycler = &s_CyclerStorage;
+    SetCameraRenderedHook(&UpdateGICyclerAfterCameraRender);
 }
 
 void DestroyCycler(void*)
 {
+    if (GetCameraRenderedHook() == &UpdateGICyclerAfterCameraRender)
+        SetCameraRenderedHook(nullptr);
     ReleaseGICyclerResources();
     s_Cycler = nullptr;
 }

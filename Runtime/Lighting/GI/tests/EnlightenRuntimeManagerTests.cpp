@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/GIKit/GICpuSystem.h"
+#include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RendererAnimationBinding.h"
@@ -489,6 +490,8 @@ TEST_F(EnlightenRuntimeManagerTest, RequestedAlbedoIsRenderedConvertedAndHandedT
 TEST_F(EnlightenRuntimeManagerTest, TheCyclerStepsThroughTheLitRenderersAndDrawsOnlyWhenOn)
 {
     ASSERT_TRUE(GICyclerExists());
+    // Every camera render reaches the cycler through the camera's hook.
+    EXPECT_NE(nullptr, GetCameraRenderedHook());
     GICycler& cycler = GetGICycler();
     const GICycler saved = cycler;
     EXPECT_FALSE(saved.enabled);

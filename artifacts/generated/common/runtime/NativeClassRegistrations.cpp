@@ -47,6 +47,7 @@ const ClassRow kClassRows[] = {
     {20, 8, "Camera", false},
     {114, 8, "MonoBehaviour", false},
     {108, 8, "Light", false},
+    {45, 8, "Skybox", false},
     {54, 2, "Rigidbody", false},
     {56, 2, "Collider", true},
     {65, 56, "BoxCollider", false},
@@ -140,6 +141,7 @@ PlayerClass s_PlayerClasses[] = {
     {28, nullptr, nullptr, nullptr, nullptr},
     {30, nullptr, nullptr, nullptr, nullptr},
     {33, nullptr, nullptr, nullptr, nullptr},
+    {45, nullptr, nullptr, nullptr, nullptr},
     {47, nullptr, nullptr, nullptr, nullptr},
     {48, nullptr, nullptr, nullptr, nullptr},
     {49, nullptr, nullptr, nullptr, nullptr},
@@ -282,6 +284,7 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<20>();
     RegisterPlayerClassCallbacks<114>();
     RegisterPlayerClassCallbacks<108>();
+    RegisterPlayerClassCallbacks<45>();
     RegisterClassCallbacks(1, &GameObject::RegisterClass, &GameObject::InitializeClass, nullptr,
                            &GameObject::CleanupClass);
     RegisterPlayerClassCallbacks<54>();
