@@ -8,6 +8,15 @@
 // _WeightBold instead of _WeightRegular (a quarter of the spread per unit)
 // on top of _FaceDilate. The edge is antialiased over one screen pixel.
 // One pass.
+//
+// Masking: with TEXTKIT_MASK_SOFT, TEXTKIT_MASK_HARD or TEXTKIT_MASK_SPARE
+// defined, the glyphs are clipped to _ClipRect (centre x, y and half width,
+// height in the text's own units, the softness included). The soft mask
+// fades the alpha to 0 over _MaskSoftnessX and _MaskSoftnessY inside the
+// rectangle's edges; the other two cut at the edge.
+#if defined(TEXTKIT_MASK_SOFT) || defined(TEXTKIT_MASK_HARD) || defined(TEXTKIT_MASK_SPARE)
+#define TEXTKIT_MASKED
+#endif
 #ifdef VERTEX
 in vec4 _glesVertex;
 in vec4 _glesColor;
@@ -18,6 +27,9 @@ uniform lowp vec4 _FaceColor;
 out lowp vec4 xlv_COLOR;
 out highp vec2 xlv_TEXCOORD0;
 out highp float xlv_WEIGHT;
+#ifdef TEXTKIT_MASKED
+out highp vec2 xlv_MASKPOSITION;
+#endif
 uniform highp float _WeightRegular;
 uniform highp float _WeightBold;
 void main()
@@ -26,6 +38,9 @@ void main()
     xlv_COLOR = _glesColor * _FaceColor;
     xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
     xlv_WEIGHT = _glesMultiTexCoord1.y < 0.0 ? _WeightBold : _WeightRegular;
+#ifdef TEXTKIT_MASKED
+    xlv_MASKPOSITION = _glesVertex.xy;
+#endif
 }
 #endif
 
@@ -39,6 +54,12 @@ uniform lowp vec4 _OutlineColor;
 in lowp vec4 xlv_COLOR;
 in highp vec2 xlv_TEXCOORD0;
 in highp float xlv_WEIGHT;
+#ifdef TEXTKIT_MASKED
+uniform highp vec4 _ClipRect;
+uniform float _MaskSoftnessX;
+uniform float _MaskSoftnessY;
+in highp vec2 xlv_MASKPOSITION;
+#endif
 out vec4 fragColor;
 
 void main()
@@ -57,6 +78,18 @@ void main()
     vec4 face = xlv_COLOR;
     vec4 outline = vec4(_OutlineColor.rgb, _OutlineColor.a * xlv_COLOR.a);
     vec4 colour = halfOutline > 0.0 ? mix(outline, face, inner) : face;
-    fragColor = vec4(colour.rgb, colour.a * outer);
+    float alpha = colour.a * outer;
+#ifdef TEXTKIT_MASKED
+    // How far inside the rectangle's edge, on each axis.
+    vec2 inside = _ClipRect.zw - abs(xlv_MASKPOSITION - _ClipRect.xy);
+#ifdef TEXTKIT_MASK_SOFT
+    vec2 softness = max(vec2(_MaskSoftnessX, _MaskSoftnessY), vec2(1e-4));
+    vec2 mask = clamp(inside / softness, 0.0, 1.0);
+#else
+    vec2 mask = step(0.0, inside);
+#endif
+    alpha *= mask.x * mask.y;
+#endif
+    fragColor = vec4(colour.rgb, alpha);
 }
 #endif

@@ -2,7 +2,8 @@
 // software rasteriser, over a field that falls across the target one atlas
 // pixel per screen pixel: the face colour inside, the outline colour
 // straddling the 0.5 edge, nothing outside; bold (a negative second
-// coordinate) thickens the face.
+// coordinate) thickens the face; under a mask keyword the glyphs are cut at
+// the clip rectangle, or faded over its softness.
 #include "Testing/GLESTestContext.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +28,23 @@ std::string ShaderSource()
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-// The stage's text: the source's first line, the stage's define, the rest.
-std::string Stage(const std::string& source, const char* stage)
+// The stage's text: the source's first line, the stage's and the keyword's
+// defines, the rest.
+std::string Stage(const std::string& source, const char* stage, const char* keyword)
 {
     const size_t firstLineEnd = source.find('\n');
-    return source.substr(0, firstLineEnd + 1) + "#define " + stage + "\n" + source.substr(firstLineEnd + 1);
+    std::string defines = std::string("#define ") + stage + "\n";
+    if (keyword != nullptr)
+        defines += std::string("#define ") + keyword + "\n";
+    return source.substr(0, firstLineEnd + 1) + defines + source.substr(firstLineEnd + 1);
 }
+
+// A clip rectangle in the quad's units (0 to 1 across the target): centre
+// x, y, half width, height.
+struct ClipRect
+{
+    float x, y, halfWidth, halfHeight;
+};
 
 class DistanceFieldShaderTest : public ::testing::Test
 {
@@ -42,32 +54,8 @@ protected:
         ASSERT_NE(nullptr, GetGLESTestContext());
         if (GetGLESTestContextMajorVersion() < 3)
             GTEST_SKIP() << "the shader is GLSL ES 3";
-        const std::string source = ShaderSource();
-        ASSERT_FALSE(source.empty()) << ORVEX_TEXT_KIT_SHADER_FILE;
-        m_Program = glCreateProgram();
-        for (auto [kind, stage] : {std::pair{GL_VERTEX_SHADER, "VERTEX"}, std::pair{GL_FRAGMENT_SHADER, "FRAGMENT"}})
-        {
-            GLuint shader = glCreateShader(kind);
-            const std::string text = Stage(source, stage);
-            const char* data = text.c_str();
-            glShaderSource(shader, 1, &data, nullptr);
-            glCompileShader(shader);
-            GLint compiled = 0;
-            glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-            char log[2048] = {};
-            glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-            EXPECT_TRUE(compiled) << stage << ": " << log;
-            glAttachShader(m_Program, shader);
-            glDeleteShader(shader);
-        }
-        const char* const attributes[] = {"_glesVertex", "_glesColor", "_glesMultiTexCoord0", "_glesMultiTexCoord1"};
-        for (GLuint i = 0; i < 4; ++i)
-            glBindAttribLocation(m_Program, i, attributes[i]);
-        glLinkProgram(m_Program);
-        GLint linked = 0;
-        glGetProgramiv(m_Program, GL_LINK_STATUS, &linked);
-        ASSERT_TRUE(linked);
-
+        m_Program = Link(nullptr);
+        ASSERT_NE(0u, m_Program);
         glGenFramebuffers(1, &m_Framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
         glGenRenderbuffers(1, &m_Colour);
@@ -103,22 +91,84 @@ protected:
         glDeleteRenderbuffers(1, &m_Colour);
         glDeleteFramebuffers(1, &m_Framebuffer);
         glDeleteProgram(m_Program);
+        glDeleteProgram(m_MaskedProgram);
+    }
+
+    // The program with the keyword defined (none: the plain one); 0 when it
+    // does not compile or link.
+    static GLuint Link(const char* keyword)
+    {
+        const std::string source = ShaderSource();
+        EXPECT_FALSE(source.empty()) << ORVEX_TEXT_KIT_SHADER_FILE;
+        GLuint program = glCreateProgram();
+        bool compiledAll = true;
+        for (auto [kind, stage] :
+             {std::pair{GL_VERTEX_SHADER, "VERTEX"}, std::pair{GL_FRAGMENT_SHADER, "FRAGMENT"}})
+        {
+            GLuint shader = glCreateShader(kind);
+            const std::string text = Stage(source, stage, keyword);
+            const char* data = text.c_str();
+            glShaderSource(shader, 1, &data, nullptr);
+            glCompileShader(shader);
+            GLint compiled = 0;
+            glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+            char log[2048] = {};
+            glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+            EXPECT_TRUE(compiled) << stage << (keyword != nullptr ? keyword : "") << ": " << log;
+            compiledAll = compiledAll && compiled;
+            glAttachShader(program, shader);
+            glDeleteShader(shader);
+        }
+        const char* const attributes[] = {"_glesVertex", "_glesColor", "_glesMultiTexCoord0",
+                                          "_glesMultiTexCoord1"};
+        for (GLuint i = 0; i < 4; ++i)
+            glBindAttribLocation(program, i, attributes[i]);
+        glLinkProgram(program);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!compiledAll || !linked)
+        {
+            glDeleteProgram(program);
+            return 0;
+        }
+        return program;
     }
 
     // One row of the target after a full-screen quad with the settings.
     std::vector<uint8_t> Draw(float outlineWidth, bool bold)
     {
-        glUseProgram(m_Program);
+        const std::vector<uint8_t> image = DrawImage(m_Program, outlineWidth, bold);
+        const auto row = image.begin() + static_cast<std::ptrdiff_t>(kSize / 2 * kSize * 4);
+        return std::vector<uint8_t>(row, row + kSize * 4);
+    }
+    // The whole target (bottom row first) after a full-screen quad without
+    // an outline, drawn by the program with the mask keyword defined.
+    std::vector<uint8_t> DrawMasked(const char* keyword, ClipRect clip, float softnessX, float softnessY)
+    {
+        glDeleteProgram(m_MaskedProgram);
+        m_MaskedProgram = Link(keyword);
+        if (m_MaskedProgram == 0)
+            return {};
+        glUseProgram(m_MaskedProgram);
+        glUniform4f(glGetUniformLocation(m_MaskedProgram, "_ClipRect"), clip.x, clip.y, clip.halfWidth,
+                    clip.halfHeight);
+        glUniform1f(glGetUniformLocation(m_MaskedProgram, "_MaskSoftnessX"), softnessX);
+        glUniform1f(glGetUniformLocation(m_MaskedProgram, "_MaskSoftnessY"), softnessY);
+        return DrawImage(m_MaskedProgram, 0.0f, false);
+    }
+    std::vector<uint8_t> DrawImage(GLuint program, float outlineWidth, bool bold)
+    {
+        glUseProgram(program);
         const float mvp[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
-        glUniformMatrix4fv(glGetUniformLocation(m_Program, "glstate_matrix_mvp"), 1, GL_FALSE, mvp);
-        glUniform4f(glGetUniformLocation(m_Program, "_FaceColor"), 1.0f, 1.0f, 1.0f, 1.0f);
-        glUniform4f(glGetUniformLocation(m_Program, "_OutlineColor"), 1.0f, 0.0f, 0.0f, 1.0f);
-        glUniform1f(glGetUniformLocation(m_Program, "_OutlineWidth"), outlineWidth);
-        glUniform1f(glGetUniformLocation(m_Program, "_Spread"), kSpread);
-        glUniform1f(glGetUniformLocation(m_Program, "_FaceDilate"), 0.0f);
-        glUniform1f(glGetUniformLocation(m_Program, "_WeightRegular"), 0.0f);
-        glUniform1f(glGetUniformLocation(m_Program, "_WeightBold"), 0.5f);
-        glUniform1i(glGetUniformLocation(m_Program, "_MainTex"), 0);
+        glUniformMatrix4fv(glGetUniformLocation(program, "glstate_matrix_mvp"), 1, GL_FALSE, mvp);
+        glUniform4f(glGetUniformLocation(program, "_FaceColor"), 1.0f, 1.0f, 1.0f, 1.0f);
+        glUniform4f(glGetUniformLocation(program, "_OutlineColor"), 1.0f, 0.0f, 0.0f, 1.0f);
+        glUniform1f(glGetUniformLocation(program, "_OutlineWidth"), outlineWidth);
+        glUniform1f(glGetUniformLocation(program, "_Spread"), kSpread);
+        glUniform1f(glGetUniformLocation(program, "_FaceDilate"), 0.0f);
+        glUniform1f(glGetUniformLocation(program, "_WeightRegular"), 0.0f);
+        glUniform1f(glGetUniformLocation(program, "_WeightBold"), 0.5f);
+        glUniform1i(glGetUniformLocation(program, "_MainTex"), 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, m_Atlas);
         glBindVertexArray(0);
@@ -150,13 +200,18 @@ protected:
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         glDisableVertexAttribArray(0);
         glDisableVertexAttribArray(2);
-        std::vector<uint8_t> row(kSize * 4);
-        glReadPixels(0, kSize / 2, kSize, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
-        return row;
+        std::vector<uint8_t> image(kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+        return image;
     }
     static const uint8_t* Pixel(const std::vector<uint8_t>& row, int x) { return row.data() + x * 4; }
+    static int Alpha(const std::vector<uint8_t>& image, int x, int y)
+    {
+        return image[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4 + 3];
+    }
 
     GLuint m_Program = 0;
+    GLuint m_MaskedProgram = 0;
     GLuint m_Framebuffer = 0;
     GLuint m_Colour = 0;
     GLuint m_Atlas = 0;
@@ -196,5 +251,56 @@ TEST_F(DistanceFieldShaderTest, BoldThickensTheFace)
     EXPECT_GT(Pixel(bold, 32)[3], 240) << "the bold face one pixel further out";
     EXPECT_LT(Pixel(bold, 33)[3], 16);
     EXPECT_EQ(0, Pixel(bold, 35)[3]);
+}
+
+// The face covers the target left of x = 32. A rectangle over pixels 8..23
+// across and 16..47 up: the hard and the spare masks keep the face on the
+// rectangle's pixels only; no keyword ignores the rectangle.
+TEST_F(DistanceFieldShaderTest, AHardOrSpareMaskCutsTheFaceAtTheClipRectangle)
+{
+    const ClipRect clip{16.0f / kSize, 32.0f / kSize, 8.0f / kSize, 16.0f / kSize};
+    for (const char* keyword : {"TEXTKIT_MASK_HARD", "TEXTKIT_MASK_SPARE"})
+    {
+        const std::vector<uint8_t> image = DrawMasked(keyword, clip, 4.0f / kSize, 4.0f / kSize);
+        ASSERT_FALSE(image.empty()) << keyword;
+        for (auto [x, y] :
+             {std::pair{8, 16}, std::pair{23, 16}, std::pair{8, 47}, std::pair{23, 47}, std::pair{16, 32}})
+            EXPECT_EQ(255, Alpha(image, x, y)) << keyword << " inside at " << x << ", " << y;
+        for (auto [x, y] :
+             {std::pair{7, 32}, std::pair{24, 32}, std::pair{16, 15}, std::pair{16, 48}, std::pair{4, 4}})
+            EXPECT_EQ(0, Alpha(image, x, y)) << keyword << " outside at " << x << ", " << y;
+        EXPECT_EQ(255, image[(32 * kSize + 16) * 4 + 1]) << "the face's colour";
+    }
+    const std::vector<uint8_t> unmasked = DrawImage(m_Program, 0.0f, false);
+    EXPECT_EQ(255, Alpha(unmasked, 4, 4));
+    EXPECT_EQ(255, Alpha(unmasked, 28, 60));
+}
+
+// The soft mask over the same pixels across with 4 pixels of softness (the
+// rectangle's half width includes it): the alpha rises by a quarter a pixel
+// from the edge and is whole 4 pixels in. No vertical softness cuts at the
+// rectangle's top and bottom.
+TEST_F(DistanceFieldShaderTest, ASoftMaskFadesTheFaceOverTheSoftnessInsideTheRectangle)
+{
+    const ClipRect clip{16.0f / kSize, 32.0f / kSize, 8.0f / kSize, 16.0f / kSize};
+    const std::vector<uint8_t> image = DrawMasked("TEXTKIT_MASK_SOFT", clip, 4.0f / kSize, 0.0f);
+    ASSERT_FALSE(image.empty());
+    EXPECT_EQ(0, Alpha(image, 7, 32));
+    EXPECT_EQ(0, Alpha(image, 24, 32));
+    // A pixel's centre d pixels inside the edge has alpha d / 4.
+    struct Fade
+    {
+        int x;
+        float inside;
+    };
+    for (const Fade fade :
+         {Fade{8, 0.5f}, Fade{9, 1.5f}, Fade{10, 2.5f}, Fade{11, 3.5f}, Fade{23, 0.5f}, Fade{21, 2.5f}})
+        EXPECT_NEAR(fade.inside / 4.0f * 255.0f, Alpha(image, fade.x, 32), 2.0f) << fade.x;
+    for (int x = 12; x < 20; ++x)
+        EXPECT_EQ(255, Alpha(image, x, 32)) << x;
+    EXPECT_EQ(255, Alpha(image, 16, 16));
+    EXPECT_EQ(255, Alpha(image, 16, 47));
+    EXPECT_EQ(0, Alpha(image, 16, 15));
+    EXPECT_EQ(0, Alpha(image, 16, 48));
 }
 } // namespace

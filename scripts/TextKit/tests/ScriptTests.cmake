@@ -6,3 +6,6 @@ target_sources(TextKitScriptTests PRIVATE ${PROJECT_SOURCE_DIR}/Runtime/UI/tests
 target_compile_definitions(TextKitScriptTests PRIVATE ORVEX_TEXT_KIT_GOLDEN_DIR="${dir}/tests/golden")
 # The kit's distance-field shader source, drawn on the software rasteriser.
 target_compile_definitions(TextKitScriptTests PRIVATE ORVEX_TEXT_KIT_SHADER_FILE="${dir}/Shaders/DistanceField.glsl")
+# The 3D text's pixels: a distance-field font rendered from DejaVu Sans.
+find_file(ORVEX_TEXT_KIT_FONT_FILE DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH REQUIRED)
+target_compile_definitions(TextKitScriptTests PRIVATE ORVEX_TEXT_KIT_FONT_FILE="${ORVEX_TEXT_KIT_FONT_FILE}")

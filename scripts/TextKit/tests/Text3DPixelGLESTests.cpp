@@ -1,0 +1,294 @@
+// A 3D kit text drawn the way the player draws it, on the software
+// rasteriser: "Hg" at 32 pixels in a distance-field font of DejaVu Sans
+// (rendered at 32 pixels per em), its material on the kit's distance-field
+// shader, rebuilt in the camera's pre-render callback and drawn by an
+// orthographic camera of one unit per pixel onto a 64 x 64 screen cleared to
+// black. Probes of the face and outline colours, then the whole screen
+// against a golden image.
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/tests/CameraTestSupport.h"
+#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/Shader/Shader.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Runtime/UI/tests/PixelScreenGLES.h"
+#include "Testing/GLESTestContext.h"
+#include "Testing/GpuProgramBlobWriter.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ScopedJobQueue.h"
+#include "Testing/ScriptWorld/ScriptWorld.h"
+#include "Testing/ShaderFixtureWriter.h"
+#include "Tools/FontAssetMaker/DistanceFieldFont.h"
+#include "Tools/FontAssetMaker/FontAssetFile.h"
+#include "managed/OrvexEngine/Camera.h"
+#include "scripts/TextKit/TextKit3D.h"
+#include "scripts/TextKit/TextKitRebuildQueue.h"
+#include "scripts/TextKit/TextKitTextInfo.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using OrvexEngine::GameObject;
+using text_kit::TextKit3D;
+using zembla::Ref;
+namespace maker = font_asset_maker;
+
+constexpr int kSize = 64;
+constexpr float kTextSize = 32.0f;
+
+// The text's (vertex) colour.
+constexpr float kFace[3] = {0.2f, 0.8f, 1.0f};
+
+// The kit's shader as the font's material draws with it: the GLSL ES 3
+// source for both stages, blending by source alpha without depth writes.
+ShaderFixture DistanceFieldShader()
+{
+    std::ifstream file(ORVEX_TEXT_KIT_SHADER_FILE, std::ios::binary);
+    GpuProgramBlobDescription program;
+    program.code.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    // Position, colour and the two texture coordinates.
+    program.bindings = {{0, 0}, {2, 1}, {3, 4}, {4, 5}};
+    ShaderFixture shader;
+    shader.pathID = 1;
+    shader.name = "TextKit Test/Distance Field";
+    shader.entries = {GpuProgramBlobWriter::Write(program), GpuProgramBlobWriter::Write(program)};
+    shader.script =
+        "Shader \"" + shader.name +
+        "\" {\nProperties {\n"
+        " _MainTex (\"Font Atlas\", 2D) = \"white\" {}\n _FaceColor (\"Face Color\", Color) = (1,1,1,1)\n"
+        " _FaceDilate (\"Face Dilate\", Range(-1,1)) = 0\n _OutlineColor (\"Outline Color\", Color) = "
+        "(0,0,0,1)\n"
+        " _OutlineWidth (\"Outline Thickness\", Range(0,1)) = 0\n _WeightRegular (\"Weight Normal\", Float) "
+        "= 0\n"
+        " _WeightBold (\"Weight Bold\", Float) = 0.5\n _Spread (\"Spread\", Float) = 8\n"
+        " _CullMode (\"Cull Mode\", Float) = 0\n _DepthTestMode (\"Depth Test\", Float) = 4\n"
+        "}\nSubShader {\n Tags { \"Queue\"=\"Transparent\" \"RenderType\"=\"Transparent\" }\n Pass {\n"
+        "  Cull [_CullMode]\n  ZWrite Off\n  ZTest [_DepthTestMode]\n  Blend SrcAlpha OneMinusSrcAlpha\n"
+        "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+        "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n }\n}\n}\n";
+    shader.baked = true;
+    return shader;
+}
+
+// The screen and the job queue outlive the script world; the screen size is
+// the world's before it starts.
+struct PixelScreenAndJobs
+{
+    PixelScreenAndJobs() : jobs(3), screen(PixelScreenGLES::Create(kSize))
+    {
+        SetScreenManager(new FixedScreen(kSize, kSize));
+    }
+    ~PixelScreenAndJobs() { SetScreenManager(nullptr); }
+    ScopedJobQueue jobs;
+    std::unique_ptr<PixelScreenGLES> screen;
+};
+
+class Text3DPixelGLESTest : public PixelScreenAndJobs, public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, screen) << "no OpenGL ES device on the test context";
+        if (GetGLESTestContextMajorVersion() < 3)
+            GTEST_SKIP() << "the kit's shader is GLSL ES 3";
+        m_World = std::make_unique<script_world::ScriptWorld>();
+
+        maker::DistanceFieldSettings settings;
+        settings.fontPath = ORVEX_TEXT_KIT_FONT_FILE;
+        settings.pixelSize = static_cast<int>(kTextSize);
+        settings.spread = 4;
+        settings.codes = {' ', 'H', '_', 'g'};
+        maker::DistanceFieldFont font;
+        std::string error;
+        ASSERT_TRUE(maker::RenderDistanceFieldFont(settings, font, error)) << error;
+        m_Shader = ProduceShaderFromRecord(WriteShaderRecord(DistanceFieldShader()));
+        ASSERT_NE(nullptr, m_Shader);
+        maker::FontAssetDescription description;
+        description.name = "Hg Test";
+        description.sourceFontPath = "DejaVuSans.ttf";
+        description.shader = m_Shader;
+        m_Font = std::make_unique<maker::FontAssetObjects>();
+        ASSERT_TRUE(maker::MakeFontAssetObjects(font, description, *m_Font, error)) << error;
+        // The atlas goes to the device, and the material's values (written
+        // straight into its saved properties) are built again, as after a load.
+        m_Font->atlas->UpdateImageData();
+        m_Font->material->ClearProperties();
+
+        GameObject* cameraObject = m_World->NewObject("Camera");
+        OrvexEngine::Camera* camera = cameraObject->AddComponent<OrvexEngine::Camera>();
+        camera->set_orthographic(true);
+        camera->set_orthographicSize(kSize / 2.0f);
+        camera->set_nearClipPlane(0.5f);
+        camera->set_farClipPlane(20.0f);
+        camera->set_clearFlags(OrvexEngine::kCameraClearSolidColor);
+        camera->set_backgroundColor(OrvexEngine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+        m_CameraTransform = camera->get_transform();
+        m_Camera = static_cast<::Camera*>(ScriptingObjectGetCachedPtr(FromManagedObject(camera)));
+        ASSERT_NE(nullptr, m_Camera);
+
+        GameObject* label = m_World->NewObject("Hg");
+        {
+            LogCapture log;
+            log.Expect("no font asset");
+            log.Expect("left without a font");
+            m_Text = m_World->AddScript<TextKit3D>(label);
+        }
+        m_Text->m_typeface = m_Font->asset;
+        m_Text->ReloadFontAsset();
+        m_Text->m_orthographicScale = true;
+        m_Text->set_textSize(kTextSize);
+        m_Text->m_areaWidth = static_cast<float>(kSize);
+        m_Text->m_areaHeight = static_cast<float>(kSize);
+        m_Text->set_color(OrvexEngine::Color(kFace[0], kFace[1], kFace[2], 1.0f));
+        m_Text->set_materialOutlineColor(OrvexEngine::Color32(255, 0, 0, 255));
+        // A quarter of the spread: half an atlas pixel (a screen pixel)
+        // each side of the glyphs' edges.
+        m_Text->set_materialOutlineWidth(0.25f);
+        m_Text->set_text(zembla::String::FromUtf8("Hg"));
+    }
+    void TearDown() override
+    {
+        if (m_World == nullptr)
+            return; // nothing was made
+        text_kit::TextKitRebuildQueue::FlushBeforeRender(nullptr);
+        // The per-object copy the outline settings made of the font's material.
+        if (m_Text != nullptr && m_Font != nullptr)
+        {
+            ::Object* instance =
+                ScriptingObjectGetCachedPtr(FromManagedObject(m_Text->m_instanceMaterial.Get()));
+            if (instance != nullptr && instance != m_Font->material)
+                DestroyObjectImmediate(instance, 0);
+        }
+        m_Text = nullptr;
+        m_World.reset();
+        m_Font.reset();
+        if (m_Shader != nullptr)
+            DestroyObjectImmediate(m_Shader, 0);
+        ProcessPendingShaderChanges();
+        CleanupShaderGlobals();
+    }
+
+    // One frame of the camera alone onto the cleared screen, then its pixels.
+    std::vector<uint8_t> DrawFrame()
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.BeginFrame();
+        screen->Clear();
+        m_Camera->Render(0);
+        std::vector<uint8_t> pixels = screen->Pixels();
+        device.EndFrame();
+        return pixels;
+    }
+    static const uint8_t* Pixel(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        return &pixels[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4];
+    }
+    static bool Lit(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const uint8_t* p = Pixel(pixels, x, y);
+        return p[0] > 8 || p[1] > 8 || p[2] > 8;
+    }
+    // Mostly the face's colour (blue and green, little red).
+    static bool FaceLike(const uint8_t* p) { return p[2] > 200 && p[1] > 150 && p[0] < 110; }
+    // The outline's red over black, at any coverage above a quarter.
+    static bool OutlineLike(const uint8_t* p) { return p[0] > 64 && p[1] < 24 && p[2] < 24; }
+
+    std::unique_ptr<script_world::ScriptWorld> m_World;
+    std::unique_ptr<maker::FontAssetObjects> m_Font;
+    ::Shader* m_Shader = nullptr;
+    ::Camera* m_Camera = nullptr;
+    OrvexEngine::Transform* m_CameraTransform = nullptr;
+    TextKit3D* m_Text = nullptr;
+};
+
+TEST_F(Text3DPixelGLESTest, HgAt32PixelsDrawsItsFaceAndOutlineAndMatchesTheGolden)
+{
+    // The first frame's pre-render callback builds the mesh; the camera is
+    // then centred on it, to the pixel.
+    DrawFrame();
+    ASSERT_EQ(2, m_Text->get_layoutInfo()->characterCount) << "built before the camera rendered";
+    const OrvexEngine::Vector3 centre = m_Text->get_bounds().get_center();
+    m_CameraTransform->set_position(OrvexEngine::Vector3(std::round(centre.x), std::round(centre.y), -10.0f));
+    const std::vector<uint8_t> pixels = DrawFrame();
+
+    // Lit pixels only around the middle (the two glyphs are about 40 x 30
+    // pixels together, the g's tail included), in the face's colour inside
+    // the strokes and the outline's along their edges.
+    int lit = 0;
+    int face = 0;
+    int outline = 0;
+    for (int y = 0; y < kSize; ++y)
+    {
+        for (int x = 0; x < kSize; ++x)
+        {
+            if (!Lit(pixels, x, y))
+                continue;
+            ++lit;
+            EXPECT_TRUE(x >= 6 && x < 58 && y >= 8 && y < 56)
+                << "lit far from the text at " << x << ", " << y;
+            face += FaceLike(Pixel(pixels, x, y)) ? 1 : 0;
+            outline += OutlineLike(Pixel(pixels, x, y)) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, 200) << "the glyphs are drawn";
+    EXPECT_GT(face, 30) << "the face colour inside the strokes";
+    EXPECT_GT(outline, 30) << "the outline colour along the edges";
+
+    // Across the H's left stem, a quarter of the way up its height: the first
+    // lit pixel from the left is the outline's alone, the face a pixel or two
+    // further in.
+    int top = 0;
+    int bottom = kSize;
+    for (int y = 0; y < kSize; ++y)
+    {
+        for (int x = 0; x < kSize / 2 - 8; ++x)
+        {
+            if (Lit(pixels, x, y))
+            {
+                top = std::max(top, y);
+                bottom = std::min(bottom, y);
+            }
+        }
+    }
+    ASSERT_LT(bottom, top) << "the H's left stem";
+    const int row = bottom + (top - bottom) / 4;
+    int x = 0;
+    while (x < kSize && !Lit(pixels, x, row))
+        ++x;
+    ASSERT_LT(x, kSize) << "the stem crosses row " << row;
+    const uint8_t* edge = Pixel(pixels, x, row);
+    EXPECT_TRUE(edge[1] < 16 && edge[2] < 16) << "the outline's red alone at " << x << ", " << row << ": "
+                                              << int(edge[0]) << " " << int(edge[1]) << " " << int(edge[2]);
+    int faceAt = x;
+    while (faceAt < kSize && !FaceLike(Pixel(pixels, faceAt, row)))
+        ++faceAt;
+    EXPECT_LE(faceAt - x, 3) << "the face just inside the outline, row " << row;
+
+    // The exact pixels hold for one renderer and one glyph rasteriser: the
+    // golden is named after both, and a configuration without its golden
+    // only has the probes above.
+    const std::string golden = std::string(ORVEX_TEXT_KIT_GOLDEN_DIR) + "/Hg." + screen->RendererKey() +
+                               ".freetype-" + std::to_string(FREETYPE_MAJOR) + "." +
+                               std::to_string(FREETYPE_MINOR) + "." + std::to_string(FREETYPE_PATCH) + ".txt";
+    if (std::getenv("ORVEX_WRITE_GOLDEN") == nullptr && !std::ifstream(golden).good())
+        std::printf("no golden image for this renderer and FreeType: %s\n", golden.c_str());
+    else
+        ExpectMatchesGolden(golden, PixelsAsText(pixels, kSize));
+}
+} // namespace
