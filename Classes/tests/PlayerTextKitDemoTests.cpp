@@ -22,11 +22,14 @@ namespace fs = std::filesystem;
 using namespace player_shot;
 
 constexpr int kShotSize = 256;
-// The corner label's box: the corner's quarter of the view's lower left.
+// The boxes probed: a sixteenth of the view, each at a corner or the middle.
 constexpr int kCornerBox = kShotSize / 4;
+// The label's glyphs are a few pixels high at 100 units: their ink is lighter
+// in every channel than the ground's and the clear colour's darkest.
+constexpr int kInk = 100;
 
-// The light ink of the glyphs in rows [top, bottom] and columns [left, right]:
-// the count and the ink's bounds.
+// The glyphs' ink in rows [top, bottom] and columns [left, right]: the count
+// and the ink's bounds.
 struct Ink
 {
     int count = 0;
@@ -43,7 +46,7 @@ Ink InkBetween(const Image& image, int top, int bottom, int left, int right)
         for (int x = std::max(left, 0); x <= std::min(right, image.width - 1); ++x)
         {
             const uint8_t* p = At(image, x, y);
-            if (std::min({p[0], p[1], p[2]}) < 170)
+            if (std::min({p[0], p[1], p[2]}) < kInk)
                 continue;
             ++ink.count;
             ink.left = std::min(ink.left, x);
@@ -81,9 +84,9 @@ TEST(PlayerTextKitDemo, TheDemoRunsTenFramesAndShowsItsCornerLabel)
     // corner's box, starting near the left edge; none in the other corners'
     // boxes nor in the middle of the view.
     const Ink label = InkBetween(shot, kShotSize - kCornerBox, kShotSize - 1, 0, kCornerBox * 2);
-    EXPECT_GT(label.count, 20) << "the corner label's glyphs";
-    EXPECT_LE(label.left, 16) << "the label starts at the left edge";
-    EXPECT_GE(label.bottom, kShotSize - kCornerBox / 2) << "the label sits at the bottom edge";
+    EXPECT_GT(label.count, 40) << "the corner label's glyphs";
+    EXPECT_LE(label.left, 3) << "the label starts at the left edge";
+    EXPECT_GE(label.bottom, kShotSize - 12) << "the label sits at the bottom edge";
     // "Glyphora Text" runs wider than it is high.
     EXPECT_GT(label.right - label.left, 2 * (label.bottom - label.top));
     struct Box
