@@ -36,18 +36,11 @@ constexpr double kFrameSeconds = 0.05;
 class TestScreen : public ScreenManager
 {
 public:
-    int GetWidth() const override { return script_world::ScriptWorld::kScreenWidth; }
-    int GetHeight() const override { return script_world::ScriptWorld::kScreenHeight; }
-};
-
-// A screen without pixels until the test gives it its size, as the player's
-// is while its first scene wakes.
-class LateSizedScreen : public ScreenManager
-{
-public:
     int GetWidth() const override { return m_Sized ? script_world::ScriptWorld::kScreenWidth : 0; }
     int GetHeight() const override { return m_Sized ? script_world::ScriptWorld::kScreenHeight : 0; }
-    bool m_Sized = false;
+    // Cleared, the screen has no pixels, as the player's has none while its
+    // first scene wakes.
+    bool m_Sized = true;
 };
 
 std::string Shown(text_kit::TextKitBase* text)
@@ -207,8 +200,8 @@ TEST_F(ViewCounterTest, TheCornerLabelShowsItsTextInTheBottomLeftCorner)
 
 TEST_F(ViewCounterTest, ACornerLabelWokenWithoutScreenPixelsTakesItsCornerOnTheFirstFrameWithThem)
 {
-    auto* screen = new LateSizedScreen;
-    SetScreenManager(screen);
+    auto* screen = static_cast<TestScreen*>(GetScreenManagerPtr());
+    screen->m_Sized = false;
     TextKitCornerLabel* label = Add<TextKitCornerLabel>();
     ASSERT_NE(nullptr, label->m_text3D);
     label->m_text3D->m_typeface = m_Font;
