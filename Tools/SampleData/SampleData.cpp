@@ -24,6 +24,7 @@
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManager.h"
@@ -217,6 +218,47 @@ MonoScript& MakeSampleScript(OwnedObjects& owned)
 }
 
 } // namespace
+
+bool MakeScriptAssets(OwnedObjects& owned, const std::vector<zembla::Class*>& classes, int64_t firstPathID,
+                      std::vector<SampleScriptAsset>& scripts, std::string& error)
+{
+    int64_t pathID = firstPathID;
+    for (zembla::Class* klass : classes)
+    {
+        if (klass == nullptr)
+        {
+            error = "the managed runtime lacks a script class the Data binds";
+            return false;
+        }
+        MonoScript& script = static_cast<MonoScript&>(*owned.Produce(MonoScript::kClassID));
+        script.Init(EngineString(), klass->name.c_str(), klass->namespaze.c_str(), "AppScripts.dll", false);
+        script.SetName(klass->name.c_str());
+        script.RebuildCacheFromNames();
+        if (script.GetScriptClass() == nullptr)
+        {
+            error = "no script class " + klass->name + " in AppScripts.dll";
+            return false;
+        }
+        scripts.push_back({&script, pathID++});
+    }
+    return true;
+}
+
+zembla::Object* AttachLiveScript(GameObject& object, zembla::Class* klass, const std::vector<SampleScriptAsset>& scripts)
+{
+    for (const SampleScriptAsset& asset : scripts)
+    {
+        if (asset.script->GetScriptClass() != klass)
+            continue;
+        auto& behaviour = static_cast<MonoBehaviour&>(
+            *ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        behaviour.Reset();
+        object.AttachComponent(behaviour);
+        behaviour.SetupScript(asset.script->GetInstanceID(), klass, asset.script);
+        return ToManagedObject(behaviour.GetInstance());
+    }
+    return nullptr;
+}
 
 Material& MakeGlyphMaterial(OwnedObjects& owned, LiveObjectFileWriter& writer, int64_t shaderPathID,
                             const char* shaderName, const char* name, Texture2D& glyphs)

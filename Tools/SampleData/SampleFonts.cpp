@@ -150,47 +150,6 @@ const SampleKitFont* CurrentSampleKitFont()
     return s_Current;
 }
 
-bool MakeScriptAssets(OwnedObjects& owned, const std::vector<zembla::Class*>& classes, int64_t firstPathID,
-                      std::vector<SampleScriptAsset>& scripts, std::string& error)
-{
-    int64_t pathID = firstPathID;
-    for (zembla::Class* klass : classes)
-    {
-        if (klass == nullptr)
-        {
-            error = "the managed runtime lacks a script class the Data binds";
-            return false;
-        }
-        MonoScript& script = static_cast<MonoScript&>(*owned.Produce(MonoScript::kClassID));
-        script.Init(EngineString(), klass->name.c_str(), klass->namespaze.c_str(), "AppScripts.dll", false);
-        script.SetName(klass->name.c_str());
-        script.RebuildCacheFromNames();
-        if (script.GetScriptClass() == nullptr)
-        {
-            error = "no script class " + klass->name + " in AppScripts.dll";
-            return false;
-        }
-        scripts.push_back({&script, pathID++});
-    }
-    return true;
-}
-
-zembla::Object* AttachLiveScript(GameObject& object, zembla::Class* klass, const std::vector<SampleScriptAsset>& scripts)
-{
-    for (const SampleScriptAsset& asset : scripts)
-    {
-        if (asset.script->GetScriptClass() != klass)
-            continue;
-        auto& behaviour = static_cast<MonoBehaviour&>(
-            *ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-        behaviour.Reset();
-        object.AttachComponent(behaviour);
-        behaviour.SetupScript(asset.script->GetInstanceID(), klass, asset.script);
-        return ToManagedObject(behaviour.GetInstance());
-    }
-    return nullptr;
-}
-
 namespace
 {
 using sprite_kit::zorpFontData;
