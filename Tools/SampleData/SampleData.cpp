@@ -18,11 +18,13 @@
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Files/Loading/PreloadData.h"
+#include "Runtime/Files/ResourceManager/ResourceManager.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Foundation/Hashing/CRC32.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManager.h"
@@ -44,6 +46,7 @@
 #include "scripts/Sample/SampleSlide.h"
 #include "scripts/Sample/SampleSprites.h"
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -66,25 +69,19 @@ constexpr MappedShader kMappedShaders[] = {
     {kCubeBlendShaderPathID, &MakeCubeBlendShaderFixture},
 };
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
-{
-    if (WriteBytesToPath(path, bytes))
-        return true;
-    error = "cannot write " + path;
-    return false;
-}
-
-// Each project-wide manager whose class the engine has, at slot + 1, with its
-// reset values; the build lists the one sample scene, and mouse events stay
-// off until the engine dispatches them.
-std::vector<uint8_t> MakeGlobalGameManagers(const std::vector<SampleScriptAsset>& scripts,
-                                            const std::vector<ShaderFixture>& effectShaders)
+// Each manager with its reset values but for what the Data gives it; mouse
+// events stay off until the engine dispatches them.
+std::vector<uint8_t> MakeManagersFile(const DataManagersDescription& description)
 {
     OwnedObjects owned;
     LiveObjectFileWriter writer;
     const int32_t scriptsFile = writer.AddExternal(kSampleScriptsFile);
-    for (const SampleScriptAsset& asset : scripts)
+    for (const SampleScriptAsset& asset : description.scripts)
         writer.MapExternalReference(asset.script->GetInstanceID(), scriptsFile, asset.pathID);
+    const font_asset_maker::FontAssetObjects* font =
+        description.resourceFont != nullptr ? description.resourceFont->Objects() : nullptr;
+    if (font != nullptr)
+        description.resourceFont->MapInto(writer, description.resourceFontFile);
     for (int slot = 0; slot < kGlobalGameManagerSlotCount; ++slot)
     {
         const int classID = StringToClassID(GetGameManagerSlotClassName(slot));
@@ -95,8 +92,8 @@ std::vector<uint8_t> MakeGlobalGameManagers(const std::vector<SampleScriptAsset>
         {
             BuildSettings& buildSettings = static_cast<BuildSettings&>(*manager);
             dynamic_array<EngineString> scenes(kMemTempAlloc);
-            scenes.push_back(EngineString(kSkyScenePath));
-            scenes.push_back(EngineString(kSampleScenePath));
+            for (const char* scene : description.scenes)
+                scenes.push_back(EngineString(scene));
             buildSettings.SetScenes(scenes);
             buildSettings.usesOnMouseEvents = true;
             // OpenGL ES 3, else OpenGL ES 2.
@@ -113,7 +110,7 @@ std::vector<uint8_t> MakeGlobalGameManagers(const std::vector<SampleScriptAsset>
                 writer.MapExternalReference(reference.GetInstanceID(), scriptsFile, mapped.pathID);
                 static_cast<ScriptMapper&>(*manager).AddShader(reference, mapped.make(mapped.pathID).name.c_str());
             }
-            for (const ShaderFixture& effect : effectShaders)
+            for (const ShaderFixture& effect : description.effectShaders)
             {
                 Shader& reference = static_cast<Shader&>(*owned.Produce(Shader::kClassID));
                 writer.MapExternalReference(reference.GetInstanceID(), scriptsFile, effect.pathID);
@@ -125,20 +122,71 @@ std::vector<uint8_t> MakeGlobalGameManagers(const std::vector<SampleScriptAsset>
             MonoManager& monoManager = static_cast<MonoManager&>(*manager);
             std::vector<EngineString>& names = monoManager.GetAssemblyNames();
             names.assign(std::begin(kSampleAssemblyNames), std::end(kSampleAssemblyNames));
-            for (const SampleScriptAsset& asset : scripts)
+            for (const SampleScriptAsset& asset : description.scripts)
                 monoManager.GetScripts().insert(PPtr<MonoScript>(asset.script->GetInstanceID()));
+        }
+        else if (classID == ResourceManager::kClassID && font != nullptr)
+        {
+            // The table's keys are the load paths lowered, as look-ups lower them.
+            const auto lowered = [](const char* path) {
+                std::string key(path);
+                for (char& c : key)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                return EngineString(key.c_str());
+            };
+            ResourceContainer& table = static_cast<ResourceManager&>(*manager).GetContainer();
+            table.emplace(lowered(description.fontResourcePath), PPtr<Object>(font->behaviour));
+            table.emplace(lowered(description.materialResourcePath), PPtr<Object>(font->material));
         }
         writer.Add(*manager, slot + 1);
     }
     return writer.Write();
 }
+} // namespace
 
-// A file that holds its PreloadData at local identifier 1, listing nothing,
-// and the given script assets after it with the mapped and effect shaders,
-// or the kit font.
-std::vector<uint8_t> MakePreloadDataFile(const std::vector<SampleScriptAsset>& scripts = {},
-                                         const std::vector<ShaderFixture>& effectShaders = {},
-                                         const SampleKitFont* font = nullptr)
+bool WriteDataFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    if (WriteBytesToPath(path, bytes))
+        return true;
+    error = "cannot write " + path;
+    return false;
+}
+
+bool WriteMetadataManifestFile(const std::string& dataFolder, std::string& error)
+{
+    const std::string metadataFolder = dataFolder + "/Managed/Metadata";
+    std::error_code failure;
+    std::filesystem::create_directories(metadataFolder, failure);
+    if (failure)
+    {
+        error = "cannot create " + metadataFolder + ": " + failure.message();
+        return false;
+    }
+    zembla::MetadataManifest manifest;
+    manifest.imageFileNames.assign(std::begin(kSampleMetadataImages), std::end(kSampleMetadataImages));
+    if (!zembla::WriteMetadataManifest(metadataFolder + "/global-metadata.dat", manifest))
+    {
+        error = "cannot write " + metadataFolder + "/global-metadata.dat";
+        return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> MakeGlobalGameManagers(const DataManagersDescription& description)
+{
+    // The managers written are made for the file: the live ones take their
+    // places in the table again once they are gone.
+    std::vector<GameManager*> liveManagers;
+    for (int slot = 0; slot < kGameManagerSlotCount; ++slot)
+        liveManagers.push_back(GetGameManagerPtrFromSlot(slot));
+    std::vector<uint8_t> bytes = MakeManagersFile(description);
+    for (int slot = 0; slot < kGameManagerSlotCount; ++slot)
+        SetGameManagerInSlot(slot, liveManagers[static_cast<size_t>(slot)]);
+    return bytes;
+}
+
+std::vector<uint8_t> MakePreloadDataFile(const std::vector<SampleScriptAsset>& scripts,
+                                         const std::vector<ShaderFixture>& effectShaders, const SampleKitFont* font)
 {
     OwnedObjects owned;
     LiveObjectFileWriter writer;
@@ -157,6 +205,8 @@ std::vector<uint8_t> MakePreloadDataFile(const std::vector<SampleScriptAsset>& s
     return writer.Write();
 }
 
+namespace
+{
 // The application's one script, loaded with the global managers' assets
 // before the first scene refers to it.
 MonoScript& MakeSampleScript(OwnedObjects& owned)
@@ -168,6 +218,47 @@ MonoScript& MakeSampleScript(OwnedObjects& owned)
 }
 
 } // namespace
+
+bool MakeScriptAssets(OwnedObjects& owned, const std::vector<zembla::Class*>& classes, int64_t firstPathID,
+                      std::vector<SampleScriptAsset>& scripts, std::string& error)
+{
+    int64_t pathID = firstPathID;
+    for (zembla::Class* klass : classes)
+    {
+        if (klass == nullptr)
+        {
+            error = "the managed runtime lacks a script class the Data binds";
+            return false;
+        }
+        MonoScript& script = static_cast<MonoScript&>(*owned.Produce(MonoScript::kClassID));
+        script.Init(EngineString(), klass->name.c_str(), klass->namespaze.c_str(), "AppScripts.dll", false);
+        script.SetName(klass->name.c_str());
+        script.RebuildCacheFromNames();
+        if (script.GetScriptClass() == nullptr)
+        {
+            error = "no script class " + klass->name + " in AppScripts.dll";
+            return false;
+        }
+        scripts.push_back({&script, pathID++});
+    }
+    return true;
+}
+
+zembla::Object* AttachLiveScript(GameObject& object, zembla::Class* klass, const std::vector<SampleScriptAsset>& scripts)
+{
+    for (const SampleScriptAsset& asset : scripts)
+    {
+        if (asset.script->GetScriptClass() != klass)
+            continue;
+        auto& behaviour = static_cast<MonoBehaviour&>(
+            *ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        behaviour.Reset();
+        object.AttachComponent(behaviour);
+        behaviour.SetupScript(asset.script->GetInstanceID(), klass, asset.script);
+        return ToManagedObject(behaviour.GetInstance());
+    }
+    return nullptr;
+}
 
 Material& MakeGlyphMaterial(OwnedObjects& owned, LiveObjectFileWriter& writer, int64_t shaderPathID,
                             const char* shaderName, const char* name, Texture2D& glyphs)
@@ -508,6 +599,7 @@ std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript, const std::vector
     writer.Add(lightmaps);
     return writer.Write();
 }
+} // namespace
 
 // The built-in resources: the error and clear shaders, the GUI's clip
 // shaders, the GUI's default skin, and the dynamic font
@@ -560,28 +652,13 @@ bool MakeBuiltinResources(const SampleScriptAsset& skinScript, std::vector<uint8
     bytes = writer.Write();
     return true;
 }
-} // namespace
 
 bool WriteSampleData(const std::string& dataFolder, std::string& error)
 {
     // The Data holds the managers of the player's classes.
     LinkPlayerClasses();
-    const std::string metadataFolder = dataFolder + "/Managed/Metadata";
-    std::error_code failure;
-    std::filesystem::create_directories(metadataFolder, failure);
-    if (failure)
-    {
-        error = "cannot create " + metadataFolder + ": " + failure.message();
+    if (!WriteMetadataManifestFile(dataFolder, error))
         return false;
-    }
-
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames.assign(std::begin(kSampleMetadataImages), std::end(kSampleMetadataImages));
-    if (!zembla::WriteMetadataManifest(metadataFolder + "/global-metadata.dat", manifest))
-    {
-        error = "cannot write " + metadataFolder + "/global-metadata.dat";
-        return false;
-    }
     OwnedObjects scriptAssets;
     MonoScript& sampleScript = MakeSampleScript(scriptAssets);
     std::vector<SampleScriptAsset> scripts = {{&sampleScript, kSampleScriptPathID}};
@@ -598,24 +675,21 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
     std::vector<ShaderFixture> effectShaders;
     if (!MakeEffectShaderFixtures(EffectShaderSourceFolder(), effectShaders, error))
         return false;
-    // The managers written are made for the file: the live ones take their
-    // places in the table again once they are gone.
-    std::vector<GameManager*> liveManagers;
-    for (int slot = 0; slot < kGameManagerSlotCount; ++slot)
-        liveManagers.push_back(GetGameManagerPtrFromSlot(slot));
-    const std::vector<uint8_t> managers = MakeGlobalGameManagers(scripts, effectShaders);
-    for (int slot = 0; slot < kGameManagerSlotCount; ++slot)
-        SetGameManagerInSlot(slot, liveManagers[static_cast<size_t>(slot)]);
+    DataManagersDescription managersDescription;
+    managersDescription.scenes = {kSkyScenePath, kSampleScenePath};
+    managersDescription.scripts = scripts;
+    managersDescription.effectShaders = effectShaders;
+    const std::vector<uint8_t> managers = MakeGlobalGameManagers(managersDescription);
     const std::vector<uint8_t> sampleScene = MakeSampleScene(sampleScript, scripts, error);
     if (sampleScene.empty())
         return false;
     std::vector<uint8_t> builtinResources;
-    return WriteFile(dataFolder + "/globalgamemanagers", managers, error) &&
-           WriteFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(scripts, effectShaders), error) &&
-           WriteFile(dataFolder + "/level0", skyScene, error) &&
-           WriteFile(dataFolder + "/" + kSampleKitFontFile, MakePreloadDataFile({}, {}, &kitFont), error) &&
-           WriteFile(dataFolder + "/level" + std::to_string(kSampleSceneBuildIndex), sampleScene, error) &&
-           WriteFile(dataFolder + "/" + kSampleSceneKitFontFile, MakePreloadDataFile({}, {}, &kitFont), error) &&
+    return WriteDataFile(dataFolder + "/globalgamemanagers", managers, error) &&
+           WriteDataFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(scripts, effectShaders), error) &&
+           WriteDataFile(dataFolder + "/level0", skyScene, error) &&
+           WriteDataFile(dataFolder + "/" + kSampleKitFontFile, MakePreloadDataFile({}, {}, &kitFont), error) &&
+           WriteDataFile(dataFolder + "/level" + std::to_string(kSampleSceneBuildIndex), sampleScene, error) &&
+           WriteDataFile(dataFolder + "/" + kSampleSceneKitFontFile, MakePreloadDataFile({}, {}, &kitFont), error) &&
            MakeBuiltinResources(skinScript, builtinResources, error) &&
-           WriteFile(dataFolder + "/" + kBuiltinResourcesFile, builtinResources, error);
+           WriteDataFile(dataFolder + "/" + kBuiltinResourcesFile, builtinResources, error);
 }

@@ -1,12 +1,15 @@
 #pragma once
 
-// What the sample Data's scene writers share: the objects made for one file
-// and the shaders the scenes draw with.
+// What the Data writers share: the objects made for one file, the script
+// assets and live script components, the shaders the scenes draw with, and
+// the files every Data folder holds besides its scenes.
 
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Testing/ShaderFixtureWriter.h"
+
+#include "Platform/Zembla/Object.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,7 +49,63 @@ private:
 class LiveObjectFileWriter;
 class Material;
 class Mesh;
+class MonoScript;
+class SampleKitFont;
 class Texture2D;
+
+// A script asset of the global managers' file and its local identifier there.
+struct SampleScriptAsset
+{
+    MonoScript* script;
+    int64_t pathID;
+};
+
+// A MonoScript for each class of the application's scripts
+// ("AppScripts.dll"), appended to `scripts` with local identifiers from
+// firstPathID on. False with the reason when the runtime lacks a class.
+bool MakeScriptAssets(OwnedObjects& owned, const std::vector<zembla::Class*>& classes, int64_t firstPathID,
+                      std::vector<SampleScriptAsset>& scripts, std::string& error);
+
+// A script component of the class on the object, made live from the class's
+// asset among `scripts` with the class's own defaults; its managed side, or
+// null when no asset has the class.
+zembla::Object* AttachLiveScript(GameObject& object, zembla::Class* klass, const std::vector<SampleScriptAsset>& scripts);
+template <class T>
+T* AttachLiveScript(GameObject& object, const std::vector<SampleScriptAsset>& scripts)
+{
+    return static_cast<T*>(AttachLiveScript(object, zembla::ClassOf<T>(), scripts));
+}
+
+// The project-wide managers of a Data folder: the build's scenes, the
+// scripts the scripting manager lists (in the scripts' file), the effect
+// shaders the script mapper names besides the mapped ones, and the kit font's
+// asset and material, which scripts load by these paths from the font's file.
+struct DataManagersDescription
+{
+    std::vector<const char*> scenes;
+    std::vector<SampleScriptAsset> scripts;
+    std::vector<ShaderFixture> effectShaders;
+    const SampleKitFont* resourceFont = nullptr;
+    const char* resourceFontFile = nullptr;
+    const char* fontResourcePath = nullptr;
+    const char* materialResourcePath = nullptr;
+};
+// "globalgamemanagers": each project-wide manager whose class the engine has,
+// at slot + 1.
+std::vector<uint8_t> MakeGlobalGameManagers(const DataManagersDescription& description);
+// A file that holds its PreloadData at local identifier 1, listing nothing,
+// and the given script assets after it with the mapped and effect shaders,
+// or the kit font.
+std::vector<uint8_t> MakePreloadDataFile(const std::vector<SampleScriptAsset>& scripts = {},
+                                         const std::vector<ShaderFixture>& effectShaders = {},
+                                         const SampleKitFont* font = nullptr);
+// "orvex default resources", the GUI's default skin made from its script asset.
+bool MakeBuiltinResources(const SampleScriptAsset& skinScript, std::vector<uint8_t>& bytes, std::string& error);
+// The managed runtime's manifest ("Managed/Metadata/global-metadata.dat"),
+// its folder made when missing.
+bool WriteMetadataManifestFile(const std::string& dataFolder, std::string& error);
+bool WriteDataFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+
 // The material of a glyph texture (queue 3000), drawn by an alpha-only
 // textured shader (MakeTexturedShader) whose record is added to the writer
 // under shaderPathID.

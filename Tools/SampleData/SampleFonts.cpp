@@ -140,6 +140,11 @@ void SampleKitFont::AddTo(LiveObjectFileWriter& writer) const
     AddShaderRecord(writer.GetDescription(), m_ShaderRecord);
 }
 
+const font_asset_maker::FontAssetObjects* SampleKitFont::Objects() const
+{
+    return m_Objects.get();
+}
+
 const SampleKitFont* CurrentSampleKitFont()
 {
     return s_Current;
@@ -150,26 +155,6 @@ namespace
 using sprite_kit::zorpFontData;
 using sprite_kit::zorpGlyph;
 using sprite_kit::zorpTextMesh;
-
-// A script component of the class on the object, made live with the class's
-// own defaults; its managed side.
-template <class T>
-T* AttachLiveScript(GameObject& object, const std::vector<SampleScriptAsset>& scripts)
-{
-    ScriptingClassPtr klass = zembla::ClassOf<T>();
-    for (const SampleScriptAsset& asset : scripts)
-    {
-        if (asset.script->GetScriptClass() != klass)
-            continue;
-        auto& behaviour = static_cast<MonoBehaviour&>(
-            *ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-        behaviour.Reset();
-        object.AttachComponent(behaviour);
-        behaviour.SetupScript(asset.script->GetInstanceID(), klass, asset.script);
-        return static_cast<T*>(ToManagedObject(behaviour.GetInstance()));
-    }
-    return nullptr;
-}
 
 // Codes 0 to 255; those the face lacks (the controls among them) get an
 // empty glyph. The quads are in font pixels from the pen on the baseline,
@@ -221,27 +206,8 @@ void FillBitmapFont(zorpFontData& data, const maker::DistanceFieldFont& font, Re
 
 bool MakeSampleKitTextScripts(OwnedObjects& owned, std::vector<SampleScriptAsset>& scripts, std::string& error)
 {
-    zembla::Class* const classes[] = {zembla::ClassOf<zorpFontData>(), zembla::ClassOf<zorpTextMesh>()};
-    int64_t pathID = kSampleKitTextScriptFirstPathID;
-    for (zembla::Class* klass : classes)
-    {
-        if (klass == nullptr)
-        {
-            error = "the managed runtime lacks a text class of the sprite kit";
-            return false;
-        }
-        MonoScript& script = static_cast<MonoScript&>(*owned.Produce(MonoScript::kClassID));
-        script.Init(EngineString(), klass->name.c_str(), klass->namespaze.c_str(), "AppScripts.dll", false);
-        script.SetName(klass->name.c_str());
-        script.RebuildCacheFromNames();
-        if (script.GetScriptClass() == nullptr)
-        {
-            error = "no script class " + klass->name + " in AppScripts.dll";
-            return false;
-        }
-        scripts.push_back({&script, pathID++});
-    }
-    return true;
+    return MakeScriptAssets(owned, {zembla::ClassOf<zorpFontData>(), zembla::ClassOf<zorpTextMesh>()},
+                            kSampleKitTextScriptFirstPathID, scripts, error);
 }
 
 bool AddSampleKitLabel(OwnedObjects& owned, LiveObjectFileWriter& writer, const std::vector<SampleScriptAsset>& scripts,

@@ -52,6 +52,8 @@ public:
     void MapInto(LiveObjectFileWriter& writer, const char* fontFile = kSampleKitFontFile) const;
     // Adds the objects and the shader record to the font file's writer.
     void AddTo(LiveObjectFileWriter& writer) const;
+    // The font's live objects; null until made.
+    const font_asset_maker::FontAssetObjects* Objects() const;
 
 private:
     std::unique_ptr<font_asset_maker::FontAssetObjects> m_Objects;

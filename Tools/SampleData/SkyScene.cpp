@@ -263,25 +263,8 @@ bool MakeSkyScripts(OwnedObjects& owned, std::vector<SampleScriptAsset>& scripts
 {
     size_t count = 0;
     zembla::Class* const* classes = SkyScriptClasses(count);
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (classes[i] == nullptr)
-        {
-            error = "the managed runtime lacks a script class of the sky scene";
-            return false;
-        }
-        MonoScript& script = static_cast<MonoScript&>(*owned.Produce(MonoScript::kClassID));
-        script.Init(EngineString(), classes[i]->name.c_str(), classes[i]->namespaze.c_str(), "AppScripts.dll", false);
-        script.SetName(classes[i]->name.c_str());
-        script.RebuildCacheFromNames();
-        if (script.GetScriptClass() == nullptr)
-        {
-            error = "no script class " + classes[i]->name + " in AppScripts.dll";
-            return false;
-        }
-        scripts.push_back({&script, kSkyScriptFirstPathID + static_cast<int64_t>(i)});
-    }
-    return true;
+    return MakeScriptAssets(owned, std::vector<zembla::Class*>(classes, classes + count), kSkyScriptFirstPathID,
+                            scripts, error);
 }
 
 std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts, const char* scriptsFile,

@@ -17,15 +17,6 @@
 #include <string>
 #include <vector>
 
-class MonoScript;
-
-// A script asset of the global managers' file and its local identifier there.
-struct SampleScriptAsset
-{
-    MonoScript* script;
-    int64_t pathID;
-};
-
 // The sky scene's scripts follow the sample script in the global managers'
 // file, from this local identifier on.
 constexpr int64_t kSkyScriptFirstPathID = 100;

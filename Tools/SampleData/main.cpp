@@ -1,4 +1,5 @@
-// orvex-sample-data <Data folder>: writes the sample application's Data folder.
+// orvex-sample-data [-textKitDemo] <Data folder>: writes the sample application's
+// Data folder, or the text kit's demo Data folder.
 #include "Runtime/Files/Loading/PreloadData.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
@@ -10,15 +11,18 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Tools/SampleData/SampleData.h"
+#include "Tools/SampleData/TextKitDemoData.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const bool textKitDemo = argc == 3 && std::strcmp(argv[1], "-textKitDemo") == 0;
+    if (argc != 2 && !textKitDemo)
     {
-        std::fprintf(stderr, "usage: %s <Data folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [-textKitDemo] <Data folder>\n", argv[0]);
         return 2;
     }
 
@@ -35,7 +39,8 @@ int main(int argc, char** argv)
     }
 
     std::string error;
-    const bool written = WriteSampleData(argv[1], error);
+    const char* folder = argv[argc - 1];
+    const bool written = textKitDemo ? WriteTextKitDemoData(folder, error) : WriteSampleData(folder, error);
     if (!written)
         std::fprintf(stderr, "orvex-sample-data: %s\n", error.c_str());
 

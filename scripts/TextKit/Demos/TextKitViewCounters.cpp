@@ -83,6 +83,11 @@ bool Alive(OrvexEngine::Object* object)
 {
     return OrvexEngine::Object::op_Implicit(object);
 }
+
+bool HasPixels(Camera& camera)
+{
+    return camera.get_pixelWidth() > 0 && camera.get_pixelHeight() > 0;
+}
 } // namespace
 
 const char* FrameRateTag(float framesPerSecond)
@@ -180,7 +185,16 @@ void TextKitCornerLabel::Awake()
     m_text3D = NewViewText(m_viewCamera.Get(), 30.0f, m_textContainer);
     m_labelTransform = m_text3D->get_transform();
     SetCorner(m_corner);
+    m_cornerPending = !HasPixels(*m_viewCamera);
     m_text3D->set_text(String::FromUtf8(kDemoCornerLabelText));
+}
+
+void TextKitCornerLabel::Update()
+{
+    if (!m_cornerPending || !Alive(m_viewCamera.Get()) || !HasPixels(*m_viewCamera))
+        return;
+    SetCorner(m_corner);
+    m_cornerPending = false;
 }
 
 void TextKitCornerLabel::SetCorner(int32_t corner)
@@ -283,8 +297,10 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitCornerLabel>& c)
     ZEMBLA_FIELD(c, T, m_textContainer, kRunTime);
     ZEMBLA_FIELD(c, T, m_labelTransform, kRunTime);
     ZEMBLA_FIELD(c, T, m_viewCamera, kRunTime);
+    ZEMBLA_FIELD(c, T, m_cornerPending, kRunTime);
     c.Method<&T::Ctor>(".ctor", zembla::kMethodAttrPublic);
     c.Method<&T::Awake>("Awake", zembla::kMethodAttrPrivate);
+    c.Method<&T::Update>("Update", zembla::kMethodAttrPrivate);
     c.Method<&T::SetCorner>("SetCorner", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(TextKitCornerLabel);

@@ -4,7 +4,8 @@
 // of it, as the camera's children. TextKitFrameRateCounter shows the frame
 // rate and frame time measured on the real-time clock over several seconds,
 // coloured by three thresholds, and follows a change of its corner on the next
-// frame; TextKitCornerLabel shows a fixed label in the corner chosen at awake.
+// frame; TextKitCornerLabel shows a fixed label in the corner chosen at awake
+// (or, when the view had no pixels yet, on its first frame that has them).
 // TextKitUIRateMeter shows the same reading in a canvas text of its own under
 // its object's rectangle, anchored to a corner of that rectangle.
 //
@@ -64,6 +65,10 @@ public:
     void Ctor();
     // Unless disabled: the label under the camera, in its corner.
     void Awake();
+    // The first scene wakes before the player gives the screen its size: a
+    // label that woke in a view without pixels takes its corner on the first
+    // frame whose view has them, once.
+    void Update();
     void SetCorner(int32_t corner);
 
     int32_t m_corner;
@@ -71,6 +76,7 @@ public:
     zembla::Ref<TextKitContainer> m_textContainer;
     zembla::Ref<OrvexEngine::Transform> m_labelTransform;
     zembla::Ref<OrvexEngine::Camera> m_viewCamera;
+    bool m_cornerPending;
 };
 
 class TextKitUIRateMeter : public OrvexEngine::MonoBehaviour

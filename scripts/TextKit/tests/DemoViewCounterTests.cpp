@@ -36,8 +36,11 @@ constexpr double kFrameSeconds = 0.05;
 class TestScreen : public ScreenManager
 {
 public:
-    int GetWidth() const override { return script_world::ScriptWorld::kScreenWidth; }
-    int GetHeight() const override { return script_world::ScriptWorld::kScreenHeight; }
+    int GetWidth() const override { return m_Sized ? script_world::ScriptWorld::kScreenWidth : 0; }
+    int GetHeight() const override { return m_Sized ? script_world::ScriptWorld::kScreenHeight : 0; }
+    // Cleared, the screen has no pixels, as the player's has none while its
+    // first scene wakes.
+    bool m_Sized = true;
 };
 
 std::string Shown(text_kit::TextKitBase* text)
@@ -189,9 +192,32 @@ TEST_F(ViewCounterTest, TheCornerLabelShowsItsTextInTheBottomLeftCorner)
     EXPECT_EQ(m_Camera->get_transform(), label->m_labelTransform->get_parent());
     EXPECT_EQ(TextKitContainerAnchor::BottomLeft, label->m_textContainer->get_anchorPosition());
     ExpectNear(CornerPoint(0.0f, 0.0f), label->m_labelTransform->get_position());
+    EXPECT_FALSE(label->m_cornerPending) << "placed at awake";
     label->SetCorner(2);
     EXPECT_EQ(TextKitContainerAnchor::TopRight, label->m_textContainer->get_anchorPosition());
     ExpectNear(CornerPoint(1.0f, 1.0f), label->m_labelTransform->get_position());
+}
+
+TEST_F(ViewCounterTest, ACornerLabelWokenWithoutScreenPixelsTakesItsCornerOnTheFirstFrameWithThem)
+{
+    auto* screen = static_cast<TestScreen*>(GetScreenManagerPtr());
+    screen->m_Sized = false;
+    TextKitCornerLabel* label = Add<TextKitCornerLabel>();
+    ASSERT_NE(nullptr, label->m_text3D);
+    label->m_text3D->m_typeface = m_Font;
+    m_World->Step();
+    EXPECT_TRUE(label->m_cornerPending) << "no pixels yet";
+
+    screen->m_Sized = true;
+    m_World->Step();
+    EXPECT_FALSE(label->m_cornerPending);
+    EXPECT_EQ(TextKitContainerAnchor::BottomLeft, label->m_textContainer->get_anchorPosition());
+    ExpectNear(CornerPoint(0.0f, 0.0f), label->m_labelTransform->get_position());
+    // Applied once, as at awake: a later corner waits for SetCorner.
+    label->m_corner = 2;
+    m_World->Step();
+    EXPECT_EQ(TextKitContainerAnchor::BottomLeft, label->m_textContainer->get_anchorPosition());
+    ExpectNear(CornerPoint(0.0f, 0.0f), label->m_labelTransform->get_position());
 }
 
 TEST_F(ViewCounterTest, DisabledAtAwakeNeitherMakesAnything)
