@@ -15,12 +15,12 @@
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/UI/tests/PixelScreenGLES.h"
 #include "Testing/GLESTestContext.h"
-#include "Testing/GpuProgramBlobWriter.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ScopedJobQueue.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "Testing/ShaderFixtureWriter.h"
 #include "Tools/FontAssetMaker/DistanceFieldFont.h"
+#include "Tools/FontAssetMaker/DistanceFieldShader.h"
 #include "Tools/FontAssetMaker/FontAssetFile.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "scripts/TextKit/TextKit3D.h"
@@ -37,7 +37,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,34 +54,14 @@ constexpr float kTextSize = 32.0f;
 // The text's (vertex) colour.
 constexpr float kFace[3] = {0.2f, 0.8f, 1.0f};
 
-// The kit's shader as the font's material draws with it: the GLSL ES 3
-// source for both stages, blending by source alpha without depth writes.
+// The kit's shader as the font's material draws with it.
 ShaderFixture DistanceFieldShader()
 {
-    std::ifstream file(ORVEX_TEXT_KIT_SHADER_FILE, std::ios::binary);
-    GpuProgramBlobDescription program;
-    program.code.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    // Position, colour and the two texture coordinates.
-    program.bindings = {{0, 0}, {2, 1}, {3, 4}, {4, 5}};
     ShaderFixture shader;
-    shader.pathID = 1;
-    shader.name = "TextKit Test/Distance Field";
-    shader.entries = {GpuProgramBlobWriter::Write(program), GpuProgramBlobWriter::Write(program)};
-    shader.script =
-        "Shader \"" + shader.name +
-        "\" {\nProperties {\n"
-        " _MainTex (\"Font Atlas\", 2D) = \"white\" {}\n _FaceColor (\"Face Color\", Color) = (1,1,1,1)\n"
-        " _FaceDilate (\"Face Dilate\", Range(-1,1)) = 0\n _OutlineColor (\"Outline Color\", Color) = "
-        "(0,0,0,1)\n"
-        " _OutlineWidth (\"Outline Thickness\", Range(0,1)) = 0\n _WeightRegular (\"Weight Normal\", Float) "
-        "= 0\n"
-        " _WeightBold (\"Weight Bold\", Float) = 0.5\n _Spread (\"Spread\", Float) = 8\n"
-        " _CullMode (\"Cull Mode\", Float) = 0\n _DepthTestMode (\"Depth Test\", Float) = 4\n"
-        "}\nSubShader {\n Tags { \"Queue\"=\"Transparent\" \"RenderType\"=\"Transparent\" }\n Pass {\n"
-        "  Cull [_CullMode]\n  ZWrite Off\n  ZTest [_DepthTestMode]\n  Blend SrcAlpha OneMinusSrcAlpha\n"
-        "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
-        "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n }\n}\n}\n";
-    shader.baked = true;
+    std::string error;
+    EXPECT_TRUE(maker::MakeDistanceFieldShader(ORVEX_TEXT_KIT_SHADER_FILE, "TextKit Test/Distance Field", 1, shader,
+                                               error))
+        << error;
     return shader;
 }
 
