@@ -2,6 +2,7 @@
 #include "Tools/SampleData/DefaultSkin.h"
 #include "Tools/SampleData/SampleDataParts.h"
 #include "Tools/SampleData/SampleFonts.h"
+#include "Tools/SampleData/SampleSounds.h"
 #include "Tools/SampleData/SkyScene.h"
 
 #include "Classes/PlayerClassList.h"
@@ -405,8 +406,8 @@ std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript, const std::vector
     writer.MapExternalReference(sampleScript.GetInstanceID(), scriptsFileID, kSampleScriptPathID);
     writer.AddHierarchy(*gameObjects[0]);
 
-    // The camera.
-    GameObject& cameraObject = CreateGameObject(kSampleCameraName, "Transform", "Camera", nullptr);
+    // The camera, which hears the scene.
+    GameObject& cameraObject = CreateGameObject(kSampleCameraName, "Transform", "Camera", "AudioListener", nullptr);
     owned.AdoptHierarchy(cameraObject);
     Camera& camera = *static_cast<Camera*>(&cameraObject.GetComponentAtIndex(1));
     camera.SetClearFlags(Camera::kClearSolidColor);
@@ -501,6 +502,7 @@ std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript, const std::vector
     // The sprite kit's label in its bitmap font, which the script changes.
     if (!AddSampleKitLabel(owned, writer, scripts, scriptsFileID, error))
         return {};
+    AddSampleTone(owned, writer);
 
     // Every scene carries its lightmap settings; the sample has no lightmaps.
     LightmapSettings& lightmaps = static_cast<LightmapSettings&>(*owned.Produce(LightmapSettings::kClassID));
@@ -613,8 +615,10 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
     return WriteFile(dataFolder + "/globalgamemanagers", managers, error) &&
            WriteFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(scripts, effectShaders), error) &&
            WriteFile(dataFolder + "/level0", skyScene, error) &&
+           WriteFile(dataFolder + "/" + kSkySoundBankFile, MakeSkySoundBank(), error) &&
            WriteFile(dataFolder + "/" + kSampleKitFontFile, MakePreloadDataFile({}, {}, &kitFont), error) &&
            WriteFile(dataFolder + "/level" + std::to_string(kSampleSceneBuildIndex), sampleScene, error) &&
+           WriteFile(dataFolder + "/" + kSampleToneBankFile, MakeSampleToneBank(), error) &&
            WriteFile(dataFolder + "/" + kSampleSceneKitFontFile, MakePreloadDataFile({}, {}, &kitFont), error) &&
            MakeBuiltinResources(skinScript, builtinResources, error) &&
            WriteFile(dataFolder + "/" + kBuiltinResourcesFile, builtinResources, error);
