@@ -190,13 +190,21 @@ TEST(PlayerSound, TheSampleSceneMixesItsToneAt440HzFromItsFirstAudioUpdateOnAndS
     // run (the output stops with the player, mid-tone).
     const size_t window = static_cast<size_t>(mix.sampleRate) / 10;
     ASSERT_GE(end - onset, 2 * window) << "the tone sounded for " << end - onset << " frames only";
+    // It holds one level throughout, with no gap.
+    const auto peakOf = [&samples](size_t at, size_t count) {
+        return *std::max_element(samples.begin() + static_cast<ptrdiff_t>(at),
+                                 samples.begin() + static_cast<ptrdiff_t>(at + count));
+    };
+    const int16_t level = peakOf(onset, window);
+    EXPECT_GT(level, 1000);
     for (size_t at = onset; at + window <= end; at += window)
     {
         SCOPED_TRACE(testing::Message() << "frames " << at << " to " << at + window << " at " << mix.sampleRate);
         EXPECT_NEAR(CrossingFrequency(samples, at, at + window, mix.sampleRate), kSampleToneFrequency, 2.0);
-        const int16_t peak = *std::max_element(samples.begin() + static_cast<ptrdiff_t>(at),
-                                               samples.begin() + static_cast<ptrdiff_t>(at + window));
-        EXPECT_GT(peak, static_cast<int16_t>(32767 * kSampleToneAmplitude * 0.9f));
+        // Two periods at a time, so that a dropout shows.
+        const size_t span = static_cast<size_t>(2 * mix.sampleRate / kSampleToneFrequency) + 1;
+        for (size_t part = at; part + span <= at + window; part += span)
+            EXPECT_NEAR(peakOf(part, span), level, level / 20) << "at frame " << part;
     }
     // Counted over the whole tone, the crossings give the same.
     int upward = 0;

@@ -8,6 +8,7 @@
 #include "Testing/Fsb5Writer.h"
 #include "Testing/SerializedFileWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
