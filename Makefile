@@ -50,12 +50,14 @@ release: deps
 
 # The release player on the sample Data folder (both built into build/release/player).
 # Its user data folder is the run folder: the screenshots land in
-# $(RUN_DIR)/orvex3d/Documents as frame-NNNNNN.png.
+# $(RUN_DIR)/orvex3d/Documents as frame-NNNNNN.png, and the audio mix beside
+# them as mix.wav.
 run: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target orvex-player
 	mkdir -p $(RUN_DIR)/orvex3d/Documents
-	XDG_DATA_HOME=$(abspath $(RUN_DIR)) build/release/player/orvex-player -frames $(FRAMES) -shotEvery $(SHOT_EVERY)
+	XDG_DATA_HOME=$(abspath $(RUN_DIR)) ORVEX_AUDIO_CAPTURE=$(abspath $(RUN_DIR))/orvex3d/Documents/mix.wav \
+	  build/release/player/orvex-player -frames $(FRAMES) -shotEvery $(SHOT_EVERY)
 
 bench: deps
 	cmake --preset bench

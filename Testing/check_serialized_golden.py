@@ -318,7 +318,8 @@ SAMPLE_SCENE = [("SampleRoot", None, (2.0, 1.0, -3.0), (1.0, 1.0, 1.0)),
                 ("SampleSpriteChecker", None, (0.8999999761581421, 1.2999999523162842, 3.0), (1.0, 1.0, 1.0)),
                 ("SampleBitmapFont", None, (0.0, 0.0, 0.0), (1.0, 1.0, 1.0)),
                 ("SampleKitLabel", None, (-1.649999976158142, 0.75, 3.0), (1.0, 1.0, 1.0)),
-                ("SampleKitText3D", None, (0.0, -1.4500000476837158, 3.0), (1.0, 1.0, 1.0))]
+                ("SampleKitText3D", None, (0.0, -1.4500000476837158, 3.0), (1.0, 1.0, 1.0)),
+                ("SampleTone", None, (0.0, 0.0, 0.0), (1.0, 1.0, 1.0))]
 
 
 def local_reference(pptr, objects, what):
@@ -481,9 +482,30 @@ def check_sample_kit_label(objects):
         fail("the kit label's font and text %r" % ((label["legacyFont"], label["legacyText"]),))
 
 
+# The tone: the camera's audio listener (class 81) and one audio source
+# (class 82) that loops its clip (class 83) from waking; the clip names the
+# whole sample bank beside the scene.
+def check_sample_sound(objects, folder):
+    listeners = [fields for class_id, fields in objects.values() if class_id == 81]
+    sources = [fields for class_id, fields in objects.values() if class_id == 82]
+    if len(listeners) != 1 or len(sources) != 1:
+        fail("%d audio listeners and %d audio sources in the sample scene" % (len(listeners), len(sources)))
+    source = sources[0]
+    if source["m_PlayOnAwake"] is not True or source["Loop"] is not True:
+        fail("the tone's source %r" % source)
+    clip = objects[local_reference(source["m_audioClip"], objects, "the tone's source")]
+    resource = clip[1]["m_Resource"]
+    bank = os.path.join(folder, resource["m_Source"])
+    with open(bank, "rb") as bank_file:
+        data = bank_file.read()
+    if clip[0] != 83 or resource["m_Offset"] != 0 or resource["m_Size"] != len(data) or data[:4] != b"FSB5":
+        fail("the tone's clip %r" % (clip,))
+
+
 def check_sample_scene(path):
     trees = {}
     objects = read_described_file(path, trees)
+    check_sample_sound(objects, os.path.dirname(path))
     check_sample_lightmap_settings(objects, trees)
     check_sample_label(objects, trees)
     check_sample_kit_label(objects)

@@ -2,6 +2,7 @@
 #include "Tools/SampleData/DefaultSkin.h"
 #include "Tools/SampleData/SampleDataParts.h"
 #include "Tools/SampleData/SampleFonts.h"
+#include "Tools/SampleData/SampleSounds.h"
 #include "Tools/SampleData/SkyScene.h"
 
 #include "Classes/PlayerClassList.h"
@@ -496,8 +497,8 @@ std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript, const std::vector
     writer.MapExternalReference(sampleScript.GetInstanceID(), scriptsFileID, kSampleScriptPathID);
     writer.AddHierarchy(*gameObjects[0]);
 
-    // The camera.
-    GameObject& cameraObject = CreateGameObject(kSampleCameraName, "Transform", "Camera", nullptr);
+    // The camera, which hears the scene.
+    GameObject& cameraObject = CreateGameObject(kSampleCameraName, "Transform", "Camera", "AudioListener", nullptr);
     owned.AdoptHierarchy(cameraObject);
     Camera& camera = *static_cast<Camera*>(&cameraObject.GetComponentAtIndex(1));
     camera.SetClearFlags(Camera::kClearSolidColor);
@@ -592,6 +593,7 @@ std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript, const std::vector
     // The sprite kit's label in its bitmap font, which the script changes.
     if (!AddSampleKitLabel(owned, writer, scripts, scriptsFileID, error))
         return {};
+    AddSampleTone(owned, writer);
 
     // Every scene carries its lightmap settings; the sample has no lightmaps.
     LightmapSettings& lightmaps = static_cast<LightmapSettings&>(*owned.Produce(LightmapSettings::kClassID));
@@ -687,8 +689,10 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
     return WriteDataFile(dataFolder + "/globalgamemanagers", managers, error) &&
            WriteDataFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(scripts, effectShaders), error) &&
            WriteDataFile(dataFolder + "/level0", skyScene, error) &&
+           WriteDataFile(dataFolder + "/" + kSkySoundBankFile, MakeSkySoundBank(), error) &&
            WriteDataFile(dataFolder + "/" + kSampleKitFontFile, MakePreloadDataFile({}, {}, &kitFont), error) &&
            WriteDataFile(dataFolder + "/level" + std::to_string(kSampleSceneBuildIndex), sampleScene, error) &&
+           WriteDataFile(dataFolder + "/" + kSampleToneBankFile, MakeSampleToneBank(), error) &&
            WriteDataFile(dataFolder + "/" + kSampleSceneKitFontFile, MakePreloadDataFile({}, {}, &kitFont), error) &&
            MakeBuiltinResources(skinScript, builtinResources, error) &&
            WriteDataFile(dataFolder + "/" + kBuiltinResourcesFile, builtinResources, error);

@@ -11,6 +11,8 @@
 //                                UI's and the reflection-probe filters')
 //   level0                       the first scene: the sky view
 //                                (Tools/SampleData/SkyScene.h)
+//   level0.resS                  the sample bank of its sounds
+//                                (Tools/SampleData/SampleSounds.h)
 //   sharedassets0.assets         its PreloadData
 //   level1                       the sample scene: a root with two children
 //                                (the root carries the sample behaviour), a
@@ -21,7 +23,10 @@
 //                                with its controller and clip:
 //                                scripts/Sample/SampleSlide.h); a label; the
 //                                sprites' atlas, material and objects
-//                                (scripts/Sample/SampleSprites.h)
+//                                (scripts/Sample/SampleSprites.h); a
+//                                looping 440 Hz tone that the camera's
+//                                audio listener hears
+//   level1.resS                  the sample bank of the tone
 //   sharedassets1.assets         the sample scene's PreloadData and the kit
 //                                font its 3D kit label names
 //   Managed/Metadata/global-metadata.dat

@@ -1,5 +1,6 @@
 #include "Tools/SampleData/SkyScene.h"
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/MeshFilter/MeshFilter.h"
@@ -15,8 +16,10 @@
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Testing/SerializedFileWriter.h"
 #include "Tools/SampleData/SampleFonts.h"
+#include "Tools/SampleData/SampleSounds.h"
 #include "Runtime/Animation/Animator/Animator.h"
 #include "managed/OrvexEngine/Animator.h"
+#include "managed/OrvexEngine/Audio.h"
 #include "managed/OrvexEngine/Math/AnimationCurve.h"
 #include "managed/OrvexEngine/Material.h"
 #include "scripts/TextKit/TextKit3D.h"
@@ -507,10 +510,19 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     swipes.dragThreshold = kSkySwipeDragThreshold;
     swipes.suspended = true;
     // The short sounds of the entry rows, the list and the snapshot: a pool
-    // of sources under the player's object (the scene carries no clips).
+    // of sources under the player's object, and the six clips it plays.
     GameObject& sounds = scene.Object("Audio Player");
     auto& audioPlayer = scene.Script<app_scripts::AudioPlayer>(sounds);
     audioPlayer.sourceParent = scene.TransformOf(sounds);
+    const std::vector<AudioClip*> clips = MakeSkySoundClips(owned);
+    Ref<OrvexEngine::AudioClip>* const playerClips[kSkySoundCount] = {
+        &audioPlayer.clip1, &audioPlayer.clip2, &audioPlayer.clip3,
+        &audioPlayer.clip4, &audioPlayer.clip5, &audioPlayer.clip6};
+    for (int i = 0; i < kSkySoundCount; ++i)
+    {
+        *playerClips[i] = scene.Managed<OrvexEngine::AudioClip>(*clips[static_cast<size_t>(i)]);
+        writer.Add(*clips[static_cast<size_t>(i)]);
+    }
 
     // The path view: its lines' materials, its curves (the controller's
     // first two), its marker on the sky sphere, its labels and faders.

@@ -41,7 +41,14 @@ Ref<zembla::IEnumerator> AudioPlayer::CreateSources()
             String::Concat(String::FromUtf16(kAudioSourceObjectPrefix), zembla::Int32ToString(i)).Get());
         (*sourceObjects)[i] = created;
         created->get_transform()->set_parent(sourceParent->get_gameObject()->get_transform());
-        (*sources)[i] = created->AddComponent<AudioSource>();
+        // A new source plays on awake, and a pooled one has no clip until a
+        // play operation gives it one: it is added while its object is
+        // inactive and wakes with play-on-awake off.
+        created->SetActive(false);
+        const Ref<AudioSource> source = created->AddComponent<AudioSource>();
+        source->set_playOnAwake(false);
+        created->SetActive(true);
+        (*sources)[i] = source;
         if (OrvexEngine::Object::op_Implicit(created.Get()))
             created->get_transform()->set_localPosition(Vector3::get_zero());
     }

@@ -4,7 +4,8 @@
 // sound objects under sourceParent, each with an audio source; every play
 // operation uses a fixed source of the pool with a fixed volume and pitch,
 // restarting the source when it still plays. Sources 3, 4, 5 and 7 are built
-// and never played.
+// and never played; none plays on awake, since none has a clip before a play
+// operation sets one.
 //
 // A play operation before the pool is built raises the null-reference
 // exception: callers run after the player's start-up. Main thread only.
