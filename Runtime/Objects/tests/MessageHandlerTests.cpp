@@ -135,7 +135,9 @@ TEST(MessageHandler, ClassMasksHoldEveryMessageAClassMayHandle)
         for (int classID = 1; classID < 4; ++classID)
         {
             if (handler.HasMessageCallback(classID, messageID))
+            {
                 EXPECT_TRUE(handler.GetClassMessageMask(classID).MayContain(messageID)) << classID << " " << messageID;
+            }
         }
     }
     EXPECT_TRUE(handler.GetClassMessageMask(1).MayContain(kOnTransformChanged.messageID));

@@ -75,7 +75,7 @@ public:
 class Quiet : public Component
 {
 public:
-    static constexpr int kClassID = 327;
+    static constexpr int kClassID = 325;
     Quiet(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
     int GetClassID() const override { return kClassID; }
 
