@@ -55,6 +55,7 @@ GameObject::GameObject(MemoryLabel label, CreationMode mode)
       m_IsDestroying(false),
       m_IsActivating(false),
       m_SupportedMessages(0),
+      m_HandledMessagesGeneration(0),
       m_ActiveGONode(this)
 {
 }
@@ -75,7 +76,10 @@ void GameObject::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(kGameObjectVersion);
     if ((transfer.GetFlags() & kTransferLeaveOutHierarchyLinks) == 0)
+    {
         transfer.Transfer(m_Component, "m_Component", kComponentLinkMetaFlags);
+        ComponentEntriesChanged();
+    }
     transfer.Transfer(m_Layer, "m_Layer");
     if constexpr (!std::is_same_v<TransferFunction, PPtrRemap>)
     {
@@ -141,6 +145,7 @@ void GameObject::SetHideFlags(int flags)
 void GameObject::AttachComponentNoAwake(Component& component)
 {
     m_Component.push_back(ComponentPair{component.GetClassID(), &component});
+    ComponentEntriesChanged();
     component.m_GameObject = this;
 }
 
@@ -152,7 +157,11 @@ void GameObject::AttachComponent(Component& component)
     UpdateSupportedMessages();
 }
 
-void GameObject::RemoveComponentEntryAt(int index) { m_Component.erase(m_Component.begin() + index); }
+void GameObject::RemoveComponentEntryAt(int index)
+{
+    m_Component.erase(m_Component.begin() + index);
+    ComponentEntriesChanged();
+}
 
 void GameObject::RemoveComponentAtIndex(int index)
 {
@@ -406,18 +415,55 @@ void GameObject::SetTag(uint16_t tag)
 
 // ---- Messages ---------------------------------------------------------------
 
+void GameObject::RebuildHandledMessages(const MessageHandler& handler)
+{
+    m_HandledMessages.Clear();
+    for (const ComponentPair& pair : m_Component)
+    {
+        if (pair.classID < 0)
+        {
+            // Not a class of the tables: nothing is ruled out.
+            m_HandledMessages.SetAll();
+            break;
+        }
+        if (pair.classID < handler.GetClassCount())
+            m_HandledMessages.Add(handler.GetClassMessageMask(pair.classID));
+    }
+    m_HandledMessagesGeneration = handler.GetGeneration();
+}
+
+bool GameObject::MayHandleMessage(int32_t messageID)
+{
+    const MessageHandler* handler = GetMessageHandler();
+    if (handler == nullptr)
+        return false;
+    if (m_HandledMessagesGeneration != handler->GetGeneration())
+        RebuildHandledMessages(*handler);
+    return m_HandledMessages.MayContain(messageID);
+}
+
 void GameObject::DispatchMessage(const MessageIdentifier& message, MessageData& data)
+{
+    DispatchMessageSkipping(message, data, nullptr, nullptr);
+}
+
+void GameObject::DispatchMessageSkipping(const MessageIdentifier& message, MessageData& data,
+                                         const Component* skipped, MessageCallback idleCallback)
 {
     MessageHandler* handler = GetMessageHandler();
     const int32_t messageID = message.messageID;
-    if (handler == nullptr || messageID < 0)
+    if (handler == nullptr || messageID < 0 || !MayHandleMessage(messageID))
         return;
     // Handlers may add or remove components: the count is read again each step.
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         const ComponentPair pair = m_Component[i];
-        if (pair.classID < handler->GetClassCount() && handler->HasMessageCallback(pair.classID, messageID))
-            handler->HandleMessage(pair.component, pair.classID, messageID, data);
+        if (pair.classID >= handler->GetClassCount() || !handler->HasMessageCallback(pair.classID, messageID))
+            continue;
+        if (idleCallback != nullptr && pair.component == skipped &&
+            handler->GetClassCallback(pair.classID, messageID) == idleCallback)
+            continue;
+        handler->HandleMessage(pair.component, pair.classID, messageID, data);
     }
 }
 
@@ -431,7 +477,7 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message)
 {
     MessageHandler* handler = GetMessageHandler();
     const int32_t messageID = message.messageID;
-    if (handler == nullptr || messageID < 0)
+    if (handler == nullptr || messageID < 0 || !MayHandleMessage(messageID))
         return false;
     for (const ComponentPair& pair : m_Component)
     {
@@ -537,6 +583,7 @@ bool GameObject::EnsureSingleTransform(bool preferPlainTransform, bool allowOnPe
         const ComponentPair pair = m_Component[index];
         RemoveComponentEntryAt(index);
         m_Component.insert(m_Component.begin(), pair);
+        ComponentEntriesChanged();
     }
     return found <= 1;
 }
@@ -591,6 +638,7 @@ void GameObject::CheckConsistency()
         if (pair.component != nullptr)
             pair.classID = pair.component->GetClassID();
     }
+    ComponentEntriesChanged();
     // Links between the entries and their components.
     for (size_t i = 0; i < m_Component.size();)
     {

@@ -118,6 +118,20 @@ public:
     // Messages.
     void DispatchMessage(const MessageIdentifier& message, MessageData& data);
     void DispatchMessage(const MessageIdentifier& message);
+    // The same delivery, except that `skipped` is left out when the callback
+    // delivery would call for it is `idleCallback` (not null): for a sender
+    // that knows that callback does nothing with this data.
+    void DispatchMessageSkipping(const MessageIdentifier& message, MessageData& data, const Component* skipped,
+                                 MessageCallback idleCallback);
+    // False when no component of the game object has a handler for the
+    // message, so a delivery would call nothing; true when one may have. Kept
+    // as one mask per game object, rebuilt after the components change or the
+    // message tables are resolved again.
+    bool MayHandleMessage(int32_t messageID);
+    // Changes whenever the component entries of any game object change, so a
+    // cache drawn from one game object's entries can tell it may be stale
+    // without reading them.
+    static uint64_t GetComponentEntriesEpoch() { return s_ComponentEntriesEpoch; }
     bool WillHandleMessage(const MessageIdentifier& message);
     int GetSupportedMessages() const { return m_SupportedMessages; }
     void UpdateSupportedMessages();
@@ -136,6 +150,13 @@ public:
 private:
     void ActivateAwakeRecursivelyInternal(int deactivateMode, AwakeAfterLoadQueue& queue);
     void RemoveComponentEntryAt(int index);
+    // Every change to the entries (their number, order or class IDs) calls it.
+    void ComponentEntriesChanged()
+    {
+        m_HandledMessagesGeneration = 0;
+        ++s_ComponentEntriesEpoch;
+    }
+    void RebuildHandledMessages(const MessageHandler& handler);
 
     Container m_Component;
     uint32_t m_Layer;
@@ -145,8 +166,13 @@ private:
     bool m_IsDestroying;
     bool m_IsActivating;
     int32_t m_SupportedMessages;
+    // The registry generation m_HandledMessages was built for; 0 when stale.
+    uint32_t m_HandledMessagesGeneration;
+    MessageMask m_HandledMessages;
     SharedNameString m_Name;
     ListNode<GameObject> m_ActiveGONode;
+
+    inline static uint64_t s_ComponentEntriesEpoch = 0;
 };
 
 // Delivers a built-in message to one object when its class handles it.

@@ -101,8 +101,28 @@ bool MessageForwarder::WillHandleMessage(Object* receiver, const MessageIdentifi
 
 // ---- MessageHandler --------------------------------------------------------
 
+namespace
+{
+// Shared by every registry of the process, so that a registry made after
+// another one was destroyed never repeats one of its generations.
+uint32_t s_LastGeneration = 0;
+
+uint32_t NextGeneration()
+{
+    if (++s_LastGeneration == 0)
+        ++s_LastGeneration;
+    return s_LastGeneration;
+}
+}
+
 MessageHandler::MessageHandler()
-    : m_Bits(kMemPermanent), m_Forwarders(kMemPermanent), m_ClassCount(0), m_MessageCount(0), m_Messages(kMemPermanent)
+    : m_Bits(kMemPermanent),
+      m_ClassMasks(kMemPermanent),
+      m_Generation(NextGeneration()),
+      m_Forwarders(kMemPermanent),
+      m_ClassCount(0),
+      m_MessageCount(0),
+      m_Messages(kMemPermanent)
 {
 }
 
@@ -116,6 +136,7 @@ void MessageHandler::Initialize()
     for (size_t id = 0; id < m_Messages.size(); ++id)
         m_Messages[id].messageID = static_cast<int32_t>(id);
     m_MessageCount = static_cast<int32_t>(m_Messages.size());
+    m_Generation = NextGeneration();
 
     if (MessageIdentifierList* list = GetMessageIdentifierList())
     {
@@ -141,6 +162,9 @@ void MessageHandler::ResolveCallbacks(const MessageForwarders& forwarders)
     const size_t bitCount = static_cast<size_t>(m_ClassCount) * static_cast<size_t>(m_MessageCount);
     m_Bits.clear();
     m_Bits.resize_fill((bitCount + 31) / 32, 0u);
+    m_ClassMasks.clear();
+    m_ClassMasks.resize_fill(static_cast<size_t>(m_ClassCount), MessageMask());
+    m_Generation = NextGeneration();
 
     for (int32_t messageID = 0; messageID < m_MessageCount; ++messageID)
     {
@@ -149,6 +173,8 @@ void MessageHandler::ResolveCallbacks(const MessageForwarders& forwarders)
         {
             const MessageForwarder& forwarder = m_Forwarders[classID];
             bool handles = forwarder.HasMessageCallback(message);
+            if (handles)
+                m_ClassMasks[classID].Set(messageID);
             const int32_t declaredKind = forwarder.GetDeclaredKind(messageID);
             if (forwarder.GetCallback(messageID) != nullptr && declaredKind != 0 &&
                 declaredKind != message.parameterKind)

@@ -54,6 +54,44 @@ private:
 
 typedef dynamic_array<MessageForwarder> MessageForwarders;
 
+// A set of message IDs: the messages a class, or the components of one game
+// object, may handle. IDs beyond the set's width always count as present, so
+// a test against the set can only ever rule a message out.
+struct MessageMask
+{
+    static constexpr int32_t kWordCount = 2;
+    uint64_t words[kWordCount];
+
+    MessageMask() : words{0, 0} {}
+
+    void Clear()
+    {
+        for (uint64_t& word : words)
+            word = 0;
+    }
+    void SetAll()
+    {
+        for (uint64_t& word : words)
+            word = ~uint64_t(0);
+    }
+    void Set(int32_t messageID)
+    {
+        if (messageID >= 0 && messageID < kWordCount * 64)
+            words[messageID >> 6] |= uint64_t(1) << (messageID & 63);
+    }
+    void Add(const MessageMask& other)
+    {
+        for (int32_t i = 0; i < kWordCount; ++i)
+            words[i] |= other.words[i];
+    }
+    bool MayContain(int32_t messageID) const
+    {
+        if (messageID < 0 || messageID >= kWordCount * 64)
+            return true;
+        return ((words[messageID >> 6] >> (messageID & 63)) & 1u) != 0;
+    }
+};
+
 // The registry that numbers the messages and holds the class-by-message bit
 // table. Built on the main thread at start-up; read-only and lock-free after.
 class MessageHandler
@@ -71,6 +109,25 @@ public:
         return (m_Bits[bit >> 5] >> (bit & 31)) & 1u;
     }
     bool WillHandleMessage(Object* receiver, int32_t classID, int32_t messageID) const;
+    // The messages objects of the class may handle: every message whose bit
+    // is set, and every one the class has a callback for even while its bit is
+    // switched off. It does not change until the callbacks are resolved again.
+    // The class ID must be below the class count.
+    const MessageMask& GetClassMessageMask(int32_t classID) const { return m_ClassMasks[classID]; }
+    // Changes, to a value never used before in the process and never 0, each
+    // time the callbacks are resolved, so masks built from the class masks
+    // can tell that they are out of date.
+    uint32_t GetGeneration() const { return m_Generation; }
+    // The resolved forwarders, indexed by class ID.
+    const MessageForwarders& GetForwarders() const { return m_Forwarders; }
+    // The callback delivery to the class calls for the message, null when it
+    // has none of its own (a general handler may still take the message).
+    MessageCallback GetClassCallback(int32_t classID, int32_t messageID) const
+    {
+        if (classID < 0 || classID >= m_ClassCount)
+            return nullptr;
+        return m_Forwarders[classID].GetCallback(messageID);
+    }
     // Turns delivery of one message to one class on or off without touching
     // its callback (the physics worlds silence transform notifications
     // class-wide while they write poses back). Only a class with its own
@@ -103,6 +160,8 @@ public:
 
 private:
     dynamic_array<uint32_t> m_Bits;
+    dynamic_array<MessageMask> m_ClassMasks; // indexed by class ID
+    uint32_t m_Generation;
     MessageForwarders m_Forwarders;
     int32_t m_ClassCount;
     int32_t m_MessageCount;

@@ -217,6 +217,22 @@ void RectTransform::UpdateRectAndNotify()
     SendDimensionsChange(*this);
 }
 
+namespace
+{
+// Only a parent change, or a position change from outside (neither our own rect
+// update nor a sibling reorder), asks anything of the handler.
+bool ChangeNeedsHandling(uint32_t changeFlags)
+{
+    return (changeFlags & kParentChanged) != 0 ||
+           (changeFlags & (kPositionChanged | kInternalUpdate | kSiblingOrderChanged)) == kPositionChanged;
+}
+}
+
+MessageCallback RectTransform::GetIdleChangeHandler(uint32_t announcedFlags) const
+{
+    return ChangeNeedsHandling(announcedFlags) ? nullptr : &HandleTransformChanged;
+}
+
 void RectTransform::OnTransformChanged(uint32_t changeFlags)
 {
     if ((changeFlags & kParentChanged) != 0)
@@ -224,9 +240,7 @@ void RectTransform::OnTransformChanged(uint32_t changeFlags)
         UpdateRectAndNotify();
         return;
     }
-    // Only a position change from outside: neither our own rect update nor a
-    // sibling reorder.
-    if ((changeFlags & (kPositionChanged | kInternalUpdate | kSiblingOrderChanged)) != kPositionChanged)
+    if (!ChangeNeedsHandling(changeFlags))
         return;
     if (m_SnapPositionToRect)
     {

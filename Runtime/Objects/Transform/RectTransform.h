@@ -86,6 +86,9 @@ public:
 
     // The handler of "OnTransformChanged" for this class.
     void OnTransformChanged(uint32_t changeFlags);
+    // The handler above does nothing unless the flags tell of a parent change
+    // or of a position change from outside.
+    MessageCallback GetIdleChangeHandler(uint32_t announcedFlags) const override;
 
     static void RegisterClass();
     static void InitializeClass();

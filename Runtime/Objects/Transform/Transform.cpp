@@ -234,6 +234,12 @@ uint8_t CombineTransformType(uint8_t base, uint8_t local)
 Transform::Transform(MemoryLabel label, CreationMode mode)
     : Component(label, mode),
       m_SendsChangedMessage(false),
+      m_SelfReceivesChanges(false),
+      m_OthersReceiveChanges(false),
+      m_ChangeReceiversGeneration(0),
+      m_ChangeReceiversOwner(nullptr),
+      m_ChangeReceiversEpoch(0),
+      m_SelfChangeCallback(nullptr),
       m_CachedTransformType(0),
       m_CachedMatrixValid(false),
       m_HasChanged(true),
@@ -721,12 +727,23 @@ void Transform::SendTransformChanged(uint32_t flags)
     const uint32_t announced = pending != 0 ? (combined & ~static_cast<uint32_t>(kInheritedChange)) : combined;
     if (GameObject* gameObject = GetGameObjectPtr())
     {
-        if (m_SendsChangedMessage)
+        const MessageHandler* handler = GetMessageHandler();
+        if (m_SendsChangedMessage && handler != nullptr)
         {
-            MessageData data;
-            data.kind = kMessageParameterInt;
-            data.value = static_cast<int32_t>(announced);
-            gameObject->DispatchMessage(kOnTransformChanged, data);
+            if (m_ChangeReceiversOwner != gameObject || m_ChangeReceiversGeneration != handler->GetGeneration() ||
+                m_ChangeReceiversEpoch != GameObject::GetComponentEntriesEpoch())
+                RefreshChangeReceivers(*gameObject, *handler);
+            // Our own handler is left out when it would do nothing with the flags;
+            // without other receivers the game object is not even visited.
+            const MessageCallback idle = m_SelfReceivesChanges ? GetIdleChangeHandler(announced) : nullptr;
+            const bool selfIdle = idle != nullptr && idle == m_SelfChangeCallback;
+            if (m_OthersReceiveChanges || (m_SelfReceivesChanges && !selfIdle))
+            {
+                MessageData data;
+                data.kind = kMessageParameterInt;
+                data.value = static_cast<int32_t>(announced);
+                gameObject->DispatchMessageSkipping(kOnTransformChanged, data, this, idle);
+            }
         }
         if ((announced & (kParentChanged | kSiblingOrderChanged)) != 0)
         {
@@ -737,6 +754,30 @@ void Transform::SendTransformChanged(uint32_t flags)
     const uint32_t inherited = combined | kPositionChanged | kInheritedChange;
     for (size_t i = 0; i < m_Children.size(); ++i)
         m_Children[i]->SendTransformChanged(inherited);
+}
+
+void Transform::RefreshChangeReceivers(const GameObject& gameObject, const MessageHandler& handler)
+{
+    const int32_t messageID = kOnTransformChanged.messageID;
+    m_SelfChangeCallback = nullptr;
+    m_SelfReceivesChanges = false;
+    m_OthersReceiveChanges = false;
+    for (const ComponentPair& pair : gameObject.GetComponentContainer())
+    {
+        if (pair.classID >= handler.GetClassCount() ||
+            (pair.classID >= 0 && !handler.GetClassMessageMask(pair.classID).MayContain(messageID)))
+            continue;
+        if (pair.component == this && pair.classID >= 0 && !m_SelfReceivesChanges)
+        {
+            m_SelfReceivesChanges = true;
+            m_SelfChangeCallback = handler.GetClassCallback(pair.classID, messageID);
+        }
+        else
+            m_OthersReceiveChanges = true;
+    }
+    m_ChangeReceiversOwner = &gameObject;
+    m_ChangeReceiversGeneration = handler.GetGeneration();
+    m_ChangeReceiversEpoch = GameObject::GetComponentEntriesEpoch();
 }
 
 void Transform::InvalidateCachedMatrices()

@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Objects/BaseClasses/Component.h"
+#include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/Utility/IntrusiveList.h"
 
 class RuntimeScene;
@@ -165,6 +166,10 @@ public:
     Transform& GetRoot();
 
     void SendTransformChanged(uint32_t flags);
+    // The class's own handler of "OnTransformChanged" when it would do nothing
+    // with these announced flags, so the announcement can leave this component
+    // out; null when it may act. A plain transform has no handler.
+    virtual MessageCallback GetIdleChangeHandler(uint32_t /*announcedFlags*/) const { return nullptr; }
     void InvalidateCachedMatrices();
     void SendBeforeParentChanged();
     void DispatchMessageToHierarchy(const MessageIdentifier& message, MessageData& data);
@@ -197,12 +202,25 @@ private:
     // upward until a valid cache or the root; ancestors on the way stay invalid.
     uint8_t ComputeLocalToWorldUpward(Matrix4x4f& matrix) const;
     void RestoreWorldScale(const Matrix3x3f& worldRotationScale);
+    // Finds which components of the game object may handle "OnTransformChanged".
+    void RefreshChangeReceivers(const GameObject& gameObject, const MessageHandler& handler);
     void FlushPendingChangesRecursive();
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
     bool m_SendsChangedMessage;
+    bool m_SelfReceivesChanges;
+    bool m_OthersReceiveChanges;
+    // Which components of the game object may handle "OnTransformChanged":
+    // this transform itself (with the callback delivery calls for it) and any
+    // other. Valid for the recorded game object while the registry generation
+    // and the component-entries epoch are the ones recorded; the generation is
+    // never 0, so 0 is stale. Kept beside the flag that is read with them.
+    uint32_t m_ChangeReceiversGeneration;
+    const GameObject* m_ChangeReceiversOwner;
+    uint64_t m_ChangeReceiversEpoch;
+    MessageCallback m_SelfChangeCallback;
     mutable Matrix4x4f m_CachedLocalToWorld;
     mutable uint8_t m_CachedTransformType;
     mutable bool m_CachedMatrixValid;

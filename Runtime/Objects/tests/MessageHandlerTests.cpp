@@ -106,3 +106,83 @@ TEST(MessageHandler, HandleMessageCallsTheClassCallbackElseTheGeneralHandler)
     EXPECT_EQ(own, 1);
     EXPECT_EQ(general, 1);
 }
+
+TEST(MessageHandler, ClassMasksHoldEveryMessageAClassMayHandle)
+{
+    MessageHandler handler;
+    handler.Initialize();
+    MessageForwarders forwarders(kMemTempAlloc);
+    forwarders.resize_initialized(4);
+    forwarders[1].AddCallback(kOnTransformChanged.messageID, Handle, kMessageParameterInt);
+    forwarders[2].SetGeneralHandler(General, CanHandleNo);
+    forwarders[3].AddCallback(kOnTransformChanged.messageID, Handle, 2);
+    const uint32_t before = handler.GetGeneration();
+    {
+        LogCapture capture;
+        capture.Expect("The message: OnTransformChanged in the class with classID: 3 uses a parameter type that is "
+                       "different from the message's parameter type: 2 != 100000.",
+                       1);
+        handler.ResolveCallbacks(forwarders);
+    }
+    const uint32_t resolved = handler.GetGeneration();
+    EXPECT_NE(resolved, before);
+    EXPECT_NE(resolved, 0u);
+
+    for (int32_t messageID = 0; messageID < handler.GetMessageCount(); ++messageID)
+    {
+        EXPECT_FALSE(handler.GetClassMessageMask(0).MayContain(messageID)) << messageID;
+        // Every bit of the table is in its class's mask.
+        for (int classID = 1; classID < 4; ++classID)
+        {
+            if (handler.HasMessageCallback(classID, messageID))
+            {
+                EXPECT_TRUE(handler.GetClassMessageMask(classID).MayContain(messageID)) << classID << " " << messageID;
+            }
+        }
+    }
+    EXPECT_TRUE(handler.GetClassMessageMask(1).MayContain(kOnTransformChanged.messageID));
+    EXPECT_FALSE(handler.GetClassMessageMask(1).MayContain(kOnLayersChanged.messageID));
+    EXPECT_TRUE(handler.GetClassMessageMask(2).MayContain(kOnBecameVisible.messageID));
+    EXPECT_FALSE(handler.GetClassMessageMask(2).MayContain(kOnLayersChanged.messageID));
+    // A callback whose bit is cleared may still be switched on later, so the
+    // mask keeps it.
+    EXPECT_TRUE(handler.GetClassMessageMask(3).MayContain(kOnTransformChanged.messageID));
+
+    // Switching a bit leaves the masks and the generation as they were.
+    handler.SetMessageCallbackBit(1, kOnTransformChanged.messageID, false);
+    EXPECT_FALSE(HasBit(handler, 1, kOnTransformChanged));
+    EXPECT_TRUE(handler.GetClassMessageMask(1).MayContain(kOnTransformChanged.messageID));
+    EXPECT_EQ(handler.GetGeneration(), resolved);
+
+    {
+        LogCapture capture;
+        capture.Expect("The message: OnTransformChanged in the class with classID: 3 uses a parameter type that is "
+                       "different from the message's parameter type: 2 != 100000.",
+                       1);
+        handler.ResolveCallbacks(forwarders);
+    }
+    EXPECT_NE(handler.GetGeneration(), resolved);
+    EXPECT_NE(MessageHandler().GetGeneration(), handler.GetGeneration());
+}
+
+TEST(MessageHandler, MessageMaskRulesOutOnlyIDsItCovers)
+{
+    MessageMask mask;
+    mask.Set(3);
+    mask.Set(100);
+    const struct
+    {
+        int32_t messageID;
+        bool mayContain;
+    } cases[] = {{3, true}, {100, true}, {4, false}, {0, false}, {127, false}, {128, true}, {5000, true}, {-1, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(mask.MayContain(c.messageID), c.mayContain) << c.messageID;
+    MessageMask other;
+    other.Set(4);
+    mask.Add(other);
+    EXPECT_TRUE(mask.MayContain(4));
+    mask.Clear();
+    EXPECT_FALSE(mask.MayContain(3));
+    mask.SetAll();
+    EXPECT_TRUE(mask.MayContain(127));
+}

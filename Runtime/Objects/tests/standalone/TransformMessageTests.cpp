@@ -11,6 +11,7 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/tests/SceneTestUtilities.h"
 
 namespace
@@ -26,11 +27,20 @@ struct Received
     }
 };
 std::vector<Received> s_Received;
+// The receiving components, in the order they were called.
+std::vector<Object*> s_Receivers;
 
 void Record(Object* receiver, int32_t messageID, MessageData& data)
 {
     s_Received.push_back(
         Received{receiver->GetName(), GetMessageHandler()->MessageIDToName(messageID), data.value});
+    s_Receivers.push_back(receiver);
+}
+
+void ClearReceived()
+{
+    s_Received.clear();
+    s_Receivers.clear();
 }
 
 class Listener : public Component
@@ -58,6 +68,28 @@ public:
             static_cast<Listener*>(ProduceObject(kClassID, 0, kMemBaseObject, kCreationModeRegister));
         gameObject.AttachComponent(*listener);
         return *listener;
+    }
+};
+
+// A component class with no handler of its own.
+class Quiet : public Component
+{
+public:
+    static constexpr int kClassID = 325;
+    Quiet(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+
+    static void RegisterClass()
+    {
+        RegisterObjectClass(kClassID, Component::kClassID, "Quiet", sizeof(Quiet), &ProduceObjectOfClass<Quiet>,
+                            false);
+    }
+
+    static Quiet& AddTo(GameObject& gameObject)
+    {
+        Quiet* quiet = static_cast<Quiet*>(ProduceObject(kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        gameObject.AttachComponent(*quiet);
+        return *quiet;
     }
 };
 
@@ -146,6 +178,137 @@ TEST(TransformMessages, LayerAndTagChangesNotifyComponents)
     DestroyObjectImmediate(gameObject, 0);
 }
 
+TEST(TransformMessages, ComponentsAddedOrRemovedAfterTheFirstDeliveryAreHeardOrLeftOut)
+{
+    GameObject* gameObject = MakeGameObject("changing");
+    ClearReceived();
+    gameObject->SetLayer(1);
+    EXPECT_FALSE(gameObject->MayHandleMessage(kOnLayersChanged.messageID));
+
+    Listener& listener = Listener::AddTo(*gameObject);
+    EXPECT_TRUE(gameObject->MayHandleMessage(kOnLayersChanged.messageID));
+    gameObject->SetLayer(2);
+    gameObject->GetTransform().SetLocalPosition(Vector3f(1, 0, 0));
+    const std::vector<Received> expected = {{"changing", "OnLayersChanged", 0},
+                                            {"changing", "OnTransformChanged", kPositionChanged}};
+    EXPECT_EQ(expected, s_Received);
+
+    DestroyObjectImmediate(&listener, 0);
+    ClearReceived();
+    gameObject->SetLayer(3);
+    gameObject->GetTransform().SetLocalPosition(Vector3f(2, 0, 0));
+    EXPECT_TRUE(s_Received.empty());
+    EXPECT_FALSE(gameObject->MayHandleMessage(kOnLayersChanged.messageID));
+    DestroyObjectImmediate(gameObject, 0);
+}
+
+TEST(TransformMessages, AHandlerGivenToAClassAlreadyOnTheObjectIsCalled)
+{
+    GameObject* gameObject = MakeGameObject("late");
+    Quiet::AddTo(*gameObject);
+    ClearReceived();
+    gameObject->SetLayer(1);
+    EXPECT_TRUE(s_Received.empty());
+
+    MessageHandler& handler = *GetMessageHandler();
+    const MessageForwarders original(handler.GetForwarders());
+    MessageForwarders changed(original);
+    changed[Quiet::kClassID].AddCallback(kOnLayersChanged.messageID, &Record, 0);
+    handler.ResolveCallbacks(changed);
+    gameObject->SetLayer(2);
+    EXPECT_EQ((std::vector<Received>{{"late", "OnLayersChanged", 0}}), s_Received);
+
+    handler.ResolveCallbacks(original);
+    ClearReceived();
+    gameObject->SetLayer(3);
+    EXPECT_TRUE(s_Received.empty());
+    DestroyObjectImmediate(gameObject, 0);
+}
+
+TEST(TransformMessages, AClassSwitchedBackOnAfterTheFirstDeliveryIsHeard)
+{
+    GameObject* gameObject = MakeGameObject("switched");
+    Listener::AddTo(*gameObject);
+    MessageHandler& handler = *GetMessageHandler();
+    handler.SetMessageCallbackBit(Listener::kClassID, kOnLayersChanged.messageID, false);
+    ClearReceived();
+    gameObject->SetLayer(1);
+    EXPECT_TRUE(s_Received.empty());
+    handler.SetMessageCallbackBit(Listener::kClassID, kOnLayersChanged.messageID, true);
+    gameObject->SetLayer(2);
+    EXPECT_EQ((std::vector<Received>{{"switched", "OnLayersChanged", 0}}), s_Received);
+    DestroyObjectImmediate(gameObject, 0);
+}
+
+TEST(TransformMessages, EveryHandlingComponentHearsEachMessageInComponentOrder)
+{
+    GameObject* parent = MakeGameObject("ordered");
+    Listener& first = Listener::AddTo(*parent);
+    Quiet::AddTo(*parent);
+    Listener& second = Listener::AddTo(*parent);
+    const std::vector<Object*> both = {&first, &second};
+    struct Case
+    {
+        const char* what;
+        void (*send)(GameObject&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"layer", [](GameObject& g) { g.SetLayer(5); }, "OnLayersChanged"},
+        {"move", [](GameObject& g) { g.GetTransform().SetLocalPosition(Vector3f(0, 3, 0)); }, "OnTransformChanged"},
+        {"new child", [](GameObject& g) { MakeGameObject("child", g.GetTransformPtr()); },
+         "OnTransformChildrenChanged"},
+    };
+    for (const Case& c : cases)
+    {
+        ClearReceived();
+        c.send(*parent);
+        std::vector<Object*> heard;
+        for (size_t i = 0; i < s_Received.size(); ++i)
+        {
+            if (s_Received[i].message == c.message)
+                heard.push_back(s_Receivers[i]);
+        }
+        EXPECT_EQ(both, heard) << c.what;
+    }
+    DestroyObjectImmediate(parent, 0);
+}
+
+TEST(TransformMessages, RectTransformsAnnounceTheirRectMovesToTheOtherComponents)
+{
+    GameObject* parent = MakeGameObject("rect parent", nullptr, true, RectTransform::kClassID);
+    GameObject* child = MakeGameObject("rect child", parent->GetTransformPtr(), true, RectTransform::kClassID);
+    RectTransform& parentRect = static_cast<RectTransform&>(parent->GetTransform());
+    RectTransform& childRect = static_cast<RectTransform&>(child->GetTransform());
+    // Moves announced while only the rect transforms listen, then with a
+    // listener added to each, then with the child's removed again.
+    parentRect.SetAnchoredPosition(Vector2f(3, 0));
+    Listener::AddTo(*parent);
+    Listener& childListener = Listener::AddTo(*child);
+    ClearReceived();
+
+    parentRect.SetAnchoredPosition(Vector2f(7, 0));
+    const std::vector<Received> expected = {{"rect parent", "OnTransformChanged", kPositionChanged | kInternalUpdate},
+                                            {"rect child", "OnTransformChanged", 0x141}};
+    EXPECT_EQ(expected, Changes());
+    EXPECT_EQ(Vector2f(0, 0), childRect.GetAnchoredPosition());
+
+    DestroyObjectImmediate(&childListener, 0);
+    ClearReceived();
+    parentRect.SetAnchoredPosition(Vector2f(9, 0));
+    EXPECT_EQ((std::vector<Received>{{"rect parent", "OnTransformChanged", kPositionChanged | kInternalUpdate}}),
+              Changes());
+    Listener::AddTo(*child);
+
+    // A move from outside still reaches the rect transform's own handler.
+    ClearReceived();
+    childRect.SetLocalPosition(Vector3f(10, 0, 0));
+    EXPECT_EQ(Vector2f(10, 0), childRect.GetAnchoredPosition());
+    EXPECT_EQ(10.0f, childRect.GetLocalPosition().x);
+    EXPECT_EQ((std::vector<Received>{{"rect child", "OnTransformChanged", kPositionChanged}}), Changes());
+    DestroyObjectImmediate(parent, 0);
+}
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
@@ -153,6 +316,7 @@ int main(int argc, char** argv)
     ExecuteInitializations();
     InitNativeClassRegistrations();
     RegisterClassCallbacks(Listener::kClassID, &Listener::RegisterClass, &Listener::InitializeClass, nullptr, nullptr);
+    RegisterClassCallbacks(Quiet::kClassID, &Quiet::RegisterClass, nullptr, nullptr, nullptr);
     InitializeClassRegistry();
     CreateMessageHandler();
     InitializeGameManagerClassIDs();
