@@ -66,10 +66,12 @@ const ClassBindings kBindings[] = {
 TEST(TextCanvasGUIRegistrationTest, EveryMemberIsRegisteredExactlyOnce)
 {
     // A registration may carry the managed parameter list; the member is the
-    // name before it.
+    // name before it. Only the units' registrations count: a test that puts a
+    // recorder in place of a binding registers outside any unit.
     std::map<std::string, int> counts;
     for (const RegisteredNativeBinding& binding : GetRegisteredNativeBindings())
-        ++counts[binding.name.substr(0, binding.name.find('('))];
+        if (!binding.unit.empty())
+            ++counts[binding.name.substr(0, binding.name.find('('))];
 
     int members = 0;
     for (const ClassBindings& entry : kBindings)
