@@ -60,11 +60,12 @@ void InvokeManagedConfigurationChanged(bool deviceWasChanged)
 
 AudioManager::ConfigurationChangedInvoker s_ConfigurationChangedInvoker = &InvokeManagedConfigurationChanged;
 
-// A channel's rolloff: its owning source's, full gain without one.
+// A channel's rolloff on the mixer thread: the gain its owning source
+// published on the main thread, full gain without one.
 float SourceRolloff(void* channelInstance, float)
 {
     AudioSource* owner = static_cast<SoundChannelInstance*>(channelInstance)->m_Owner;
-    return owner != nullptr ? owner->GetCustomRolloff() : 1.0f;
+    return owner != nullptr ? owner->GetMixerRolloff() : 1.0f;
 }
 
 AudioManager::ChannelRolloffFunction s_ChannelRolloff = &SourceRolloff;

@@ -948,6 +948,7 @@ void AudioSource::UpdateChannel(SoundChannelInstance& channel)
     channel.setReverbProperties(&props);
 
     m_LastPosition = p;
+    m_MixerRolloff.store(GetCustomRolloff(), std::memory_order_relaxed);
     SetVolume(m_Volume);
 }
 

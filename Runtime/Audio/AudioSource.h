@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Audio/AudioBehaviour.h"
@@ -18,8 +19,9 @@ class AudioClip;
 // channels play into and the wet group that carries its script filters and
 // normally holds the dry group. Each frame (or fixed step under a rigid body)
 // it turns its distance curves into per-channel kit settings. Main thread
-// only; GetCustomRolloff is also reached from the kit's mixer thread and only
-// reads.
+// only, but for GetMixerRolloff: the kit's mixer thread reads the rolloff
+// gain the main thread published at the last channel update or play, never
+// the source's fields, its transform or the listener list.
 class AudioSource : public AudioBehaviour
 {
 public:
@@ -73,6 +75,8 @@ public:
     AnimationCurve& GetReverbZoneMixCurve() { return m_ReverbZoneMixCustomCurve; }
 
     float GetCustomRolloff() const;
+    // The gain of GetCustomRolloff as last published on the main thread; any thread.
+    float GetMixerRolloff() const { return m_MixerRolloff.load(std::memory_order_relaxed); }
     void AssignProps();
     void UpdateChannels();
     void UpdatePauseState();
@@ -159,6 +163,7 @@ private:
     uint64_t m_PauseDSPClock;
     int m_VelocityUpdateMode;
     Vector3f m_LastPosition;
+    std::atomic<float> m_MixerRolloff{1.0f};
     bool m_WasUpgraded;
     AudioSourceNode m_Node;
 };

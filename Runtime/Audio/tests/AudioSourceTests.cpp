@@ -438,6 +438,37 @@ TEST_F(AudioSourceTest, MaxDistanceZeroTakesEveryCurvesFirstKey)
     EXPECT_EQ(0.25f, source.GetChannel()->GetParameterBuffer().panlevel);
 }
 
+TEST_F(AudioSourceTest, TheMixerReadsTheRolloffPublishedAtTheLastChannelUpdate)
+{
+    // Linear rolloff from 1 to 11: at distance 6 the gain is a half.
+    AudioSource& source = MakeSource();
+    source.m_RolloffMode = 1;
+    source.m_MinDistance = 1.0f;
+    source.m_MaxDistance = 11.0f;
+    source.SetAudioClip(&MakeClip());
+    GameObject& listener = CreateGameObject("Listener", "Transform", "AudioListener", nullptr);
+    m_Objects.push_back(&listener);
+    listener.GetTransformPtr()->SetPosition(Vector3f(6.0f, 0.0f, 0.0f));
+    source.Play();
+    const float published = source.GetCustomRolloff();
+    EXPECT_GT(published, 0.0f);
+    EXPECT_LT(published, 1.0f);
+    audiokit::Channel* channel = source.GetChannel()->GetFMODChannel();
+    ASSERT_NE(nullptr, channel);
+    EXPECT_EQ(published, AudioManager::Rolloff3DCallback(channel, 6.0f)) << "published by the play";
+
+    // Moving the listener or the source changes nothing the mixer reads until
+    // the next channel update, and a listener gone leaves the last gain.
+    listener.GetTransformPtr()->SetPosition(Vector3f(20.0f, 0.0f, 0.0f));
+    EXPECT_EQ(published, AudioManager::Rolloff3DCallback(channel, 20.0f));
+    source.UpdateChannels();
+    EXPECT_EQ(source.GetCustomRolloff(), AudioManager::Rolloff3DCallback(channel, 20.0f));
+    EXPECT_NE(published, AudioManager::Rolloff3DCallback(channel, 20.0f));
+    const float far = source.GetMixerRolloff();
+    listener.Deactivate(0);
+    EXPECT_EQ(far, AudioManager::Rolloff3DCallback(channel, 20.0f));
+}
+
 TEST_F(AudioSourceTest, FiltersOfTheObjectAreCollectedNoneWithoutScripts)
 {
     AudioSource& source = MakeSource();
