@@ -144,7 +144,7 @@ AudioSource::~AudioSource()
         OneShot* oneShot = m_OneShots.front()->GetData();
         // A one-shot that outlives its source tells nobody when it ends.
         if (SoundChannelInstance* instance = oneShot->channel.Get())
-            instance->m_Owner = nullptr;
+            instance->DetachOwner();
         oneShot->node.RemoveFromList();
         ORVEX_DELETE(oneShot, kMemAudio);
     }
@@ -402,7 +402,7 @@ void AudioSource::ReleaseMainChannel()
     if (WeakPtr<SoundChannelInstance>::SharedData* record = m_Channel.GetRecord())
     {
         if (SoundChannelInstance* instance = record->Get())
-            instance->m_Owner = nullptr;
+            instance->DetachOwner();
     }
     m_Channel = SoundChannel();
     m_Node.channel = nullptr;
@@ -709,7 +709,7 @@ void AudioSource::Stop(bool stopOneShots)
     m_HasScheduledEndDelay = false;
     if (SoundChannelInstance* instance = m_Channel.Get())
     {
-        instance->m_Owner = nullptr;
+        instance->DetachOwner();
         instance->Stop();
     }
     if (m_Channel.GetRecord() != nullptr)

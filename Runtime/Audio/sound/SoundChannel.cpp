@@ -187,12 +187,22 @@ SoundChannelInstance::~SoundChannelInstance()
     m_SoundHandle.Release();
 }
 
+void SoundChannelInstance::DetachOwner()
+{
+    m_Owner.store(nullptr);
+    // Every kit call waits for the mixer's block in progress.
+    if (m_FMODChannel != nullptr)
+    {
+        void* userData = nullptr;
+        m_FMODChannel->getUserData(&userData);
+    }
+}
+
 void SoundChannelInstance::NotifyOwnerStopped()
 {
-    if (m_Owner == nullptr)
+    AudioSource* owner = m_Owner.exchange(nullptr);
+    if (owner == nullptr)
         return;
-    AudioSource* owner = m_Owner;
-    m_Owner = nullptr;
     if (s_OwnerChannelStopped != nullptr)
         s_OwnerChannelStopped(owner, m_WeakRecord);
     else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Platform/AudioKit/AudioKit.h"
@@ -157,13 +158,18 @@ public:
     bool IsStopped() const { return m_Stopped; }
     bool IsWaiting() const { return m_WaitingNode.IsInList(); }
 
+    // Forgets the owning source; a mix block in progress, which may have read
+    // it, has ended when this returns, so the source may go.
+    void DetachOwner();
+
     // Written by owners, then the matching update runs.
     float m_Volume;
     float m_OneShotVolume;
     float m_Pitch;
     float m_BaseFrequency;
     bool m_Paused;
-    AudioSource* m_Owner;
+    // Read on the mixer thread by the 3D rolloff; cleared through DetachOwner.
+    std::atomic<AudioSource*> m_Owner;
     uint32_t m_Flags;
 
 private:

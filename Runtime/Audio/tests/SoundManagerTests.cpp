@@ -478,7 +478,7 @@ TEST_F(SoundManagerTest, AStopBeforeAttachmentDetachesTheOwnerAndPreventsTheStar
     channel->m_Owner = owner;
     channel->Stop();
     EXPECT_EQ(owner, s_StoppedOwner);
-    EXPECT_EQ(nullptr, channel->m_Owner);
+    EXPECT_EQ(nullptr, channel->m_Owner.load());
     audiokit::HoldLoader(false);
     UpdateWhile(handle, SoundHandle::kLoadStateBankOpening);
     UpdateWhile(handle, SoundHandle::kLoadStateSubSoundOpening);
