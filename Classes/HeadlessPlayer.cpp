@@ -12,6 +12,7 @@
 #include "Runtime/iOS/Shell/CoreEntries.h"
 #include "Runtime/iOS/Input/SensorServices.h"
 #include "Runtime/iOS/Input/TouchInput.h"
+#include "Runtime/Lighting/GI/GIRuntimeModule.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Paths/PathNameUtility.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
@@ -38,6 +39,11 @@
 namespace
 {
 constexpr std::chrono::nanoseconds kFrameInterval(1000000000 / 60);
+
+// The realtime GI module registers its start-up in the start-up table from its
+// own unit, which nothing else in the player names: the start-up is read here
+// through a volatile pointer so that the unit stays in the program.
+void (*const volatile s_GIRuntimeStartUp)(void*) = &InitializeGIRuntimeModule;
 
 // A start-up stage failed: the line the shell prints, then out at once.
 // Nothing is cleaned up (the engine is half started), so neither are exit
@@ -251,6 +257,7 @@ std::string HeadlessPlayerUsage()
 void HeadlessPlayerStartRuntime(int argc, const char** argv)
 {
     LinkPlayerClasses();
+    static_cast<void>(s_GIRuntimeStartUp);
     ProcessStart(argc, argv);
 }
 

@@ -16,10 +16,12 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/PersistentManagerInterface.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Camera/MeshFilter/MeshFilter.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Physics/Colliders/BoxCollider.h"
+#include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -246,10 +248,17 @@ TEST(PlayerOnSampleData, StartsRunsTenFramesOnWhatTheDataHoldsAndShutsDown)
         CheckKitSprites();
         CheckBuiltinFont();
         CheckDefaultSkin();
+        // The realtime GI module started with the engine: its manager is
+        // published and the player loop runs its frame.
+        EXPECT_NE(GetIEnlighten(), nullptr);
+        EXPECT_NE(GetPlayerLoopHooks().GIUpdate, nullptr);
         // A quit request (scripts make it through the input manager) ends the run after the next frame.
         GetInputManager().SetShouldQuit(true);
         EXPECT_EQ(HeadlessPlayerRunFrames(5, false), 1);
         HeadlessPlayerShutdown();
+        // The engine's clean-up took the GI module back.
+        EXPECT_EQ(GetIEnlighten(), nullptr);
+        EXPECT_EQ(GetPlayerLoopHooks().GIUpdate, nullptr);
         // Nothing may be reported: every class and method the engine looks
         // up is there, and the sample Data carries the built-in resources
         // (the error shader among them).
