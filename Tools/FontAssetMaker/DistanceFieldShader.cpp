@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace font_asset_maker
 {
@@ -15,7 +16,26 @@ constexpr const char kDistanceFieldProperties[] =
     " _FaceDilate (\"Face Dilate\", Range(-1,1)) = 0\n _OutlineColor (\"Outline Color\", Color) = (0,0,0,1)\n"
     " _OutlineWidth (\"Outline Thickness\", Range(0,1)) = 0\n _WeightRegular (\"Weight Normal\", Float) = 0\n"
     " _WeightBold (\"Weight Bold\", Float) = 0.5\n _Spread (\"Spread\", Float) = 8\n"
-    " _CullMode (\"Cull Mode\", Float) = 0\n _DepthTestMode (\"Depth Test\", Float) = 4\n";
+    " _CullMode (\"Cull Mode\", Float) = 0\n _DepthTestMode (\"Depth Test\", Float) = 4\n"
+    " _ClipRect (\"Clip Rect\", Vector) = (0,0,32767,32767)\n _MaskSoftnessX (\"Mask SoftnessX\", Float) = 0\n"
+    " _MaskSoftnessY (\"Mask SoftnessY\", Float) = 0\n";
+
+// The variants, each a vertex and a fragment program: unmasked first, then
+// one per mask keyword.
+constexpr const char* kMaskKeywords[] = {"TEXTKIT_MASK_SOFT", "TEXTKIT_MASK_HARD", "TEXTKIT_MASK_SPARE"};
+
+// The source with `#define keyword` after its `#version` line (or first, when
+// it has none).
+std::string WithDefine(const std::string& source, const char* keyword)
+{
+    const std::string define = std::string("#define ") + keyword + "\n";
+    if (source.compare(0, 8, "#version") != 0)
+        return define + source;
+    const size_t end = source.find('\n');
+    if (end == std::string::npos)
+        return source + "\n" + define;
+    return source.substr(0, end + 1) + define + source.substr(end + 1);
+}
 } // namespace
 
 bool MakeDistanceFieldShader(const char* sourceFile, const std::string& name, int64_t pathID, ShaderFixture& shader,
@@ -28,20 +48,38 @@ bool MakeDistanceFieldShader(const char* sourceFile, const std::string& name, in
         error = std::string("cannot read the distance-field shader from ") + sourceFile;
         return false;
     }
-    GpuProgramBlobDescription program;
-    program.programType = 4;
-    program.code = source;
-    // Position, colour and the two texture coordinates.
-    program.bindings = {{0, 0}, {2, 1}, {3, 4}, {4, 5}};
     shader = ShaderFixture();
     shader.pathID = pathID;
     shader.name = name;
-    shader.entries = {GpuProgramBlobWriter::Write(program), GpuProgramBlobWriter::Write(program)};
+    // The engine takes a variant's keywords from its compiled program, so each
+    // entry names its own; the text names them too, for the reader.
+    std::string vertexPrograms;
+    std::string fragmentPrograms;
+    for (int variant = 0; variant <= static_cast<int>(std::size(kMaskKeywords)); ++variant)
+    {
+        const char* keyword = variant > 0 ? kMaskKeywords[variant - 1] : nullptr;
+        GpuProgramBlobDescription program;
+        program.programType = 4;
+        program.code = keyword != nullptr ? WithDefine(source, keyword) : source;
+        if (keyword != nullptr)
+            program.keywords = {keyword};
+        // Position, colour and the two texture coordinates.
+        program.bindings = {{0, 0}, {2, 1}, {3, 4}, {4, 5}};
+        const std::vector<uint8_t> entry = GpuProgramBlobWriter::Write(program);
+        const std::string keywords =
+            keyword != nullptr ? std::string("Keywords { \"") + keyword + "\" } " : std::string();
+        vertexPrograms += " SubProgram \"gles3 \" { " + keywords + "GpuProgramIndex " +
+                          std::to_string(shader.entries.size()) + " }";
+        shader.entries.push_back(entry);
+        fragmentPrograms += " SubProgram \"gles3 \" { " + keywords + "GpuProgramIndex " +
+                            std::to_string(shader.entries.size()) + " }";
+        shader.entries.push_back(entry);
+    }
     shader.script = "Shader \"" + name + "\" {\nProperties {\n" + kDistanceFieldProperties +
                     "}\nSubShader {\n Tags { \"Queue\"=\"Transparent\" \"RenderType\"=\"Transparent\" }\n Pass {\n"
                     "  Cull [_CullMode]\n  ZWrite Off\n  ZTest [_DepthTestMode]\n  Blend SrcAlpha OneMinusSrcAlpha\n"
-                    "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
-                    "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n }\n}\n}\n";
+                    "  Program \"vp\" {" +
+                    vertexPrograms + " }\n  Program \"fp\" {" + fragmentPrograms + " }\n }\n}\n}\n";
     shader.baked = true;
     return true;
 }

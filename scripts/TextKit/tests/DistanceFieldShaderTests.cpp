@@ -3,8 +3,12 @@
 // pixel per screen pixel: the face colour inside, the outline colour
 // straddling the 0.5 edge, nothing outside; bold (a negative second
 // coordinate) thickens the face; under a mask keyword the glyphs are cut at
-// the clip rectangle, or faded over its softness.
+// the clip rectangle, or faded over its softness. The shader record the
+// font maker writes has a variant per mask keyword.
+#include "Runtime/Shaders/GpuProgramBlob/ReadGpuProgramBlob.h"
+#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
 #include "Testing/GLESTestContext.h"
+#include "Tools/FontAssetMaker/DistanceFieldShader.h"
 
 #include <gtest/gtest.h>
 
@@ -302,5 +306,49 @@ TEST_F(DistanceFieldShaderTest, ASoftMaskFadesTheFaceOverTheSoftnessInsideTheRec
     EXPECT_EQ(255, Alpha(image, 16, 47));
     EXPECT_EQ(0, Alpha(image, 16, 15));
     EXPECT_EQ(0, Alpha(image, 16, 48));
+}
+
+// The engine takes a variant's keywords from its compiled program, not from
+// the shader text: each entry of the record names its keyword, and its source
+// defines it after the version line. The text names the same keyword for the
+// entry's index, in both stages; the unmasked variant comes first.
+TEST(DistanceFieldShaderRecord, EachMaskKeywordHasItsOwnVariantInBothStages)
+{
+    ShaderFixture shader;
+    std::string error;
+    ASSERT_TRUE(font_asset_maker::MakeDistanceFieldShader(ORVEX_TEXT_KIT_SHADER_FILE, "TextKit Test/Distance Field",
+                                                          1, shader, error))
+        << error;
+    const std::string source = ShaderSource();
+    const char* const keywords[] = {nullptr, "TEXTKIT_MASK_SOFT", "TEXTKIT_MASK_HARD", "TEXTKIT_MASK_SPARE"};
+    ASSERT_EQ(2 * std::size(keywords), shader.entries.size());
+    for (size_t variant = 0; variant < std::size(keywords); ++variant)
+    {
+        const char* keyword = keywords[variant];
+        SCOPED_TRACE(keyword != nullptr ? keyword : "unmasked");
+        ShaderKeywordSet expected;
+        if (keyword != nullptr)
+            expected.Enable(GetShaderKeywordIndex(keyword));
+        for (size_t stage = 0; stage < 2; ++stage)
+        {
+            const size_t index = 2 * variant + stage;
+            const std::vector<uint8_t>& entry = shader.entries[index];
+            const auto read = ReadGpuProgramBlob(entry.data(), entry.data() + entry.size());
+            ASSERT_NE(nullptr, read);
+            EXPECT_TRUE(read->keywords == expected);
+            const std::string code(read->code.begin(), read->code.end());
+            const size_t firstLineEnd = source.find('\n') + 1;
+            const std::string defined =
+                keyword != nullptr ? source.substr(0, firstLineEnd) + "#define " + keyword + "\n" +
+                                         source.substr(firstLineEnd)
+                                   : source;
+            EXPECT_EQ(defined, code);
+            const std::string named = (keyword != nullptr ? std::string("Keywords { \"") + keyword + "\" } " : "") +
+                                      "GpuProgramIndex " + std::to_string(index) + " }";
+            EXPECT_NE(std::string::npos, shader.script.find("{ " + named)) << named;
+        }
+    }
+    for (const char* property : {"_ClipRect", "_MaskSoftnessX", "_MaskSoftnessY"})
+        EXPECT_NE(std::string::npos, shader.script.find(std::string(" ") + property + " (")) << property;
 }
 } // namespace

@@ -4,7 +4,7 @@
 // shader, rebuilt in the camera's pre-render callback and drawn by an
 // orthographic camera of one unit per pixel onto a 64 x 64 screen cleared to
 // black. Probes of the face and outline colours, then the whole screen
-// against a golden image.
+// against a golden image; and the mask keywords clipping it to _ClipRect.
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
@@ -25,6 +25,7 @@
 #include "managed/OrvexEngine/Camera.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
+#include "scripts/TextKit/TextKitShaderIds.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
 
 #include <ft2build.h>
@@ -183,6 +184,16 @@ protected:
         const uint8_t* p = Pixel(pixels, x, y);
         return p[0] > 8 || p[1] > 8 || p[2] > 8;
     }
+    // The lit pixels left of column `split` and from it on.
+    static std::pair<int, int> LitEachSide(const std::vector<uint8_t>& pixels, int split)
+    {
+        std::pair<int, int> counts{0, 0};
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if (Lit(pixels, x, y))
+                    ++(x < split ? counts.first : counts.second);
+        return counts;
+    }
     // Mostly the face's colour (blue and green, little red).
     static bool FaceLike(const uint8_t* p) { return p[2] > 200 && p[1] > 150 && p[0] < 110; }
     // The outline's red over black, at any coverage above a quarter.
@@ -269,5 +280,48 @@ TEST_F(Text3DPixelGLESTest, HgAt32PixelsDrawsItsFaceAndOutlineAndMatchesTheGolde
         std::printf("no golden image for this renderer and FreeType: %s\n", golden.c_str());
     else
         ExpectMatchesGolden(golden, PixelsAsText(pixels, kSize));
+}
+
+// The material the renderer draws takes a mask keyword and a clip rectangle
+// over the left half of the text (in the text's own units): the engine picks
+// the keyword's variant, which cuts the glyphs at the rectangle's right edge.
+// Without the keyword the whole text draws again.
+TEST_F(Text3DPixelGLESTest, AMaskKeywordClipsTheTextToTheClipRect)
+{
+    DrawFrame();
+    const OrvexEngine::Vector3 centre = m_Text->get_bounds().get_center();
+    m_CameraTransform->set_position(OrvexEngine::Vector3(std::round(centre.x), std::round(centre.y), -10.0f));
+    // The screen's column 32 starts at the rounded centre; the cut lies within
+    // a pixel of it.
+    constexpr int kCut = kSize / 2;
+    const std::pair<int, int> whole = LitEachSide(DrawFrame(), kCut);
+    ASSERT_GT(whole.first, 100) << "the H";
+    ASSERT_GT(whole.second, 100) << "the g";
+
+    const OrvexEngine::Vector4 leftHalf(centre.x - kSize / 2.0f, centre.y, kSize / 2.0f, static_cast<float>(kSize));
+    Ref<OrvexEngine::Material> material = m_Text->get_material();
+    ASSERT_NE(nullptr, material.Get());
+    text_kit::TextKitShaderIds::RegisterPropertyIds();
+    const Ref<zembla::String> keywords[] = {text_kit::TextKitShaderIds::HardMaskKeyword,
+                                            text_kit::TextKitShaderIds::SoftMaskKeyword,
+                                            text_kit::TextKitShaderIds::SpareMaskKeyword};
+    for (const Ref<zembla::String>& keyword : keywords)
+    {
+        SCOPED_TRACE(keyword->ToUtf8());
+        if (keyword.Get() == text_kit::TextKitShaderIds::HardMaskKeyword.Get())
+            m_Text->ApplyMaskMode(1, leftHalf); // the kit's own road to the hard mask
+        else
+        {
+            material->EnableKeyword(keyword);
+            material->SetVector(text_kit::TextKitShaderIds::ClipRectId, leftHalf);
+        }
+        ASSERT_EQ(material.Get(), m_Text->get_material().Get()) << "the mask is on the drawn material";
+        const std::vector<uint8_t> pixels = DrawFrame();
+        const std::pair<int, int> clipped = LitEachSide(pixels, kCut + 1);
+        EXPECT_GT(clipped.first, whole.first * 3 / 4) << "the H stays";
+        EXPECT_EQ(0, clipped.second) << "nothing right of the clip rectangle";
+        material->DisableKeyword(keyword);
+        EXPECT_EQ(whole, LitEachSide(DrawFrame(), kCut)) << "unmasked again";
+    }
 }
 } // namespace
