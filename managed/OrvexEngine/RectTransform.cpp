@@ -14,6 +14,7 @@ namespace
 {
 using Vector2Property = void (*)(RectTransform*, Vector2*);
 using RectProperty = void (*)(RectTransform*, Rect*);
+using AnchorPair = void (*)(RectTransform*, Vector2*, Vector2*);
 } // namespace
 
 Rect RectTransform::get_rect()
@@ -45,6 +46,13 @@ ORVEX_RECT_TRANSFORM_PROPERTY(anchoredPosition)
 ORVEX_RECT_TRANSFORM_PROPERTY(sizeDelta)
 ORVEX_RECT_TRANSFORM_PROPERTY(pivot)
 #undef ORVEX_RECT_TRANSFORM_PROPERTY
+
+void RectTransform::SetAnchors(Vector2 anchorMin, Vector2 anchorMax)
+{
+    static constinit BindingSlot<AnchorPair> s_Binding{
+        "OrvexEngine.RectTransform::INTERNAL_SetAnchors(OrvexEngine.Vector2&,OrvexEngine.Vector2&)"};
+    s_Binding(this, &anchorMin, &anchorMax);
+}
 
 void RectTransform::set_anchoredPosition3D(Vector3 value)
 {

@@ -58,6 +58,10 @@ public:
     Vector2 get_pivot();
     void set_pivot(Vector2 value);
     void set_anchoredPosition3D(Vector3 value);
+    // Both anchors in one native call and one rect update, for the controls
+    // that place a rect by its anchors; the same values as setting anchorMin
+    // and then anchorMax, with one dimensions change instead of two.
+    void SetAnchors(Vector2 anchorMin, Vector2 anchorMax);
 
     // Bottom left, top left, top right, bottom right; an array that is null or
     // shorter than 4 logs an error and stays as it was.

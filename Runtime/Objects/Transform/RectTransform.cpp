@@ -7,6 +7,8 @@
 #include "Runtime/Serialize/MathTransfers.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int kSpriteRendererClassID = 212;
@@ -21,6 +23,25 @@ void HandleTransformChanged(Object* receiver, int32_t, MessageData& data)
 }
 
 void SendDimensionsChange(Component& component) { component.DispatchMessage(kOnRectTransformDimensionsChange); }
+
+// The maths library's vector compare, written out so that the setters make no
+// library call: for x and for y,
+// |b - a| < max(1e-6 * max(|a|, |b|), 8e-5). A NaN on either side is never
+// approximately equal, as there.
+bool VectorsApproximately(const Vector2f& a, const Vector2f& b)
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        const float magnitudeA = std::fabs(a[i]);
+        const float magnitudeB = std::fabs(b[i]);
+        const float largest = magnitudeA > magnitudeB ? magnitudeA : magnitudeB;
+        const float relative = 1e-6f * largest;
+        const float tolerance = relative > 8e-5f ? relative : 8e-5f;
+        if (!(std::fabs(b[i] - a[i]) < tolerance))
+            return false;
+    }
+    return true;
+}
 }
 
 RectTransform::RectTransform(MemoryLabel label, CreationMode mode)
@@ -116,7 +137,7 @@ const Rectf& RectTransform::GetRect()
 
 void RectTransform::SetAnchorMin(const Vector2f& value)
 {
-    if (CompareApproximately(m_AnchorMin, value))
+    if (VectorsApproximately(m_AnchorMin, value))
         return;
     m_AnchorMin = value;
     UpdateRectAndNotify();
@@ -124,15 +145,28 @@ void RectTransform::SetAnchorMin(const Vector2f& value)
 
 void RectTransform::SetAnchorMax(const Vector2f& value)
 {
-    if (CompareApproximately(m_AnchorMax, value))
+    if (VectorsApproximately(m_AnchorMax, value))
         return;
     m_AnchorMax = value;
     UpdateRectAndNotify();
 }
 
+void RectTransform::SetAnchors(const Vector2f& anchorMin, const Vector2f& anchorMax)
+{
+    const bool minChanged = !VectorsApproximately(m_AnchorMin, anchorMin);
+    const bool maxChanged = !VectorsApproximately(m_AnchorMax, anchorMax);
+    if (!minChanged && !maxChanged)
+        return;
+    if (minChanged)
+        m_AnchorMin = anchorMin;
+    if (maxChanged)
+        m_AnchorMax = anchorMax;
+    UpdateRectAndNotify();
+}
+
 void RectTransform::SetAnchoredPosition(const Vector2f& value)
 {
-    if (CompareApproximately(m_AnchoredPosition, value))
+    if (VectorsApproximately(m_AnchoredPosition, value))
         return;
     m_AnchoredPosition = value;
     UpdateRectAndNotify();
@@ -140,7 +174,7 @@ void RectTransform::SetAnchoredPosition(const Vector2f& value)
 
 void RectTransform::SetSizeDelta(const Vector2f& value)
 {
-    if (CompareApproximately(m_SizeDelta, value))
+    if (VectorsApproximately(m_SizeDelta, value))
         return;
     m_SizeDelta = value;
     UpdateRectAndNotify();
@@ -148,7 +182,7 @@ void RectTransform::SetSizeDelta(const Vector2f& value)
 
 void RectTransform::SetPivot(const Vector2f& value)
 {
-    if (CompareApproximately(m_Pivot, value))
+    if (VectorsApproximately(m_Pivot, value))
         return;
     m_Pivot = value;
     UpdateRectAndNotify();

@@ -61,6 +61,9 @@ public:
     // Each does nothing for a value approximately equal to the stored one.
     void SetAnchorMin(const Vector2f& value);
     void SetAnchorMax(const Vector2f& value);
+    // Both anchors with one rect update: each is written unless approximately
+    // equal to the stored one, and nothing happens when neither is.
+    void SetAnchors(const Vector2f& anchorMin, const Vector2f& anchorMax);
     void SetAnchoredPosition(const Vector2f& value);
     void SetSizeDelta(const Vector2f& value);
     void SetPivot(const Vector2f& value);

@@ -444,8 +444,12 @@ void ScrollRect::LateUpdate()
         Bounds::op_Inequality(m_ContentBounds, m_PrevContentBounds) ||
         Vector2::op_Inequality(m_Content->get_anchoredPosition(), m_PrevPosition))
     {
+        // The bounds were last computed after the content's last move here.
+        // Without bars nothing else has run since, so they still hold; a bar's
+        // listeners may move things, and then they are computed again.
+        const bool bars = Alive(m_HorizontalScrollbar) || Alive(m_VerticalScrollbar);
         RefreshScrollbars(offset);
-        m_PositionChanged->Invoke(get_positionFraction());
+        m_PositionChanged->Invoke(bars ? get_positionFraction() : Vector2(FractionOfBounds(0), FractionOfBounds(1)));
         RememberFrameState();
     }
 }
@@ -475,28 +479,27 @@ void ScrollRect::RefreshScrollbars(Vector2 offset)
     }
 }
 
-float ScrollRect::get_horizontalFraction()
+float ScrollRect::FractionOfBounds(int32_t axis)
 {
-    RecomputeBounds();
-    const float contentSize = m_ContentBounds.get_size().x;
-    const float viewSize = m_ViewBounds.get_size().x;
-    const float viewMin = m_ViewBounds.get_min().x;
-    const float contentMin = m_ContentBounds.get_min().x;
+    const float contentSize = Axis(m_ContentBounds.get_size(), axis);
+    const float viewSize = Axis(m_ViewBounds.get_size(), axis);
+    const float viewMin = Axis(m_ViewBounds.get_min(), axis);
+    const float contentMin = Axis(m_ContentBounds.get_min(), axis);
     if (contentSize <= viewSize)
         return viewMin > contentMin ? 1.0f : 0.0f;
     return (viewMin - contentMin) / (contentSize - viewSize);
 }
 
+float ScrollRect::get_horizontalFraction()
+{
+    RecomputeBounds();
+    return FractionOfBounds(0);
+}
+
 float ScrollRect::get_verticalFraction()
 {
     RecomputeBounds();
-    const float contentSize = m_ContentBounds.get_size().y;
-    const float viewSize = m_ViewBounds.get_size().y;
-    const float viewMin = m_ViewBounds.get_min().y;
-    const float contentMin = m_ContentBounds.get_min().y;
-    if (contentSize <= viewSize)
-        return viewMin > contentMin ? 1.0f : 0.0f;
-    return (viewMin - contentMin) / (contentSize - viewSize);
+    return FractionOfBounds(1);
 }
 
 void ScrollRect::SetPositionFraction(float value, int32_t axis)

@@ -193,6 +193,8 @@ private:
     void EnsureLayoutBuilt();
     void RememberFrameState();
     void RefreshScrollbars(Vector2 offset);
+    // The fraction on an axis from the bounds as they were last computed.
+    float FractionOfBounds(int32_t axis);
     void RefreshScrollbarVisibility();
     void LayoutScrollbars();
     void ListenToBar(const zembla::Ref<Scrollbar>& bar, int32_t axis, bool add);

@@ -182,8 +182,7 @@ void Slider::LayoutParts()
             lo.set_Item(axis, 1.0f - n);
         else
             hi.set_Item(axis, n);
-        m_FillRect->set_anchorMin(lo);
-        m_FillRect->set_anchorMax(hi);
+        m_FillRect->SetAnchors(lo, hi);
     }
     if (Alive(m_HandleContainer.Get()))
     {
@@ -193,8 +192,7 @@ void Slider::LayoutParts()
         const float at = reversed ? 1.0f - n : n;
         lo.set_Item(axis, at);
         hi.set_Item(axis, at);
-        m_HandleRect->set_anchorMin(lo);
-        m_HandleRect->set_anchorMax(hi);
+        m_HandleRect->SetAnchors(lo, hi);
     }
 }
 

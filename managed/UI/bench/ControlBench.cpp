@@ -306,9 +306,9 @@ void BM_PlainScrollDragFrame(benchmark::State& state)
         if (offset != 0.0f)
             target -= ScrollRect::RubberBand(offset, plain.viewMax - plain.viewMin);
         plain.position.x = target;
-        // The bounds again after the move, at the late update and for each
-        // of the two fractions, as the scroll rect takes them.
-        for (int32_t pass = 0; pass < 4; ++pass)
+        // The bounds again after the move and at the late update, as the
+        // scroll rect takes them; without bars its fractions reuse the last.
+        for (int32_t pass = 0; pass < 2; ++pass)
             PlainBounds(plain, lo, hi);
         const float measured = (plain.position.x - plain.previous.x) / dt;
         plain.velocity.x += (measured - plain.velocity.x) * Mathf::Clamp01(dt * 10.0f);

@@ -1,6 +1,8 @@
 // Rect transforms in a process of their own: the component that listens to
 // their dimension messages has to be registered before the message tables
 // are built.
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,37 @@ TEST(RectTransform, SettersIgnoreChangesWithinTheTolerance)
     rect.SetSizeDelta(Vector2f(120, 100));
     EXPECT_EQ(std::vector<std::string>{"rect OnRectTransformDimensionsChange"}, TakeReceived());
     Destroy(rect);
+}
+
+TEST(RectTransform, SettingBothAnchorsUpdatesTheRectOnce)
+{
+    RectTransform& parent = MakeRectGameObject("parent");
+    parent.SetSizeDelta(Vector2f(400, 200));
+    RectTransform& child = MakeRectGameObject("child", &parent);
+    child.SetSizeDelta(Vector2f(0, 0));
+    TakeReceived();
+
+    // One anchor within the tolerance keeps its stored value; the other moves.
+    child.SetAnchors(Vector2f(0.50005f, 0.5f), Vector2f(1, 1));
+    EXPECT_EQ(Vector2f(0.5f, 0.5f), child.GetAnchorMin());
+    EXPECT_EQ(Vector2f(1, 1), child.GetAnchorMax());
+    ExpectRect(Rectf(-100, -50, 200, 100), child.GetCachedRect());
+    EXPECT_EQ(std::vector<std::string>{"child OnRectTransformDimensionsChange"}, TakeReceived());
+
+    // Both moving: the same rect as the two setters, announced once.
+    child.SetAnchors(Vector2f(0, 0), Vector2f(0.25f, 1));
+    ExpectRect(Rectf(-50, -100, 100, 200), child.GetCachedRect());
+    EXPECT_EQ(std::vector<std::string>{"child OnRectTransformDimensionsChange"}, TakeReceived());
+
+    child.SetAnchors(Vector2f(0.00005f, 0), Vector2f(0.25f, 1.00005f));
+    EXPECT_EQ(Vector2f(0, 0), child.GetAnchorMin());
+    EXPECT_TRUE(TakeReceived().empty());
+
+    // A NaN is never approximately equal to the stored value.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    child.SetAnchors(Vector2f(0, 0), Vector2f(nan, 1));
+    EXPECT_TRUE(std::isnan(child.GetAnchorMax().x));
+    Destroy(parent);
 }
 
 TEST(RectTransform, MovingTheLocalPositionMovesTheAnchoredPosition)

@@ -15,6 +15,7 @@ namespace
 {
 ORVEX_NATIVE_BINDING(RectTransform_Vector2Property, void (*)(RectTransform*, Vector2*));
 ORVEX_NATIVE_BINDING(RectTransform_RectProperty, void (*)(RectTransform*, Rect*));
+ORVEX_NATIVE_BINDING(RectTransform_AnchorPair, void (*)(RectTransform*, Vector2*, Vector2*));
 
 ::RectTransform& Self(RectTransform* handle)
 {
@@ -53,6 +54,11 @@ ORVEX_RECT_TRANSFORM_PROPERTY(sizeDelta, GetSizeDelta, SetSizeDelta)
 ORVEX_RECT_TRANSFORM_PROPERTY(pivot, GetPivot, SetPivot)
 #undef ORVEX_RECT_TRANSFORM_PROPERTY
 
+void RectTransform_INTERNAL_SetAnchors(RectTransform* self, Vector2* anchorMin, Vector2* anchorMax)
+{
+    Self(self).SetAnchors(ToNative(*anchorMin), ToNative(*anchorMax));
+}
+
 // RectTransform.SendReapplyDrivenProperties with the transform's handle; a
 // missing method was logged by the look-up and asks nothing.
 void SendReapplyDrivenPropertiesToScripts(::RectTransform& rectTransform)
@@ -76,6 +82,7 @@ void RegisterRectTransformBindings()
     ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_set_anchorMin", RectTransform_INTERNAL_set_anchorMin);
     ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_get_anchorMax", RectTransform_INTERNAL_get_anchorMax);
     ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_set_anchorMax", RectTransform_INTERNAL_set_anchorMax);
+    ORVEX_REGISTER(RectTransform_AnchorPair, "INTERNAL_SetAnchors", RectTransform_INTERNAL_SetAnchors);
     ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_get_anchoredPosition",
                    RectTransform_INTERNAL_get_anchoredPosition);
     ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_set_anchoredPosition",
