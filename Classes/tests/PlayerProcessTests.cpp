@@ -2,6 +2,7 @@
 // with one file missing: exit status and console lines.
 #include <gtest/gtest.h>
 
+#include "Classes/tests/PlayerRunSupport.h"
 #include "Tools/SampleData/SampleData.h"
 
 #include "Testing/LoopbackHttpServer.h"
@@ -29,34 +30,8 @@ struct ProcessResult
     std::string err;
 };
 
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-class TemporaryFolder
-{
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "orvex-player-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        m_Path = pattern;
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_Path, ignored);
-    }
-    const fs::path& Path() const { return m_Path; }
-
-private:
-    fs::path m_Path;
-};
+using player_run::ReadWhole;
+using player_run::TemporaryFolder;
 
 ProcessResult RunPlayer(const std::vector<std::string>& arguments)
 {

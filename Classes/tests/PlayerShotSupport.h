@@ -9,6 +9,8 @@
 
 #include <png.h>
 
+#include "Classes/tests/PlayerRunSupport.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -34,33 +36,13 @@ struct Image
     std::vector<uint8_t> rgb; // rows top first
 };
 
-inline std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using player_run::ReadWhole;
 
-class TemporaryFolder
+// A run's temporary home.
+class TemporaryFolder : public player_run::TemporaryFolder
 {
 public:
-    TemporaryFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "orvex-screenshot-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        m_Path = pattern;
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_Path, ignored);
-    }
-    const fs::path& Path() const { return m_Path; }
-
-private:
-    fs::path m_Path;
+    TemporaryFolder() : player_run::TemporaryFolder("orvex-screenshot-") {}
 };
 
 // Runs the player with the user data folder in `home`; its standard output.

@@ -2,6 +2,7 @@
 // (ORVEX_AUDIO_CAPTURE) and what the console says about the scenes' sources.
 #include <gtest/gtest.h>
 
+#include "Classes/tests/PlayerRunSupport.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SampleData/SampleSounds.h"
 
@@ -24,26 +25,8 @@ namespace
 {
 namespace fs = std::filesystem;
 
-class SoundRunFolder
-{
-public:
-    SoundRunFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "orvex-sound-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        m_Path = pattern;
-    }
-    ~SoundRunFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_Path, ignored);
-    }
-    const fs::path& Path() const { return m_Path; }
-
-private:
-    fs::path m_Path;
-};
+// A run's folder: its Data copy, home and capture.
+using SoundRunFolder = player_run::TemporaryFolder;
 
 struct SoundRun
 {

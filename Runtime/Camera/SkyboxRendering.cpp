@@ -337,24 +337,12 @@ void DrawSkyboxSphere(Material& material, Shader& shader)
 
 namespace
 {
-// The slot of a named built-in vector (-1 when the table has no such name).
-int BuiltinVectorSlot(const char* name)
-{
-    for (int i = 0; i < kBuiltinVectorParamCount; ++i)
-    {
-        const char* entry = GetBuiltinVectorParamName(i);
-        if (entry != nullptr && std::strcmp(entry, name) == 0)
-            return i;
-    }
-    return -1;
-}
-
 struct SkyLightSlots
 {
-    int lightPosition = BuiltinVectorSlot("_WorldSpaceLightPos0");
-    int lightColor = BuiltinVectorSlot("_LightColor0");
-    int vertexLightParams = BuiltinVectorSlot("orvex_VertexLightParams");
-    int vertexLightColor = BuiltinVectorSlot("orvex_LightColor0");
+    int lightPosition = FindBuiltinVectorParamSlot("_WorldSpaceLightPos0");
+    int lightColor = FindBuiltinVectorParamSlot("_LightColor0");
+    int vertexLightParams = FindBuiltinVectorParamSlot("orvex_VertexLightParams");
+    int vertexLightColor = FindBuiltinVectorParamSlot("orvex_LightColor0");
 };
 
 const SkyLightSlots& LightSlots()

@@ -49,29 +49,17 @@ namespace
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-// The slot of a named built-in vector (-1 when the table has no such name).
-int BuiltinVectorSlot(const char* name)
-{
-    for (int i = 0; i < kBuiltinVectorParamCount; ++i)
-    {
-        const char* entry = GetBuiltinVectorParamName(i);
-        if (entry != nullptr && std::strcmp(entry, name) == 0)
-            return i;
-    }
-    return -1;
-}
-
 struct BuiltinVectorSlots
 {
-    int ambient = BuiltinVectorSlot("orvex_Ambient");
-    int lightmapFade = BuiltinVectorSlot("orvex_LightmapFade");
-    int shadowFadeCenterAndType = BuiltinVectorSlot("orvex_ShadowFadeCenterAndType");
-    int lightShadowData = BuiltinVectorSlot("_LightShadowData");
-    int shadowOffsets[4] = {BuiltinVectorSlot("_ShadowOffsets0"), BuiltinVectorSlot("_ShadowOffsets1"),
-                            BuiltinVectorSlot("_ShadowOffsets2"), BuiltinVectorSlot("_ShadowOffsets3")};
-    int shA[3] = {BuiltinVectorSlot("orvex_SHAr"), BuiltinVectorSlot("orvex_SHAg"), BuiltinVectorSlot("orvex_SHAb")};
-    int shB[3] = {BuiltinVectorSlot("orvex_SHBr"), BuiltinVectorSlot("orvex_SHBg"), BuiltinVectorSlot("orvex_SHBb")};
-    int shC = BuiltinVectorSlot("orvex_SHC");
+    int ambient = FindBuiltinVectorParamSlot("orvex_Ambient");
+    int lightmapFade = FindBuiltinVectorParamSlot("orvex_LightmapFade");
+    int shadowFadeCenterAndType = FindBuiltinVectorParamSlot("orvex_ShadowFadeCenterAndType");
+    int lightShadowData = FindBuiltinVectorParamSlot("_LightShadowData");
+    int shadowOffsets[4] = {FindBuiltinVectorParamSlot("_ShadowOffsets0"), FindBuiltinVectorParamSlot("_ShadowOffsets1"),
+                            FindBuiltinVectorParamSlot("_ShadowOffsets2"), FindBuiltinVectorParamSlot("_ShadowOffsets3")};
+    int shA[3] = {FindBuiltinVectorParamSlot("orvex_SHAr"), FindBuiltinVectorParamSlot("orvex_SHAg"), FindBuiltinVectorParamSlot("orvex_SHAb")};
+    int shB[3] = {FindBuiltinVectorParamSlot("orvex_SHBr"), FindBuiltinVectorParamSlot("orvex_SHBg"), FindBuiltinVectorParamSlot("orvex_SHBb")};
+    int shC = FindBuiltinVectorParamSlot("orvex_SHC");
 };
 
 const BuiltinVectorSlots& Slots()
@@ -371,10 +359,10 @@ void ReflectionProbeProperties::Apply(GfxDevice& device) const
          "orvex_SpecCube1_ProbePosition"}};
     static const int textureSlots[2] = {BuiltinTextureIndex(kNames[0][0]), BuiltinTextureIndex(kNames[1][0])};
     static const int vectorSlots[2][4] = {
-        {BuiltinVectorSlot(kNames[0][1]), BuiltinVectorSlot(kNames[0][2]), BuiltinVectorSlot(kNames[0][3]),
-         BuiltinVectorSlot(kNames[0][4])},
-        {BuiltinVectorSlot(kNames[1][1]), BuiltinVectorSlot(kNames[1][2]), BuiltinVectorSlot(kNames[1][3]),
-         BuiltinVectorSlot(kNames[1][4])}};
+        {FindBuiltinVectorParamSlot(kNames[0][1]), FindBuiltinVectorParamSlot(kNames[0][2]), FindBuiltinVectorParamSlot(kNames[0][3]),
+         FindBuiltinVectorParamSlot(kNames[0][4])},
+        {FindBuiltinVectorParamSlot(kNames[1][1]), FindBuiltinVectorParamSlot(kNames[1][2]), FindBuiltinVectorParamSlot(kNames[1][3]),
+         FindBuiltinVectorParamSlot(kNames[1][4])}};
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     for (int i = 0; i < 2; ++i)
     {

@@ -285,6 +285,17 @@ bool GetBuiltinTexParamIndex(const char* name, int* index)
     return s_Tables != nullptr && Find(&s_Tables->textures, name, index);
 }
 
+int FindBuiltinVectorParamSlot(const char* name)
+{
+    for (int i = 0; i < kBuiltinVectorParamCount; ++i)
+    {
+        const char* entry = GetBuiltinVectorParamName(i);
+        if (entry != nullptr && std::strcmp(entry, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
 const char* GetBuiltinVectorParamName(int index)
 {
     return kBuiltinShaderParamNames[kBuiltinVectorNameBase + index];

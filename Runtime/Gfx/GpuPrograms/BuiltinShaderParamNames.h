@@ -31,6 +31,10 @@ bool GetBuiltinVectorParamIndex(const char* name, int* index);
 bool GetBuiltinMatrixParamIndex(const char* name, int* index);
 bool GetBuiltinTexParamIndex(const char* name, int* index);
 
+// The slot of the vector entry named `name` exactly (aliases not counted), -1
+// when none; it reads the name table itself, so it answers without the tables.
+int FindBuiltinVectorParamSlot(const char* name);
+
 // Entries of the name table; the caller keeps the index in range.
 const char* GetBuiltinVectorParamName(int index);
 const char* GetBuiltinMatrixParamName(int index);

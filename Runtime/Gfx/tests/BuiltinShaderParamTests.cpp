@@ -104,6 +104,16 @@ TEST_F(BuiltinShaderParamTests, BuildingTwiceKeepsTheTables)
     EXPECT_EQ(70, index);
 }
 
+TEST(BuiltinShaderParamSlotTests, AVectorSlotIsFoundByItsOwnNameWithoutTheTables)
+{
+    // No tables are built here: the slot comes from the name table itself.
+    const int slot = FindBuiltinVectorParamSlot("_LightColor0");
+    ASSERT_GE(slot, 0);
+    EXPECT_STREQ("_LightColor0", GetBuiltinVectorParamName(slot));
+    EXPECT_EQ(-1, FindBuiltinVectorParamSlot("glstate_light0_diffuse")) << "an alias is not an entry";
+    EXPECT_EQ(-1, FindBuiltinVectorParamSlot("_NoSuchVector"));
+}
+
 TEST(BuiltinShaderParamValuesTests, StartWithLightPositionsAndAnyDimensionTextures)
 {
     BuiltinShaderParamValues values;
