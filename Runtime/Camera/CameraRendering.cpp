@@ -247,12 +247,17 @@ bool UseScreenSpaceShadows()
     return settings != nullptr && settings->GetUseScreenSpaceShadows();
 }
 
-// Whether the results' main light casts screen-space shadows: no light of
-// this system casts shadows yet.
+// Whether the results' main light casts screen-space shadows: a directional
+// main light with shadows that found casters (its map is collected into
+// screen space, which reads the camera's depth texture).
 bool MainLightCastsScreenSpaceShadows(const CullResults& results)
 {
-    (void)results;
-    return false;
+    const CulledLightSet& lights = results.activeLights;
+    if (!lights.hasMainLight || lights.lights.empty())
+        return false;
+    const CulledLight& main = lights.lights[0];
+    return main.lightData != nullptr && main.lightData->m_Type == kLightDirectional &&
+           main.lightData->m_Shadows.m_Type != 0 && main.hasShadowCasters;
 }
 
 Shader* FindDepthNormalsShader()

@@ -18,6 +18,9 @@
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/ShadowMaps.h"
+#include "Runtime/Lighting/Shadows/ScreenSpaceShadows.h"
+#include "Runtime/Lighting/Shadows/ShadowMapJob.h"
+#include "Runtime/Lighting/Shadows/ShadowShaderState.h"
 #include "Runtime/Meshes/Mesh/BuiltinMeshes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
@@ -108,38 +111,6 @@ void SetLightKeywords(ShaderPassContext& context, const SharedLightData& light)
     case kLightPoint: context.keywords.Enable(kinds[cookie ? 4 : 3]); break;
     default: break;
     }
-}
-
-struct ShadowKeywords
-{
-    int32_t off, depth, screen, cube, soft;
-};
-
-const ShadowKeywords& GetShadowKeywords()
-{
-    static const ShadowKeywords keywords{KeywordIndex("SHADOWS_OFF"), KeywordIndex("SHADOWS_DEPTH"),
-                                         KeywordIndex("SHADOWS_SCREEN"), KeywordIndex("SHADOWS_CUBE"),
-                                         KeywordIndex("SHADOWS_SOFT")};
-    return keywords;
-}
-
-void SetNoShadowsKeywords(ShaderPassContext& context)
-{
-    const ShadowKeywords& k = GetShadowKeywords();
-    for (int32_t index : {k.depth, k.screen, k.cube, k.soft})
-        DisableKeyword(context.keywords, index);
-    context.keywords.Enable(k.off);
-}
-
-// Shadow keywords for a light kind and shadow type (1 hard, 2 soft).
-void SetShadowsKeywords(ShaderPassContext& context, int lightType, int shadowType)
-{
-    const ShadowKeywords& k = GetShadowKeywords();
-    for (int32_t index : {k.off, k.depth, k.screen, k.cube, k.soft})
-        DisableKeyword(context.keywords, index);
-    context.keywords.Enable(lightType == kLightDirectional ? k.screen : lightType == kLightPoint ? k.cube : k.depth);
-    if (shadowType == 2)
-        context.keywords.Enable(k.soft);
 }
 
 // The light matrix of the light's kind (area lights set none).
@@ -502,7 +473,7 @@ void RenderDeferredLights(RenderLoop& loop, Material* deferredShadingMaterial, V
                             cameraTarget, disabledStencil, saved, fadeValues, stencilTable, leftoverReceivesShadows,
                             globals);
 
-    SetNoShadowsKeywords(globals);
+    SetShadowsOffKeywords(globals.keywords);
     device.SetStencilState(disabledStencil, 0);
     RunCameraEvent(*loop.camera, kCameraEventAfterLighting);
     device.SetWorldMatrix(saved.world);
@@ -553,22 +524,44 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
     if (drawShadows)
     {
         const int shadowType = qualityShadows == 1 && data.m_Shadows.m_Type != 0 ? 1 : data.m_Shadows.m_Type;
-        SetShadowsKeywords(globals, data.m_Type, shadowType);
+        SetShadowKeywords(globals.keywords, data.m_Type, shadowType, false, AreSoftShadowsEnabled());
         device.SetViewMatrix(camera.GetWorldToCameraMatrix());
         device.SetStencilState(disabledStencil, 0);
         LightShadowData shadowData;
         if (entry.precomputedShadowData != nullptr)
         {
             shadowData = *entry.precomputedShadowData;
-            if (data.m_Type == kLightPoint)
-                device.GetBuiltinParamValues().GetVector(kVecLightPositionRange) =
-                    Vector4f(data.m_WorldPosition.x, data.m_WorldPosition.y, data.m_WorldPosition.z,
-                             range != 0.0f ? 1.0f / range : 0.0f);
+            // A directional light's kept texture is its screen-space one.
+            if (data.m_Type == kLightDirectional)
+                SetShadowKeywords(globals.keywords, data.m_Type, shadowType, true, true);
         }
         else
         {
             RenderShadowMapFromJob(*entry.shadowJob, shadowData);
+            if (data.m_Type == kLightDirectional && shadowData.shadowMap != nullptr)
+            {
+                ShadowMapJobHeader& job = *entry.shadowJob;
+                BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+                values.GetMatrix(kMatWorldToShadow) = shadowData.worldToShadow;
+                SetCascadeShaderParams(values, job.worldToShadow, job.splits.count, job.splits.distances,
+                                       job.splitSpheres, globals.keywords);
+                RenderTexture* screen =
+                    CollectScreenSpaceShadows(camera, data, shadowData.shadowMap, shadowType, globals);
+                if (screen == nullptr)
+                {
+                    // Without the collect pass the light draws unshadowed.
+                    if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+                        buffers->ReleaseTempBuffer(shadowData.shadowMap);
+                    SetShadowsOffKeywords(globals.keywords);
+                }
+                shadowData.shadowMap = screen;
+            }
         }
+        // The point light's pass compares against the distances in its cube.
+        if (data.m_Type == kLightPoint)
+            device.GetBuiltinParamValues().GetVector(kVecLightPositionRange) =
+                Vector4f(data.m_WorldPosition.x, data.m_WorldPosition.y, data.m_WorldPosition.z,
+                         range != 0.0f ? 1.0f / range : 0.0f);
         RenderTexture* shadowMap = shadowData.shadowMap;
         if (shadowMap != nullptr)
         {
@@ -578,9 +571,8 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
                 values.GetMatrix(kMatWorldToShadow) = shadowData.worldToShadow;
             if (entry.precomputedShadowData == nullptr)
             {
-                const bool cascades = GetQualitySettingsIfExists() != nullptr &&
-                                      GetQualitySettingsIfExists()->GetCurrent().shadowCascades > 1;
-                const bool keep = leftoverReceivesShadows && !(data.m_Type == kLightDirectional && !cascades);
+                const bool keep = leftoverReceivesShadows &&
+                                  !(data.m_Type == kLightDirectional && !AreCascadedShadowMapsOn());
                 if (keep)
                     StoreShadowData(loop.shadowMapCache, shadowData);
                 else
@@ -599,7 +591,7 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
     }
     else
     {
-        SetNoShadowsKeywords(globals);
+        SetShadowsOffKeywords(globals.keywords);
     }
     (void)savedMatrices;
 

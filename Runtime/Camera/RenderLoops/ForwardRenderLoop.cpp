@@ -7,6 +7,8 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderRegistry.h"
+#include "Runtime/Camera/CameraShadowMapCache.h"
+#include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/CommandBuffers/CommandBufferList.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Culling/NodeCulling.h"
@@ -23,12 +25,19 @@
 #include "Runtime/Camera/RenderLoops/ForwardLightSetup.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/ShadowMaps.h"
+#include "Runtime/Lighting/Shadows/ScreenSpaceShadows.h"
+#include "Runtime/Lighting/Shadows/ShadowMapJob.h"
+#include "Runtime/Lighting/Shadows/ShadowShaderState.h"
+#include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/ShaderPass.h"
 #include "Runtime/Shaders/Runtime/SubShader.h"
 #include "Runtime/Shaders/Shader/Shader.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 bool IsForwardPassUsable(uint32_t qualityOptions, uint32_t passRequiredOptions, int lightMode, bool lightmapped,
                          bool rgbmCapable, bool vertexLit, bool hasAdditionalLights)
@@ -67,9 +76,28 @@ struct ForwardShadowLightRecord
     float receiverBounds[6] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
                                std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
                                -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    // The map an earlier stage of the camera's render kept for the light.
     bool hasPrecomputedData = false;
-    bool hasJob = false;
+    ShadowMapJobHeader* job = nullptr;
     bool releaseTexture = false;
+    // The texture is the light's screen-space shadow texture.
+    bool screenSpace = false;
+};
+
+// Built-in values of the forward shadow receivers.
+constexpr BuiltinShaderVectorParam kShadowVecLightPositionRangeSlot = static_cast<BuiltinShaderVectorParam>(42);
+constexpr BuiltinShaderVectorParam kShadowVecLightmapFade = static_cast<BuiltinShaderVectorParam>(44);
+constexpr BuiltinShaderVectorParam kShadowVecShadowOffsets0 = static_cast<BuiltinShaderVectorParam>(45);
+constexpr BuiltinShaderVectorParam kShadowVecLightShadowData = static_cast<BuiltinShaderVectorParam>(49);
+constexpr BuiltinShaderVectorParam kShadowVecFadeCenterAndType = static_cast<BuiltinShaderVectorParam>(59);
+constexpr BuiltinShaderMatrixParam kShadowMatWorldToShadow = static_cast<BuiltinShaderMatrixParam>(5);
+
+// The camera's shadow fade of one run.
+struct ForwardShadowFade
+{
+    float shadowDistance = 0.0f;
+    float cullDistance = 0.0f;
+    float cameraFar = 0.0f;
 };
 
 // Two light records with the same contents, bit for bit.
@@ -141,44 +169,180 @@ void AddShadowReceiverBounds(const AABB& bounds, const CulledLight& light,
     GrowBounds(record.receiverBounds, bounds);
 }
 
-// Shadow maps come from the lighting side's precomputed data or from a shadow
-// job prepared over the receiver bounds; with no shadow-casting light
-// components in the scene neither exists, so records are kept for their
-// bookkeeping and draw without shadows.
-void PrepareShadowLightRecord(ForwardShadowLightRecord& record)
+// A light's map comes from what an earlier stage of the camera's render kept
+// for it, else from a shadow job over the receivers' bounds (the job fits the
+// map to the bounds of the light's visible casters).
+void PrepareShadowLightRecord(ForwardShadowLightRecord& record, const CameraShadowMapCache* cache)
 {
     record.hasPrecomputedData = false;
+    record.job = nullptr;
+    const SharedLightData& data = *record.light->lightData;
+    const CachedShadowMap* cached =
+        cache != nullptr ? CameraShadowMapCache::Find(*cache, data.m_OwnerInstanceID) : nullptr;
+    if (cached != nullptr && cached->shadowMap != nullptr)
+    {
+        record.hasPrecomputedData = true;
+        record.shadowTexture = cached->shadowMap;
+        record.worldToShadow = cached->worldToShadow[0];
+        return;
+    }
     for (int i = 0; i < 3; ++i)
     {
         record.receiverBounds[i] -= 0.01f;
         record.receiverBounds[3 + i] += 0.01f;
     }
-    record.hasJob = false;
+    const float* b = record.receiverBounds;
+    MinMaxAABB receivers(Vector3f(b[0], b[1], b[2]), Vector3f(b[3], b[4], b[5]));
+    record.job = PrepareShadowMapJob(*record.light, AABB(receivers));
 }
 
-void PrepareForwardShadowLights(ForwardShadowLightRecord& main, dynamic_array<ForwardShadowLightRecord>& additional)
+void PrepareForwardShadowLights(ForwardShadowLightRecord& main, dynamic_array<ForwardShadowLightRecord>& additional,
+                                const CameraShadowMapCache* cache)
 {
     if (main.light != nullptr)
     {
-        PrepareShadowLightRecord(main);
-        if (!main.hasPrecomputedData && !main.hasJob)
+        PrepareShadowLightRecord(main, cache);
+        if (!main.hasPrecomputedData && main.job == nullptr)
             main.light = nullptr;
     }
     for (ForwardShadowLightRecord& record : additional)
-        PrepareShadowLightRecord(record);
+        PrepareShadowLightRecord(record, cache);
 }
 
-void ResetShadowKeywords(ShaderPassContext& context)
+bool IsStereoScreen()
 {
-    static const int shadowKeywords[] = {
-        GetShaderKeywordIndex("SHADOWS_DEPTH"),         GetShaderKeywordIndex("SHADOWS_SCREEN"),
-        GetShaderKeywordIndex("SHADOWS_CUBE"),          GetShaderKeywordIndex("SHADOWS_SOFT"),
-        GetShaderKeywordIndex("SHADOWS_SPLIT_SPHERES"), GetShaderKeywordIndex("SHADOWS_NATIVE"),
-        GetShaderKeywordIndex("SHADOWS_SINGLE_CASCADE")};
-    static const int shadowsOff = GetShaderKeywordIndex("SHADOWS_OFF");
-    for (int keyword : shadowKeywords)
-        context.keywords.bits[keyword / 64] &= ~(uint64_t(1) << (keyword % 64));
-    context.keywords.Enable(shadowsOff);
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr && screen->IsStereoRendering();
+}
+
+int EffectiveShadowType(const SharedLightData& light)
+{
+    const QualitySetting* quality = GetCurrentShadowQuality();
+    return quality != nullptr && quality->shadows == 1 && light.m_Shadows.m_Type != 0 ? 1 : light.m_Shadows.m_Type;
+}
+
+// What a receiver of the light samples: its map or screen-space texture,
+// world-to-shadow matrix, fade and texel offsets.
+void SetForwardShadowProperties(const SharedLightData& light, RenderTexture* texture, const Matrix4x4f& worldToShadow,
+                                const ForwardShadowFade& fade, ShaderPassContext& context)
+{
+    static const int32_t shadowMapTextureID = FastPropertyName::LookupOrRegister("_ShadowMapTexture");
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    values.GetMatrix(kShadowMatWorldToShadow) = worldToShadow;
+    context.properties.SetTextureNoScaleOffset(shadowMapTextureID, texture);
+    if (light.m_Type == kLightPoint)
+        values.GetVector(kShadowVecLightPositionRangeSlot) =
+            Vector4f(light.m_WorldPosition.x, light.m_WorldPosition.y, light.m_WorldPosition.z,
+                     light.m_Range != 0.0f ? 1.0f / light.m_Range : 0.0f);
+    Vector4f fadeVector;
+    ComputeShadowFadeVector(fade.cameraFar, fadeVector, light.m_Shadows.m_Strength, fade.shadowDistance,
+                            fade.cullDistance);
+    values.GetVector(kShadowVecLightmapFade) = fadeVector;
+    values.GetVector(kShadowVecLightShadowData) = fadeVector;
+    const float a = texture != nullptr && texture->GetWidth() > 0 ? 0.5f / static_cast<float>(texture->GetWidth()) : 0.0f;
+    const float b = texture != nullptr && texture->GetHeight() > 0 ? 0.5f / static_cast<float>(texture->GetHeight()) : 0.0f;
+    values.GetVector(kShadowVecShadowOffsets0) = Vector4f(-a, -b, 0.0f, 0.0f);
+    values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecShadowOffsets0 + 1)) = Vector4f(a, -b, 0.0f, 0.0f);
+    values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecShadowOffsets0 + 2)) = Vector4f(-a, b, 0.0f, 0.0f);
+    values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecShadowOffsets0 + 3)) = Vector4f(a, b, 0.0f, 0.0f);
+}
+
+RenderTexture* CollectForwardScreenSpaceShadows(Camera& camera, ForwardShadowLightRecord& record,
+                                                const ForwardShadowFade& fade, ShaderPassContext& context)
+{
+    const SharedLightData& light = *record.light->lightData;
+    camera.SetupRender(context, camera.GetMatricesSnapshot(), 0);
+    SetForwardShadowProperties(light, record.shadowTexture, record.worldToShadow, fade, context);
+    if (record.job != nullptr)
+    {
+        ShadowMapJobHeader& job = *record.job;
+        SetCascadeShaderParams(GetGfxDevice().GetBuiltinParamValues(), job.worldToShadow, job.splits.count,
+                               job.splits.distances, job.splitSpheres, context.keywords);
+    }
+    ForwardLightGlobals::SetPixelLight(GetGfxDevice(), context, record.light, 1.0f);
+    return CollectScreenSpaceShadows(camera, light, record.shadowTexture, EffectiveShadowType(light), context);
+}
+
+// Draws (or takes) the light's shadow map; a directional light's cascades
+// are collected into screen space when the project uses cascaded shadows.
+void RenderForwardShadowMap(Camera& camera, ForwardShadowLightRecord& record, const ForwardShadowFade& fade,
+                            bool softAllowed, CameraShadowMapCache* cache, ShaderPassContext& context)
+{
+    const SharedLightData& light = *record.light->lightData;
+    const int shadowType = EffectiveShadowType(light);
+    SetShadowKeywords(context.keywords, light.m_Type, shadowType, false, softAllowed);
+    GetGfxDevice().SetViewMatrix(camera.GetWorldToCameraMatrix());
+    const bool stereo = IsStereoScreen();
+    LightShadowData data;
+    if (!record.hasPrecomputedData && record.job != nullptr)
+    {
+        RenderShadowMapFromJob(*record.job, data);
+        record.shadowTexture = data.shadowMap;
+        record.worldToShadow = data.worldToShadow;
+    }
+    const bool cascades = AreCascadedShadowMapsOn() && light.m_Type == kLightDirectional;
+    record.screenSpace = cascades && record.hasPrecomputedData && !stereo;
+    if (cascades && record.shadowTexture != nullptr && (stereo || !record.hasPrecomputedData))
+    {
+        RenderTexture* screen = CollectForwardScreenSpaceShadows(camera, record, fade, context);
+        if (screen != nullptr)
+        {
+            record.shadowTexture = screen;
+            record.screenSpace = true;
+            record.releaseTexture = stereo;
+        }
+        else
+        {
+            // Without the collect pass the light draws unshadowed.
+            if (RenderBufferManager* buffers = GetRenderBufferManagerPtr(); buffers != nullptr && !record.hasPrecomputedData)
+                buffers->ReleaseTempBuffer(record.shadowTexture);
+            record.shadowTexture = nullptr;
+        }
+    }
+    SetShadowsOffKeywords(context.keywords);
+    if (!record.hasPrecomputedData && record.shadowTexture != nullptr && !record.releaseTexture)
+    {
+        if (cache != nullptr)
+        {
+            // The cache keeps what receivers sample: the screen-space texture
+            // once the map was collected.
+            data.light = &light;
+            data.shadowMap = record.shadowTexture;
+            data.worldToShadow = record.worldToShadow;
+            StoreShadowData(cache, data);
+        }
+        else
+            record.releaseTexture = true;
+    }
+}
+
+// The light's shadow record of this run, or null.
+ForwardShadowLightRecord* FindShadowRecord(const CulledLight* light, ForwardShadowLightRecord& main,
+                                           dynamic_array<ForwardShadowLightRecord>& additional)
+{
+    if (light == nullptr)
+        return nullptr;
+    if (main.light == light)
+        return &main;
+    for (ForwardShadowLightRecord& record : additional)
+        if (record.light == light)
+            return &record;
+    return nullptr;
+}
+
+void ReleaseForwardShadowJobs(ForwardShadowLightRecord& main, dynamic_array<ForwardShadowLightRecord>& additional)
+{
+    RenderBufferManager* buffers = GetRenderBufferManagerPtr();
+    auto release = [buffers](ForwardShadowLightRecord& record) {
+        if (record.releaseTexture && record.shadowTexture != nullptr && buffers != nullptr)
+            buffers->ReleaseTempBuffer(record.shadowTexture);
+        record.shadowTexture = nullptr;
+        ReleaseShadowMapJob(record.job);
+        record.job = nullptr;
+    };
+    release(main);
+    for (ForwardShadowLightRecord& record : additional)
+        release(record);
 }
 
 void RunCameraEvent(Camera& camera, int event, ShaderPassContext& context)
@@ -200,7 +364,56 @@ struct ForwardLoopRun
     const RenderableMap* renderables;
     RenderableMap::const_iterator nextRenderable;
     int32_t queuePosition;
+    ForwardShadowLightRecord* mainShadow = nullptr;
+    dynamic_array<ForwardShadowLightRecord>* additionalShadows = nullptr;
 };
+
+// The shadow step of a run: every light whose shadows fall on the run's
+// objects gets its map (collected into screen space where that applies);
+// true when any light has shadows.
+bool RenderForwardShadows(ForwardLoopRun& run, ShaderPassContext& context, bool softAllowed, ForwardShadowFade& fade)
+{
+    RenderLoop& loop = *run.loop;
+    Camera& camera = *loop.camera;
+    Vector4f sphere;
+    ComputeShadowFadeSphere(camera, sphere, fade.shadowDistance, fade.cullDistance);
+    fade.cameraFar = camera.GetFar();
+    GetGfxDevice().GetBuiltinParamValues().GetVector(kShadowVecFadeCenterAndType) = sphere;
+
+    bool any = false;
+    ForwardShadowLightRecord& main = *run.mainShadow;
+    if (main.light != nullptr && (main.hasPrecomputedData || main.job != nullptr))
+    {
+        RenderForwardShadowMap(camera, main, fade, softAllowed, loop.shadowMapCache, context);
+        any |= main.shadowTexture != nullptr;
+    }
+    for (ForwardShadowLightRecord& record : *run.additionalShadows)
+        if (record.hasPrecomputedData || record.job != nullptr)
+        {
+            RenderForwardShadowMap(camera, record, fade, softAllowed, loop.shadowMapCache, context);
+            any |= record.shadowTexture != nullptr;
+        }
+    if (any)
+    {
+        camera.SetupRender(context, camera.GetMatricesSnapshot(), run.extraFlags | kRenderFlagSetRenderTarget);
+        SetShadowsOffKeywords(context.keywords);
+    }
+    return any;
+}
+
+// Sets a receiver's shadow values and keywords for the light; false when the
+// light has no shadow texture in this run.
+bool ApplyReceiverShadows(ForwardLoopRun& run, const CulledLight* light, const ForwardShadowFade& fade,
+                          bool softAllowed, ShaderPassContext& context)
+{
+    ForwardShadowLightRecord* record = FindShadowRecord(light, *run.mainShadow, *run.additionalShadows);
+    if (record == nullptr || record->shadowTexture == nullptr)
+        return false;
+    const SharedLightData& data = *light->lightData;
+    SetForwardShadowProperties(data, record->shadowTexture, record->worldToShadow, fade, context);
+    SetShadowKeywords(context.keywords, data.m_Type, EffectiveShadowType(data), record->screenSpace, softAllowed);
+    return true;
+}
 
 void DrawRenderablesUpTo(ForwardLoopRun& run, int32_t lastQueue, bool inclusive)
 {
@@ -226,9 +439,12 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& context = GlobalPassContext();
 
-    ResetShadowKeywords(context);
+    SetShadowsOffKeywords(context.keywords);
     const bool scissorWasOn = device.IsScissorEnabled();
     const RectInt savedScissor = device.GetScissorRect();
+    const bool softShadows = AreSoftShadowsEnabled();
+    ForwardShadowFade shadowFade;
+    const bool shadowsExist = RenderForwardShadows(run, context, softShadows, shadowFade);
 
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     SetLightmapDecodeValues(lightmaps, context);
@@ -252,6 +468,7 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
 
     DrawState lastState;
     bool haveLastState = false;
+    bool lastReceivesShadows = false;
     const Tintforge::Pass* lastAppliedPass = nullptr;
     AppliedPass applied;
     RenderObjectData* queue = run.queue->data();
@@ -303,9 +520,13 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
             run.queuePosition = object.queueIndex;
         }
 
+        const bool receivesShadows = shadowsExist && renderer.m_ReceiveShadows && loop.shadowCullData != nullptr &&
+                                     IsAABBInShadowRange(*loop.shadowCullData, node.transformInfo.worldAABB);
+
         DrawState state = MakeDrawState(object);
         state.lights = &lights;
-        const bool sameState = haveLastState && ForwardDrawStateEqual(state, lastState);
+        const bool sameState = haveLastState && ForwardDrawStateEqual(state, lastState) &&
+                               receivesShadows == lastReceivesShadows;
         bool changed = !sameState;
         if (lightMode != Tintforge::kPassForwardAdd && sameState)
         {
@@ -317,6 +538,7 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
         {
             batcher.Flush();
             lastState = state;
+            lastReceivesShadows = receivesShadows;
             haveLastState = true;
             SetLODFade(device, context, state.lodFade);
             SetWorldTransformSign(device, object.HasOddNegativeScale());
@@ -336,12 +558,14 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
                 const CulledLight* light = lights.GetAdditionalLights()[i];
                 ForwardLightGlobals::SetPixelLight(device, context, light,
                                                    i == count - 1 ? lights.lastAdditionalLightFade : 1.0f);
+                if (receivesShadows && LightCastsShadows(light))
+                    ApplyReceiverShadows(run, light, shadowFade, softShadows, context);
                 const VertexChannelBindings* channels =
                     object.material->SetPassWithShader(pass, context, shader, subShaderIndex);
                 batcher.DrawRendererNow(renderer, node.transformInfo, object.subsetIndex,
                                         AppliedPass{channels, allowsBatching});
             }
-            ResetShadowKeywords(context);
+            SetShadowsOffKeywords(context.keywords);
             if (scissorWasOn)
                 device.SetScissorRect(savedScissor);
             else
@@ -377,6 +601,8 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
             case Tintforge::kPassForwardBase:
                 ForwardLightGlobals::SetMainLight(device, context, lights);
                 SetupNodeLightmaps(lightmaps, lightmapIndices, context);
+                if (receivesShadows)
+                    ApplyReceiverShadows(run, lights.mainLight, shadowFade, softShadows, context);
                 break;
             default:
                 ForwardLightGlobals::SetNoLights(device, context);
@@ -387,13 +613,13 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
                                   allowsBatching};
             lastAppliedPass = &pass;
             if (lightMode == Tintforge::kPassForwardBase)
-                ResetShadowKeywords(context);
+                SetShadowsOffKeywords(context.keywords);
         }
         batcher.AddRenderer(renderer, node.transformInfo, object.subsetIndex, applied);
     }
 
     batcher.Flush();
-    ResetShadowKeywords(context);
+    SetShadowsOffKeywords(context.keywords);
     if (scissorWasOn)
         device.SetScissorRect(savedScissor);
     else
@@ -402,6 +628,7 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
 
     device.SetViewMatrix(loop.worldToCamera);
     RunCameraEvent(camera, run.opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha, context);
+    ReleaseForwardShadowJobs(*run.mainShadow, *run.additionalShadows);
 }
 } // namespace
 
@@ -596,12 +823,13 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
         }
     }
 
-    PrepareForwardShadowLights(mainShadow, additionalShadowRecords);
+    PrepareForwardShadowLights(mainShadow, additionalShadowRecords, loop.shadowMapCache);
 
     const int opaqueSortMode = camera.GetOpaqueSortMode();
     SortForwardPasses(queue.data(), passes.data(), passes.size(), opaque, opaqueSortMode == 0 || opaqueSortMode == 1,
                       loop.forwardSortBuffers);
 
-    ForwardLoopRun run{&loop, &queue, opaque, leftover, clear, extraCameraSetupFlags, nullptr, {}, 0};
+    ForwardLoopRun run{&loop, &queue, opaque, leftover, clear, extraCameraSetupFlags, nullptr, {}, 0,
+                       &mainShadow, &additionalShadowRecords};
     RenderForwardPasses(run, passes.data(), passes.size(), lightOffsets, lightData);
 }

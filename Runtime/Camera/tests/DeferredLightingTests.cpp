@@ -628,6 +628,9 @@ TEST_F(DeferredLightingTest, ShadowJobWithoutShadowTextureLightsWithoutShadows)
     RenderDeferredLight(loop, *m_Material, entry, 2, nullptr, nullptr, nullptr, saved, Vector4f(), LayerStencilTable(),
                         true, GlobalPassContext());
     EXPECT_TRUE(GlobalPassContext().keywords.IsEnabled(GetShaderKeywordIndex("SHADOWS_CUBE")));
+    // The cube's distances are compared against the light's position and range.
+    EXPECT_EQ(Vector4f(0.0f, 0.0f, 10.0f, 0.5f),
+              m_Device.GetBuiltinParamValues().GetVector(static_cast<BuiltinShaderVectorParam>(42)));
     const Vector4f offsets = m_Device.GetBuiltinParamValues().GetVector(static_cast<BuiltinShaderVectorParam>(45));
     EXPECT_EQ(0.0f, offsets.x);
     EXPECT_EQ(0.0f, offsets.y);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/CameraShadowMapCache.h"
+#include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/DrawState.h"
@@ -24,6 +26,9 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Parser/ShaderTags.h"
@@ -523,6 +528,77 @@ TEST_F(RenderLoopTest, AdditionalPixelLightDrawsForwardAddPerLight)
     EXPECT_NE(0, loop.forwardPasses[0].key & kForwardPassFirst);
     EXPECT_NE(0, loop.forwardPasses[1].key & kForwardPassMultiple);
     EXPECT_EQ((std::vector<std::string>{"r", "r"}), DrawLog());
+}
+
+// A shadowed main light whose map an earlier stage kept: the receiver's base
+// pass samples that map with the light's strength; the run ends with the
+// shadow keywords off and the map still kept.
+TEST_F(RenderLoopTest, ReceiverSamplesTheKeptShadowMapOfItsMainLight)
+{
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    quality->Reset();
+    SetGameManagerInSlot(kQualitySettingsSlot, quality);
+    QualitySetting& level = quality->GetQualitySettings()[static_cast<size_t>(quality->GetCurrentIndex())];
+    level.shadows = 1;
+    level.shadowDistance = 50.0f;
+    GetGraphicsCaps().hasShadows = true;
+    const bool ownsPool = GetRenderBufferManagerPtr() == nullptr;
+    InitializeRenderBufferManager();
+
+    Camera& camera = Make();
+    Material& lit = MakeMaterial(ShaderText("Lit", "Geometry", {"ForwardBase"}));
+    TestRenderer& renderer = MakeRenderer("r", {&lit});
+    SharedLightData sun;
+    sun.m_Type = kLightDirectional;
+    sun.m_Shadows.m_Type = 1;
+    sun.m_Shadows.m_Strength = 0.75f;
+    sun.m_OwnerInstanceID = 4242;
+    CullResults results;
+    AddVisible(results, renderer);
+    results.activeLights.lights.resize_initialized(1);
+    sun.AddRef();
+    results.activeLights.lights[0].lightData = &sun;
+    results.lightCulling.lights.push_back(LightImportance{0, 1.0f});
+    results.lightCulling.offsets.push_back(0);
+    results.lightCulling.offsets.push_back(1);
+    ShadowCullData cullData;
+    cullData.useShadowCullSphere = true;
+    cullData.shadowCullCenter = Vector3f(0.0f, 0.0f, 5.0f);
+    cullData.shadowCullRadius = 10.0f;
+    cullData.shadowCullSquareRadius = 100.0f;
+    CameraShadowMapCache* cache = CameraShadowMapCache::Create();
+    CachedShadowMap kept;
+    kept.shadowMap = GetRenderBufferManagerPtr()->GetTempBuffer(128, 128, 1, 1, 0, 1, 1);
+    ASSERT_NE(nullptr, kept.shadowMap);
+    kept.worldToShadow[0].SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
+    CameraShadowMapCache::Insert(*cache, sun.m_OwnerInstanceID, kept);
+
+    RenderLoop& loop = BuildQueues(camera, results);
+    loop.cullResults = &results;
+    loop.shadowCullData = &cullData;
+    loop.shadowMapCache = cache;
+    DoForwardRenderLoop(loop, loop.opaqueQueue, true, false, results.activeLights, false, 0);
+    loop.cullResults = nullptr;
+    loop.shadowCullData = nullptr;
+    loop.shadowMapCache = nullptr;
+
+    EXPECT_EQ((std::vector<std::string>{"r"}), DrawLog());
+    BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
+    EXPECT_EQ(0.25f, values.GetVector(static_cast<BuiltinShaderVectorParam>(49)).x);
+    EXPECT_EQ(kept.worldToShadow[0], values.GetMatrix(static_cast<BuiltinShaderMatrixParam>(5)));
+    const float texel = 0.5f / 128.0f;
+    EXPECT_EQ(Vector4f(texel, texel, 0.0f, 0.0f), values.GetVector(static_cast<BuiltinShaderVectorParam>(48)));
+    const ShaderKeywordSet& keywords = GlobalPassContext().keywords;
+    EXPECT_TRUE(keywords.IsEnabled(GetShaderKeywordIndex("SHADOWS_OFF")));
+    EXPECT_FALSE(keywords.IsEnabled(GetShaderKeywordIndex("SHADOWS_DEPTH")));
+    EXPECT_EQ(1u, cache->GetCount());
+
+    CameraShadowMapCache::Destroy(cache);
+    if (ownsPool)
+        CleanupRenderBufferManager();
+    SetGameManagerInSlot(kQualitySettingsSlot, nullptr);
+    DestroyObjectImmediate(quality, 0);
 }
 
 // Neighbouring objects with the same lights (whatever their importances)

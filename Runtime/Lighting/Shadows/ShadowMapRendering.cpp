@@ -36,13 +36,6 @@ BuiltinShaderVectorParam Vec(int index)
     return static_cast<BuiltinShaderVectorParam>(index);
 }
 
-void RunLightCommandBuffers(const SharedLightData& light, int lightEvent, ShaderPassContext& context)
-{
-    for (ThreadSharedObject* buffer : light.GetCommandBuffers(lightEvent))
-        if (buffer != nullptr)
-            static_cast<RenderingCommandBuffer*>(buffer)->Execute(context);
-}
-
 void ClearTarget(GfxDevice& device)
 {
     device.Clear(kGfxClearAll, ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0);
@@ -53,6 +46,13 @@ float CasterBias(float bias)
     return GetGraphicsCaps().shadowCasterDepthBias ? bias * 2.0f : bias;
 }
 } // namespace
+
+void RunLightCommandBuffers(const SharedLightData& light, int lightEvent, ShaderPassContext& context)
+{
+    for (ThreadSharedObject* buffer : light.GetCommandBuffers(lightEvent))
+        if (buffer != nullptr)
+            static_cast<RenderingCommandBuffer*>(buffer)->Execute(context);
+}
 
 size_t BuildShadowCasterSortItems(int slice, const Matrix4x4f& worldToClip,
                                   const dynamic_array<ShadowCasterNodeRecord>& casters,

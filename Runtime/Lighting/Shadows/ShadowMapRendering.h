@@ -3,6 +3,7 @@
 #include "Runtime/Lighting/Shadows/ShadowMapJob.h"
 
 class RenderTexture;
+class SharedLightData;
 struct ShaderPassContext;
 
 // Built-in shader values the shadow passes write.
@@ -18,6 +19,10 @@ enum ShadowBuiltinVector
 // texture at once; null when the texture cannot be created (the light then
 // draws unshadowed). Main thread.
 RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& passContext);
+
+// Runs the light's command buffers of one light event (0 before and 1 after
+// its shadow map, 2 before and 3 after its screen-space collection).
+void RunLightCommandBuffers(const SharedLightData& light, int lightEvent, ShaderPassContext& context);
 
 // The device callback: draws every cube face, cascade or the spot view.
 void RenderShadowMapOnDevice(void* header);
