@@ -378,7 +378,8 @@ void TextLayoutState::PlaceGlyph(TextLayoutGlyph& glyph, uint16_t code, const Te
 
 bool TextLayoutState::AddGlyph(int32_t i, uint16_t code)
 {
-    const TextFormat& format = m_Buffers.formats.back();
+    // A copy: the vertex writes below need not be ordered before its reads.
+    const TextFormat format = m_Buffers.formats.back();
     // A dynamic font's glyphs are placed once a pass; a static font is asked
     // every time, since it reports each size override it is given.
     TextLayoutGlyph asked;
@@ -415,11 +416,15 @@ bool TextLayoutState::AddGlyph(int32_t i, uint16_t code)
         m_WordWidth += kerning;
     }
 
+    const float penX = m_PenX;
+    const float penY = m_PenY;
+    const float lineHeight = m_Buffers.lineHeights[static_cast<size_t>(i)];
+    dynamic_array<uint16_t>* triangles = m_Buffers.triangles[format.material];
     UIVertex* v = m_Vertices + 4 * i;
-    v[0].position = Vector3f(m_PenX + left, m_PenY + top, 0.0f);
-    v[1].position = Vector3f(m_PenX + right, m_PenY + top, 0.0f);
-    v[2].position = Vector3f(m_PenX + right, m_PenY + bottom, 0.0f);
-    v[3].position = Vector3f(m_PenX + left, m_PenY + bottom, 0.0f);
+    v[0].position = Vector3f(penX + left, penY + top, 0.0f);
+    v[1].position = Vector3f(penX + right, penY + top, 0.0f);
+    v[2].position = Vector3f(penX + right, penY + bottom, 0.0f);
+    v[3].position = Vector3f(penX + left, penY + bottom, 0.0f);
     v[0].uv0 = Vector2f(uv.x, uv.y + uv.height);
     v[1].uv0 = Vector2f(uv.x + uv.width, uv.y + uv.height);
     v[2].uv0 = Vector2f(uv.x + uv.width, uv.y);
@@ -431,9 +436,9 @@ bool TextLayoutState::AddGlyph(int32_t i, uint16_t code)
     }
     for (int corner = 0; corner < 4; ++corner)
         v[corner].color = format.color;
-    AddTriangles(i);
+    if (triangles != nullptr)
+        AppendTriangles(*triangles, i);
 
-    const float lineHeight = m_Buffers.lineHeights[static_cast<size_t>(i)];
     if (lineHeight > m_CurrentLineHeight)
         m_CurrentLineHeight = lineHeight;
     if (m_BlankRun > 0)
