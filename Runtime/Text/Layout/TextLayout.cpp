@@ -495,13 +495,13 @@ bool TextLayoutState::WrapLine(int32_t i)
     for (int32_t k = m_WordStart; k <= i; ++k)
         current = std::max(current, heights[static_cast<size_t>(k)]);
 
-    ShiftVertices(m_LineStart, m_WordStart - 1, 0.0f, BaselineOffset(finished));
+    // Down by the baseline offset, then aligned.
+    PlaceLine(m_LineStart, m_LineEnd, m_WordStart - 1, BaselineOffset(finished), true);
     UILineInfo line;
     line.startCharIdx = m_LineStart;
     line.height = SaturatingInt(finished);
     line.topY = m_PenY;
     m_Buffers.lines.push_back(line);
-    AlignLine(m_LineStart, m_LineEnd, m_WordStart - 1);
     m_WidestLine = std::max(m_WidestLine, m_WordStartX);
     const float step = Round(finished) + Round(m_ExtraLineGap);
     m_PenY += step;
@@ -534,8 +534,8 @@ bool TextLayoutState::EndLine(int32_t i)
 {
     SetVertices(i, m_PenX, m_PenY);
     m_Buffers.widths[static_cast<size_t>(i)] = 0.0f;
-    AlignLine(m_LineStart, i - 1, i);
-    ShiftVertices(m_LineStart, i, 0.0f, BaselineOffset(m_CurrentLineHeight));
+    // Aligned, then down by the baseline offset.
+    PlaceLine(m_LineStart, i - 1, i, BaselineOffset(m_CurrentLineHeight), false);
     UILineInfo line;
     line.startCharIdx = m_LineStart;
     line.height = SaturatingInt(m_CurrentLineHeight);
@@ -564,17 +564,22 @@ bool TextLayoutState::EndLine(int32_t i)
     return true;
 }
 
-void TextLayoutState::AlignLine(int32_t first, int32_t lastVisible, int32_t last)
+bool TextLayoutState::AlignLine(int32_t first, int32_t lastVisible, int32_t last, bool lineShifted,
+                                     float& shift) const
 {
     if (lastVisible < first)
-        return;
+        return false;
+    // A vertex of the line moved down already had 0 added to its x.
+    const auto vertexX = [&](int32_t k, int corner)
+    {
+        const float x = m_Vertices[4 * k + corner].position.x;
+        return lineShifted && k >= first && k <= last ? x + 0.0f : x;
+    };
     const dynamic_array<Vector2f>& positions = m_Buffers.cursorPositions;
     const float right = m_Settings.alignByGeometry
-                            ? m_Vertices[4 * lastVisible + 1].position.x
+                            ? vertexX(lastVisible, 1)
                             : positions[static_cast<size_t>(lastVisible)].x + m_Buffers.widths[static_cast<size_t>(lastVisible)];
-    const float left = m_Settings.alignByGeometry ? m_Vertices[4 * first].position.x
-                                                  : positions[static_cast<size_t>(first)].x;
-    float shift;
+    const float left = m_Settings.alignByGeometry ? vertexX(first, 0) : positions[static_cast<size_t>(first)].x;
     switch (m_Settings.alignment)
     {
     case 0:
@@ -587,10 +592,46 @@ void TextLayoutState::AlignLine(int32_t first, int32_t lastVisible, int32_t last
         shift = -right;
         break;
     default:
-        return;
+        return false;
     }
     shift = Round(shift);
-    ShiftVertices(first, last, shift, 0.0f);
+    return true;
+}
+
+void TextLayoutState::PlaceLine(int32_t first, int32_t lastVisible, int32_t last, float dy, bool downFirst)
+{
+    // One pass over the line's vertices doing what the baseline shift and
+    // the alignment would do one after the other, in that order, each adding
+    // 0 to the coordinate it leaves alone (so signed zeros come out alike).
+    float shift = 0.0f;
+    const bool aligned = AlignLine(first, lastVisible, last, downFirst, shift);
+    UIVertex* begin = m_Vertices + 4 * first;
+    UIVertex* end = m_Vertices + 4 * (last + 1);
+    if (!aligned)
+    {
+        for (UIVertex* v = begin; v < end; ++v)
+        {
+            v->position.x += 0.0f;
+            v->position.y += dy;
+        }
+        return;
+    }
+    if (downFirst)
+    {
+        for (UIVertex* v = begin; v < end; ++v)
+        {
+            v->position.x = (v->position.x + 0.0f) + shift;
+            v->position.y = (v->position.y + dy) + 0.0f;
+        }
+    }
+    else
+    {
+        for (UIVertex* v = begin; v < end; ++v)
+        {
+            v->position.x = (v->position.x + shift) + 0.0f;
+            v->position.y = (v->position.y + 0.0f) + dy;
+        }
+    }
     for (int32_t k = first; k <= last; ++k)
         m_Buffers.cursorPositions[static_cast<size_t>(k)].x += shift;
 }

@@ -150,7 +150,11 @@ private:
     bool AddQuad(int32_t i, const TextFormatTag& tag);
     bool WrapLine(int32_t i);
     bool EndLine(int32_t i);
-    void AlignLine(int32_t first, int32_t lastVisible, int32_t last);
+    // The alignment's x shift of a line; false when it is left as it is.
+    bool AlignLine(int32_t first, int32_t lastVisible, int32_t last, bool lineShifted, float& shift) const;
+    // The line's vertices moved down by dy and aligned in one pass: down
+    // first (a wrap) or aligned first (a line break).
+    void PlaceLine(int32_t first, int32_t lastVisible, int32_t last, float dy, bool downFirst);
 
     float Round(float value) const;
     float BaselineOffset(float lineHeight) const;
