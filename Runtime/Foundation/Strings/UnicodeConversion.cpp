@@ -81,6 +81,12 @@ ConversionResult Utf8ToUtf16(const uint8_t** sourceCursor, const uint8_t* source
     uint16_t* target = *targetCursor;
     while (source < sourceEnd)
     {
+        // A byte below 0x80 is a whole, legal sequence of its own.
+        if (*source < 0x80)
+        {
+            *target++ = *source++;
+            continue;
+        }
         int trailing = TrailingByteCount(*source);
         if (trailing >= sourceEnd - source)
         {

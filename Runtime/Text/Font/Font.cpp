@@ -182,19 +182,34 @@ void Font::GetCharacterRenderInfo(uint32_t code, int32_t size, int32_t style, Re
     flipped = false;
 }
 
-bool Font::HasCharacterInTexture(uint32_t code, int32_t size, int32_t style)
+float Font::GetCharacterLayoutInfo(uint32_t code, int32_t size, int32_t style, Rectf& vert, Rectf& uv,
+                                   bool& flipped) const
 {
+    // An override on a font that is not dynamic is reported by each query.
+    if (!IsDynamic() && ((size != m_FontSize && size != 0) || style != 0))
+    {
+        GetCharacterRenderInfo(code, size, style, vert, uv, flipped);
+        return GetCharacterWidth(code, size, style);
+    }
     const int32_t index = CharacterToIndex(code);
     NormalizeSizeAndStyle(size, style);
-    CharacterInfo* info = FindCharacter(index, size, style);
-    if (info == nullptr)
-        return false;
-    const bool inTable = static_cast<uint32_t>(index) < 256 && size == 0 && style == 0;
-    if (inTable && info->advance == 0.0f)
-        return false;
+    if (const CharacterInfo* info = FindCharacter(index, size, style))
+    {
+        vert = info->vert;
+        uv = info->uv;
+        flipped = info->flipped;
+        return info->advance * m_Tracking;
+    }
+    vert = Rectf();
+    uv = Rectf();
+    flipped = false;
+    return 0.0f;
+}
+
+bool Font::HasCharacterInTexture(uint32_t code, int32_t size, int32_t style)
+{
     TimeManager* time = GetTimeManagerPtr();
-    info->lastUsedFrame = time != nullptr ? time->GetFrameCount() : 0;
-    return true;
+    return HasCharacterInTextureAt(code, size, style, time != nullptr ? time->GetFrameCount() : 0);
 }
 
 bool Font::HasCharacter(uint32_t code)

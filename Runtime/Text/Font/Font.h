@@ -68,6 +68,9 @@ public:
     virtual void GetCharacterRenderInfo(uint32_t code, int32_t size, int32_t style, Rectf& vert, Rectf& uv,
                                         bool& flipped) const = 0;
     virtual float GetCharacterWidth(uint32_t code, int32_t size, int32_t style) const = 0;
+    // Both queries above in one look-up: the rects and the advance.
+    virtual float GetCharacterLayoutInfo(uint32_t code, int32_t size, int32_t style, Rectf& vert, Rectf& uv,
+                                         bool& flipped) const = 0;
     virtual bool HasCharacterInTexture(uint32_t code, int32_t size, int32_t style) = 0;
     virtual bool HasCharacter(uint32_t code) = 0;
     // The glyph texture's instance ID, 0 when none.
@@ -83,6 +86,7 @@ public:
     // The kerning of the pair (first, second) in font units; false when the
     // font has none for it.
     virtual bool FindKerning(uint16_t first, uint16_t second, float& value) const = 0;
+    virtual bool HasKerningValues() const = 0;
 };
 } // namespace TextRendering
 
@@ -126,6 +130,8 @@ public:
     void GetCharacterRenderInfo(uint32_t code, int32_t size, int32_t style, Rectf& vert, Rectf& uv,
                                 bool& flipped) const override;
     float GetCharacterWidth(uint32_t code, int32_t size, int32_t style) const override;
+    float GetCharacterLayoutInfo(uint32_t code, int32_t size, int32_t style, Rectf& vert, Rectf& uv,
+                                 bool& flipped) const override;
     bool HasCharacterInTexture(uint32_t code, int32_t size, int32_t style) override;
     bool HasCharacter(uint32_t code) override;
     int32_t GetTexture() const override;
@@ -163,6 +169,7 @@ public:
     int32_t GetMaterial() const override { return m_DefaultMaterial.GetInstanceID(); }
     // A lower bound over the sorted kerning pairs.
     bool FindKerning(uint16_t first, uint16_t second, float& value) const override;
+    bool HasKerningValues() const override { return !m_KerningValues.empty(); }
     void SetFontSize(int32_t size) { m_FontSize = size; }
     int32_t GetConvertCase() const { return m_ConvertCase; }
     void SetConvertCase(int32_t convertCase) { m_ConvertCase = convertCase; }
@@ -216,6 +223,8 @@ private:
 
     const CharacterInfo* FindCharacter(int32_t index, int32_t size, int32_t style) const;
     CharacterInfo* FindCharacter(int32_t index, int32_t size, int32_t style);
+    // HasCharacterInTexture stamping the given frame count.
+    bool HasCharacterInTextureAt(uint32_t code, int32_t size, int32_t style, int32_t frame);
     // Adds a record to the table or the extended records; the hash index of
     // the extended records is brought up to date unless told otherwise.
     void AddCharacterToLookups(const CharacterInfo& info, bool updateIndex = true);
@@ -336,6 +345,20 @@ inline const CharacterInfo* Font::FindCharacter(int32_t index, int32_t size, int
         if (info.index == index && info.size == size && info.style == style)
             return &info;
     }
+}
+
+inline bool Font::HasCharacterInTextureAt(uint32_t code, int32_t size, int32_t style, int32_t frame)
+{
+    const int32_t index = CharacterToIndex(code);
+    NormalizeSizeAndStyle(size, style);
+    CharacterInfo* info = const_cast<CharacterInfo*>(static_cast<const Font*>(this)->FindCharacter(index, size, style));
+    if (info == nullptr)
+        return false;
+    const bool inTable = static_cast<uint32_t>(index) < 256 && size == 0 && style == 0;
+    if (inTable && info->advance == 0.0f)
+        return false;
+    info->lastUsedFrame = frame;
+    return true;
 }
 
 inline float Font::GetCharacterWidth(uint32_t code, int32_t size, int32_t style) const

@@ -519,6 +519,9 @@ bool Font::RequestCharactersInTexture(const uint16_t* text, int32_t count, int32
     int32_t largestSize = 0;
     dynamic_array<TextFormat> formats(kMemTempAlloc);
     const int32_t tagCount = tags != nullptr ? static_cast<int32_t>(tags->size()) : 0;
+    // The frame every character found is stamped with, read once.
+    TimeManager* time = GetTimeManagerPtr();
+    const int32_t frame = time != nullptr ? time->GetFrameCount() : 0;
 
     bool restart = true;
     while (restart)
@@ -558,7 +561,7 @@ bool Font::RequestCharactersInTexture(const uint16_t* text, int32_t count, int32
                 unitSize = 0;
             unitSize = std::min(unitSize, kMaxFontSize);
             largestSize = std::max(largestSize, unitSize);
-            if (unit < 32 || HasCharacterInTexture(unit, unitSize, unitStyle))
+            if (unit < 32 || HasCharacterInTextureAt(unit, unitSize, unitStyle, frame))
                 continue;
             if (AddCharacterToTexture(unit, unitSize, unitStyle, scale))
             {

@@ -30,12 +30,16 @@ TextLayoutState::TextLayoutState(const TextLayoutSettings& settings, UIVertex* v
                                  TextLayoutBuffers& buffers)
     : m_Settings(settings), m_Font(*settings.font), m_Vertices(vertices), m_VertexCapacity(vertexCapacity),
       m_Buffers(buffers), m_FontSize(m_Font.GetFontSize()), m_FontLineSpacing(m_Font.GetLineSpacing()),
-      m_FontAscent(m_Font.GetAscent()), m_FontIsDynamic(m_Font.IsDynamic())
+      m_FontAscent(m_Font.GetAscent()), m_FontIsDynamic(m_Font.IsDynamic()),
+      m_WholePixels(settings.pixelCorrect && settings.pixelScale == 1.0f)
 {
 }
 
 float TextLayoutState::Round(float value) const
 {
+    // Scaling by 1 changes no value: whole pixels skip it.
+    if (m_WholePixels)
+        return std::floor(value + 0.5f);
     if (!m_Settings.pixelCorrect || m_Settings.pixelScale <= 0.0f)
         return value;
     return std::floor(value * m_Settings.pixelScale + 0.5f) / m_Settings.pixelScale;
@@ -58,6 +62,13 @@ float TextLayoutState::BaselineOffset(float lineHeight) const
 bool TextLayoutState::Prepare()
 {
     TextLayoutBuffers& buffers = m_Buffers;
+    // A new pass: the glyphs placed by earlier ones are stale.
+    if (++buffers.pass == 0)
+    {
+        for (TextLayoutGlyph& glyph : buffers.glyphs)
+            glyph.pass = 0;
+        buffers.pass = 1;
+    }
     buffers.tags.clear();
     if (m_Settings.richText)
         ParseRichTextTags(m_Settings.text, m_Settings.length, buffers.tags);
@@ -95,11 +106,14 @@ bool TextLayoutState::Prepare()
     // A request may load the font's faces and with them its metrics.
     m_FontLineSpacing = m_Font.GetLineSpacing();
     m_FontAscent = m_Font.GetAscent();
+    m_FontHasKerning = m_Font.HasKerningValues();
 
     const float blankAdvance = m_Font.GetCharacterWidth(' ', m_LayoutSize, m_Settings.style);
     m_TabPixels = m_Settings.tabSize * (blankAdvance != 0.0f ? blankAdvance : 4.0f);
 
     m_DefaultLineHeight = m_CurrentLineHeight = LineHeightOfSize(m_LayoutSize);
+    m_LineHeightSize = m_LayoutSize;
+    m_LineHeight = m_DefaultLineHeight;
     m_ExtraLineGap = m_DefaultLineHeight * (m_Settings.lineSpacing - 1.0f);
     m_PenX = m_PenY = 0.0f;
     buffers.lineHeights.clear();
@@ -145,15 +159,33 @@ bool TextLayoutState::Prepare()
 
 bool TextLayoutState::LayoutAll()
 {
-    for (int32_t i = 0; i <= m_CharacterLimit; ++i)
+    const dynamic_array<TextFormatTag>& tags = m_Buffers.tags;
+    // Fixed for the pass: the arrays were sized by Prepare.
+    const int32_t limit = m_CharacterLimit;
+    const uint16_t* text = m_Settings.text;
+    float* lineHeights = m_Buffers.lineHeights.data();
+    Vector2f* cursorPositions = m_Buffers.cursorPositions.data();
+    for (int32_t i = 0; i <= limit; ++i)
     {
-        if (!ApplyPendingTags(i))
-            return false;
-        if (i > m_CharacterLimit)
-            break;
-        m_Buffers.cursorPositions[static_cast<size_t>(i)] = Vector2f(m_PenX, m_PenY);
+        if (m_NextTag < static_cast<int32_t>(tags.size()) && tags[static_cast<size_t>(m_NextTag)].start <= i)
+        {
+            // The tags move the index past their own characters (a copy, so
+            // the loop's index stays out of memory).
+            int32_t next = i;
+            if (!ApplyPendingTags(next))
+                return false;
+            i = next;
+            if (i > limit)
+                break;
+        }
+        else
+        {
+            // No tag here: the line height of the top size, as the tags left it.
+            lineHeights[i] = m_LineHeight;
+        }
+        cursorPositions[i] = Vector2f(m_PenX, m_PenY);
         m_CharacterCount = i + 1;
-        if (i == m_CharacterLimit)
+        if (i == limit)
         {
             if (!EndLine(i))
             {
@@ -162,7 +194,7 @@ bool TextLayoutState::LayoutAll()
             }
             continue;
         }
-        const uint16_t code = m_Settings.text[i];
+        const uint16_t code = text[i];
         if (code == '\t')
         {
             if (!AddTab(i))
@@ -174,7 +206,7 @@ bool TextLayoutState::LayoutAll()
         {
             if (!EndLine(i))
             {
-                m_Fits = m_Fits && i == m_CharacterLimit;
+                m_Fits = m_Fits && i == limit;
                 if (!m_Settings.generateOutOfBounds)
                     return m_Fits;
             }
@@ -192,15 +224,12 @@ void TextLayoutState::SetVertices(int32_t i, float x, float y)
         v[corner].position = Vector3f(x, y, 0.0f);
 }
 
-void TextLayoutState::AddTriangles(int32_t i)
+void TextLayoutState::AppendTriangles(dynamic_array<uint16_t>& list, int32_t i)
 {
-    dynamic_array<uint16_t>* list = m_Buffers.triangles[m_Buffers.formats.back().material];
-    if (list == nullptr)
-        return;
     const uint16_t base = static_cast<uint16_t>(4 * i);
     const uint16_t indices[6] = {static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2), base,
                                  static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3), base};
-    list->insert(list->end(), indices, indices + 6);
+    list.insert(list.end(), indices, indices + 6);
 }
 
 bool TextLayoutState::ApplyPendingTags(int32_t& i)
@@ -230,7 +259,15 @@ bool TextLayoutState::ApplyPendingTags(int32_t& i)
         ++m_NextTag;
     }
     if (i <= m_CharacterLimit)
-        m_Buffers.lineHeights[static_cast<size_t>(i)] = LineHeightOfSize(m_Buffers.formats.back().size);
+    {
+        const int32_t size = m_Buffers.formats.back().size;
+        if (size != m_LineHeightSize)
+        {
+            m_LineHeightSize = size;
+            m_LineHeight = LineHeightOfSize(size);
+        }
+        m_Buffers.lineHeights[static_cast<size_t>(i)] = m_LineHeight;
+    }
     return true;
 }
 
@@ -282,7 +319,15 @@ bool TextLayoutState::AddQuad(int32_t i, const TextFormatTag& tag)
 void TextLayoutState::AddSpace(int32_t i)
 {
     const TextFormat& format = m_Buffers.formats.back();
-    const float advance = Round(m_Font.GetCharacterWidth(' ', format.size, format.style));
+    // The glyphs stay as Prepare left them: the advance is the same all pass.
+    if (!m_BlankKnown || format.size != m_BlankSize || format.style != m_BlankStyle)
+    {
+        m_BlankKnown = m_FontIsDynamic;
+        m_BlankSize = format.size;
+        m_BlankStyle = format.style;
+        m_BlankAdvance = Round(m_Font.GetCharacterWidth(' ', format.size, format.style));
+    }
+    const float advance = m_BlankAdvance;
     UIVertex* v = m_Vertices + 4 * i;
     v[0].position = v[3].position = Vector3f(m_PenX, m_PenY, 0.0f);
     v[1].position = v[2].position = Vector3f(m_PenX + advance, m_PenY, 0.0f);
@@ -310,26 +355,55 @@ bool TextLayoutState::AddTab(int32_t i)
     return true;
 }
 
-bool TextLayoutState::AddGlyph(int32_t i, uint16_t code)
+void TextLayoutState::PlaceGlyph(TextLayoutGlyph& glyph, uint16_t code, const TextFormat& format) const
 {
-    const TextFormat& format = m_Buffers.formats.back();
-    Rectf vert, uv;
-    bool flipped = false;
-    m_Font.GetCharacterRenderInfo(code, format.size, format.style, vert, uv, flipped);
-    const float advance = Round(m_Font.GetCharacterWidth(code, format.size, format.style));
-    m_Buffers.widths[static_cast<size_t>(i)] = advance;
+    Rectf vert;
+    glyph.flipped = false;
+    glyph.advance =
+        Round(m_Font.GetCharacterLayoutInfo(code, format.size, format.style, vert, glyph.uv, glyph.flipped));
     if (vert.width == 0.0f)
     {
-        vert.width = advance;
+        vert.width = glyph.advance;
         vert.height = 0.0f;
     }
-    const float left = Round(vert.x);
-    const float right = Round(vert.x + vert.width);
-    const float top = Round(-vert.y);
-    const float bottom = Round(-(vert.y + vert.height));
+    glyph.left = Round(vert.x);
+    glyph.right = Round(vert.x + vert.width);
+    glyph.top = Round(-vert.y);
+    glyph.bottom = Round(-(vert.y + vert.height));
+    glyph.pass = m_Buffers.pass;
+    glyph.code = code;
+    glyph.size = format.size;
+    glyph.style = format.style;
+}
+
+bool TextLayoutState::AddGlyph(int32_t i, uint16_t code)
+{
+    // A copy: the vertex writes below need not be ordered before its reads.
+    const TextFormat format = m_Buffers.formats.back();
+    // A dynamic font's glyphs are placed once a pass; a static font is asked
+    // every time, since it reports each size override it is given.
+    TextLayoutGlyph asked;
+    TextLayoutGlyph* glyph = &asked;
+    if (m_FontIsDynamic)
+    {
+        glyph = &m_Buffers.glyphs[code % TextLayoutBuffers::kGlyphSlots];
+        if (glyph->pass != m_Buffers.pass || glyph->code != code || glyph->size != format.size ||
+            glyph->style != format.style)
+            PlaceGlyph(*glyph, code, format);
+    }
+    else
+        PlaceGlyph(asked, code, format);
+    const float advance = glyph->advance;
+    const float left = glyph->left;
+    const float right = glyph->right;
+    const float top = glyph->top;
+    const float bottom = glyph->bottom;
+    const Rectf uv = glyph->uv;
+    const bool flipped = glyph->flipped;
+    m_Buffers.widths[static_cast<size_t>(i)] = advance;
 
     float kerning = 0.0f;
-    if (m_PreviousCharacter != -1 &&
+    if (m_FontHasKerning && m_PreviousCharacter != -1 &&
         m_Font.FindKerning(static_cast<uint16_t>(m_PreviousCharacter), code, kerning))
     {
         if (m_LayoutSize != 0)
@@ -342,11 +416,15 @@ bool TextLayoutState::AddGlyph(int32_t i, uint16_t code)
         m_WordWidth += kerning;
     }
 
+    const float penX = m_PenX;
+    const float penY = m_PenY;
+    const float lineHeight = m_Buffers.lineHeights[static_cast<size_t>(i)];
+    dynamic_array<uint16_t>* triangles = m_Buffers.triangles[format.material];
     UIVertex* v = m_Vertices + 4 * i;
-    v[0].position = Vector3f(m_PenX + left, m_PenY + top, 0.0f);
-    v[1].position = Vector3f(m_PenX + right, m_PenY + top, 0.0f);
-    v[2].position = Vector3f(m_PenX + right, m_PenY + bottom, 0.0f);
-    v[3].position = Vector3f(m_PenX + left, m_PenY + bottom, 0.0f);
+    v[0].position = Vector3f(penX + left, penY + top, 0.0f);
+    v[1].position = Vector3f(penX + right, penY + top, 0.0f);
+    v[2].position = Vector3f(penX + right, penY + bottom, 0.0f);
+    v[3].position = Vector3f(penX + left, penY + bottom, 0.0f);
     v[0].uv0 = Vector2f(uv.x, uv.y + uv.height);
     v[1].uv0 = Vector2f(uv.x + uv.width, uv.y + uv.height);
     v[2].uv0 = Vector2f(uv.x + uv.width, uv.y);
@@ -358,9 +436,9 @@ bool TextLayoutState::AddGlyph(int32_t i, uint16_t code)
     }
     for (int corner = 0; corner < 4; ++corner)
         v[corner].color = format.color;
-    AddTriangles(i);
+    if (triangles != nullptr)
+        AppendTriangles(*triangles, i);
 
-    const float lineHeight = m_Buffers.lineHeights[static_cast<size_t>(i)];
     if (lineHeight > m_CurrentLineHeight)
         m_CurrentLineHeight = lineHeight;
     if (m_BlankRun > 0)
@@ -417,13 +495,13 @@ bool TextLayoutState::WrapLine(int32_t i)
     for (int32_t k = m_WordStart; k <= i; ++k)
         current = std::max(current, heights[static_cast<size_t>(k)]);
 
-    ShiftVertices(m_LineStart, m_WordStart - 1, 0.0f, BaselineOffset(finished));
+    // Down by the baseline offset, then aligned.
+    PlaceLine(m_LineStart, m_LineEnd, m_WordStart - 1, BaselineOffset(finished), true);
     UILineInfo line;
     line.startCharIdx = m_LineStart;
     line.height = SaturatingInt(finished);
     line.topY = m_PenY;
     m_Buffers.lines.push_back(line);
-    AlignLine(m_LineStart, m_LineEnd, m_WordStart - 1);
     m_WidestLine = std::max(m_WidestLine, m_WordStartX);
     const float step = Round(finished) + Round(m_ExtraLineGap);
     m_PenY += step;
@@ -456,8 +534,8 @@ bool TextLayoutState::EndLine(int32_t i)
 {
     SetVertices(i, m_PenX, m_PenY);
     m_Buffers.widths[static_cast<size_t>(i)] = 0.0f;
-    AlignLine(m_LineStart, i - 1, i);
-    ShiftVertices(m_LineStart, i, 0.0f, BaselineOffset(m_CurrentLineHeight));
+    // Aligned, then down by the baseline offset.
+    PlaceLine(m_LineStart, i - 1, i, BaselineOffset(m_CurrentLineHeight), false);
     UILineInfo line;
     line.startCharIdx = m_LineStart;
     line.height = SaturatingInt(m_CurrentLineHeight);
@@ -486,17 +564,22 @@ bool TextLayoutState::EndLine(int32_t i)
     return true;
 }
 
-void TextLayoutState::AlignLine(int32_t first, int32_t lastVisible, int32_t last)
+bool TextLayoutState::AlignLine(int32_t first, int32_t lastVisible, int32_t last, bool lineShifted,
+                                     float& shift) const
 {
     if (lastVisible < first)
-        return;
+        return false;
+    // A vertex of the line moved down already had 0 added to its x.
+    const auto vertexX = [&](int32_t k, int corner)
+    {
+        const float x = m_Vertices[4 * k + corner].position.x;
+        return lineShifted && k >= first && k <= last ? x + 0.0f : x;
+    };
     const dynamic_array<Vector2f>& positions = m_Buffers.cursorPositions;
     const float right = m_Settings.alignByGeometry
-                            ? m_Vertices[4 * lastVisible + 1].position.x
+                            ? vertexX(lastVisible, 1)
                             : positions[static_cast<size_t>(lastVisible)].x + m_Buffers.widths[static_cast<size_t>(lastVisible)];
-    const float left = m_Settings.alignByGeometry ? m_Vertices[4 * first].position.x
-                                                  : positions[static_cast<size_t>(first)].x;
-    float shift;
+    const float left = m_Settings.alignByGeometry ? vertexX(first, 0) : positions[static_cast<size_t>(first)].x;
     switch (m_Settings.alignment)
     {
     case 0:
@@ -509,10 +592,46 @@ void TextLayoutState::AlignLine(int32_t first, int32_t lastVisible, int32_t last
         shift = -right;
         break;
     default:
-        return;
+        return false;
     }
     shift = Round(shift);
-    ShiftVertices(first, last, shift, 0.0f);
+    return true;
+}
+
+void TextLayoutState::PlaceLine(int32_t first, int32_t lastVisible, int32_t last, float dy, bool downFirst)
+{
+    // One pass over the line's vertices doing what the baseline shift and
+    // the alignment would do one after the other, in that order, each adding
+    // 0 to the coordinate it leaves alone (so signed zeros come out alike).
+    float shift = 0.0f;
+    const bool aligned = AlignLine(first, lastVisible, last, downFirst, shift);
+    UIVertex* begin = m_Vertices + 4 * first;
+    UIVertex* end = m_Vertices + 4 * (last + 1);
+    if (!aligned)
+    {
+        for (UIVertex* v = begin; v < end; ++v)
+        {
+            v->position.x += 0.0f;
+            v->position.y += dy;
+        }
+        return;
+    }
+    if (downFirst)
+    {
+        for (UIVertex* v = begin; v < end; ++v)
+        {
+            v->position.x = (v->position.x + 0.0f) + shift;
+            v->position.y = (v->position.y + dy) + 0.0f;
+        }
+    }
+    else
+    {
+        for (UIVertex* v = begin; v < end; ++v)
+        {
+            v->position.x = (v->position.x + shift) + 0.0f;
+            v->position.y = (v->position.y + 0.0f) + dy;
+        }
+    }
     for (int32_t k = first; k <= last; ++k)
         m_Buffers.cursorPositions[static_cast<size_t>(k)].x += shift;
 }

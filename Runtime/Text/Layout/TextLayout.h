@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
@@ -66,11 +67,24 @@ struct TextLayoutSettings
     bool alignByGeometry = false;
 };
 
+// A glyph as one pass places it: its rounded edges and advance, its uv rect.
+struct TextLayoutGlyph
+{
+    uint32_t pass = 0;
+    uint16_t code = 0;
+    bool flipped = false;
+    int32_t size = 0;
+    int32_t style = 0;
+    float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f, advance = 0.0f;
+    Rectf uv;
+};
+
 // The arrays a layout fills besides the vertices. A caller that lays out
 // again keeps them, so a second pass of the same size allocates nothing.
 struct TextLayoutBuffers
 {
     static constexpr int32_t kMaxMaterials = 8;
+    static constexpr int32_t kGlyphSlots = 128;
 
     explicit TextLayoutBuffers(MemoryLabel label = kMemDynamicArray)
         : tags(label), formats(label), cursorPositions(label), widths(label), lineHeights(label), lines(label)
@@ -85,6 +99,10 @@ struct TextLayoutBuffers
     dynamic_array<UILineInfo> lines;
     // Per-material triangle lists; null when the caller needs none.
     dynamic_array<uint16_t>* triangles[kMaxMaterials] = {};
+    // The glyphs of the current pass by their code's low bits: a slot
+    // holds a glyph of this pass when its pass number is the current one.
+    uint32_t pass = 0;
+    TextLayoutGlyph glyphs[kGlyphSlots];
 };
 
 // The block the laid-out lines take: x by the alignment, y 0 at the top.
@@ -128,16 +146,26 @@ private:
     void AddSpace(int32_t i);
     bool AddTab(int32_t i);
     bool AddGlyph(int32_t i, uint16_t code);
+    void PlaceGlyph(TextLayoutGlyph& glyph, uint16_t code, const TextFormat& format) const;
     bool AddQuad(int32_t i, const TextFormatTag& tag);
     bool WrapLine(int32_t i);
     bool EndLine(int32_t i);
-    void AlignLine(int32_t first, int32_t lastVisible, int32_t last);
+    // The alignment's x shift of a line; false when it is left as it is.
+    bool AlignLine(int32_t first, int32_t lastVisible, int32_t last, bool lineShifted, float& shift) const;
+    // The line's vertices moved down by dy and aligned in one pass: down
+    // first (a wrap) or aligned first (a line break).
+    void PlaceLine(int32_t first, int32_t lastVisible, int32_t last, float dy, bool downFirst);
 
     float Round(float value) const;
     float BaselineOffset(float lineHeight) const;
     void ShiftVertices(int32_t first, int32_t last, float dx, float dy);
     void SetVertices(int32_t i, float x, float y);
-    void AddTriangles(int32_t i);
+    void AddTriangles(int32_t i)
+    {
+        if (dynamic_array<uint16_t>* list = m_Buffers.triangles[m_Buffers.formats.back().material])
+            AppendTriangles(*list, i);
+    }
+    static void AppendTriangles(dynamic_array<uint16_t>& list, int32_t i);
     void CutBackTo(int32_t i);
 
     const TextLayoutSettings& m_Settings;
@@ -150,6 +178,18 @@ private:
     float m_FontLineSpacing;
     float m_FontAscent;
     bool m_FontIsDynamic;
+    bool m_FontHasKerning = false;
+    // Rounding to whole pixels needs no scaling.
+    bool m_WholePixels;
+    // The line height of the last size asked for in ApplyPendingTags.
+    int32_t m_LineHeightSize = 0;
+    float m_LineHeight = 0.0f;
+    // The rounded advance of a blank at the size and style last asked for
+    // (a dynamic font's: a static one reports each override it is given).
+    bool m_BlankKnown = false;
+    int32_t m_BlankSize = 0;
+    int32_t m_BlankStyle = 0;
+    float m_BlankAdvance = 0.0f;
 
     int32_t m_NextTag = 0;
     int32_t m_PreviousCharacter = -1;
@@ -167,8 +207,11 @@ private:
     float m_WordStartX = 0.0f;
     int32_t m_BlankRun = 0;
     float m_WidestLine = 0.0f;
-    float m_PenX = 0.0f, m_PenY = 0.0f;
+    // The pen's x and y are written one at a time: apart, so that reading
+    // both never waits for a pair of narrower writes to merge.
+    float m_PenX = 0.0f;
     float m_DefaultLineHeight = 0.0f;
+    float m_PenY = 0.0f;
     float m_TabPixels = 0.0f;
     bool m_Fits = false;
 };
