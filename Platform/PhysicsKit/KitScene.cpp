@@ -362,6 +362,8 @@ void Scene::release()
         fetchResults(true);
     }
     for (ActorImpl* actor : impl->actors)
+        ConstraintsBeforeActorLeaves(*actor, false);
+    for (ActorImpl* actor : impl->actors)
     {
         impl->world.removeRigidBody(actor->body);
         actor->scene = nullptr;
@@ -401,6 +403,7 @@ void Scene::addActor(RigidActor& actor)
     {
         ++impl->staticCount;
     }
+    ConstraintsAfterActorJoins(*a);
 }
 
 void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
@@ -415,6 +418,7 @@ void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
         return;
     }
     impl->ForgetActor(*a, wakeOnLostTouch);
+    ConstraintsBeforeActorLeaves(*a, false);
     impl->world.removeRigidBody(a->body);
     ActorImpl* last = impl->actors.back();
     impl->actors[static_cast<size_t>(a->sceneIndex)] = last;
@@ -851,6 +855,7 @@ void RigidActor::release()
     ActorImpl* impl = Impl(this);
     if (impl->scene != nullptr)
         impl->scene->removeActor(*this);
+    ConstraintsBeforeActorLeaves(*impl, true);
     for (ShapeImpl* shape : impl->shapes)
         DestroyShape(shape);
     impl->shapes.clear();
@@ -1137,4 +1142,5 @@ void Shape::release()
 }
 
 const btDbvtBroadphase& BroadphaseOf(const Scene& scene) { return Impl(&scene)->broadphase; }
+btDiscreteDynamicsWorld& WorldOf(SceneImpl& scene) { return scene.world; }
 } // namespace physicskit

@@ -838,6 +838,27 @@ public:
 Cooking* CreateCooking(uint32_t version, Foundation& foundation, const CookingParams& params);
 
 // ---------------------------------------------------------------------------
+// Constraints.
+
+// A joint that holds its actors' relative pose as it was when it was made
+// (with one actor, that actor's pose in the world). The solver works it
+// while its actors are in one scene.
+class Constraint
+{
+public:
+    // The force and torque the joint applied to its first actor during the
+    // last step it was solved in; zero before that.
+    void getForce(Vec3& linear, Vec3& angular) const;
+    // An actor that was released reads null.
+    void getActors(RigidActor*& actor0, RigidActor*& actor1) const;
+    void release();
+    // What onConstraintBreak names.
+    void* externalReference = nullptr;
+};
+// Null, with an error, when actor0 is actor1 or neither is dynamic.
+Constraint* CreateFixedConstraint(RigidActor& actor0, RigidActor* actor1);
+
+// ---------------------------------------------------------------------------
 // Character controllers. A controller is a kinematic capsule actor (upright:
 // its capsule along the y axis) in its manager's scene; moving it is the
 // kit's business, this layer keeps what it is given.

@@ -181,3 +181,45 @@ TEST(KitVehicleTest, SprungMassesBalanceTheBody)
             EXPECT_NEAR(c.masses[i], masses[i], 1e-2f) << i;
     }
 }
+
+TEST_F(KitSupportTest, AFixedConstraintIsSolvedOnlyWhileItsActorsShareTheScene)
+{
+    RigidStatic* anchor = physics->createRigidStatic(Transform{Quat(), Vec3{0, 5, 0}});
+    RigidDynamic* body = physics->createRigidDynamic(Transform{Quat(), Vec3{0, 4, 0}});
+    body->createShape(SphereGeometry{0.5f}, *material, kShapeSimulation);
+    RigidBodyExt::setMassAndUpdateInertia(*body, 3.0f);
+    scene->setGravity(Vec3{0, -10, 0});
+    scene->addActor(*body);
+    EXPECT_EQ(nullptr, CreateFixedConstraint(*anchor, nullptr)) << "a static actor alone cannot be held";
+    Constraint* constraint = CreateFixedConstraint(*body, anchor);
+    ASSERT_NE(nullptr, constraint);
+
+    auto step = [&]
+    {
+        ASSERT_TRUE(scene->simulate(0.02f));
+        ASSERT_TRUE(scene->fetchResults(true));
+    };
+    step();
+    Vec3 linear, angular;
+    constraint->getForce(linear, angular);
+    EXPECT_EQ(0.0f, linear.y) << "the anchor is not in the scene: nothing is solved";
+    EXPECT_LT(body->getGlobalPose().p.y, 4.0f);
+
+    scene->addActor(*anchor);
+    body->setGlobalPose(Transform{Quat(), Vec3{0, 4, 0}});
+    body->setLinearVelocity(Vec3{0, 0, 0});
+    for (int i = 0; i < 5; ++i)
+        step();
+    constraint->getForce(linear, angular);
+    EXPECT_NEAR(30.0f, linear.y, 1.0f) << "it carries the body's weight";
+
+    anchor->release();
+    RigidActor* actor0 = nullptr;
+    RigidActor* actor1 = nullptr;
+    constraint->getActors(actor0, actor1);
+    EXPECT_EQ(body, actor0);
+    EXPECT_EQ(nullptr, actor1) << "a released actor reads null";
+    step();
+    constraint->release();
+    body->release();
+}
