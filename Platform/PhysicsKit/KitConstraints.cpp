@@ -14,6 +14,9 @@ struct ConstraintImpl : Constraint
     ActorImpl* actors[2] = {nullptr, nullptr};
     btFixedConstraint* joint = nullptr;
     btJointFeedback feedback;
+    // The still body a joint with one actor holds it to; the joint's own, so
+    // nothing the solver keeps for it outlives the joint.
+    btRigidBody* anchor = nullptr;
     // The world the joint is in, null while it is not solved.
     btDiscreteDynamicsWorld* world = nullptr;
     // Every joint is in one list, for the actors' scene changes (main thread
@@ -99,7 +102,10 @@ Constraint* CreateFixedConstraint(RigidActor& actor0, RigidActor* actor1)
         constraint->joint = new btFixedConstraint(*a->body, *b->body, frameA,
                                                   b->body->getWorldTransform().inverse() * poseA);
     else
-        constraint->joint = new btFixedConstraint(*a->body, btTypedConstraint::getFixedBody(), frameA, poseA);
+    {
+        constraint->anchor = new btRigidBody(0.0f, nullptr, nullptr);
+        constraint->joint = new btFixedConstraint(*a->body, *constraint->anchor, frameA, poseA);
+    }
     constraint->joint->setJointFeedback(&constraint->feedback);
     constraint->joint->enableFeedback(true);
     constraint->next = s_First;
@@ -134,6 +140,7 @@ void Constraint::release()
     if (impl->next != nullptr)
         impl->next->previous = impl->previous;
     delete impl->joint;
+    delete impl->anchor;
     KitDelete(impl);
 }
 } // namespace physicskit
