@@ -859,6 +859,77 @@ public:
 Constraint* CreateFixedConstraint(RigidActor& actor0, RigidActor* actor1);
 
 // ---------------------------------------------------------------------------
+// Cloth. The cloth solver is the kit's; this layer keeps what a cloth is given.
+
+struct ClothParticle
+{
+    Vec3 pos;
+    // 0 for a fixed particle.
+    float invWeight = 1.0f;
+};
+// The fabric phases a stretch configuration applies to.
+enum class ClothPhase : int32_t
+{
+    kVertical = 1,
+    kHorizontal = 2,
+    kBending = 3,
+    kShearing = 4,
+};
+struct ClothStretchConfig
+{
+    float stiffness = 1.0f;
+    float stiffnessMultiplier = 1.0f;
+    float compressionLimit = 1.0f;
+    float stretchLimit = 1.0f;
+};
+struct ClothTetherConfig
+{
+    float stiffness = 1.0f;
+    float stretchLimit = 1.0f;
+};
+enum ClothFlag : uint32_t
+{
+    kClothSweptContact = 2,
+};
+
+class Cloth
+{
+public:
+    uint32_t getNbParticles() const;
+    void setStretchConfig(ClothPhase phase, const ClothStretchConfig& config);
+    ClothStretchConfig getStretchConfig(ClothPhase phase) const;
+    void setTetherConfig(const ClothTetherConfig& config);
+    ClothTetherConfig getTetherConfig() const;
+    void setActorFlag(ActorFlag flag, bool value);
+    uint32_t getActorFlags() const;
+    void setDampingCoefficient(const Vec3& damping);
+    Vec3 getDampingCoefficient() const;
+    void setLinearInertiaScale(const Vec3& scale);
+    Vec3 getLinearInertiaScale() const;
+    void setAngularInertiaScale(const Vec3& scale);
+    Vec3 getAngularInertiaScale() const;
+    void setFrictionCoefficient(float friction);
+    float getFrictionCoefficient() const;
+    void setCollisionMassScale(float scale);
+    float getCollisionMassScale() const;
+    void setClothFlag(ClothFlag flag, bool value);
+    uint32_t getClothFlags() const;
+    // Four particle indices per virtual particle, the fourth naming its
+    // weights among the weight table's entries.
+    void setVirtualParticles(uint32_t count, const uint32_t* indices, uint32_t weightCount, const Vec3* weights);
+    uint32_t getNbVirtualParticles() const;
+    uint32_t getNbVirtualParticleWeights() const;
+    void setSolverFrequency(float frequency);
+    float getSolverFrequency() const;
+    void setSleepLinearVelocity(float velocity);
+    float getSleepLinearVelocity() const;
+    void release();
+    void* userData = nullptr;
+};
+// Null, with an error, without particles or when creation fails.
+Cloth* CreateCloth(const Transform& pose, const ClothParticle* particles, uint32_t count);
+
+// ---------------------------------------------------------------------------
 // Character controllers. A controller is a kinematic capsule actor (upright:
 // its capsule along the y axis) in its manager's scene; moving it is the
 // kit's business, this layer keeps what it is given.
