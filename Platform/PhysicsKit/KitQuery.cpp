@@ -59,6 +59,11 @@ bool UsableGeometry(const SphereGeometry& geometry)
 {
     return geometry.radius > 0.0f && std::isfinite(geometry.radius);
 }
+bool UsableGeometry(const CapsuleGeometry& geometry)
+{
+    return geometry.radius > 0.0f && geometry.halfHeight >= 0.0f &&
+           std::isfinite(geometry.radius + geometry.halfHeight);
+}
 
 bool RaycastBox(const Vec3& origin, const Vec3& direction, const Vec3& half, const Transform& pose, float maxDistance,
                 RaycastHit& hit)
@@ -182,6 +187,62 @@ bool OverlapBoxes(const Vec3& halfA, const Transform& poseA, const Vec3& halfB, 
                 return false;
         }
     }
+    return true;
+}
+
+// A capsule is the set of points within the radius of its axis segment:
+// the nearest entry is the cylinder's side or one of the two end spheres.
+bool RaycastCapsule(const Vec3& origin, const Vec3& direction, const CapsuleGeometry& capsule, const Transform& pose,
+                    float maxDistance, RaycastHit& hit)
+{
+    const Vec3 o = RotateInverse(pose.q, Sub(origin, pose.p));
+    const Vec3 d = RotateInverse(pose.q, direction);
+    const float r = capsule.radius;
+    const float h = capsule.halfHeight;
+    const float clamped = std::clamp(o.x, -h, h);
+    const Vec3 fromAxis{o.x - clamped, o.y, o.z};
+    if (Dot(fromAxis, fromAxis) <= r * r)
+    {
+        hit.distance = 0.0f;
+        hit.position = origin;
+        hit.normal = Scale(direction, -1.0f);
+        return true;
+    }
+    float best = kInfinity;
+    Vec3 bestNormal;
+    // The side: |(o + t d) in y, z| = r with the x part inside the segment.
+    const float a = d.y * d.y + d.z * d.z;
+    if (a > 1e-12f)
+    {
+        const float b = o.y * d.y + o.z * d.z;
+        const float c = o.y * o.y + o.z * o.z - r * r;
+        const float discriminant = b * b - a * c;
+        if (discriminant >= 0.0f)
+        {
+            const float t = (-b - std::sqrt(discriminant)) / a;
+            const float x = o.x + t * d.x;
+            if (t >= 0.0f && x >= -h && x <= h)
+            {
+                best = t;
+                bestNormal = Scale(Vec3{0.0f, o.y + t * d.y, o.z + t * d.z}, 1.0f / r);
+            }
+        }
+    }
+    for (const float end : {-h, h})
+    {
+        RaycastHit cap;
+        const Transform local{Quat{}, Vec3{end, 0.0f, 0.0f}};
+        if (RaycastSphere(o, d, r, local, best, cap) && cap.distance < best)
+        {
+            best = cap.distance;
+            bestNormal = cap.normal;
+        }
+    }
+    if (!(best <= maxDistance))
+        return false;
+    hit.distance = best;
+    hit.position = Add(origin, Scale(direction, best));
+    hit.normal = Rotate(pose.q, bestNormal);
     return true;
 }
 
@@ -339,6 +400,8 @@ btCollisionShape* CreateSolverGeometry(const GeometryHolder& geometry)
         return new btBoxShape(ToBullet(geometry.box.halfExtents));
     if (geometry.type == GeometryType::kSphere)
         return new btSphereShape(geometry.sphere.radius);
+    if (geometry.type == GeometryType::kCapsule)
+        return new btCapsuleShapeX(geometry.capsule.radius, 2.0f * geometry.capsule.halfHeight);
     return CreateMeshSolverGeometry(geometry);
 }
 
@@ -374,6 +437,14 @@ bool Shape::getSphereGeometry(SphereGeometry& geometry) const
     if (Impl(this)->geometryRecord.type != GeometryType::kSphere)
         return false;
     geometry = Impl(this)->geometryRecord.sphere;
+    return true;
+}
+
+bool Shape::getCapsuleGeometry(CapsuleGeometry& geometry) const
+{
+    if (Impl(this)->geometryRecord.type != GeometryType::kCapsule)
+        return false;
+    geometry = Impl(this)->geometryRecord.capsule;
     return true;
 }
 
@@ -436,6 +507,19 @@ void Shape::setGeometry(const SphereGeometry& geometry)
     ReplaceGeometry(*Impl(this), holder);
 }
 
+void Shape::setGeometry(const CapsuleGeometry& geometry)
+{
+    if (Impl(this)->geometryRecord.type != GeometryType::kCapsule || !UsableGeometry(geometry))
+    {
+        ReportError(kInvalidParameter, "Shape::setGeometry: the capsule does not fit this shape", __FILE__, __LINE__);
+        return;
+    }
+    GeometryHolder holder;
+    holder.type = GeometryType::kCapsule;
+    holder.capsule = geometry;
+    ReplaceGeometry(*Impl(this), holder);
+}
+
 void Shape::setGeometry(const ConvexMeshGeometry& geometry)
 {
     if (Impl(this)->geometryRecord.type != GeometryType::kConvexMesh || geometry.convexMesh == nullptr ||
@@ -488,6 +572,8 @@ uint32_t GeometryQuery::raycast(const Vec3& origin, const Vec3& unitDirection, c
         found = RaycastBox(origin, unitDirection, geometry.box.halfExtents, pose, maxDistance, hit);
     else if (geometry.type == GeometryType::kSphere)
         found = RaycastSphere(origin, unitDirection, geometry.sphere.radius, pose, maxDistance, hit);
+    else if (geometry.type == GeometryType::kCapsule)
+        found = RaycastCapsule(origin, unitDirection, geometry.capsule, pose, maxDistance, hit);
     else if (geometry.type == GeometryType::kConvexMesh && geometry.convexMesh.convexMesh != nullptr)
         found = RaycastConvexMesh(origin, unitDirection, geometry.convexMesh, pose, maxDistance, hit);
     else if (geometry.type == GeometryType::kTriangleMesh && geometry.triangleMesh.triangleMesh != nullptr)
@@ -515,6 +601,12 @@ Bounds3 GeometryQuery::getWorldBounds(const GeometryHolder& geometry, const Tran
     {
         const float r = geometry.sphere.radius;
         extents = Vec3{r, r, r};
+    }
+    else if (geometry.type == GeometryType::kCapsule)
+    {
+        const Vec3 axis = Rotate(pose.q, Vec3{geometry.capsule.halfHeight, 0.0f, 0.0f});
+        const float r = geometry.capsule.radius;
+        extents = Vec3{std::fabs(axis.x) + r, std::fabs(axis.y) + r, std::fabs(axis.z) + r};
     }
     Vec3 centre = pose.p;
     if ((geometry.type == GeometryType::kConvexMesh && geometry.convexMesh.convexMesh != nullptr) ||

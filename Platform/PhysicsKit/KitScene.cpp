@@ -362,6 +362,8 @@ void Scene::release()
         fetchResults(true);
     }
     for (ActorImpl* actor : impl->actors)
+        ConstraintsBeforeActorLeaves(*actor, false);
+    for (ActorImpl* actor : impl->actors)
     {
         impl->world.removeRigidBody(actor->body);
         actor->scene = nullptr;
@@ -401,6 +403,7 @@ void Scene::addActor(RigidActor& actor)
     {
         ++impl->staticCount;
     }
+    ConstraintsAfterActorJoins(*a);
 }
 
 void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
@@ -415,6 +418,7 @@ void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
         return;
     }
     impl->ForgetActor(*a, wakeOnLostTouch);
+    ConstraintsBeforeActorLeaves(*a, false);
     impl->world.removeRigidBody(a->body);
     ActorImpl* last = impl->actors.back();
     impl->actors[static_cast<size_t>(a->sceneIndex)] = last;
@@ -746,6 +750,24 @@ Shape* RigidActor::createShape(const SphereGeometry& geometry, Material& materia
     return shape;
 }
 
+Shape* RigidActor::createShape(const CapsuleGeometry& geometry, Material& material, uint32_t flags)
+{
+    if (!(geometry.radius > 0.0f) || !(geometry.halfHeight >= 0.0f) ||
+        !std::isfinite(geometry.radius + geometry.halfHeight))
+    {
+        ReportError(kInvalidParameter, "RigidActor::createShape: a capsule needs a positive radius", __FILE__,
+                    __LINE__);
+        return nullptr;
+    }
+    GeometryHolder holder;
+    holder.type = GeometryType::kCapsule;
+    holder.capsule = geometry;
+    Shape* shape = AttachShape(Impl(this), CreateSolverGeometry(holder), material, flags);
+    if (shape != nullptr)
+        Impl(shape)->geometryRecord = holder;
+    return shape;
+}
+
 Shape* RigidActor::createShape(const ConvexMeshGeometry& geometry, Material& material, uint32_t flags)
 {
     if (geometry.convexMesh == nullptr || !UsableMeshScale(geometry.scale))
@@ -833,6 +855,7 @@ void RigidActor::release()
     ActorImpl* impl = Impl(this);
     if (impl->scene != nullptr)
         impl->scene->removeActor(*this);
+    ConstraintsBeforeActorLeaves(*impl, true);
     for (ShapeImpl* shape : impl->shapes)
         DestroyShape(shape);
     impl->shapes.clear();
@@ -981,6 +1004,21 @@ bool ShapeMassProperties(const GeometryHolder& geometry, double& volume, btVecto
         unitInertia = btVector3(i, i, i);
         return volume > 0.0;
     }
+    if (geometry.type == GeometryType::kCapsule)
+    {
+        // A cylinder along x with a half sphere on each end.
+        const double r = geometry.capsule.radius;
+        const double h = geometry.capsule.halfHeight;
+        const double cylinder = SIMD_PI * r * r * 2.0 * h;
+        const double sphere = 4.0 / 3.0 * SIMD_PI * r * r * r;
+        volume = cylinder + sphere;
+        const double along = (cylinder * r * r / 2.0 + sphere * 0.4 * r * r) / volume;
+        const double across = (cylinder * (3.0 * r * r + 4.0 * h * h) / 12.0 +
+                               sphere * (0.4 * r * r + h * h + 0.75 * h * r)) /
+                              volume;
+        unitInertia = btVector3(static_cast<float>(along), static_cast<float>(across), static_cast<float>(across));
+        return volume > 0.0;
+    }
     if (geometry.type == GeometryType::kConvexMesh && geometry.convexMesh.convexMesh != nullptr)
     {
         // A hull weighs as its bounding box.
@@ -1104,4 +1142,5 @@ void Shape::release()
 }
 
 const btDbvtBroadphase& BroadphaseOf(const Scene& scene) { return Impl(&scene)->broadphase; }
+btDiscreteDynamicsWorld& WorldOf(SceneImpl& scene) { return scene.world; }
 } // namespace physicskit

@@ -33,11 +33,6 @@ struct CookingImpl : Cooking
     CookingParams params;
 };
 
-struct ControllerManagerImpl : ControllerManager
-{
-    Scene* scene = nullptr;
-};
-
 FoundationImpl* s_Foundation = nullptr;
 PhysicsImpl* s_Physics = nullptr;
 bool s_Extensions = false;
@@ -377,18 +372,6 @@ Cooking* CreateCooking(uint32_t version, Foundation&, const CookingParams& param
 const CookingParams& Cooking::getParams() const { return static_cast<const CookingImpl*>(this)->params; }
 void Cooking::setParams(const CookingParams& params) { static_cast<CookingImpl*>(this)->params = params; }
 void Cooking::release() { KitDelete(static_cast<CookingImpl*>(this)); }
-
-ControllerManager* CreateControllerManager(Scene& scene)
-{
-    if (CreationFails(Creation::kControllerManager))
-        return nullptr;
-    ControllerManagerImpl* manager = KitNew<ControllerManagerImpl>("ControllerManager");
-    if (manager != nullptr)
-        manager->scene = &scene;
-    return manager;
-}
-Scene& ControllerManager::getScene() const { return *static_cast<const ControllerManagerImpl*>(this)->scene; }
-void ControllerManager::release() { KitDelete(static_cast<ControllerManagerImpl*>(this)); }
 
 uint32_t DefaultSimulationFilterShader(uint32_t attributes0, const FilterData&, uint32_t attributes1,
                                        const FilterData&, uint32_t& pairFlags, const void*, uint32_t)

@@ -310,6 +310,13 @@ struct SphereGeometry
 {
     float radius = 0.5f;
 };
+// A capsule along the x axis of its pose: a cylinder of length 2 x halfHeight
+// between two half-sphere caps of the radius.
+struct CapsuleGeometry
+{
+    float radius = 0.5f;
+    float halfHeight = 0.5f;
+};
 
 // Cooked meshes. A mesh is counted: the creator holds one reference and
 // every shape using it one more; the last release frees it.
@@ -365,6 +372,7 @@ struct GeometryHolder
     GeometryType type = GeometryType::kInvalid;
     BoxGeometry box;
     SphereGeometry sphere;
+    CapsuleGeometry capsule;
     ConvexMeshGeometry convexMesh;
     TriangleMeshGeometry triangleMesh;
 };
@@ -418,12 +426,14 @@ public:
     // False when the shape's geometry is of another kind.
     bool getBoxGeometry(BoxGeometry& geometry) const;
     bool getSphereGeometry(SphereGeometry& geometry) const;
+    bool getCapsuleGeometry(CapsuleGeometry& geometry) const;
     bool getConvexMeshGeometry(ConvexMeshGeometry& geometry) const;
     bool getTriangleMeshGeometry(TriangleMeshGeometry& geometry) const;
     // Replaces the geometry with one of the same kind; an unusable one or one
     // of another kind is refused with an error.
     void setGeometry(const BoxGeometry& geometry);
     void setGeometry(const SphereGeometry& geometry);
+    void setGeometry(const CapsuleGeometry& geometry);
     void setGeometry(const ConvexMeshGeometry& geometry);
     void setGeometry(const TriangleMeshGeometry& geometry);
     // Only a shape on no actor is released; an attached one goes with its actor.
@@ -448,6 +458,7 @@ public:
     // Null (with an error) when geometry or material are unusable or creation fails.
     Shape* createShape(const BoxGeometry& geometry, Material& material, uint32_t flags);
     Shape* createShape(const SphereGeometry& geometry, Material& material, uint32_t flags);
+    Shape* createShape(const CapsuleGeometry& geometry, Material& material, uint32_t flags);
     Shape* createShape(const ConvexMeshGeometry& geometry, Material& material, uint32_t flags);
     // A triangle mesh only on a static actor or a kinematic body.
     Shape* createShape(const TriangleMeshGeometry& geometry, Material& material, uint32_t flags);
@@ -826,11 +837,194 @@ public:
 };
 Cooking* CreateCooking(uint32_t version, Foundation& foundation, const CookingParams& params);
 
+// ---------------------------------------------------------------------------
+// Constraints.
+
+// A joint that holds its actors' relative pose as it was when it was made
+// (with one actor, that actor's pose in the world). The solver works it
+// while its actors are in one scene.
+class Constraint
+{
+public:
+    // The force and torque the joint applied to its first actor during the
+    // last step it was solved in; zero before that.
+    void getForce(Vec3& linear, Vec3& angular) const;
+    // An actor that was released reads null.
+    void getActors(RigidActor*& actor0, RigidActor*& actor1) const;
+    void release();
+    // What onConstraintBreak names.
+    void* externalReference = nullptr;
+};
+// Null, with an error, when actor0 is actor1 or neither is dynamic.
+Constraint* CreateFixedConstraint(RigidActor& actor0, RigidActor* actor1);
+
+// ---------------------------------------------------------------------------
+// Cloth. The cloth solver is the kit's; this layer keeps what a cloth is given.
+
+struct ClothParticle
+{
+    Vec3 pos;
+    // 0 for a fixed particle.
+    float invWeight = 1.0f;
+};
+// The fabric phases a stretch configuration applies to.
+enum class ClothPhase : int32_t
+{
+    kVertical = 1,
+    kHorizontal = 2,
+    kBending = 3,
+    kShearing = 4,
+};
+struct ClothStretchConfig
+{
+    float stiffness = 1.0f;
+    float stiffnessMultiplier = 1.0f;
+    float compressionLimit = 1.0f;
+    float stretchLimit = 1.0f;
+};
+struct ClothTetherConfig
+{
+    float stiffness = 1.0f;
+    float stretchLimit = 1.0f;
+};
+enum ClothFlag : uint32_t
+{
+    kClothSweptContact = 2,
+};
+
+class Cloth
+{
+public:
+    uint32_t getNbParticles() const;
+    void setStretchConfig(ClothPhase phase, const ClothStretchConfig& config);
+    ClothStretchConfig getStretchConfig(ClothPhase phase) const;
+    void setTetherConfig(const ClothTetherConfig& config);
+    ClothTetherConfig getTetherConfig() const;
+    void setActorFlag(ActorFlag flag, bool value);
+    uint32_t getActorFlags() const;
+    void setDampingCoefficient(const Vec3& damping);
+    Vec3 getDampingCoefficient() const;
+    void setLinearInertiaScale(const Vec3& scale);
+    Vec3 getLinearInertiaScale() const;
+    void setAngularInertiaScale(const Vec3& scale);
+    Vec3 getAngularInertiaScale() const;
+    void setFrictionCoefficient(float friction);
+    float getFrictionCoefficient() const;
+    void setCollisionMassScale(float scale);
+    float getCollisionMassScale() const;
+    void setClothFlag(ClothFlag flag, bool value);
+    uint32_t getClothFlags() const;
+    // Four particle indices per virtual particle, the fourth naming its
+    // weights among the weight table's entries.
+    void setVirtualParticles(uint32_t count, const uint32_t* indices, uint32_t weightCount, const Vec3* weights);
+    uint32_t getNbVirtualParticles() const;
+    uint32_t getNbVirtualParticleWeights() const;
+    void setSolverFrequency(float frequency);
+    float getSolverFrequency() const;
+    void setSleepLinearVelocity(float velocity);
+    float getSleepLinearVelocity() const;
+    void release();
+    void* userData = nullptr;
+};
+// Null, with an error, without particles or when creation fails.
+Cloth* CreateCloth(const Transform& pose, const ClothParticle* particles, uint32_t count);
+
+// ---------------------------------------------------------------------------
+// Character controllers. A controller is a kinematic capsule actor (upright:
+// its capsule along the y axis) in its manager's scene; moving it is the
+// kit's business, this layer keeps what it is given.
+
+struct ExtendedVec3
+{
+    double x = 0.0, y = 0.0, z = 0.0;
+};
+class Controller;
+
+struct CapsuleControllerDesc
+{
+    ExtendedVec3 position;
+    float radius = 0.5f;
+    // The cylinder between the caps.
+    float height = 1.0f;
+    // Null: the physics object's first material.
+    Material* material = nullptr;
+    void* userData = nullptr;
+};
+
+class Controller
+{
+public:
+    RigidDynamic* getActor() const;
+    ExtendedVec3 getPosition() const;
+    void* getUserData() const;
+    // Removes the actor from the scene and frees both.
+    void release();
+};
+
+// What a controller's move touched: the moving controller, the point, the
+// surface normal there, the move's direction and length.
+struct ControllerHit
+{
+    Controller* controller = nullptr;
+    ExtendedVec3 worldPos;
+    Vec3 worldNormal;
+    Vec3 dir;
+    float length = 0.0f;
+};
+struct ControllerShapeHit : ControllerHit
+{
+    Shape* shape = nullptr;
+    RigidActor* actor = nullptr;
+    uint32_t triangleIndex = 0xFFFFFFFFu;
+};
+struct ControllersHit : ControllerHit
+{
+    Controller* other = nullptr;
+};
+struct ControllerObstacleHit : ControllerHit
+{
+    const void* userData = nullptr;
+};
+
+// Asked whether two controllers block each other.
+class ControllerFilterCallback
+{
+public:
+    virtual ~ControllerFilterCallback() = default;
+    virtual bool filter(const Controller& a, const Controller& b) = 0;
+};
+// Told of every hit of a controller's move.
+class UserControllerHitReport
+{
+public:
+    virtual ~UserControllerHitReport() = default;
+    virtual void onShapeHit(const ControllerShapeHit& hit) = 0;
+    virtual void onControllerHit(const ControllersHit& hit) = 0;
+    virtual void onObstacleHit(const ControllerObstacleHit& hit) = 0;
+};
+
 class ControllerManager
 {
 public:
     Scene& getScene() const;
+    // Null, with an error, when the description is unusable or creation fails.
+    Controller* createController(const CapsuleControllerDesc& desc);
+    uint32_t getNbControllers() const;
+    Controller* getController(uint32_t index) const;
+    // Releases the controllers with the manager.
     void release();
 };
 ControllerManager* CreateControllerManager(Scene& scene);
+
+// ---------------------------------------------------------------------------
+// Vehicles.
+
+// The sprung masses of wheels at the offsets (relative to the body) that hold
+// up a body of the total mass with its centre of mass at the given point,
+// under gravity along the axis (0 x, 1 y, 2 z): the masses sum to the total
+// and their moments across gravity balance at the centre. More wheels than
+// the balance needs get the smallest such set, so a centre of mass outside
+// the wheels gives some wheels negative masses.
+void VehicleComputeSprungMasses(uint32_t count, const Vec3* offsets, const Vec3& centreOfMass, float totalMass,
+                                uint32_t gravityAxis, float* sprungMasses);
 } // namespace physicskit

@@ -178,6 +178,11 @@ struct ActorImpl : RigidDynamic
     ShapeImpl* FirstSimulationShape() const;
 };
 
+// Constraints follow their actors: solved while both are in one scene.
+btDiscreteDynamicsWorld& WorldOf(SceneImpl& scene);
+void ConstraintsBeforeActorLeaves(ActorImpl& actor, bool released);
+void ConstraintsAfterActorJoins(ActorImpl& actor);
+
 // The broad phase of a scene, for the queries.
 const btDbvtBroadphase& BroadphaseOf(const Scene& scene);
 btCollisionShape* CreateSolverGeometry(const GeometryHolder& geometry);

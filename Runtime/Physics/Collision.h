@@ -7,6 +7,10 @@
 
 class Collider;
 class Rigidbody;
+namespace physicskit
+{
+class Constraint;
+}
 
 // One reported trigger pair of a step: the kit status (4 touch found, 16
 // touch lost), the trigger collider and the other one.
@@ -60,6 +64,18 @@ class Joint : public Component
 {
 public:
     using Component::Component;
-    // The kit constraint's current force and torque.
-    virtual void GetConstraintForce(Vector3f& linearForce, Vector3f& angularForce) const = 0;
+    ~Joint() override;
+    void CleanupBeforeDestroy() override;
+
+    // The kit constraint's current force and torque; zero without one.
+    virtual void GetConstraintForce(Vector3f& linearForce, Vector3f& angularForce) const;
+
+    // The joint owns the constraint from here on (releasing one it had) and
+    // is what the constraint's reports name.
+    void SetConstraint(physicskit::Constraint* constraint);
+    physicskit::Constraint* GetConstraint() const { return m_Constraint; }
+
+private:
+    void ReleaseConstraint();
+    physicskit::Constraint* m_Constraint = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "Runtime/Physics/Adapters/PhysicsKitAdapters.h"
 #include "Runtime/Physics/Colliders/Collider.h"
 #include "Runtime/Physics/Colliders/MeshCollider.h"
+#include "Runtime/Physics/ControllerSupport.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/Queries/PhysicsRaycast.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
@@ -41,7 +42,6 @@ struct PhysicsWorld
     physicskit::Cooking* cooking = nullptr;
     physicskit::Scene* scene = nullptr;
     physicskit::Scene* clothScene = nullptr;
-    physicskit::ControllerManager* controllerManager = nullptr;
     physicskit::Material* stickyMaterial = nullptr;
     physicskit::Material* slipperyMaterial = nullptr;
     bool extensions = false;
@@ -195,8 +195,8 @@ void PhysicsManager::InitializePhysics()
     s_World.vehicleSDK = physicskit::InitVehicleSDK(*s_World.physics);
 
     CreatePhysicsScene(false);
-    if (s_World.scene != nullptr && s_World.controllerManager == nullptr)
-        s_World.controllerManager = physicskit::CreateControllerManager(*s_World.scene);
+    if (s_World.scene != nullptr)
+        ::CreateControllerManager(*s_World.scene);
 
     InstallHooks(true);
     SetIRaycast(new PhysicsRaycast());
@@ -226,9 +226,7 @@ void PhysicsManager::CleanupPhysics()
         FindObjectsOfClassID(Collider::kClassID, colliders, false);
         for (Object* collider : colliders)
             static_cast<Collider*>(collider)->Cleanup();
-        if (s_World.controllerManager != nullptr)
-            s_World.controllerManager->release();
-        s_World.controllerManager = nullptr;
+        ReleaseControllerManager();
         if (s_World.scene != nullptr)
             s_World.scene->setSimulationEventCallback(nullptr);
         // Bodies that outlive the kit must not keep actors it has freed.
@@ -270,11 +268,7 @@ bool PhysicsManager::CreatePhysicsScene(bool enableAdaptiveForce)
         ErrorString("Couldn't create the physics scene");
         return false;
     }
-    if (s_World.controllerManager != nullptr)
-    {
-        s_World.controllerManager->release();
-        s_World.controllerManager = physicskit::CreateControllerManager(*s_World.scene);
-    }
+    RecreateControllerManager(s_World.scene);
     s_World.scene->setGravity(ToKit(kDefaultGravity));
     s_World.clothScene = nullptr;
     CreateOrUpdateAuxiliaryMaterials();

@@ -8,6 +8,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingManager.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Runtime/Physics/Colliders/CapsuleCollider.h"
 #include "Runtime/Physics/Colliders/Collider.h"
 #include "Runtime/Physics/Colliders/CollisionMeshData.h"
 #include "Runtime/Physics/MemoryStream.h"
@@ -150,6 +151,12 @@ Vector3f PhysicsModule::GetGravity()
 {
     const PhysicsManager* manager = GetPhysicsManagerPtr();
     return manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+void PhysicsModule::SetCapsuleHeight(Collider* capsuleCollider, float height)
+{
+    if (capsuleCollider != nullptr && IsDerivedFrom(capsuleCollider->GetClassID(), CapsuleCollider::kClassID))
+        static_cast<CapsuleCollider*>(capsuleCollider)->SetHeight(height);
 }
 
 void* PhysicsModule::CreateManagedCollision(void* collision)

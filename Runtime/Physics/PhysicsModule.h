@@ -64,6 +64,8 @@ public:
     void GetRigidbodyState(Object& rigidbody, RigidbodyState& state) override;
     Vector3f GetRigidbodyVelocity(Object& rigidbody) override;
     Vector3f GetGravity() override;
+    // Only for a capsule collider; anything else is left alone.
+    void SetCapsuleHeight(Collider* capsuleCollider, float height) override;
     void* CreateManagedCollision(void* collision) override;
     int32_t GetColliderMaterial(Collider& collider) override;
     void* CookMesh(Mesh* mesh, bool convex, const Matrix4x4f& transform, int transformType) override;

@@ -15,6 +15,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Colliders/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/WheelSupport.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
 
@@ -576,12 +577,21 @@ void Rigidbody::ApplyRootMotion(RootMotionData& motion)
 void Rigidbody::SetMass(float mass)
 {
     m_Mass = std::clamp(mass, kMinimumMass, kMaximumMass);
+    if (m_Wheels != nullptr)
+        WheelSupport::UpdateSprungMasses(*m_Wheels, m_Mass);
     if (m_Actor == nullptr)
         return;
     if (m_InertiaAutomatic)
         UpdateMassAndInertia();
     else
         m_Actor->setMass(m_Mass);
+}
+
+void Rigidbody::SetWheelData(WheelSupport::WheelData* wheels)
+{
+    m_Wheels = wheels;
+    if (m_Wheels != nullptr)
+        WheelSupport::UpdateSprungMasses(*m_Wheels, m_Mass);
 }
 
 float Rigidbody::GetMass() const { return m_Actor != nullptr ? m_Actor->getMass() : m_Mass; }

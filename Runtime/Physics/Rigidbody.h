@@ -7,6 +7,11 @@
 #include "Runtime/Objects/BaseClasses/Component.h"
 #include "Runtime/Objects/Utility/IntrusiveList.h"
 
+namespace WheelSupport
+{
+struct WheelData;
+}
+
 namespace physicskit
 {
 class RigidDynamic;
@@ -125,6 +130,9 @@ public:
 
     // Clamped to 1e-7..1e9.
     void SetMass(float mass);
+    // The body's wheels (not owned); their sprung masses follow the mass.
+    void SetWheelData(WheelSupport::WheelData* wheels);
+    WheelSupport::WheelData* GetWheelData() const { return m_Wheels; }
     float GetMass() const;
     void SetDrag(float drag);
     float GetDrag() const { return m_Drag; }
@@ -187,6 +195,7 @@ private:
     ListNode<Rigidbody> m_DepthListNode;
     physicskit::RigidDynamic* m_Actor = nullptr;
     float m_Mass = 1.0f;
+    WheelSupport::WheelData* m_Wheels = nullptr;
     float m_Drag = 0.0f;
     float m_AngularDrag = 0.05f;
     bool m_InScene = false;

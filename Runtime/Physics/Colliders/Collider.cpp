@@ -297,6 +297,8 @@ void Collider::CreateShapeOnActor(const physicskit::GeometryHolder& geometry, ph
         shape = actor.createShape(geometry.box, *material, initialFlags);
     else if (geometry.type == physicskit::GeometryType::kSphere)
         shape = actor.createShape(geometry.sphere, *material, initialFlags);
+    else if (geometry.type == physicskit::GeometryType::kCapsule)
+        shape = actor.createShape(geometry.capsule, *material, initialFlags);
     else if (geometry.type == physicskit::GeometryType::kConvexMesh)
         shape = actor.createShape(geometry.convexMesh, *material, initialFlags);
     else if (geometry.type == physicskit::GeometryType::kTriangleMesh)

@@ -61,8 +61,14 @@ public:
     TestJoint(MemoryLabel label, CreationMode mode) : Joint(label, mode) {}
     int GetClassID() const override { return kClassID; }
     static void RegisterClass();
+    // The set force, or the kit constraint's once the joint has one.
     void GetConstraintForce(Vector3f& linearForce, Vector3f& angularForce) const override
     {
+        if (GetConstraint() != nullptr)
+        {
+            Joint::GetConstraintForce(linearForce, angularForce);
+            return;
+        }
         linearForce = force;
         angularForce = Vector3f(0.0f, 0.0f, 0.0f);
     }

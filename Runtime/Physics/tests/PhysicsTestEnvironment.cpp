@@ -3,6 +3,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
+#include "Runtime/Physics/Colliders/CapsuleCollider.h"
 #include "Runtime/Physics/Colliders/Collider.h"
 #include "Runtime/Physics/tests/PhysicsMessageListener.h"
 #include "Testing/ObjectModelTestEnvironment.h"
@@ -66,7 +67,7 @@ void MessageListener::InitializeClass()
 {
     for (const MessageIdentifier* message :
          {&kOnTriggerEnter, &kOnTriggerExit, &kOnTriggerStay, &kOnCollisionEnter, &kOnCollisionExit, &kOnCollisionStay,
-          &kOnJointBreak, &kOnTransformChanged})
+          &kOnJointBreak, &kOnTransformChanged, &kOnControllerColliderHit})
         RegisterMessageHandler(kClassID, *message, &Record, message->parameterKind);
 }
 
@@ -81,6 +82,8 @@ void RegisterPhysicsTestClasses()
     RegisterClassCallbacks(MessageListener::kClassID, &MessageListener::RegisterClass,
                            &MessageListener::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(TestJoint::kClassID, &TestJoint::RegisterClass, nullptr, nullptr, nullptr);
+    // Not in the engine's class list: the support tests provide capsules.
+    RegisterClassCallbacks(CapsuleCollider::kClassID, &CapsuleCollider::RegisterClass, nullptr, nullptr, nullptr);
 }
 
 MessageListener& MessageListener::AddTo(GameObject& gameObject, int supportedBits)

@@ -1,0 +1,118 @@
+// Cloth as the kit is given it: particles and settings.
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/PhysicsKitInternal.h"
+
+namespace physicskit
+{
+namespace
+{
+constexpr int kPhaseCount = 5;
+
+struct ClothImpl : Cloth
+{
+    Transform pose;
+    KitVector<ClothParticle> particles;
+    ClothStretchConfig stretch[kPhaseCount];
+    ClothTetherConfig tether;
+    uint32_t actorFlags = 0;
+    Vec3 damping;
+    Vec3 linearInertia{1.0f, 1.0f, 1.0f};
+    Vec3 angularInertia{1.0f, 1.0f, 1.0f};
+    float friction = 0.0f;
+    float collisionMassScale = 0.0f;
+    uint32_t clothFlags = 0;
+    KitVector<uint32_t> virtualIndices;
+    KitVector<Vec3> virtualWeights;
+    float solverFrequency = 60.0f;
+    float sleepLinearVelocity = 0.0f;
+};
+
+ClothImpl* Impl(Cloth* cloth) { return static_cast<ClothImpl*>(cloth); }
+const ClothImpl* Impl(const Cloth* cloth) { return static_cast<const ClothImpl*>(cloth); }
+int PhaseIndex(ClothPhase phase)
+{
+    const int index = static_cast<int>(phase);
+    return index > 0 && index < kPhaseCount ? index : 0;
+}
+} // namespace
+
+Cloth* CreateCloth(const Transform& pose, const ClothParticle* particles, uint32_t count)
+{
+    if (particles == nullptr || count == 0)
+    {
+        ReportError(kInvalidParameter, "CreateCloth: particles are needed", __FILE__, __LINE__);
+        return nullptr;
+    }
+    ClothImpl* cloth = KitNew<ClothImpl>("Cloth");
+    if (cloth == nullptr)
+        return nullptr;
+    cloth->pose = pose;
+    cloth->particles.assign(particles, particles + count);
+    return cloth;
+}
+
+uint32_t Cloth::getNbParticles() const { return static_cast<uint32_t>(Impl(this)->particles.size()); }
+void Cloth::setStretchConfig(ClothPhase phase, const ClothStretchConfig& config)
+{
+    Impl(this)->stretch[PhaseIndex(phase)] = config;
+}
+ClothStretchConfig Cloth::getStretchConfig(ClothPhase phase) const { return Impl(this)->stretch[PhaseIndex(phase)]; }
+void Cloth::setTetherConfig(const ClothTetherConfig& config) { Impl(this)->tether = config; }
+ClothTetherConfig Cloth::getTetherConfig() const { return Impl(this)->tether; }
+void Cloth::setActorFlag(ActorFlag flag, bool value)
+{
+    uint32_t& flags = Impl(this)->actorFlags;
+    flags = value ? (flags | flag) : (flags & ~static_cast<uint32_t>(flag));
+}
+uint32_t Cloth::getActorFlags() const { return Impl(this)->actorFlags; }
+void Cloth::setDampingCoefficient(const Vec3& damping) { Impl(this)->damping = damping; }
+Vec3 Cloth::getDampingCoefficient() const { return Impl(this)->damping; }
+void Cloth::setLinearInertiaScale(const Vec3& scale) { Impl(this)->linearInertia = scale; }
+Vec3 Cloth::getLinearInertiaScale() const { return Impl(this)->linearInertia; }
+void Cloth::setAngularInertiaScale(const Vec3& scale) { Impl(this)->angularInertia = scale; }
+Vec3 Cloth::getAngularInertiaScale() const { return Impl(this)->angularInertia; }
+void Cloth::setFrictionCoefficient(float friction) { Impl(this)->friction = friction; }
+float Cloth::getFrictionCoefficient() const { return Impl(this)->friction; }
+void Cloth::setCollisionMassScale(float scale) { Impl(this)->collisionMassScale = scale; }
+float Cloth::getCollisionMassScale() const { return Impl(this)->collisionMassScale; }
+void Cloth::setClothFlag(ClothFlag flag, bool value)
+{
+    uint32_t& flags = Impl(this)->clothFlags;
+    flags = value ? (flags | flag) : (flags & ~static_cast<uint32_t>(flag));
+}
+uint32_t Cloth::getClothFlags() const { return Impl(this)->clothFlags; }
+
+void Cloth::setVirtualParticles(uint32_t count, const uint32_t* indices, uint32_t weightCount, const Vec3* weights)
+{
+    ClothImpl* impl = Impl(this);
+    const uint32_t particleCount = static_cast<uint32_t>(impl->particles.size());
+    if ((count > 0 && indices == nullptr) || (weightCount > 0 && weights == nullptr))
+    {
+        ReportError(kInvalidParameter, "Cloth::setVirtualParticles: the arrays are missing", __FILE__, __LINE__);
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint32_t* entry = indices + 4 * i;
+        if (entry[0] >= particleCount || entry[1] >= particleCount || entry[2] >= particleCount ||
+            entry[3] >= weightCount)
+        {
+            ReportError(kInvalidParameter, "Cloth::setVirtualParticles: an index is out of range", __FILE__,
+                        __LINE__);
+            return;
+        }
+    }
+    impl->virtualIndices.assign(indices, indices + 4 * count);
+    impl->virtualWeights.assign(weights, weights + weightCount);
+}
+uint32_t Cloth::getNbVirtualParticles() const { return static_cast<uint32_t>(Impl(this)->virtualIndices.size() / 4); }
+uint32_t Cloth::getNbVirtualParticleWeights() const
+{
+    return static_cast<uint32_t>(Impl(this)->virtualWeights.size());
+}
+void Cloth::setSolverFrequency(float frequency) { Impl(this)->solverFrequency = frequency; }
+float Cloth::getSolverFrequency() const { return Impl(this)->solverFrequency; }
+void Cloth::setSleepLinearVelocity(float velocity) { Impl(this)->sleepLinearVelocity = velocity; }
+float Cloth::getSleepLinearVelocity() const { return Impl(this)->sleepLinearVelocity; }
+void Cloth::release() { KitDelete(Impl(this)); }
+} // namespace physicskit

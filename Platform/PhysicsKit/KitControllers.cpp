@@ -1,0 +1,269 @@
+// Character controllers and the vehicle library's sprung masses.
+#include <cmath>
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/PhysicsKitInternal.h"
+
+namespace physicskit
+{
+namespace
+{
+struct ControllerManagerImpl;
+
+struct ControllerImpl : Controller
+{
+    ControllerManagerImpl* manager = nullptr;
+    RigidDynamic* actor = nullptr;
+    void* userData = nullptr;
+};
+
+struct ControllerManagerImpl : ControllerManager
+{
+    Scene* scene = nullptr;
+    KitVector<ControllerImpl*> controllers;
+};
+
+ControllerImpl* Impl(Controller* controller) { return static_cast<ControllerImpl*>(controller); }
+const ControllerImpl* Impl(const Controller* controller) { return static_cast<const ControllerImpl*>(controller); }
+ControllerManagerImpl* Impl(ControllerManager* manager) { return static_cast<ControllerManagerImpl*>(manager); }
+const ControllerManagerImpl* Impl(const ControllerManager* manager)
+{
+    return static_cast<const ControllerManagerImpl*>(manager);
+}
+
+// The capsule's x axis turned onto y.
+constexpr float kHalfSqrt2 = 0.70710677f;
+
+void DestroyController(ControllerImpl* controller)
+{
+    if (controller->actor != nullptr)
+    {
+        if (controller->actor->getScene() != nullptr)
+            controller->actor->getScene()->removeActor(*controller->actor, false);
+        controller->actor->release();
+    }
+    KitDelete(controller);
+}
+} // namespace
+
+ControllerManager* CreateControllerManager(Scene& scene)
+{
+    if (CreationFails(Creation::kControllerManager))
+        return nullptr;
+    ControllerManagerImpl* manager = KitNew<ControllerManagerImpl>("ControllerManager");
+    if (manager != nullptr)
+        manager->scene = &scene;
+    return manager;
+}
+
+Scene& ControllerManager::getScene() const { return *Impl(this)->scene; }
+
+Controller* ControllerManager::createController(const CapsuleControllerDesc& desc)
+{
+    ControllerManagerImpl* manager = Impl(this);
+    Physics* physics = GetPhysics();
+    Material* material = desc.material;
+    if (material == nullptr && physics != nullptr && physics->getNbMaterials() > 0)
+        physics->getMaterials(&material, 1);
+    if (physics == nullptr || material == nullptr || !(desc.radius > 0.0f) || !(desc.height >= 0.0f) ||
+        !std::isfinite(desc.position.x + desc.position.y + desc.position.z))
+    {
+        ReportError(kInvalidParameter, "ControllerManager::createController: the description is not usable",
+                    __FILE__, __LINE__);
+        return nullptr;
+    }
+    const Transform pose{Quat{}, Vec3{static_cast<float>(desc.position.x), static_cast<float>(desc.position.y),
+                                      static_cast<float>(desc.position.z)}};
+    RigidDynamic* actor = physics->createRigidDynamic(pose);
+    if (actor == nullptr)
+        return nullptr;
+    actor->setRigidBodyFlag(kRigidBodyKinematic, true);
+    CapsuleGeometry capsule;
+    capsule.radius = desc.radius;
+    capsule.halfHeight = desc.height * 0.5f;
+    Shape* shape = actor->createShape(capsule, *material, kShapeSimulation | kShapeSceneQuery);
+    ControllerImpl* controller = shape != nullptr ? KitNew<ControllerImpl>("Controller") : nullptr;
+    if (controller == nullptr)
+    {
+        actor->release();
+        return nullptr;
+    }
+    shape->setLocalPose(Transform{Quat{0.0f, 0.0f, kHalfSqrt2, kHalfSqrt2}, Vec3{}});
+    manager->scene->addActor(*actor);
+    controller->manager = manager;
+    controller->actor = actor;
+    controller->userData = desc.userData;
+    manager->controllers.push_back(controller);
+    return controller;
+}
+
+uint32_t ControllerManager::getNbControllers() const
+{
+    return static_cast<uint32_t>(Impl(this)->controllers.size());
+}
+
+Controller* ControllerManager::getController(uint32_t index) const
+{
+    const ControllerManagerImpl* manager = Impl(this);
+    return index < manager->controllers.size() ? manager->controllers[index] : nullptr;
+}
+
+void ControllerManager::release()
+{
+    ControllerManagerImpl* manager = Impl(this);
+    for (ControllerImpl* controller : manager->controllers)
+        DestroyController(controller);
+    manager->controllers.clear();
+    KitDelete(manager);
+}
+
+RigidDynamic* Controller::getActor() const { return Impl(this)->actor; }
+
+ExtendedVec3 Controller::getPosition() const
+{
+    const Vec3 p = Impl(this)->actor->getGlobalPose().p;
+    return ExtendedVec3{p.x, p.y, p.z};
+}
+
+void* Controller::getUserData() const { return Impl(this)->userData; }
+
+void Controller::release()
+{
+    ControllerImpl* controller = Impl(this);
+    KitVector<ControllerImpl*>& list = controller->manager->controllers;
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        if (list[i] == controller)
+        {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    DestroyController(controller);
+}
+
+// ---------------------------------------------------------------------------
+// Sprung masses.
+
+namespace
+{
+// Solves the n x n system (n at most 3) in place by elimination with partial
+// pivoting; false when it is singular.
+bool Solve(double matrix[3][3], double vector[3], int n)
+{
+    for (int column = 0; column < n; ++column)
+    {
+        int pivot = column;
+        for (int row = column + 1; row < n; ++row)
+            if (std::fabs(matrix[row][column]) > std::fabs(matrix[pivot][column]))
+                pivot = row;
+        if (std::fabs(matrix[pivot][column]) < 1e-9)
+            return false;
+        for (int k = 0; k < n; ++k)
+            std::swap(matrix[column][k], matrix[pivot][k]);
+        std::swap(vector[column], vector[pivot]);
+        for (int row = 0; row < n; ++row)
+        {
+            if (row == column)
+                continue;
+            const double factor = matrix[row][column] / matrix[column][column];
+            for (int k = column; k < n; ++k)
+                matrix[row][k] -= factor * matrix[column][k];
+            vector[row] -= factor * vector[column];
+        }
+    }
+    for (int row = 0; row < n; ++row)
+        vector[row] /= matrix[row][row];
+    return true;
+}
+
+float Along(const Vec3& v, uint32_t axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+} // namespace
+
+void VehicleComputeSprungMasses(uint32_t count, const Vec3* offsets, const Vec3& centreOfMass, float totalMass,
+                                uint32_t gravityAxis, float* sprungMasses)
+{
+    if (count == 0 || offsets == nullptr || sprungMasses == nullptr)
+        return;
+    const uint32_t axisA = (gravityAxis + 1) % 3;
+    const uint32_t axisB = (gravityAxis + 2) % 3;
+    // The masses m solve A m = b with the rows of A: 1, the first and the
+    // second coordinate across gravity; the smallest solution is m = A^T y
+    // with (A A^T) y = b. Wheels on one line keep the rows 1 and the
+    // coordinate along the line; a single spot, the first row.
+    double meanA = 0.0, meanB = 0.0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        meanA += Along(offsets[i], axisA);
+        meanB += Along(offsets[i], axisB);
+    }
+    meanA /= count;
+    meanB /= count;
+    double spreadAA = 0.0, spreadAB = 0.0, spreadBB = 0.0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const double a = Along(offsets[i], axisA) - meanA;
+        const double b = Along(offsets[i], axisB) - meanB;
+        spreadAA += a * a;
+        spreadAB += a * b;
+        spreadBB += b * b;
+    }
+    // The line's direction: the larger spread's axis of the 2 x 2 spread.
+    const double trace = spreadAA + spreadBB;
+    const double root = std::sqrt((spreadAA - spreadBB) * (spreadAA - spreadBB) + 4.0 * spreadAB * spreadAB);
+    const double largest = 0.5 * (trace + root);
+    double lineA = spreadAB, lineB = largest - spreadAA;
+    if (std::fabs(lineA) + std::fabs(lineB) < 1e-12)
+    {
+        lineA = spreadAA >= spreadBB ? 1.0 : 0.0;
+        lineB = 1.0 - lineA;
+    }
+    const double lineLength = std::sqrt(lineA * lineA + lineB * lineB);
+    lineA /= lineLength;
+    lineB /= lineLength;
+
+    const double centreA = Along(centreOfMass, axisA) - meanA;
+    const double centreB = Along(centreOfMass, axisB) - meanB;
+    for (int rows = 3; rows >= 1; --rows)
+    {
+        auto row = [&](int r, uint32_t i) -> double
+        {
+            const double a = Along(offsets[i], axisA) - meanA;
+            const double b = Along(offsets[i], axisB) - meanB;
+            if (r == 0)
+                return 1.0;
+            if (rows == 3)
+                return r == 1 ? a : b;
+            return a * lineA + b * lineB;
+        };
+        double gram[3][3] = {};
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < rows; ++c)
+                for (uint32_t i = 0; i < count; ++i)
+                    gram[r][c] += row(r, i) * row(c, i);
+        double target[3] = {totalMass, 0.0, 0.0};
+        if (rows == 3)
+        {
+            target[1] = totalMass * centreA;
+            target[2] = totalMass * centreB;
+        }
+        else if (rows == 2)
+            target[1] = totalMass * (centreA * lineA + centreB * lineB);
+        // A spread too small against the wheel spacing counts as none.
+        if (rows >= 2 && largest < 1e-9 * count)
+            continue;
+        if (rows == 3 && (trace - largest) < 1e-6 * largest)
+            continue;
+        if (!Solve(gram, target, rows))
+            continue;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            double mass = 0.0;
+            for (int r = 0; r < rows; ++r)
+                mass += row(r, i) * target[r];
+            sprungMasses[i] = static_cast<float>(mass);
+        }
+        return;
+    }
+}
+} // namespace physicskit
