@@ -228,12 +228,23 @@ bool BindCustom(AnimationBindingCache& cache, const GenericBinding& binding, Gam
 bool BindComponentProperty(AnimationBindingCache& cache, const GenericBinding& binding,
                            GameObject& gameObject, BoundCurve& bound)
 {
-    Component* component = gameObject.FindComponentDerivedFrom(binding.classID);
-    if (component == nullptr)
+    // The first component derived from the binding's class; the game object
+    // keeps each component's exact class beside it.
+    const int classID = binding.classID;
+    const int componentCount = gameObject.GetComponentCount();
+    int index = 0;
+    int exactClassID = -1;
+    for (; index < componentCount; ++index)
+    {
+        exactClassID = gameObject.GetComponentClassIDAtIndex(index);
+        if (exactClassID == classID || IsDerivedFrom(exactClassID, classID))
+            break;
+    }
+    if (index == componentCount)
         return false;
+    Component* component = &gameObject.GetComponentAtIndex(index);
     // Tables are kept per exact class: subclasses of the binding's class
     // lay their fields out differently.
-    const int exactClassID = component->GetClassID();
     if (exactClassID < 0 || exactClassID >= AnimationBindingCache::kClassTableCount)
         return false;
     PropertyTable*& table = cache.classTables[exactClassID];
@@ -557,7 +568,8 @@ void ApplyFloatValues(const BoundCurve* curves, size_t count, const kinetra::Val
     const size_t available = std::min<size_t>(count, values.m_FloatCount);
     const float* floats = values.m_FloatValues.Get();
     ChangeNotifier notifier;
-    for (size_t i = 0; i < available; ++i)
+    size_t i = 0;
+    while (i < available)
     {
         const BoundCurve& bound = curves[i];
         bool changed;
@@ -569,15 +581,39 @@ void ApplyFloatValues(const BoundCurve* curves, size_t count, const kinetra::Val
             field = floats[i];
         }
         else if (bound.kind == kUnbound)
-            continue;
+            changed = false;
         else
             changed = SetBoundFloatValue(bound, floats[i]);
+        ++i;
         if (!changed)
             continue;
-        // The flag stays set for the rest of the run: one test per run.
-        if (notifier.Changed(bound.targetObject) &&
-            IsDerivedFrom(bound.targetObject->GetClassID(), RectTransform::kClassID))
-            static_cast<Transform*>(bound.targetObject)->AddPendingChangeFlags(kPositionChanged);
+        Object* target = bound.targetObject;
+        if (notifier.Changed(target) && IsDerivedFrom(target->GetClassID(), RectTransform::kClassID))
+            static_cast<Transform*>(target)->AddPendingChangeFlags(kPositionChanged);
+        // The float fields of the same object that follow change nothing
+        // more: it is the kept target and its flag is set. They are stored
+        // without a comparison until the run of the object ends, four at a
+        // time under one test.
+        while (i + 4 <= available)
+        {
+            const BoundCurve* next = curves + i;
+            const bool sameRun = (next[0].kind == kBindFloat) & (next[1].kind == kBindFloat) &
+                                 (next[2].kind == kBindFloat) & (next[3].kind == kBindFloat) &
+                                 (next[0].targetObject == target) & (next[1].targetObject == target) &
+                                 (next[2].targetObject == target) & (next[3].targetObject == target);
+            if (!sameRun)
+                break;
+            *static_cast<float*>(next[0].targetPtr) = floats[i];
+            *static_cast<float*>(next[1].targetPtr) = floats[i + 1];
+            *static_cast<float*>(next[2].targetPtr) = floats[i + 2];
+            *static_cast<float*>(next[3].targetPtr) = floats[i + 3];
+            i += 4;
+        }
+        while (i < available && curves[i].kind == kBindFloat && curves[i].targetObject == target)
+        {
+            *static_cast<float*>(curves[i].targetPtr) = floats[i];
+            ++i;
+        }
     }
     notifier.Flush();
 }
