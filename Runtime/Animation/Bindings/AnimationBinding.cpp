@@ -12,8 +12,12 @@
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/ScriptingManager.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -31,6 +35,8 @@ constexpr uint32_t kManagedOffsetBit = 0x80000000u;
 constexpr uint32_t kNotAnimatableMetaFlag = 0x800000u;
 constexpr uint32_t kBoolByteMetaFlag = 0x100u;
 constexpr size_t kTableAlignment = 16;
+// The managed type kind of a field that holds a class reference.
+constexpr int32_t kScriptingTypeClassReference = 18;
 
 AnimationBindingCache* s_Cache = nullptr;
 
@@ -60,21 +66,72 @@ int PropertyTypeOf(const TypeTreeCursor& node)
     return kPropertyNone;
 }
 
+// The engine class a managed class stands for, by itself or its nearest
+// base that has one; -1 when none does.
+int32_t EngineClassIDOf(ScriptingClassPtr klass)
+{
+    const auto* manager = static_cast<const ScriptingManager*>(GetGameManagerPtrFromSlot(kMonoManagerSlot));
+    if (manager == nullptr)
+        return -1;
+    for (; klass != nullptr; klass = ScriptingClassGetParent(klass))
+    {
+        const int32_t classID = manager->ScriptingClassToClassID(klass);
+        if (classID != -1)
+            return classID;
+    }
+    return -1;
+}
+
+// A script's top-level field that holds a reference to an engine object
+// other than a script: an object-reference entry at the managed field.
+bool FindReferenceField(ScriptingClassPtr scriptClass, const char* name, PropertyTableEntry& entry)
+{
+    ScriptingFieldPtr field = ScriptingClassGetField(scriptClass, name);
+    if (field == nullptr)
+        return false;
+    ScriptingTypePtr type = ScriptingFieldGetType(field);
+    if (ScriptingTypeGetKind(type) != kScriptingTypeClassReference)
+        return false;
+    const int32_t classID = EngineClassIDOf(ScriptingTypeGetClass(type));
+    const int32_t offset = ScriptingFieldGetOffset(field);
+    if (classID == -1 || classID == 0 || classID == kScriptBehaviourClassID || offset == -1)
+        return false;
+    entry.offset = offset;
+    entry.type = kPropertyObjectReference;
+    entry.classID = classID;
+    return true;
+}
+
 // Depth first below `parent`, carrying the parent's attribute register.
-void CollectEngineEntries(const TypeTreeCursor& parent, uint32_t parentHash,
-                          dynamic_array<PropertyTableEntry>& out)
+// Engine tables (no script class) take the fields of the engine object;
+// script tables the fields of the managed instance, where an unknown offset
+// counts as managed.
+void CollectEntries(const TypeTreeCursor& parent, uint32_t parentHash, ScriptingClassPtr scriptClass,
+                    bool topLevel, dynamic_array<PropertyTableEntry>& out)
 {
     for (TypeTreeCursor node = parent.FirstChild(); node.IsValid(); node = node.NextSibling())
     {
         const uint32_t hash = AppendName(parentHash, node.Name(), '.');
         const int32_t offset = node.ByteOffset();
-        // Engine tables take fields of the engine object only: no managed
-        // offsets, and an unknown offset counts as managed.
         const bool managed = offset == -1 || (static_cast<uint32_t>(offset) & kManagedOffsetBit) != 0;
-        const int type = PropertyTypeOf(node);
-        if (!managed && type != kPropertyNone)
-            out.push_back(PropertyTableEntry{CRC32End(hash), offset, type, -1});
-        CollectEngineEntries(node, hash, out);
+        if (managed == (scriptClass != nullptr))
+        {
+            const int type = PropertyTypeOf(node);
+            if (type != kPropertyNone)
+            {
+                if (offset != -1)
+                    out.push_back(PropertyTableEntry{
+                        CRC32End(hash), static_cast<int32_t>(static_cast<uint32_t>(offset) & ~kManagedOffsetBit),
+                        type, -1});
+            }
+            else if (scriptClass != nullptr && topLevel)
+            {
+                PropertyTableEntry entry{CRC32End(hash), 0, kPropertyNone, -1};
+                if (FindReferenceField(scriptClass, node.Name(), entry))
+                    out.push_back(entry);
+            }
+        }
+        CollectEntries(node, hash, scriptClass, false, out);
     }
 }
 
@@ -91,13 +148,36 @@ PropertyTable* MakeTable(int classID, const void* scriptClass, dynamic_array<Pro
     return table;
 }
 
-PropertyTable* BuildEngineTable(Object& object)
+// One type-tree generation of the object gives the table of its class, or
+// of its script class for a behaviour's managed fields.
+PropertyTable* BuildTable(Object& object, ScriptingClassPtr scriptClass)
 {
     TypeTree tree(kMemTempAlloc);
-    GenerateTypeTree(object, tree, 0);
+    GenerateTypeTreeWithOffsets(object, tree, 0);
     dynamic_array<PropertyTableEntry> entries(kMemTempAlloc);
-    CollectEngineEntries(tree.Root(), CRC32Begin(), entries);
-    return MakeTable(object.GetClassID(), nullptr, entries);
+    CollectEntries(tree.Root(), CRC32Begin(), scriptClass, true, entries);
+    return MakeTable(object.GetClassID(), scriptClass, entries);
+}
+
+// The behaviour on the game object that runs the script asset of the
+// instance ID; null when the ID names no script asset or no behaviour runs it.
+MonoBehaviour* FindScriptBehaviour(GameObject& gameObject, int32_t scriptInstanceID)
+{
+    if (scriptInstanceID == 0)
+        return nullptr;
+    Object* script = DereferenceInstanceID(scriptInstanceID);
+    if (script == nullptr || !IsDerivedFrom(script->GetClassID(), MonoScript::kClassID))
+        return nullptr;
+    const int count = gameObject.GetComponentCount();
+    for (int i = 0; i < count; ++i)
+    {
+        if (!IsDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), kScriptBehaviourClassID))
+            continue;
+        auto& behaviour = static_cast<MonoBehaviour&>(gameObject.GetComponentAtIndex(i));
+        if (behaviour.GetScriptInstanceID() == scriptInstanceID)
+            return &behaviour;
+    }
+    return nullptr;
 }
 
 bool BindFromTable(const PropertyTable& table, const GenericBinding& binding, uint8_t* base, Object& owner,
@@ -126,9 +206,11 @@ bool BindCustom(AnimationBindingCache& cache, const GenericBinding& binding, Gam
     if (binding.customType >= AnimationBindingCache::kCustomBindingCount)
         return false;
     IAnimationBinding* custom = cache.customBindings[binding.customType];
-    if (custom == nullptr || binding.classID == kScriptBehaviourClassID)
+    if (custom == nullptr)
         return false;
-    Component* component = gameObject.FindComponentDerivedFrom(binding.classID);
+    Component* component = binding.classID == kScriptBehaviourClassID
+                               ? FindScriptBehaviour(gameObject, binding.script.GetInstanceID())
+                               : gameObject.FindComponentDerivedFrom(binding.classID);
     if (component == nullptr)
         return false;
     bound.targetPtr = nullptr;
@@ -146,18 +228,58 @@ bool BindCustom(AnimationBindingCache& cache, const GenericBinding& binding, Gam
 bool BindComponentProperty(AnimationBindingCache& cache, const GenericBinding& binding,
                            GameObject& gameObject, BoundCurve& bound)
 {
-    Component* component = gameObject.FindComponentDerivedFrom(binding.classID);
-    if (component == nullptr)
+    // The first component derived from the binding's class; the game object
+    // keeps each component's exact class beside it.
+    const int classID = binding.classID;
+    const int componentCount = gameObject.GetComponentCount();
+    int index = 0;
+    int exactClassID = -1;
+    for (; index < componentCount; ++index)
+    {
+        exactClassID = gameObject.GetComponentClassIDAtIndex(index);
+        if (exactClassID == classID || IsDerivedFrom(exactClassID, classID))
+            break;
+    }
+    if (index == componentCount)
         return false;
+    Component* component = &gameObject.GetComponentAtIndex(index);
     // Tables are kept per exact class: subclasses of the binding's class
     // lay their fields out differently.
-    const int exactClassID = component->GetClassID();
     if (exactClassID < 0 || exactClassID >= AnimationBindingCache::kClassTableCount)
         return false;
     PropertyTable*& table = cache.classTables[exactClassID];
     if (table == nullptr)
-        table = BuildEngineTable(*component);
+        table = BuildTable(*component, nullptr);
     return BindFromTable(*table, binding, reinterpret_cast<uint8_t*>(component), *component, bound);
+}
+
+// A field of a script's managed instance, through the table of the
+// behaviour's script class.
+bool BindScriptProperty(AnimationBindingCache& cache, const GenericBinding& binding, GameObject& gameObject,
+                        BoundCurve& bound)
+{
+    MonoBehaviour* behaviour = FindScriptBehaviour(gameObject, binding.script.GetInstanceID());
+    if (behaviour == nullptr)
+        return false;
+    ScriptingObjectPtr instance = behaviour->GetInstance();
+    ScriptingClassPtr scriptClass = behaviour->GetScriptClass();
+    if (instance == nullptr || scriptClass == nullptr)
+        return false;
+    PropertyTable* table = nullptr;
+    for (PropertyTable* candidate : cache.scriptTables)
+    {
+        if (candidate->scriptClass == scriptClass)
+        {
+            table = candidate;
+            break;
+        }
+    }
+    if (table == nullptr)
+    {
+        table = BuildTable(*behaviour, scriptClass);
+        cache.scriptTables.push_back(table);
+    }
+    return BindFromTable(*table, binding, reinterpret_cast<uint8_t*>(instance), *behaviour, bound);
 }
 
 void ClearScriptTablesOf(AnimationBindingCache& cache)
@@ -314,7 +436,7 @@ bool BindCurve(AnimationBindingCache& cache, const GenericBinding& binding, Tran
     if (binding.customType != 0)
         return BindCustom(cache, binding, *gameObject, bound);
     if (binding.classID == kScriptBehaviourClassID)
-        return false; // Script properties take script property tables, not built here.
+        return BindScriptProperty(cache, binding, *gameObject, bound);
     if (binding.classID == kAnimatorClassID)
         return false;
     if (binding.classID != GameObject::kClassID)
@@ -446,7 +568,8 @@ void ApplyFloatValues(const BoundCurve* curves, size_t count, const kinetra::Val
     const size_t available = std::min<size_t>(count, values.m_FloatCount);
     const float* floats = values.m_FloatValues.Get();
     ChangeNotifier notifier;
-    for (size_t i = 0; i < available; ++i)
+    size_t i = 0;
+    while (i < available)
     {
         const BoundCurve& bound = curves[i];
         bool changed;
@@ -458,15 +581,39 @@ void ApplyFloatValues(const BoundCurve* curves, size_t count, const kinetra::Val
             field = floats[i];
         }
         else if (bound.kind == kUnbound)
-            continue;
+            changed = false;
         else
             changed = SetBoundFloatValue(bound, floats[i]);
+        ++i;
         if (!changed)
             continue;
-        // The flag stays set for the rest of the run: one test per run.
-        if (notifier.Changed(bound.targetObject) &&
-            IsDerivedFrom(bound.targetObject->GetClassID(), RectTransform::kClassID))
-            static_cast<Transform*>(bound.targetObject)->AddPendingChangeFlags(kPositionChanged);
+        Object* target = bound.targetObject;
+        if (notifier.Changed(target) && IsDerivedFrom(target->GetClassID(), RectTransform::kClassID))
+            static_cast<Transform*>(target)->AddPendingChangeFlags(kPositionChanged);
+        // The float fields of the same object that follow change nothing
+        // more: it is the kept target and its flag is set. They are stored
+        // without a comparison until the run of the object ends, four at a
+        // time under one test.
+        while (i + 4 <= available)
+        {
+            const BoundCurve* next = curves + i;
+            const bool sameRun = (next[0].kind == kBindFloat) & (next[1].kind == kBindFloat) &
+                                 (next[2].kind == kBindFloat) & (next[3].kind == kBindFloat) &
+                                 (next[0].targetObject == target) & (next[1].targetObject == target) &
+                                 (next[2].targetObject == target) & (next[3].targetObject == target);
+            if (!sameRun)
+                break;
+            *static_cast<float*>(next[0].targetPtr) = floats[i];
+            *static_cast<float*>(next[1].targetPtr) = floats[i + 1];
+            *static_cast<float*>(next[2].targetPtr) = floats[i + 2];
+            *static_cast<float*>(next[3].targetPtr) = floats[i + 3];
+            i += 4;
+        }
+        while (i < available && curves[i].kind == kBindFloat && curves[i].targetObject == target)
+        {
+            *static_cast<float*>(curves[i].targetPtr) = floats[i];
+            ++i;
+        }
     }
     notifier.Flush();
 }

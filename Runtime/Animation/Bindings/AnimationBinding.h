@@ -62,6 +62,8 @@ struct AnimationBindingCache
     IAnimationBinding* customBindings[kCustomBindingCount] = {};
     // By the component's exact class ID; built on first use.
     PropertyTable* classTables[kClassTableCount] = {};
+    // One per script class (the managed fields of its behaviours), found by
+    // a linear search; dropped whenever global callback list 1 fires.
     dynamic_array<PropertyTable*> scriptTables{kMemAnimation};
     uint32_t isActiveHash = 0;
 };

@@ -254,6 +254,41 @@ TEST_F(AnimationBindingTest, EachRunOfChangesOnOneObjectWakesItOnce)
     EXPECT_EQ(std::vector<std::string>({"Hips 16"}), wakes);
 }
 
+TEST_F(AnimationBindingTest, LongRunsOnOneObjectStoreEveryValueAndEndAtAnotherKind)
+{
+    AnimatedProbe& first = AddProbe<AnimatedProbe>(*child, &wakes);
+    GameObject& other = *MakeGameObject("Spine", child->GetTransformPtr());
+    AnimatedProbe& second = AddProbe<AnimatedProbe>(other, &wakes);
+    const uint32_t otherPath = CRC32End(AppendPathHash(AppendPathHash(CRC32Begin(), "Hips"), "Spine"));
+    auto on = [&](const char* attribute) {
+        return Bind(PropertyBinding(ChildPath(), AnimatedProbe::kClassID, attribute), *child);
+    };
+    // A run of seven floats on one object (a field may take two curves: the
+    // later one is what stays), a boolean of it, then another object.
+    const BoundCurve curves[] = {
+        on("m_Speed"),    on("m_Offset.x"), on("m_Offset.y"), on("m_Offset.z"), on("m_Speed"),
+        on("m_Offset.x"), on("m_Offset.y"), on("m_Enabled"),  on("m_Offset.z"),
+        Bind(PropertyBinding(otherPath, AnimatedProbe::kClassID, "m_Speed"), other),
+    };
+    Values values({1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 1.0f, 9.0f, 10.0f});
+    ApplyFloatValues(curves, 10, values.array);
+    EXPECT_EQ(5.0f, first.speed);
+    EXPECT_EQ(6.0f, first.offset.x);
+    EXPECT_EQ(7.0f, first.offset.y);
+    EXPECT_EQ(9.0f, first.offset.z);
+    EXPECT_TRUE(first.enabled);
+    EXPECT_EQ(10.0f, second.speed);
+    EXPECT_EQ(std::vector<std::string>({"Hips 16", "Spine 16"}), wakes);
+
+    // Again: the doubled fields change back and forth, the other object's
+    // value stays, so only the first object wakes.
+    wakes.clear();
+    values.floats[7] = 0.0f;
+    ApplyFloatValues(curves, 10, values.array);
+    EXPECT_FALSE(first.enabled);
+    EXPECT_EQ(std::vector<std::string>({"Hips 16"}), wakes);
+}
+
 TEST_F(AnimationBindingTest, TablesAreKeptPerExactClass)
 {
     AddProbe<AnimatedProbe>(*child, &wakes);

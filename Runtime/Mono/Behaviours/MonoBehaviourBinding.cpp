@@ -160,6 +160,16 @@ bool HookFindSingleInstanceConflict(GameObject& gameObject, void* scriptClass, E
     return false;
 }
 
+// The type-tree builder's second range: the managed instance, header included.
+ScriptInstanceRange HookScriptInstanceRange(Object& object)
+{
+    ScriptingObjectPtr instance = static_cast<MonoBehaviour&>(object).GetInstance();
+    if (instance == nullptr)
+        return ScriptInstanceRange{};
+    const int32_t size = ScriptingClassGetInstanceSize(ScriptingObjectGetClass(instance));
+    return ScriptInstanceRange{instance, size > 0 ? static_cast<size_t>(size) : 0};
+}
+
 const ScriptComponentHooks kScriptComponentHooks = {&HookScriptClassName,       &HookExecutionOrder,
                                                     &HookDescribeScript,        &HookFindScriptClassByName,
                                                     &HookBindScript,            &HookRequiredComponents,
@@ -414,11 +424,13 @@ void MonoBehaviour::InitializeClass()
     RegisterFieldRename("GUISkin", "customStyles", "m_CustomStyles");
     RegisterFieldRename("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     SetScriptComponentHooks(&kScriptComponentHooks);
+    SetScriptInstanceRangeHook(&HookScriptInstanceRange);
     InstallScriptCoroutineStarter();
 }
 
 void MonoBehaviour::CleanupClass()
 {
     SetScriptComponentHooks(nullptr);
+    SetScriptInstanceRangeHook(nullptr);
     SetScriptCoroutineStarter(nullptr);
 }

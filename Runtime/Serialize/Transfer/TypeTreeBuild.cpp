@@ -151,14 +151,33 @@ void TypeTreeBuild::TransferTypeless(int32_t* count, const char* name, uint32_t 
     Align();
 }
 
+namespace
+{
+constexpr int kScriptBehaviourClassID = 114;
+ScriptInstanceRangeHook s_ScriptInstanceRange = nullptr;
+} // namespace
+
+void SetScriptInstanceRangeHook(ScriptInstanceRangeHook hook)
+{
+    s_ScriptInstanceRange = hook;
+}
+
 void GenerateTypeTree(Object& object, TypeTree& tree, uint32_t flags)
 {
     tree.Clear();
     TypeTreeBuild builder(tree, flags);
     const ClassInfo* info = FindClassInfo(object.GetClassID());
     size_t size = info != nullptr && info->instanceSize > 0 ? static_cast<size_t>(info->instanceSize) : 0;
-    builder.SetObjectRanges(&object, size, nullptr, 0);
+    ScriptInstanceRange script;
+    if (object.GetClassID() == kScriptBehaviourClassID && s_ScriptInstanceRange != nullptr)
+        script = s_ScriptInstanceRange(object);
+    builder.SetObjectRanges(&object, size, script.instance, script.size);
     builder.BeginTransfer("Base", ClassIDToName(object.GetClassID()), &object, 0);
     object.TransferTypeTree(builder);
     builder.EndTransfer();
+}
+
+void GenerateTypeTreeWithOffsets(Object& object, TypeTree& tree, uint32_t flags)
+{
+    GenerateTypeTree(object, tree, flags);
 }

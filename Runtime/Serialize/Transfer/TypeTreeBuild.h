@@ -122,6 +122,22 @@ private:
     size_t m_RangeSize[2];
 };
 
+// The managed instance of a script behaviour: the builder's second range.
+struct ScriptInstanceRange
+{
+    const void* instance = nullptr;
+    size_t size = 0;
+};
+// Answered by the scripting library, which installs it with its behaviour
+// class; without it a behaviour's tree records native offsets only.
+using ScriptInstanceRangeHook = ScriptInstanceRange (*)(Object& behaviour);
+void SetScriptInstanceRangeHook(ScriptInstanceRangeHook hook);
+
 // Replaces the tree's content by the object's current layout, root "Base"
-// of the object's class name.
+// of the object's class name. Each field inside the object records its byte
+// offset; for a script behaviour (class 114) a field inside its managed
+// instance records its offset there with the top bit set; any other has -1.
 void GenerateTypeTree(Object& object, TypeTree& tree, uint32_t flags);
+// The same tree, under the name the offsets' readers (the animation
+// bindings' property tables) call it by.
+void GenerateTypeTreeWithOffsets(Object& object, TypeTree& tree, uint32_t flags);
