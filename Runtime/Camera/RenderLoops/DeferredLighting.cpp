@@ -15,6 +15,7 @@
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Gfx/GfxDevice/DeviceMatricesScope.h"
+#include "Runtime/Lighting/Light/ForwardLights.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/ShadowMaps.h"
@@ -90,24 +91,6 @@ int32_t KeywordIndex(const char* name)
 void DisableKeyword(ShaderKeywordSet& set, int index)
 {
     set.bits[index / 64] &= ~(uint64_t(1) << (index % 64));
-}
-
-// The light-kind keyword: SPOT, DIRECTIONAL(_COOKIE) or POINT(_COOKIE).
-void SetLightKeywords(ShaderPassContext& context, const SharedLightData& light)
-{
-    static const int32_t kinds[5] = {KeywordIndex("SPOT"), KeywordIndex("DIRECTIONAL"),
-                                     KeywordIndex("DIRECTIONAL_COOKIE"), KeywordIndex("POINT"),
-                                     KeywordIndex("POINT_COOKIE")};
-    for (int32_t kind : kinds)
-        DisableKeyword(context.keywords, kind);
-    const bool cookie = light.m_Cookie != nullptr;
-    switch (light.m_Type)
-    {
-    case kLightSpot: context.keywords.Enable(kinds[0]); break;
-    case kLightDirectional: context.keywords.Enable(kinds[cookie ? 2 : 1]); break;
-    case kLightPoint: context.keywords.Enable(kinds[cookie ? 4 : 3]); break;
-    default: break;
-    }
 }
 
 struct ShadowKeywords
@@ -529,7 +512,7 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
 
     // 1-3. Mode, keywords, light matrix and cookie.
     const int mode = GetLightLightingMode(data);
-    SetLightKeywords(globals, data);
+    SetLightKeywords(data, globals.keywords);
     SetLightMatrix(device, data);
     SetLightCookieTexture(data, material);
 

@@ -25,7 +25,7 @@
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Gfx/GfxDevice/DeviceMatricesScope.h"
-#include "Runtime/Camera/RenderLoops/ForwardLightSetup.h"
+#include "Runtime/Lighting/Light/ForwardLights.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/ReflectionProbeManager.h"
 #include "Runtime/Lighting/ReflectionProbeSelection.h"
@@ -230,7 +230,7 @@ void SetDepthAndRaster(GfxDevice& device, int depthFunc, int cullMode)
 // The light matrix of a light: world-to-light for a point light, the
 // cookie projection of a directional light, the spot projection of a spot
 // light.
-Matrix4x4f ComputeLightMatrix(const SharedLightData& light)
+Matrix4x4f ComputeDeferredLightMatrix(const SharedLightData& light)
 {
     Matrix4x4f result;
     if (light.m_Type == kLightPoint)
@@ -640,8 +640,8 @@ void PrePassRenderLight(PrePassRun& run, Material& lightMaterial, VisibleLightEn
     // 3. The light's values.
     static const int lightMatrixSlot = BuiltinMatrixIndex("_LightMatrix0");
     if (lightMatrixSlot >= 0)
-        device.GetBuiltinParamValues().matrices[lightMatrixSlot] = ComputeLightMatrix(light);
-    ForwardLightGlobals::SetLightKindKeyword(context, &light);
+        device.GetBuiltinParamValues().matrices[lightMatrixSlot] = ComputeDeferredLightMatrix(light);
+    SetLightKeywords(light, context.keywords);
     SetLightCookieTexture(light, lightMaterial);
     const bool isVolume = light.m_Type == kLightPoint || light.m_Type == kLightSpot;
     const bool inside = active.intersectsNear != 0;
@@ -821,6 +821,8 @@ void PrePassFinalPass(PrePassRun& run, RenderTexture* lightBuffer)
     bool haveLastState = false;
     SHProperties lastSH;
     bool haveSH = false;
+    const bool probeTetrahedra = lightmaps != nullptr && lightmaps->HasLightProbeTetrahedra();
+    const bool probesExist = lightmaps != nullptr && lightmaps->HasLightProbes();
     int lastPass = -1;
     const RenderObjectData* lastObject = nullptr;
     AppliedPass applied;
@@ -850,9 +852,16 @@ void PrePassFinalPass(PrePassRun& run, RenderTexture* lightBuffer)
             batcher.Flush();
 
         lightmapST.Apply(renderer, entry.staticBatchKey);
-        // Light-probe coefficients: the scene has no probe set yet, so every
-        // object reads the empty one; the record is pushed when it changes.
+        // Light-probe coefficients of the objects that use probes (the
+        // others take their ambient from the light buffer); the record is
+        // pushed when it changes.
         SHProperties sh;
+        if (ShouldUseLightProbes(renderer, probeTetrahedra, probesExist))
+        {
+            SphericalHarmonicsL2 probe;
+            GetRendererProbeSH(node, probe);
+            std::memcpy(sh.coefficients, probe.sh, sizeof(sh.coefficients));
+        }
         if (!haveSH || std::memcmp(sh.coefficients, lastSH.coefficients, sizeof(sh.coefficients)) != 0)
         {
             batcher.Flush();

@@ -509,6 +509,7 @@ TEST_F(RenderLoopTest, AdditionalPixelLightDrawsForwardAddPerLight)
     results.activeLights.lights[0].lightData = &lamp;
     sun.AddRef();
     results.activeLights.lights[1].lightData = &sun;
+    results.activeLights.lights[1].type = kLightDirectional;
     results.lightCulling.lights.push_back(LightImportance{0, 2.0f});
     results.lightCulling.lights.push_back(LightImportance{1, 1.0f});
     results.lightCulling.offsets.push_back(0);
@@ -525,9 +526,9 @@ TEST_F(RenderLoopTest, AdditionalPixelLightDrawsForwardAddPerLight)
     EXPECT_EQ((std::vector<std::string>{"r", "r"}), DrawLog());
 }
 
-// Neighbouring objects with the same lights (whatever their importances)
-// share one light record; a different light list, even of the same length,
-// gets its own.
+// Neighbouring objects lit alike share one light block; a different light
+// list, even of the same length, gets its own. A lone point light is drawn
+// per pixel, never as the main light.
 TEST_F(RenderLoopTest, ObjectsWithTheSameLightsShareALightRecord)
 {
     Camera& camera = Make();
@@ -544,8 +545,11 @@ TEST_F(RenderLoopTest, ObjectsWithTheSameLightsShareALightRecord)
     results.activeLights.lights.resize_initialized(2);
     lamp.AddRef();
     results.activeLights.lights[0].lightData = &lamp;
+    results.activeLights.lights[0].onScreen = true;
     sun.AddRef();
     results.activeLights.lights[1].lightData = &sun;
+    results.activeLights.lights[1].type = kLightDirectional;
+    results.activeLights.lights[1].onScreen = true;
     const std::vector<std::vector<LightImportance>> lists = {
         {{0, 2.0f}, {1, 1.0f}}, {{0, 5.0f}, {1, 3.0f}}, {{0, 1.0f}}, {{1, 1.0f}}};
     results.lightCulling.offsets.push_back(0);
@@ -561,21 +565,22 @@ TEST_F(RenderLoopTest, ObjectsWithTheSameLightsShareALightRecord)
     loop.cullResults = nullptr;
     ASSERT_EQ(4u, loop.forwardLightOffsets.size());
     const auto record = [&loop](size_t object) {
-        return reinterpret_cast<const ForwardObjectLights*>(loop.forwardLightData.data() +
-                                                            loop.forwardLightOffsets[object]);
+        return reinterpret_cast<const ObjectLightBlock*>(loop.forwardLightData.data() +
+                                                         loop.forwardLightOffsets[object]);
     };
     const CulledLight* lampLight = &results.activeLights.lights[0];
     const CulledLight* sunLight = &results.activeLights.lights[1];
     EXPECT_EQ(loop.forwardLightOffsets[0], loop.forwardLightOffsets[1]);
     EXPECT_EQ(sunLight, record(1)->mainLight);
-    ASSERT_EQ(1, record(1)->additionalLightCount);
-    EXPECT_EQ(lampLight, record(1)->GetAdditionalLights()[0]);
+    ASSERT_EQ(1, record(1)->pixelLightCount);
+    EXPECT_EQ(lampLight, record(1)->GetPixelLights()[0]);
     EXPECT_NE(loop.forwardLightOffsets[1], loop.forwardLightOffsets[2]);
-    EXPECT_EQ(lampLight, record(2)->mainLight);
-    EXPECT_EQ(0, record(2)->additionalLightCount);
+    EXPECT_EQ(nullptr, record(2)->mainLight);
+    ASSERT_EQ(1, record(2)->pixelLightCount);
+    EXPECT_EQ(lampLight, record(2)->GetPixelLights()[0]);
     EXPECT_NE(loop.forwardLightOffsets[2], loop.forwardLightOffsets[3]);
     EXPECT_EQ(sunLight, record(3)->mainLight);
-    EXPECT_EQ(0, record(3)->additionalLightCount);
+    EXPECT_EQ(0, record(3)->pixelLightCount);
 }
 
 TEST_F(RenderLoopTest, RenderableAt3000DrawsInTheTransparentPassBeforeTheFirstObjectOf3000)
