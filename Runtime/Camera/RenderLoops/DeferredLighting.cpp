@@ -125,39 +125,6 @@ void SetShadowsKeywords(ShaderPassContext& context, int lightType, int shadowTyp
         context.keywords.Enable(k.soft);
 }
 
-// The light matrix of the light's kind (area lights set none).
-void SetLightMatrix(GfxDevice& device, const SharedLightData& light)
-{
-    Matrix4x4f& out = device.GetBuiltinParamValues().GetMatrix(kMatLightMatrix0);
-    switch (light.m_Type)
-    {
-    case kLightPoint: out = light.m_WorldToLight; break;
-    case kLightDirectional:
-    {
-        const float scale = light.m_CookieSize != 0.0f ? 1.0f / light.m_CookieSize : 1.0f;
-        Matrix4x4f m;
-        m.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
-        m.Scale(Vector3f(scale, scale, 0.0f));
-        m *= light.m_WorldToLight;
-        out = m;
-        break;
-    }
-    case kLightSpot:
-    {
-        Matrix4x4f m;
-        m.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
-        m.Scale(Vector3f(-0.5f, -0.5f, 1.0f));
-        Matrix4x4f projection;
-        projection.SetPerspectiveCotan(light.m_CotanHalfSpotAngle, 0.0f, light.m_Range);
-        m *= projection;
-        m *= light.m_WorldToLight;
-        out = m;
-        break;
-    }
-    default: break;
-    }
-}
-
 const VertexChannelBindings& LightVolumeBindings()
 {
     static VertexChannelBindings bindings[2];
@@ -307,6 +274,33 @@ GfxBlendState MakeBlendState(uint32_t writeMask)
     return state;
 }
 } // namespace
+
+bool ComputeDeferredLightMatrix(const SharedLightData& light, Matrix4x4f& out)
+{
+    switch (light.m_Type)
+    {
+    case kLightPoint: out = light.m_WorldToLight; return true;
+    case kLightDirectional:
+    {
+        const float scale = light.m_CookieSize != 0.0f ? 1.0f / light.m_CookieSize : 1.0f;
+        out.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+        out.Scale(Vector3f(scale, scale, 0.0f));
+        out *= light.m_WorldToLight;
+        return true;
+    }
+    case kLightSpot:
+    {
+        out.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+        out.Scale(Vector3f(-0.5f, -0.5f, 1.0f));
+        Matrix4x4f projection;
+        projection.SetPerspectiveCotan(light.m_CotanHalfSpotAngle, 0.0f, light.m_Range);
+        out *= projection;
+        out *= light.m_WorldToLight;
+        return true;
+    }
+    default: return false;
+    }
+}
 
 const DeferredLightPropertyIDs& InitializeLightPropertyIDs()
 {
@@ -513,7 +507,9 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
     // 1-3. Mode, keywords, light matrix and cookie.
     const int mode = GetLightLightingMode(data);
     SetLightKeywords(data, globals.keywords);
-    SetLightMatrix(device, data);
+    Matrix4x4f lightMatrix;
+    if (ComputeDeferredLightMatrix(data, lightMatrix))
+        device.GetBuiltinParamValues().GetMatrix(kMatLightMatrix0) = lightMatrix;
     SetLightCookieTexture(data, material);
 
     // 4. The light's values.

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderLoops/CameraRenderEvent.h"
+#include "Runtime/Camera/RenderLoops/DeferredLighting.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/DeferredShadingSupport.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
@@ -225,35 +226,6 @@ void SetDepthAndRaster(GfxDevice& device, int depthFunc, int cullMode)
     GfxRasterState raster{};
     raster.cullMode = cullMode;
     device.SetRasterState(device.CreateRasterState(raster));
-}
-
-// The light matrix of a light: world-to-light for a point light, the
-// cookie projection of a directional light, the spot projection of a spot
-// light.
-Matrix4x4f ComputeDeferredLightMatrix(const SharedLightData& light)
-{
-    Matrix4x4f result;
-    if (light.m_Type == kLightPoint)
-        return light.m_WorldToLight;
-    if (light.m_Type == kLightDirectional)
-    {
-        const float inverseSize = light.m_CookieSize != 0.0f ? 1.0f / light.m_CookieSize : 1.0f;
-        Matrix4x4f scale;
-        scale.SetScale(Vector3f(inverseSize, inverseSize, 0.0f));
-        result.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
-        result *= scale;
-        result *= light.m_WorldToLight;
-        return result;
-    }
-    Matrix4x4f scale;
-    scale.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
-    Matrix4x4f projection;
-    projection.SetPerspectiveCotan(light.m_CotanHalfSpotAngle, 0.0f, light.m_Range);
-    result.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
-    result *= scale;
-    result *= projection;
-    result *= light.m_WorldToLight;
-    return result;
 }
 } // namespace
 
@@ -639,8 +611,9 @@ void PrePassRenderLight(PrePassRun& run, Material& lightMaterial, VisibleLightEn
 
     // 3. The light's values.
     static const int lightMatrixSlot = BuiltinMatrixIndex("_LightMatrix0");
-    if (lightMatrixSlot >= 0)
-        device.GetBuiltinParamValues().matrices[lightMatrixSlot] = ComputeDeferredLightMatrix(light);
+    Matrix4x4f lightMatrix;
+    if (lightMatrixSlot >= 0 && ComputeDeferredLightMatrix(light, lightMatrix))
+        device.GetBuiltinParamValues().matrices[lightMatrixSlot] = lightMatrix;
     SetLightKeywords(light, context.keywords);
     SetLightCookieTexture(light, lightMaterial);
     const bool isVolume = light.m_Type == kLightPoint || light.m_Type == kLightSpot;
