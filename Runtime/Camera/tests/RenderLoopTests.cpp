@@ -516,8 +516,13 @@ TEST_F(RenderLoopTest, AdditionalPixelLightDrawsForwardAddPerLight)
     results.lightCulling.offsets.push_back(2);
     RenderLoop& loop = BuildQueues(camera, results);
     loop.cullResults = &results;
+    const int scissorsBefore = m_Device.Count("SetScissorRect");
     DoForwardRenderLoop(loop, loop.opaqueQueue, true, false, results.activeLights, false, 0);
     loop.cullResults = nullptr;
+    // The point light's pass is cut to its screen rect, and the scissor is
+    // off again afterwards.
+    EXPECT_EQ(scissorsBefore + 1, m_Device.Count("SetScissorRect"));
+    EXPECT_FALSE(m_Device.IsScissorEnabled());
     ASSERT_EQ(2u, loop.forwardPasses.size());
     EXPECT_EQ(Tintforge::kPassForwardBase, ForwardPassLightMode(loop.forwardPasses[0]));
     EXPECT_EQ(Tintforge::kPassForwardAdd, ForwardPassLightMode(loop.forwardPasses[1]));

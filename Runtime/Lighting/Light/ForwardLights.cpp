@@ -175,149 +175,191 @@ void GetRendererProbeSH(const VisibleNode& node, SphericalHarmonicsL2& out)
     settings->GetInterpolatedLightProbe(position, renderer->m_LightProbeHint, out);
 }
 
+namespace
+{
+// The non-vertex-lit choice of one block (steps kept in locals; the caller
+// writes the header).
+struct BlockChoice
+{
+    const CulledLight* mainLight = nullptr;
+    int pixelCount = 0;
+    int vertexCount = 0;
+    float lastPixelFade = 1.0f;
+    float lastVertexFade = 1.0f;
+    bool objectSH = false;
+};
+
+void ChooseLights(const LightImportance* candidates, int count, const CulledLightSet& lights, const VisibleNode& node,
+                  const ForwardLightSettings& settings, bool usesProbes, const CulledLight** list,
+                  SphericalHarmonicsL2& sh, BlockChoice& out)
+{
+    const uint32_t flags = settings.flags;
+    const bool lightmapped = (flags & kForwardLightsLightmapped) != 0;
+    const CulledLight* const base = lights.lights.data();
+    const BaseRenderer* renderer = node.renderer;
+    const uint32_t layerBit = renderer != nullptr ? 1u << (renderer->GetLayer() & 31) : 1u;
+    const CulledLight* first = lights.lights.empty() ? nullptr : base;
+    const CulledLight* mainLight = nullptr;
+    if (lights.hasMainLight && first != nullptr && (first->cullingMask & layerBit) != 0 && !first->hasCookie &&
+        !(usesProbes && first->lightmapState == kLightmapStateMixed))
+        mainLight = first;
+
+    // Without per-pixel lights no light takes the pixel path.
+    const int allowedPixel = (flags & kForwardLightsNoPixelLights) == 0 ? settings.pixelLightCount : -1;
+    const bool pixelAllowed = allowedPixel >= 0;
+    const CulledLight* vertex[kMaxForwardVertexLights + 1];
+    int pixelCount = 0;
+    int vertexCount = 0;
+    int g = -1;
+    for (int j = 0; j < count; ++j)
+    {
+        const CulledLight* light = base + candidates[j].index;
+        const int mode = light->renderMode;
+        const bool directional = light->type == kLightDirectional;
+        const bool realtimeOnLightmap = lightmapped && light->lightmapState == kLightmapStateRealtime;
+        if (mainLight != nullptr)
+        {
+            if (light == first && !realtimeOnLightmap)
+                continue;
+        }
+        else if (mode != 2 && directional && !light->hasCookie && !realtimeOnLightmap)
+        {
+            mainLight = light;
+            continue;
+        }
+        if (pixelAllowed && (mode == 1 || (mode == 0 && pixelCount < allowedPixel)))
+        {
+            list[pixelCount++] = light;
+            if (mode != 1 && pixelCount == allowedPixel)
+                g = j;
+            continue;
+        }
+        if (lightmapped)
+            continue;
+        if (!directional && vertexCount < kMaxForwardVertexLights)
+            vertex[vertexCount++] = light;
+        else if (light->lightData != nullptr)
+        {
+            AddLightToObjectSH(node, *light->lightData, sh, 1.0f);
+            out.objectSH = out.objectSH || !directional;
+        }
+    }
+
+    // The last per-pixel light fades out; below the cut it fades in on the
+    // cheaper path.
+    int k = pixelCount + vertexCount - 1;
+    const float pixelFade = NeighbourFade(candidates, count, g);
+    if (pixelFade >= 0.0f)
+    {
+        out.lastPixelFade = pixelFade;
+        const CulledLight* faded = base + candidates[g].index;
+        if (!lightmapped)
+        {
+            if (faded->type == kLightDirectional)
+            {
+                if (faded->lightData != nullptr)
+                    AddLightToObjectSH(node, *faded->lightData, sh, 1.0f - pixelFade);
+            }
+            else
+            {
+                for (int v = vertexCount; v > 0; --v)
+                    vertex[v] = vertex[v - 1];
+                vertex[0] = list[pixelCount - 1];
+                if (++vertexCount > kMaxForwardVertexLights)
+                {
+                    vertexCount = kMaxForwardVertexLights;
+                    --k;
+                }
+            }
+        }
+    }
+    if (vertexCount > 0)
+    {
+        const float vertexFade = NeighbourFade(candidates, count, k);
+        out.lastVertexFade = vertexFade >= 0.0f ? vertexFade : 1.0f;
+    }
+    for (int v = 0; v < vertexCount; ++v)
+        list[pixelCount + v] = vertex[v];
+    out.mainLight = mainLight;
+    out.pixelCount = pixelCount;
+    out.vertexCount = vertexCount;
+}
+
+// Lists up to this long are filtered on the stack.
+constexpr int kStackCandidates = 32;
+} // namespace
+
 int32_t BuildObjectLightBlock(dynamic_array<uint8_t>& buffer, const LightImportance* candidates, int candidateCount,
                               const CulledLightSet& lights, const VisibleNode& node,
                               const ForwardLightSettings& settings, bool* shFromObject)
 {
     const uint32_t flags = settings.flags;
     const bool vertexLit = (flags & kForwardLightsVertexLit) != 0;
-    const bool lightmapped = (flags & kForwardLightsLightmapped) != 0;
-    bool objectSH = false;
-
-    // Off-screen lights light nothing here; only lists that hold some are
-    // copied.
-    dynamic_array<LightImportance> onScreen(kMemTempAlloc);
-    if (!vertexLit && node.litByOffscreenLight != 0 && candidateCount > 0)
-    {
-        onScreen.reserve(static_cast<size_t>(candidateCount));
-        for (int j = 0; j < candidateCount; ++j)
-            if (lights.lights[static_cast<size_t>(candidates[j].index)].onScreen)
-                onScreen.push_back(candidates[j]);
-        candidates = onScreen.data();
-        candidateCount = static_cast<int>(onScreen.size());
-    }
 
     const size_t offset = (buffer.size() + 7) & ~size_t(7);
     const int maxLights = vertexLit ? std::min(candidateCount, kMaxVertexLitLights) : candidateCount + 1;
     buffer.resize_uninitialized(offset + sizeof(ObjectLightBlock) + sizeof(const CulledLight*) * static_cast<size_t>(maxLights),
                                 true);
     ObjectLightBlock& block = *reinterpret_cast<ObjectLightBlock*>(buffer.data() + offset);
-    block.mainLight = nullptr;
-    block.pixelLightCount = 0;
-    block.vertexLightCount = 0;
-    block.lastPixelLightFade = 1.0f;
-    block.lastVertexLightFade = 1.0f;
     const CulledLight** list = const_cast<const CulledLight**>(block.GetLights());
+    BlockChoice choice;
 
     if (vertexLit)
     {
         block.sh.SetZero();
         for (int j = 0; j < maxLights; ++j)
             list[j] = &lights.lights[static_cast<size_t>(candidates[j].index)];
-        block.vertexLightCount = maxLights;
+        choice.vertexCount = maxLights;
     }
     else
     {
         const BaseRenderer* renderer = node.renderer;
-        const uint32_t layerBit = renderer != nullptr ? 1u << (renderer->GetLayer() & 31) : 1u;
         const bool usesProbes =
             renderer != nullptr && ShouldUseLightProbes(*renderer, (flags & kForwardLightsProbeTetrahedra) != 0,
                                                         (flags & kForwardLightsProbes) != 0);
-        const CulledLight* first = lights.lights.empty() ? nullptr : &lights.lights[0];
-        if (lights.hasMainLight && first != nullptr && (first->cullingMask & layerBit) != 0 && !first->hasCookie &&
-            !(usesProbes && first->lightmapState == kLightmapStateMixed))
-            block.mainLight = first;
         if (usesProbes)
             block.sh.SetZero();
         else
-            block.sh = settings.ambientSH;
-
-        const bool pixelAllowed = (flags & kForwardLightsNoPixelLights) == 0;
-        const CulledLight* vertex[kMaxForwardVertexLights + 1];
-        int vertexCount = 0;
-        int g = -1;
-        for (int j = 0; j < candidateCount; ++j)
+            std::memcpy(block.sh.sh, settings.ambientSH.sh, sizeof(block.sh.sh));
+        if (node.litByOffscreenLight != 0 && candidateCount > 0)
         {
-            const CulledLight* light = &lights.lights[static_cast<size_t>(candidates[j].index)];
-            const int mode = light->renderMode;
-            const bool directional = light->type == kLightDirectional;
-            const bool realtimeOnLightmap = lightmapped && light->lightmapState == kLightmapStateRealtime;
-            if (!realtimeOnLightmap && light == first && block.mainLight != nullptr)
-                continue;
-            if (block.mainLight == nullptr && mode != 2 && directional && !light->hasCookie && !realtimeOnLightmap)
+            // Off-screen lights light nothing here; only lists that hold some
+            // are copied.
+            LightImportance stack[kStackCandidates];
+            dynamic_array<LightImportance> heap(kMemTempAlloc);
+            LightImportance* onScreen = stack;
+            if (candidateCount > kStackCandidates)
             {
-                block.mainLight = light;
-                continue;
+                heap.resize_uninitialized(static_cast<size_t>(candidateCount));
+                onScreen = heap.data();
             }
-            if (pixelAllowed && (mode == 1 || (mode == 0 && block.pixelLightCount < settings.pixelLightCount)))
-            {
-                list[block.pixelLightCount++] = light;
-                if (mode != 1 && block.pixelLightCount == settings.pixelLightCount)
-                    g = j;
-                continue;
-            }
-            if (lightmapped)
-                continue;
-            if (!directional && vertexCount < kMaxForwardVertexLights)
-                vertex[vertexCount++] = light;
-            else if (light->lightData != nullptr)
-            {
-                AddLightToObjectSH(node, *light->lightData, block.sh, 1.0f);
-                objectSH = objectSH || !directional;
-            }
+            int kept = 0;
+            for (int j = 0; j < candidateCount; ++j)
+                if (lights.lights[static_cast<size_t>(candidates[j].index)].onScreen)
+                    onScreen[kept++] = candidates[j];
+            ChooseLights(onScreen, kept, lights, node, settings, usesProbes, list, block.sh, choice);
         }
-
-        // The last per-pixel light fades out; below the cut it fades in on
-        // the cheaper path.
-        int k = block.pixelLightCount + vertexCount - 1;
-        const float pixelFade = NeighbourFade(candidates, candidateCount, g);
-        if (pixelFade >= 0.0f)
-        {
-            block.lastPixelLightFade = pixelFade;
-            const CulledLight* faded = &lights.lights[static_cast<size_t>(candidates[g].index)];
-            if (!lightmapped)
-            {
-                if (faded->type == kLightDirectional)
-                {
-                    if (faded->lightData != nullptr)
-                        AddLightToObjectSH(node, *faded->lightData, block.sh, 1.0f - pixelFade);
-                }
-                else
-                {
-                    for (int v = vertexCount; v > 0; --v)
-                        vertex[v] = vertex[v - 1];
-                    vertex[0] = list[block.pixelLightCount - 1];
-                    if (++vertexCount > kMaxForwardVertexLights)
-                    {
-                        vertexCount = kMaxForwardVertexLights;
-                        --k;
-                    }
-                }
-            }
-        }
-        if (vertexCount > 0)
-        {
-            const float vertexFade = NeighbourFade(candidates, candidateCount, k);
-            block.lastVertexLightFade = vertexFade >= 0.0f ? vertexFade : 1.0f;
-        }
-        for (int v = 0; v < vertexCount; ++v)
-            list[block.pixelLightCount + v] = vertex[v];
-        block.vertexLightCount = vertexCount;
+        else
+            ChooseLights(candidates, candidateCount, lights, node, settings, usesProbes, list, block.sh, choice);
 
         if (usesProbes)
         {
             SphericalHarmonicsL2 probe;
             GetRendererProbeSH(node, probe);
             block.sh.Add(probe);
-            objectSH = true;
+            choice.objectSH = true;
         }
     }
 
+    block.mainLight = choice.mainLight;
+    block.pixelLightCount = choice.pixelCount;
+    block.vertexLightCount = choice.vertexCount;
+    block.lastPixelLightFade = choice.lastPixelFade;
+    block.lastVertexLightFade = choice.lastVertexFade;
     buffer.resize_uninitialized(offset + sizeof(ObjectLightBlock) +
-                                sizeof(const CulledLight*) *
-                                    static_cast<size_t>(block.pixelLightCount + block.vertexLightCount));
+                                sizeof(const CulledLight*) * static_cast<size_t>(choice.pixelCount + choice.vertexCount));
     if (shFromObject != nullptr)
-        *shFromObject = objectSH;
+        *shFromObject = choice.objectSH;
     return static_cast<int32_t>(offset);
 }
 

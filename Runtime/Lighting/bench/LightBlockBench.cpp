@@ -3,7 +3,8 @@
 // descending score, pixel light count 4: a main light, four per-pixel lights
 // with the last one faded into the vertex lights, and the rest per vertex),
 // against copying each object's candidates into a block of the same shape
-// (the ambient SH, the counts and 8 light pointers). Items are objects.
+// (the ambient SH, the counts and 8 light pointers). Every object has a
+// renderer that uses no light probes. Items are objects.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Lighting/Light/ForwardLights.h"
 #include "Testing/BenchmarkMain.h"
@@ -20,6 +22,19 @@ namespace
 constexpr int kObjectCount = 10000;
 constexpr int kCandidates = 8;
 constexpr int kPointLights = 24;
+
+// A renderer as the loop sees one: its layer and light-probe use are asked.
+class BenchRenderer : public BaseRenderer
+{
+public:
+    BenchRenderer() : BaseRenderer(kRendererMesh) {}
+    void Render(int) override {}
+    uint32_t GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 0; }
+    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
+    uint32_t GetStaticBatchKey() const override { return 0; }
+    void UpdateTransformInfo() override {}
+};
 
 struct Scene
 {
@@ -51,6 +66,7 @@ struct Scene
         for (int o = 0; o < kObjectCount; ++o)
         {
             VisibleNode& node = nodes[static_cast<size_t>(o)];
+            node.renderer = &renderer;
             const Vector3f centre(40.0f * unit(random), 0.0f, 40.0f * unit(random));
             node.transformInfo.worldAABB = AABB(centre, Vector3f(0.5f, 0.5f, 0.5f));
             node.transformInfo.localAABB = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f));
@@ -68,6 +84,7 @@ struct Scene
     }
 
     std::vector<SharedLightData> data;
+    BenchRenderer renderer;
     CulledLightSet lights;
     ForwardLightSettings settings;
     std::vector<VisibleNode> nodes;
