@@ -182,6 +182,23 @@ TEST(ForwardLightBlock, SetMainLightAmbientSHAndAppending)
     EXPECT_EQ(nullptr, BlockAt(buffer, fourth).mainLight);
 }
 
+// Objects batch only when their blocks agree in SH too: the SH constants are
+// sent once per batch.
+TEST(ForwardLightBlock, BlocksThatDifferOnlyInTheirSHAreNotTheSame)
+{
+    LightSetFixture lights({{kLightPoint, 0, 0.9f}});
+    VisibleNode node;
+    ForwardLightSettings settings;
+    settings.pixelLightCount = 1;
+    dynamic_array<uint8_t> buffer;
+    const int32_t a = BuildObjectLightBlock(buffer, lights.candidates.data(), 1, lights.set, node, settings);
+    const int32_t b = BuildObjectLightBlock(buffer, lights.candidates.data(), 1, lights.set, node, settings);
+    settings.ambientSH.sh[26] = 0.5f;
+    const int32_t c = BuildObjectLightBlock(buffer, lights.candidates.data(), 1, lights.set, node, settings);
+    EXPECT_TRUE(SameObjectLightBlocks(BlockAt(buffer, a), BlockAt(buffer, b)));
+    EXPECT_FALSE(SameObjectLightBlocks(BlockAt(buffer, a), BlockAt(buffer, c)));
+}
+
 // Lights off screen drop out of lists the culling marked.
 TEST(ForwardLightBlock, OffScreenLightsAreRemovedFromMarkedLists)
 {
