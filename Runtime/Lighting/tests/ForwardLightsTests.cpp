@@ -14,7 +14,7 @@
 
 namespace
 {
-struct LightSpec
+struct LightDesc
 {
     int type;
     int mode;
@@ -22,31 +22,31 @@ struct LightSpec
     bool cookie = false;
 };
 
-// A camera's culled lights made from specs, each with its own shared record
+// A camera's culled lights made from descs, each with its own shared record
 // (placed along +x, range 10).
 class LightSetFixture
 {
 public:
-    explicit LightSetFixture(const std::vector<LightSpec>& specs)
+    explicit LightSetFixture(const std::vector<LightDesc>& descs)
     {
-        m_Data.resize(specs.size());
-        set.lights.resize_initialized(specs.size());
-        for (size_t i = 0; i < specs.size(); ++i)
+        m_Data.resize(descs.size());
+        set.lights.resize_initialized(descs.size());
+        for (size_t i = 0; i < descs.size(); ++i)
         {
             SharedLightData& data = m_Data[i];
-            data.m_Type = specs[i].type;
-            data.m_HasCookie = specs[i].cookie;
+            data.m_Type = descs[i].type;
+            data.m_HasCookie = descs[i].cookie;
             data.m_WorldPosition = Vector3f(2.0f + static_cast<float>(i), 0.0f, 0.0f);
             data.m_ColorLinear = Vector4f(1.0f, 0.5f, 0.25f, 1.0f);
             CulledLight& light = set.lights[i];
             light.lightData = &data;
-            light.type = specs[i].type;
-            light.renderMode = specs[i].mode;
-            light.hasCookie = specs[i].cookie;
+            light.type = descs[i].type;
+            light.renderMode = descs[i].mode;
+            light.hasCookie = descs[i].cookie;
             light.onScreen = true;
-            candidates.push_back(LightImportance{static_cast<int32_t>(i), specs[i].score});
+            candidates.push_back(LightImportance{static_cast<int32_t>(i), descs[i].score});
         }
-        set.numLights = static_cast<uint32_t>(specs.size());
+        set.numLights = static_cast<uint32_t>(descs.size());
     }
 
     int Index(const CulledLight* light) const { return light != nullptr ? static_cast<int>(light - set.lights.data()) : -1; }
@@ -79,7 +79,7 @@ float Fade(float above, float at, float below)
 struct BlockCase
 {
     const char* name;
-    std::vector<LightSpec> lights;
+    std::vector<LightDesc> lights;
     int pixelLightCount;
     uint32_t flags;
     int mainLight;
@@ -92,10 +92,10 @@ struct BlockCase
 
 TEST(ForwardLightBlock, ChoosesMainPixelVertexAndSHLightsWithTheirFades)
 {
-    const LightSpec p9{kLightPoint, 0, 0.9f}, p5{kLightPoint, 0, 0.5f}, p45{kLightPoint, 0, 0.45f};
-    std::vector<LightSpec> ten;
+    const LightDesc p9{kLightPoint, 0, 0.9f}, p5{kLightPoint, 0, 0.5f}, p45{kLightPoint, 0, 0.45f};
+    std::vector<LightDesc> ten;
     for (int i = 0; i < 10; ++i)
-        ten.push_back(LightSpec{kLightPoint, 0, 1.0f - 0.05f * static_cast<float>(i)});
+        ten.push_back(LightDesc{kLightPoint, 0, 1.0f - 0.05f * static_cast<float>(i)});
     const BlockCase cases[] = {
         {"second pixel light fades into the first vertex light", {p9, p5, p45}, 2, 0, -1, {0, 1}, {1, 2},
          Fade(0.9f, 0.5f, 0.45f), 1.0f, false},
@@ -414,10 +414,10 @@ TEST_F(ForwardLightDeviceTest, AddLightPassPositionAndFadedColour)
 
 TEST_F(ForwardLightDeviceTest, VertexLitPackingAndConstants)
 {
-    std::vector<LightSpec> specs;
+    std::vector<LightDesc> descs;
     for (int i = 0; i < 10; ++i)
-        specs.push_back(LightSpec{i == 1 ? kLightSpot : kLightPoint, 0, 1.0f});
-    LightSetFixture lights(specs);
+        descs.push_back(LightDesc{i == 1 ? kLightSpot : kLightPoint, 0, 1.0f});
+    LightSetFixture lights(descs);
     std::vector<const CulledLight*> list;
     for (CulledLight& light : lights.set.lights)
     {
