@@ -15,6 +15,7 @@
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Gfx/GfxDevice/DeviceMatricesScope.h"
+#include "Runtime/Lighting/Light/ForwardLights.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/ShadowMaps.h"
@@ -83,67 +84,6 @@ void RunCameraEvent(Camera& camera, int event)
 {
     if (CommandBufferList* list = camera.GetCommandBuffers())
         ExecuteCommandBuffers(list, event, GlobalPassContext());
-}
-
-int32_t KeywordIndex(const char* name)
-{
-    return GetShaderKeywordIndex(name);
-}
-
-void DisableKeyword(ShaderKeywordSet& set, int index)
-{
-    set.bits[index / 64] &= ~(uint64_t(1) << (index % 64));
-}
-
-// The light-kind keyword: SPOT, DIRECTIONAL(_COOKIE) or POINT(_COOKIE).
-void SetLightKeywords(ShaderPassContext& context, const SharedLightData& light)
-{
-    static const int32_t kinds[5] = {KeywordIndex("SPOT"), KeywordIndex("DIRECTIONAL"),
-                                     KeywordIndex("DIRECTIONAL_COOKIE"), KeywordIndex("POINT"),
-                                     KeywordIndex("POINT_COOKIE")};
-    for (int32_t kind : kinds)
-        DisableKeyword(context.keywords, kind);
-    const bool cookie = light.m_Cookie != nullptr;
-    switch (light.m_Type)
-    {
-    case kLightSpot: context.keywords.Enable(kinds[0]); break;
-    case kLightDirectional: context.keywords.Enable(kinds[cookie ? 2 : 1]); break;
-    case kLightPoint: context.keywords.Enable(kinds[cookie ? 4 : 3]); break;
-    default: break;
-    }
-}
-
-// The light matrix of the light's kind (area lights set none).
-void SetLightMatrix(GfxDevice& device, const SharedLightData& light)
-{
-    Matrix4x4f& out = device.GetBuiltinParamValues().GetMatrix(kMatLightMatrix0);
-    switch (light.m_Type)
-    {
-    case kLightPoint: out = light.m_WorldToLight; break;
-    case kLightDirectional:
-    {
-        const float scale = light.m_CookieSize != 0.0f ? 1.0f / light.m_CookieSize : 1.0f;
-        Matrix4x4f m;
-        m.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
-        m.Scale(Vector3f(scale, scale, 0.0f));
-        m *= light.m_WorldToLight;
-        out = m;
-        break;
-    }
-    case kLightSpot:
-    {
-        Matrix4x4f m;
-        m.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
-        m.Scale(Vector3f(-0.5f, -0.5f, 1.0f));
-        Matrix4x4f projection;
-        projection.SetPerspectiveCotan(light.m_CotanHalfSpotAngle, 0.0f, light.m_Range);
-        m *= projection;
-        m *= light.m_WorldToLight;
-        out = m;
-        break;
-    }
-    default: break;
-    }
 }
 
 const VertexChannelBindings& LightVolumeBindings()
@@ -295,6 +235,33 @@ GfxBlendState MakeBlendState(uint32_t writeMask)
     return state;
 }
 } // namespace
+
+bool ComputeDeferredLightMatrix(const SharedLightData& light, Matrix4x4f& out)
+{
+    switch (light.m_Type)
+    {
+    case kLightPoint: out = light.m_WorldToLight; return true;
+    case kLightDirectional:
+    {
+        const float scale = light.m_CookieSize != 0.0f ? 1.0f / light.m_CookieSize : 1.0f;
+        out.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+        out.Scale(Vector3f(scale, scale, 0.0f));
+        out *= light.m_WorldToLight;
+        return true;
+    }
+    case kLightSpot:
+    {
+        out.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+        out.Scale(Vector3f(-0.5f, -0.5f, 1.0f));
+        Matrix4x4f projection;
+        projection.SetPerspectiveCotan(light.m_CotanHalfSpotAngle, 0.0f, light.m_Range);
+        out *= projection;
+        out *= light.m_WorldToLight;
+        return true;
+    }
+    default: return false;
+    }
+}
 
 const DeferredLightPropertyIDs& InitializeLightPropertyIDs()
 {
@@ -500,8 +467,10 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
 
     // 1-3. Mode, keywords, light matrix and cookie.
     const int mode = GetLightLightingMode(data);
-    SetLightKeywords(globals, data);
-    SetLightMatrix(device, data);
+    SetLightKeywords(data, globals.keywords);
+    Matrix4x4f lightMatrix;
+    if (ComputeDeferredLightMatrix(data, lightMatrix))
+        device.GetBuiltinParamValues().GetMatrix(kMatLightMatrix0) = lightMatrix;
     SetLightCookieTexture(data, material);
 
     // 4. The light's values.

@@ -149,6 +149,11 @@ const VertexChannelBindings* MarkVolumeInStencil(GfxDevice& device, ShaderPassCo
 // Sets "_LightTexture0" on the material: the light's cookie, else the
 // render settings' spot cookie. Returns the texture set (null: none).
 Texture* SetLightCookieTexture(const SharedLightData& light, Material& material);
+// The light matrix the deferred light passes read ("_LightMatrix0"): the
+// world-to-light matrix of a point light (its shader divides by the range),
+// the cookie projection of a directional light, the cone-to-cookie
+// projection of a spot light; false, nothing written, for area lights.
+bool ComputeDeferredLightMatrix(const SharedLightData& light, Matrix4x4f& out);
 
 // The light-volume meshes, looked up by their built-in names (and kept).
 void LoadLightVolumeMeshes();

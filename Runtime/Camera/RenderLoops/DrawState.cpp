@@ -7,7 +7,6 @@
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectData.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
-#include "Runtime/Camera/RenderLoops/ForwardLightSetup.h"
 #include "Runtime/Shaders/Keywords/ShaderKeywords.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"

@@ -6,7 +6,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectData.h"
-#include "Runtime/Camera/RenderLoops/ForwardLightSetup.h"
+#include "Runtime/Lighting/Light/ForwardLights.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 
 class DrawBatcher;
@@ -26,7 +26,7 @@ struct DrawState
     uint32_t lightmapIndex = 0;
     float lodFade = 0.0f;
     // The forward loop's per-object lights (null elsewhere).
-    const ForwardObjectLights* lights = nullptr;
+    const ObjectLightBlock* lights = nullptr;
 };
 
 // The LOD fade of a visible object: 0 (fully shown) unless a LOD group
@@ -83,14 +83,14 @@ inline bool DrawStateChanged(const DrawState& a, const DrawState& b)
            DrawStateDetail::LODFadesDiffer(a.lodFade, b.lodFade);
 }
 // DrawStateChanged's keys are equal and both have the same per-object
-// lights (main light, additional and vertex lights, fades within 1e-6).
+// light block (lights, fades and SH).
 inline bool ForwardDrawStateEqual(const DrawState& a, const DrawState& b)
 {
     if (DrawStateChanged(a, b))
         return false;
     if (a.lights == nullptr || b.lights == nullptr)
         return false;
-    return SameForwardObjectLights(*a.lights, *b.lights);
+    return SameObjectLightBlocks(*a.lights, *b.lights);
 }
 
 // Hands |fade| to the device and sets the pass context's LOD-fade keywords

@@ -22,9 +22,10 @@
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
-#include "Runtime/Camera/RenderLoops/ForwardLightSetup.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Lighting/Light/ForwardLights.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Lighting/Shadows/ScreenSpaceShadows.h"
 #include "Runtime/Lighting/Shadows/ShadowMapJob.h"
@@ -100,30 +101,14 @@ struct ForwardShadowFade
     float cameraFar = 0.0f;
 };
 
-// Two light records with the same contents, bit for bit.
-bool IdenticalLightRecords(const ForwardObjectLights& a, const ForwardObjectLights& b)
-{
-    if (a.mainLight != b.mainLight || a.additionalLightCount != b.additionalLightCount ||
-        a.vertexLightCount != b.vertexLightCount ||
-        std::memcmp(&a.lastAdditionalLightFade, &b.lastAdditionalLightFade, sizeof(float)) != 0 ||
-        std::memcmp(&a.lastVertexLightFade, &b.lastVertexLightFade, sizeof(float)) != 0 ||
-        std::memcmp(a.sh, b.sh, sizeof(a.sh)) != 0)
-        return false;
-    const int count = a.additionalLightCount + a.vertexLightCount;
-    for (int i = 0; i < count; ++i)
-        if (a.GetAdditionalLights()[i] != b.GetAdditionalLights()[i])
-            return false;
-    return true;
-}
-
-// Two object light lists that name the same lights in the same order (the
-// light records are built from the indices alone).
-bool SameObjectLightIndices(const LightImportance* a, int aCount, const LightImportance* b, int bCount)
+// Two object light lists that name the same lights in the same order with
+// the same scores (the fades of a block come from its scores).
+bool SameObjectLightList(const LightImportance* a, int aCount, const LightImportance* b, int bCount)
 {
     if (aCount != bCount)
         return false;
     for (int i = 0; i < aCount; ++i)
-        if (a[i].index != b[i].index)
+        if (a[i].index != b[i].index || std::memcmp(&a[i].importance, &b[i].importance, sizeof(float)) != 0)
             return false;
     return true;
 }
@@ -259,7 +244,7 @@ RenderTexture* CollectForwardScreenSpaceShadows(Camera& camera, ForwardShadowLig
         SetCascadeShaderParams(GetGfxDevice().GetBuiltinParamValues(), job.worldToShadow, job.splits.count,
                                job.splits.distances, job.splitSpheres, context.keywords);
     }
-    ForwardLightGlobals::SetPixelLight(GetGfxDevice(), context, record.light, 1.0f);
+    SetupAddLightConstants(GetGfxDevice(), light, context, 1.0f);
     return CollectScreenSpaceShadows(camera, light, record.shadowTexture, EffectiveShadowType(light), context);
 }
 
@@ -474,6 +459,9 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
     RenderObjectData* queue = run.queue->data();
     ReflectionProbeProperties lastProbes;
     bool haveProbes = false;
+    SHProperties lastSH;
+    bool haveSH = false;
+    const Rectf cameraPixelRect = camera.GetPixelRect();
 
     // Objects are drawn in sorted order, not in memory order: the nodes,
     // renderers and light records of the objects a few passes ahead are
@@ -510,8 +498,8 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
         Shader& shader = *object.shader;
         Tintforge::Pass& pass = *passEntry.pass;
         const int lightMode = ForwardPassLightMode(passEntry);
-        const ForwardObjectLights& lights =
-            *reinterpret_cast<const ForwardObjectLights*>(lightData.data() + lightOffsets[passEntry.objectIndex]);
+        const ObjectLightBlock& lights =
+            *reinterpret_cast<const ObjectLightBlock*>(lightData.data() + lightOffsets[passEntry.objectIndex]);
 
         if (object.queueIndex > run.queuePosition)
         {
@@ -552,18 +540,25 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
 
         if (lightMode == Tintforge::kPassForwardAdd)
         {
-            const int count = lights.additionalLightCount;
+            const int count = lights.pixelLightCount;
             for (int i = 0; i < count; ++i)
             {
-                const CulledLight* light = lights.GetAdditionalLights()[i];
-                ForwardLightGlobals::SetPixelLight(device, context, light,
-                                                   i == count - 1 ? lights.lastAdditionalLightFade : 1.0f);
+                const CulledLight* light = lights.GetPixelLights()[i];
+                if (light->lightData == nullptr)
+                    continue;
+                SetupAddLightConstants(device, *light->lightData, context,
+                                       i == count - 1 ? lights.lastPixelLightFade : 1.0f);
                 if (receivesShadows && LightCastsShadows(light))
                     ApplyReceiverShadows(run, light, shadowFade, softShadows, context);
+                const bool local = light->type == kLightSpot || light->type == kLightPoint;
+                if (local)
+                    SetLightScissorRect(light->screenRect, cameraPixelRect, false, device);
                 const VertexChannelBindings* channels =
                     object.material->SetPassWithShader(pass, context, shader, subShaderIndex);
                 batcher.DrawRendererNow(renderer, node.transformInfo, object.subsetIndex,
                                         AppliedPass{channels, allowsBatching});
+                if (local)
+                    RestoreScissorRect(scissorWasOn, savedScissor, device);
             }
             SetShadowsOffKeywords(context.keywords);
             if (scissorWasOn)
@@ -595,19 +590,32 @@ void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, si
             case Tintforge::kPassVertex:
             case Tintforge::kPassVertexLM:
             case Tintforge::kPassVertexLMRGBM:
+            {
                 SetupNodeLightmaps(lightmaps, lightmapIndices, context);
-                ForwardLightGlobals::SetVertexLights(device, lights);
+                VertexLightRecord packed[kMaxVertexLitLights];
+                const int packedCount = PackVertexLitLights(lights.pixelLightCount + lights.vertexLightCount,
+                                                            lights.GetLights(), packed);
+                SetupVertexLitLights(device, packedCount, packed, context.keywords);
                 break;
+            }
             case Tintforge::kPassForwardBase:
-                ForwardLightGlobals::SetMainLight(device, context, lights);
+                SetupForwardBaseLights(device, lights, context);
                 SetupNodeLightmaps(lightmaps, lightmapIndices, context);
                 if (receivesShadows)
                     ApplyReceiverShadows(run, lights.mainLight, shadowFade, softShadows, context);
                 break;
             default:
-                ForwardLightGlobals::SetNoLights(device, context);
+                SetupVertexLitLights(device, 0, nullptr, context.keywords);
                 SetupNodeLightmaps(lightmaps, lightmapIndices, context);
                 break;
+            }
+            // The object's ambient SH, sent when it differs from the last.
+            if (lightMode != Tintforge::kPassAlways &&
+                (!haveSH || std::memcmp(lastSH.coefficients, lights.sh.sh, sizeof(lastSH.coefficients)) != 0))
+            {
+                std::memcpy(lastSH.coefficients, lights.sh.sh, sizeof(lastSH.coefficients));
+                lastSH.Apply(device);
+                haveSH = true;
             }
             applied = AppliedPass{object.material->SetPassWithShader(pass, context, shader, subShaderIndex),
                                   allowsBatching};
@@ -656,8 +664,6 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
     const GraphicsCaps& caps = GetGraphicsCaps();
     const bool rgbmCapable = caps.shaderLevel >= 30;
 
-    // The ambient probe: none while the scene has no render settings.
-    float ambientSH[27] = {};
     const int renderingPath = results != nullptr ? results->sceneCullParameters.renderingPath : camera.GetRenderingPath();
     const bool vertexLitPath = renderingPath == Camera::kRenderPathVertexLit;
     if (vertexLitPath)
@@ -680,8 +686,22 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
     const size_t nodeCount = results != nullptr ? results->visibleNodes.size() : 0;
     const PerObjectLightCullingOutput* lightCulling = results != nullptr ? &results->lightCulling : nullptr;
 
+    ForwardLightSettings lightSettings;
+    lightSettings.pixelLightCount = pixelLightCount;
+    if (const RenderSettings* renderSettings = GetRenderSettings())
+        lightSettings.ambientSH = renderSettings->GetEffectiveAmbientProbe();
+    uint32_t probeFlags = 0;
+    if (const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr())
+    {
+        if (lightmapSettings->HasLightProbeTetrahedra())
+            probeFlags |= kForwardLightsProbeTetrahedra;
+        if (lightmapSettings->HasLightProbes())
+            probeFlags |= kForwardLightsProbes;
+    }
+
     int32_t previousLightOffset = -1;
     uint32_t previousLightFlags = 0;
+    bool previousSHFromObject = false;
     const LightImportance* previousObjectLights = nullptr;
     int previousObjectLightCount = 0;
     for (size_t i = 0; i < queue.size(); ++i)
@@ -723,7 +743,7 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
         if (vertexLit)
             flags |= kForwardLightsVertexLit;
         else if (sub != nullptr && !sub->hasLitPass)
-            flags |= kForwardLightsNoVertexLights;
+            flags |= kForwardLightsNoPixelLights;
         const LightImportance* objectLights = nullptr;
         int objectLightCount = 0;
         if (lightCulling != nullptr && nodesBase != nullptr && object.visibleNode >= nodesBase &&
@@ -737,23 +757,27 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
                 objectLightCount = lightCulling->offsets[nodeIndex + 1] - begin;
             }
         }
-        // Objects lit alike share one record: the draw loop then compares
-        // records that stay in cache. The record depends only on the
-        // object's light list and flags (the rest is the same for the whole
-        // loop), so an object with the same ones as the one before takes its
-        // record without building it.
+        // Objects lit alike share one block: the draw loop then compares
+        // blocks that stay in cache. Unless its SH comes from the object's
+        // place (its probes, or local lights folded in), a block depends only
+        // on the object's flags and scored light list, so an object with the
+        // same ones as the one before takes its block without building it.
+        const bool usesProbes = object.visibleNode->renderer != nullptr &&
+                                ShouldUseLightProbes(*object.visibleNode->renderer,
+                                                     (probeFlags & kForwardLightsProbeTetrahedra) != 0,
+                                                     (probeFlags & kForwardLightsProbes) != 0);
         int32_t offset;
-        if (previousLightOffset >= 0 && flags == previousLightFlags &&
-            SameObjectLightIndices(objectLights, objectLightCount, previousObjectLights, previousObjectLightCount))
+        if (previousLightOffset >= 0 && flags == previousLightFlags && !previousSHFromObject && !usesProbes &&
+            SameObjectLightList(objectLights, objectLightCount, previousObjectLights, previousObjectLightCount))
             offset = previousLightOffset;
         else
         {
-            offset = SetupForwardObjectLights(lightData, activeLights, objectLights, objectLightCount, pixelLightCount,
-                                              flags, ambientSH);
+            lightSettings.flags = flags | probeFlags;
+            offset = BuildObjectLightBlock(lightData, objectLights, objectLightCount, activeLights,
+                                           *object.visibleNode, lightSettings, &previousSHFromObject);
             if (previousLightOffset >= 0 &&
-                IdenticalLightRecords(
-                    *reinterpret_cast<const ForwardObjectLights*>(lightData.data() + previousLightOffset),
-                    *reinterpret_cast<const ForwardObjectLights*>(lightData.data() + offset)))
+                SameObjectLightBlocks(*reinterpret_cast<const ObjectLightBlock*>(lightData.data() + previousLightOffset),
+                                      *reinterpret_cast<const ObjectLightBlock*>(lightData.data() + offset)))
             {
                 lightData.resize_uninitialized(static_cast<size_t>(offset));
                 offset = previousLightOffset;
@@ -766,7 +790,7 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
         lightOffsets.push_back(offset);
         if (sub == nullptr)
             continue;
-        const ForwardObjectLights& lights = *reinterpret_cast<const ForwardObjectLights*>(lightData.data() + offset);
+        const ObjectLightBlock& lights = *reinterpret_cast<const ObjectLightBlock*>(lightData.data() + offset);
 
         // Shadow receivers.
         BaseRenderer* renderer = object.visibleNode->renderer;
@@ -785,9 +809,9 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
                                             shadowDistance);
             }
             if (additionalShadows && sub->forwardAddSupportsShadows)
-                for (int k = 0; k < lights.additionalLightCount; ++k)
+                for (int k = 0; k < lights.pixelLightCount; ++k)
                 {
-                    const CulledLight* light = lights.GetAdditionalLights()[k];
+                    const CulledLight* light = lights.GetPixelLights()[k];
                     if (LightCastsShadows(light) && light != mainShadow.light)
                         AddShadowReceiverBounds(bounds, *light, additionalShadowRecords, loop.worldToCamera,
                                                 shadowDistance);
@@ -795,7 +819,7 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
         }
 
         // Passes.
-        const bool hasAdditional = lights.additionalLightCount > 0;
+        const bool hasAdditional = lights.pixelLightCount > 0;
         const int passCount = sub->GetPassCount();
         int accepted = 0;
         for (int k = 0; k < passCount && accepted < 2; ++k)

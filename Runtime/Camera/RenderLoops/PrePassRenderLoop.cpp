@@ -11,6 +11,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderLoops/CameraRenderEvent.h"
+#include "Runtime/Camera/RenderLoops/DeferredLighting.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/DeferredShadingSupport.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
@@ -25,7 +26,7 @@
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Gfx/GfxDevice/DeviceMatricesScope.h"
-#include "Runtime/Camera/RenderLoops/ForwardLightSetup.h"
+#include "Runtime/Lighting/Light/ForwardLights.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/ReflectionProbeManager.h"
 #include "Runtime/Lighting/ReflectionProbeSelection.h"
@@ -225,35 +226,6 @@ void SetDepthAndRaster(GfxDevice& device, int depthFunc, int cullMode)
     GfxRasterState raster{};
     raster.cullMode = cullMode;
     device.SetRasterState(device.CreateRasterState(raster));
-}
-
-// The light matrix of a light: world-to-light for a point light, the
-// cookie projection of a directional light, the spot projection of a spot
-// light.
-Matrix4x4f ComputeLightMatrix(const SharedLightData& light)
-{
-    Matrix4x4f result;
-    if (light.m_Type == kLightPoint)
-        return light.m_WorldToLight;
-    if (light.m_Type == kLightDirectional)
-    {
-        const float inverseSize = light.m_CookieSize != 0.0f ? 1.0f / light.m_CookieSize : 1.0f;
-        Matrix4x4f scale;
-        scale.SetScale(Vector3f(inverseSize, inverseSize, 0.0f));
-        result.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
-        result *= scale;
-        result *= light.m_WorldToLight;
-        return result;
-    }
-    Matrix4x4f scale;
-    scale.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
-    Matrix4x4f projection;
-    projection.SetPerspectiveCotan(light.m_CotanHalfSpotAngle, 0.0f, light.m_Range);
-    result.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
-    result *= scale;
-    result *= projection;
-    result *= light.m_WorldToLight;
-    return result;
 }
 } // namespace
 
@@ -639,9 +611,10 @@ void PrePassRenderLight(PrePassRun& run, Material& lightMaterial, VisibleLightEn
 
     // 3. The light's values.
     static const int lightMatrixSlot = BuiltinMatrixIndex("_LightMatrix0");
-    if (lightMatrixSlot >= 0)
-        device.GetBuiltinParamValues().matrices[lightMatrixSlot] = ComputeLightMatrix(light);
-    ForwardLightGlobals::SetLightKindKeyword(context, &light);
+    Matrix4x4f lightMatrix;
+    if (lightMatrixSlot >= 0 && ComputeDeferredLightMatrix(light, lightMatrix))
+        device.GetBuiltinParamValues().matrices[lightMatrixSlot] = lightMatrix;
+    SetLightKeywords(light, context.keywords);
     SetLightCookieTexture(light, lightMaterial);
     const bool isVolume = light.m_Type == kLightPoint || light.m_Type == kLightSpot;
     const bool inside = active.intersectsNear != 0;
@@ -821,6 +794,8 @@ void PrePassFinalPass(PrePassRun& run, RenderTexture* lightBuffer)
     bool haveLastState = false;
     SHProperties lastSH;
     bool haveSH = false;
+    const bool probeTetrahedra = lightmaps != nullptr && lightmaps->HasLightProbeTetrahedra();
+    const bool probesExist = lightmaps != nullptr && lightmaps->HasLightProbes();
     int lastPass = -1;
     const RenderObjectData* lastObject = nullptr;
     AppliedPass applied;
@@ -850,9 +825,16 @@ void PrePassFinalPass(PrePassRun& run, RenderTexture* lightBuffer)
             batcher.Flush();
 
         lightmapST.Apply(renderer, entry.staticBatchKey);
-        // Light-probe coefficients: the scene has no probe set yet, so every
-        // object reads the empty one; the record is pushed when it changes.
+        // Light-probe coefficients of the objects that use probes (the
+        // others take their ambient from the light buffer); the record is
+        // pushed when it changes.
         SHProperties sh;
+        if (ShouldUseLightProbes(renderer, probeTetrahedra, probesExist))
+        {
+            SphericalHarmonicsL2 probe;
+            GetRendererProbeSH(node, probe);
+            std::memcpy(sh.coefficients, probe.sh, sizeof(sh.coefficients));
+        }
         if (!haveSH || std::memcmp(sh.coefficients, lastSH.coefficients, sizeof(sh.coefficients)) != 0)
         {
             batcher.Flush();

@@ -514,14 +514,20 @@ TEST_F(RenderLoopTest, AdditionalPixelLightDrawsForwardAddPerLight)
     results.activeLights.lights[0].lightData = &lamp;
     sun.AddRef();
     results.activeLights.lights[1].lightData = &sun;
+    results.activeLights.lights[1].type = kLightDirectional;
     results.lightCulling.lights.push_back(LightImportance{0, 2.0f});
     results.lightCulling.lights.push_back(LightImportance{1, 1.0f});
     results.lightCulling.offsets.push_back(0);
     results.lightCulling.offsets.push_back(2);
     RenderLoop& loop = BuildQueues(camera, results);
     loop.cullResults = &results;
+    const int scissorsBefore = m_Device.Count("SetScissorRect");
     DoForwardRenderLoop(loop, loop.opaqueQueue, true, false, results.activeLights, false, 0);
     loop.cullResults = nullptr;
+    // The point light's pass is cut to its screen rect, and the scissor is
+    // off again afterwards.
+    EXPECT_EQ(scissorsBefore + 1, m_Device.Count("SetScissorRect"));
+    EXPECT_FALSE(m_Device.IsScissorEnabled());
     ASSERT_EQ(2u, loop.forwardPasses.size());
     EXPECT_EQ(Tintforge::kPassForwardBase, ForwardPassLightMode(loop.forwardPasses[0]));
     EXPECT_EQ(Tintforge::kPassForwardAdd, ForwardPassLightMode(loop.forwardPasses[1]));
@@ -559,6 +565,8 @@ TEST_F(RenderLoopTest, ReceiverSamplesTheKeptShadowMapOfItsMainLight)
     results.activeLights.lights.resize_initialized(1);
     sun.AddRef();
     results.activeLights.lights[0].lightData = &sun;
+    results.activeLights.lights[0].type = kLightDirectional;
+    results.activeLights.lights[0].onScreen = true;
     results.lightCulling.lights.push_back(LightImportance{0, 1.0f});
     results.lightCulling.offsets.push_back(0);
     results.lightCulling.offsets.push_back(1);
@@ -601,9 +609,9 @@ TEST_F(RenderLoopTest, ReceiverSamplesTheKeptShadowMapOfItsMainLight)
     DestroyObjectImmediate(quality, 0);
 }
 
-// Neighbouring objects with the same lights (whatever their importances)
-// share one light record; a different light list, even of the same length,
-// gets its own.
+// Neighbouring objects lit alike share one light block; a different light
+// list, even of the same length, gets its own. A lone point light is drawn
+// per pixel, never as the main light.
 TEST_F(RenderLoopTest, ObjectsWithTheSameLightsShareALightRecord)
 {
     Camera& camera = Make();
@@ -620,8 +628,11 @@ TEST_F(RenderLoopTest, ObjectsWithTheSameLightsShareALightRecord)
     results.activeLights.lights.resize_initialized(2);
     lamp.AddRef();
     results.activeLights.lights[0].lightData = &lamp;
+    results.activeLights.lights[0].onScreen = true;
     sun.AddRef();
     results.activeLights.lights[1].lightData = &sun;
+    results.activeLights.lights[1].type = kLightDirectional;
+    results.activeLights.lights[1].onScreen = true;
     const std::vector<std::vector<LightImportance>> lists = {
         {{0, 2.0f}, {1, 1.0f}}, {{0, 5.0f}, {1, 3.0f}}, {{0, 1.0f}}, {{1, 1.0f}}};
     results.lightCulling.offsets.push_back(0);
@@ -637,21 +648,22 @@ TEST_F(RenderLoopTest, ObjectsWithTheSameLightsShareALightRecord)
     loop.cullResults = nullptr;
     ASSERT_EQ(4u, loop.forwardLightOffsets.size());
     const auto record = [&loop](size_t object) {
-        return reinterpret_cast<const ForwardObjectLights*>(loop.forwardLightData.data() +
-                                                            loop.forwardLightOffsets[object]);
+        return reinterpret_cast<const ObjectLightBlock*>(loop.forwardLightData.data() +
+                                                         loop.forwardLightOffsets[object]);
     };
     const CulledLight* lampLight = &results.activeLights.lights[0];
     const CulledLight* sunLight = &results.activeLights.lights[1];
     EXPECT_EQ(loop.forwardLightOffsets[0], loop.forwardLightOffsets[1]);
     EXPECT_EQ(sunLight, record(1)->mainLight);
-    ASSERT_EQ(1, record(1)->additionalLightCount);
-    EXPECT_EQ(lampLight, record(1)->GetAdditionalLights()[0]);
+    ASSERT_EQ(1, record(1)->pixelLightCount);
+    EXPECT_EQ(lampLight, record(1)->GetPixelLights()[0]);
     EXPECT_NE(loop.forwardLightOffsets[1], loop.forwardLightOffsets[2]);
-    EXPECT_EQ(lampLight, record(2)->mainLight);
-    EXPECT_EQ(0, record(2)->additionalLightCount);
+    EXPECT_EQ(nullptr, record(2)->mainLight);
+    ASSERT_EQ(1, record(2)->pixelLightCount);
+    EXPECT_EQ(lampLight, record(2)->GetPixelLights()[0]);
     EXPECT_NE(loop.forwardLightOffsets[2], loop.forwardLightOffsets[3]);
     EXPECT_EQ(sunLight, record(3)->mainLight);
-    EXPECT_EQ(0, record(3)->additionalLightCount);
+    EXPECT_EQ(0, record(3)->pixelLightCount);
 }
 
 TEST_F(RenderLoopTest, RenderableAt3000DrawsInTheTransparentPassBeforeTheFirstObjectOf3000)

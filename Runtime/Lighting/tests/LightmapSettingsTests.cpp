@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
+#include "Runtime/Lighting/Light/ForwardLights.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Objects/BaseClasses/AwakeAfterLoadQueue.h"
@@ -702,3 +703,49 @@ TEST_F(LightmapSceneTest, DifferentLightmapsModeWarnsAndKeepsTheCurrentOne)
     EXPECT_EQ(1u, m_Settings->m_Lightmaps.size());
 }
 } // namespace
+
+// An object that uses light probes starts its light block from its probe
+// light instead of the ambient probe; one that does not keeps the ambient.
+TEST_F(LightmapSettingsTest, ProbeUsersLightBlockTakesTheProbeLight)
+{
+    LightProbes* probes = NewProbes();
+    m_Settings->m_LightProbes = PPtr<LightProbes>(probes->GetInstanceID());
+    dynamic_array<Vector3f> positions{Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 0)};
+    dynamic_array<SphericalHarmonicsL2> baked(4, SphericalHarmonicsL2(), kMemDynamicArray);
+    for (int i = 0; i < 4; ++i)
+        baked[i].sh[0] = static_cast<float>(i + 1);
+    ProbeTetrahedron cell{{0, 1, 2, 3}, {-1, -1, -1, -1}, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}};
+    dynamic_array<ProbeTetrahedron> cells{cell};
+    probes->SetProbeData(std::move(cells), dynamic_array<Vector3f>(), dynamic_array<ProbeSetEntry>(),
+                         std::move(positions), std::move(baked));
+
+    BatchedRenderer renderer;
+    VisibleNode node;
+    node.renderer = &renderer;
+    // Weights (0.25, 0.25, 0.5, 0): 0.25 + 0.5 + 1.5.
+    node.transformInfo.worldAABB = AABB(Vector3f(0.25f, 0.25f, 0.5f), Vector3f(0.1f, 0.1f, 0.1f));
+    ForwardLightSettings settings;
+    settings.flags = kForwardLightsProbeTetrahedra | kForwardLightsProbes;
+    settings.ambientSH.sh[0] = 10.0f;
+    CulledLightSet lights;
+    dynamic_array<uint8_t> buffer;
+    const struct
+    {
+        int usage;
+        float sh0;
+        bool fromObject;
+        int32_t hint;
+    } cases[] = {{1, 2.25f, true, 0}, {0, 10.0f, false, -1}};
+    for (const auto& c : cases)
+    {
+        renderer.m_LightProbeUsage = c.usage;
+        renderer.m_LightProbeHint = -1;
+        bool fromObject = !c.fromObject;
+        const int32_t offset = BuildObjectLightBlock(buffer, nullptr, 0, lights, node, settings, &fromObject);
+        EXPECT_FLOAT_EQ(c.sh0, reinterpret_cast<const ObjectLightBlock*>(buffer.data() + offset)->sh.sh[0]);
+        EXPECT_EQ(c.fromObject, fromObject);
+        // The cell found is remembered for the next lookup.
+        EXPECT_EQ(c.hint, renderer.m_LightProbeHint);
+    }
+    DestroyObjectImmediate(probes, 0);
+}

@@ -1,0 +1,615 @@
+#include "Runtime/Lighting/Light/ForwardLights.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/RenderNodeHelpers.h"
+#include "Runtime/Foundation/Math/ColorRGBA.h"
+#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GfxDevice/RectIntUtility.h"
+#include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Textures/Builtin/BuiltinTextures.h"
+#include "Runtime/Textures/Texture/Texture.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
+
+namespace
+{
+// Registered during static initialisation; the property table serves the
+// queued name when it is created at start-up.
+struct ForwardLightPropertyNames
+{
+    FastPropertyName lightTexture0;
+    ForwardLightPropertyNames() { lightTexture0.Init("_LightTexture0"); }
+};
+ForwardLightPropertyNames s_PropertyNames;
+
+// Light keyword indices (the first five builtin keywords) and the vertex
+// light keyword.
+enum
+{
+    kKeywordSpot = 0,
+    kKeywordDirectional = 1,
+    kKeywordDirectionalCookie = 2,
+    kKeywordPoint = 3,
+    kKeywordPointCookie = 4,
+    kKeywordVertexLightOn = 24,
+};
+
+int MatrixSlot(const char* name)
+{
+    for (int i = 0; i < kBuiltinMatrixParamCount; ++i)
+    {
+        const char* entry = GetBuiltinMatrixParamName(i);
+        if (entry != nullptr && std::strcmp(entry, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+struct LightSlots
+{
+    int worldSpaceLightPos0 = FindBuiltinVectorParamSlot("_WorldSpaceLightPos0");
+    int lightColor0 = FindBuiltinVectorParamSlot("_LightColor0");
+    int lightMatrix0 = MatrixSlot("_LightMatrix0");
+    int fourLightPosX = FindBuiltinVectorParamSlot("orvex_4LightPosX0");
+    int fourLightPosY = FindBuiltinVectorParamSlot("orvex_4LightPosY0");
+    int fourLightPosZ = FindBuiltinVectorParamSlot("orvex_4LightPosZ0");
+    int fourLightAtten = FindBuiltinVectorParamSlot("orvex_4LightAtten0");
+    // The first of eight consecutive slots each.
+    int lightColor = FindBuiltinVectorParamSlot("orvex_LightColor0");
+    int lightPosition = FindBuiltinVectorParamSlot("orvex_LightPosition0");
+    int spotDirection = FindBuiltinVectorParamSlot("orvex_SpotDirection0");
+    int lightAtten = FindBuiltinVectorParamSlot("orvex_LightAtten0");
+    int vertexLightParams = FindBuiltinVectorParamSlot("orvex_VertexLightParams");
+};
+
+const LightSlots& Slots()
+{
+    static const LightSlots s_Slots;
+    return s_Slots;
+}
+
+void SetVector(GfxDevice& device, int slot, const Vector4f& value)
+{
+    if (slot >= 0)
+        device.GetBuiltinParamValues().vectors[slot] = value;
+}
+
+float Clamp01(float x)
+{
+    return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
+}
+
+// (score[i] - score[i+1]) / (score[i-1] - score[i+1] + 0.001) clamped, or -1
+// when i has no neighbours on both sides or they straddle the 1000 gap
+// between render modes.
+float NeighbourFade(const LightImportance* candidates, int count, int i)
+{
+    if (i < 1 || i >= count - 1)
+        return -1.0f;
+    const float span = candidates[i - 1].importance - candidates[i + 1].importance;
+    if (!(span < 1000.0f))
+        return -1.0f;
+    return Clamp01((candidates[i].importance - candidates[i + 1].importance) / (span + 0.001f));
+}
+
+Vector4f Scaled(const Vector4f& v, float s)
+{
+    return Vector4f(v.x * s, v.y * s, v.z * s, v.w * s);
+}
+} // namespace
+
+int32_t GetLightTexture0PropertyID()
+{
+    return s_PropertyNames.lightTexture0.index;
+}
+
+bool SameObjectLightBlocks(const ObjectLightBlock& a, const ObjectLightBlock& b)
+{
+    if (&a == &b)
+        return true;
+    if (a.mainLight != b.mainLight || a.pixelLightCount != b.pixelLightCount ||
+        a.vertexLightCount != b.vertexLightCount ||
+        std::memcmp(&a.lastPixelLightFade, &b.lastPixelLightFade, sizeof(float)) != 0 ||
+        std::memcmp(&a.lastVertexLightFade, &b.lastVertexLightFade, sizeof(float)) != 0 ||
+        std::memcmp(a.sh.sh, b.sh.sh, sizeof(a.sh.sh)) != 0)
+        return false;
+    const int count = a.pixelLightCount + a.vertexLightCount;
+    for (int i = 0; i < count; ++i)
+        if (a.GetLights()[i] != b.GetLights()[i])
+            return false;
+    return true;
+}
+
+void AddLightToObjectSH(const VisibleNode& node, const SharedLightData& light, SphericalHarmonicsL2& sh,
+                        float weight)
+{
+    Vector3f direction;
+    Vector4f color = light.m_ColorLinear;
+    if (light.m_Type == kLightDirectional)
+        direction = -light.m_Direction;
+    else if (light.m_Type == kLightSpot || light.m_Type == kLightPoint)
+    {
+        const Vector3f& p = node.transformInfo.worldAABB.GetCenter();
+        const Vector3f toLight = light.m_WorldPosition - p;
+        const float length = Magnitude(toLight);
+        direction = length > 1e-5f ? toLight / length : Vector3f(0.0f, 0.0f, 0.0f);
+        const float r2 = light.m_Range * light.m_Range;
+        // A light of range 0 reaches nothing.
+        if (!(r2 > 0.0f))
+            return;
+        const float s2 = SqrMagnitude(node.transformInfo.localAABB.GetExtent());
+        const float d2 = length * length;
+        float attenuation = 1.0f / (1.0f + 25.0f * std::max(d2, s2) / r2);
+        if (s2 > r2)
+            attenuation *= r2 / s2;
+        color = Scaled(color, attenuation);
+    }
+    else
+        return;
+    sh.AddDirectionalLight(direction, ColorRGBA(color.x * weight, color.y * weight, color.z * weight, 1.0f));
+}
+
+void GetRendererProbeSH(const VisibleNode& node, SphericalHarmonicsL2& out)
+{
+    out.SetZero();
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    BaseRenderer* renderer = node.renderer;
+    if (settings == nullptr || renderer == nullptr)
+        return;
+    if (renderer->m_LightProbeUsage == 2)
+    {
+        if (renderer->m_LightProbeHint >= 0)
+            settings->GetBakedLightProbe(static_cast<uint32_t>(renderer->m_LightProbeHint), out);
+        return;
+    }
+    const Transform* anchor = renderer->m_ProbeAnchor;
+    const Vector3f position = anchor != nullptr ? anchor->GetPosition() : node.transformInfo.worldAABB.GetCenter();
+    settings->GetInterpolatedLightProbe(position, renderer->m_LightProbeHint, out);
+}
+
+namespace
+{
+// The non-vertex-lit choice of one block (steps kept in locals; the caller
+// writes the header).
+struct BlockChoice
+{
+    const CulledLight* mainLight = nullptr;
+    int pixelCount = 0;
+    int vertexCount = 0;
+    float lastPixelFade = 1.0f;
+    float lastVertexFade = 1.0f;
+    bool objectSH = false;
+};
+
+void ChooseLights(const LightImportance* candidates, int count, const CulledLightSet& lights, const VisibleNode& node,
+                  const ForwardLightSettings& settings, bool usesProbes, const CulledLight** list,
+                  SphericalHarmonicsL2& sh, BlockChoice& out)
+{
+    const uint32_t flags = settings.flags;
+    const bool lightmapped = (flags & kForwardLightsLightmapped) != 0;
+    const CulledLight* const base = lights.lights.data();
+    const BaseRenderer* renderer = node.renderer;
+    const uint32_t layerBit = renderer != nullptr ? 1u << (renderer->GetLayer() & 31) : 1u;
+    const CulledLight* first = lights.lights.empty() ? nullptr : base;
+    const CulledLight* mainLight = nullptr;
+    if (lights.hasMainLight && first != nullptr && (first->cullingMask & layerBit) != 0 && !first->hasCookie &&
+        !(usesProbes && first->lightmapState == kLightmapStateMixed))
+        mainLight = first;
+
+    // Without per-pixel lights no light takes the pixel path.
+    const int allowedPixel = (flags & kForwardLightsNoPixelLights) == 0 ? settings.pixelLightCount : -1;
+    const bool pixelAllowed = allowedPixel >= 0;
+    const CulledLight* vertex[kMaxForwardVertexLights + 1];
+    int pixelCount = 0;
+    int vertexCount = 0;
+    int g = -1;
+    for (int j = 0; j < count; ++j)
+    {
+        const CulledLight* light = base + candidates[j].index;
+        const int mode = light->renderMode;
+        const bool directional = light->type == kLightDirectional;
+        const bool realtimeOnLightmap = lightmapped && light->lightmapState == kLightmapStateRealtime;
+        if (mainLight != nullptr)
+        {
+            if (light == first && !realtimeOnLightmap)
+                continue;
+        }
+        else if (mode != 2 && directional && !light->hasCookie && !realtimeOnLightmap)
+        {
+            mainLight = light;
+            continue;
+        }
+        if (pixelAllowed && (mode == 1 || (mode == 0 && pixelCount < allowedPixel)))
+        {
+            list[pixelCount++] = light;
+            if (mode != 1 && pixelCount == allowedPixel)
+                g = j;
+            continue;
+        }
+        if (lightmapped)
+            continue;
+        if (!directional && vertexCount < kMaxForwardVertexLights)
+            vertex[vertexCount++] = light;
+        else if (light->lightData != nullptr)
+        {
+            AddLightToObjectSH(node, *light->lightData, sh, 1.0f);
+            out.objectSH = out.objectSH || !directional;
+        }
+    }
+
+    // The last per-pixel light fades out; below the cut it fades in on the
+    // cheaper path.
+    int k = pixelCount + vertexCount - 1;
+    const float pixelFade = NeighbourFade(candidates, count, g);
+    if (pixelFade >= 0.0f)
+    {
+        out.lastPixelFade = pixelFade;
+        const CulledLight* faded = base + candidates[g].index;
+        if (!lightmapped)
+        {
+            if (faded->type == kLightDirectional)
+            {
+                if (faded->lightData != nullptr)
+                    AddLightToObjectSH(node, *faded->lightData, sh, 1.0f - pixelFade);
+            }
+            else
+            {
+                for (int v = vertexCount; v > 0; --v)
+                    vertex[v] = vertex[v - 1];
+                vertex[0] = list[pixelCount - 1];
+                if (++vertexCount > kMaxForwardVertexLights)
+                {
+                    vertexCount = kMaxForwardVertexLights;
+                    --k;
+                }
+            }
+        }
+    }
+    if (vertexCount > 0)
+    {
+        const float vertexFade = NeighbourFade(candidates, count, k);
+        out.lastVertexFade = vertexFade >= 0.0f ? vertexFade : 1.0f;
+    }
+    for (int v = 0; v < vertexCount; ++v)
+        list[pixelCount + v] = vertex[v];
+    out.mainLight = mainLight;
+    out.pixelCount = pixelCount;
+    out.vertexCount = vertexCount;
+}
+
+// Lists up to this long are filtered on the stack.
+constexpr int kStackCandidates = 32;
+} // namespace
+
+int32_t BuildObjectLightBlock(dynamic_array<uint8_t>& buffer, const LightImportance* candidates, int candidateCount,
+                              const CulledLightSet& lights, const VisibleNode& node,
+                              const ForwardLightSettings& settings, bool* shFromObject)
+{
+    const uint32_t flags = settings.flags;
+    const bool vertexLit = (flags & kForwardLightsVertexLit) != 0;
+
+    const size_t offset = (buffer.size() + 7) & ~size_t(7);
+    const int maxLights = vertexLit ? std::min(candidateCount, kMaxVertexLitLights) : candidateCount + 1;
+    buffer.resize_uninitialized(offset + sizeof(ObjectLightBlock) + sizeof(const CulledLight*) * static_cast<size_t>(maxLights),
+                                true);
+    ObjectLightBlock& block = *reinterpret_cast<ObjectLightBlock*>(buffer.data() + offset);
+    const CulledLight** list = const_cast<const CulledLight**>(block.GetLights());
+    BlockChoice choice;
+
+    if (vertexLit)
+    {
+        block.sh.SetZero();
+        for (int j = 0; j < maxLights; ++j)
+            list[j] = &lights.lights[static_cast<size_t>(candidates[j].index)];
+        choice.vertexCount = maxLights;
+    }
+    else
+    {
+        const BaseRenderer* renderer = node.renderer;
+        const bool usesProbes =
+            renderer != nullptr && ShouldUseLightProbes(*renderer, (flags & kForwardLightsProbeTetrahedra) != 0,
+                                                        (flags & kForwardLightsProbes) != 0);
+        if (usesProbes)
+            block.sh.SetZero();
+        else
+            std::memcpy(block.sh.sh, settings.ambientSH.sh, sizeof(block.sh.sh));
+        if (node.litByOffscreenLight != 0 && candidateCount > 0)
+        {
+            // Off-screen lights light nothing here; only lists that hold some
+            // are copied.
+            LightImportance stack[kStackCandidates];
+            dynamic_array<LightImportance> heap(kMemTempAlloc);
+            LightImportance* onScreen = stack;
+            if (candidateCount > kStackCandidates)
+            {
+                heap.resize_uninitialized(static_cast<size_t>(candidateCount));
+                onScreen = heap.data();
+            }
+            int kept = 0;
+            for (int j = 0; j < candidateCount; ++j)
+                if (lights.lights[static_cast<size_t>(candidates[j].index)].onScreen)
+                    onScreen[kept++] = candidates[j];
+            ChooseLights(onScreen, kept, lights, node, settings, usesProbes, list, block.sh, choice);
+        }
+        else
+            ChooseLights(candidates, candidateCount, lights, node, settings, usesProbes, list, block.sh, choice);
+
+        if (usesProbes)
+        {
+            SphericalHarmonicsL2 probe;
+            GetRendererProbeSH(node, probe);
+            block.sh.Add(probe);
+            choice.objectSH = true;
+        }
+    }
+
+    block.mainLight = choice.mainLight;
+    block.pixelLightCount = choice.pixelCount;
+    block.vertexLightCount = choice.vertexCount;
+    block.lastPixelLightFade = choice.lastPixelFade;
+    block.lastVertexLightFade = choice.lastVertexFade;
+    buffer.resize_uninitialized(offset + sizeof(ObjectLightBlock) +
+                                sizeof(const CulledLight*) * static_cast<size_t>(choice.pixelCount + choice.vertexCount));
+    if (shFromObject != nullptr)
+        *shFromObject = choice.objectSH;
+    return static_cast<int32_t>(offset);
+}
+
+void SetLightKeywords(const SharedLightData& light, ShaderKeywordSet& keywords)
+{
+    for (int k = kKeywordSpot; k <= kKeywordPointCookie; ++k)
+        keywords.Disable(k);
+    switch (light.m_Type)
+    {
+    case kLightSpot: keywords.Enable(kKeywordSpot); break;
+    case kLightDirectional: keywords.Enable(light.m_HasCookie ? kKeywordDirectionalCookie : kKeywordDirectional); break;
+    case kLightPoint: keywords.Enable(light.m_HasCookie ? kKeywordPointCookie : kKeywordPoint); break;
+    default: break;
+    }
+}
+
+bool ComputeLightMatrix(const SharedLightData& light, Matrix4x4f& out)
+{
+    const float inverseRange = 1.0f / light.m_Range;
+    switch (light.m_Type)
+    {
+    case kLightPoint:
+        out.SetScale(Vector3f(inverseRange, inverseRange, inverseRange));
+        out *= light.m_WorldToLight;
+        return true;
+    case kLightDirectional:
+    {
+        if (!light.m_HasCookie)
+            return false;
+        // A cookie of size 0 is taken at size 1 rather than divided by.
+        const float inverseSize = light.m_CookieSize != 0.0f ? 1.0f / light.m_CookieSize : 1.0f;
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f(inverseSize, inverseSize, 0.0f));
+        out.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+        out *= scale;
+        out *= light.m_WorldToLight;
+        return true;
+    }
+    case kLightSpot:
+    {
+        // w = 2 z tan(half angle): the cookie spans the cone at every depth.
+        out.SetIdentity();
+        out.Get(3, 2) = 2.0f / light.m_CotanHalfSpotAngle;
+        out.Get(3, 3) = 0.0f;
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f(inverseRange, inverseRange, inverseRange));
+        out *= scale;
+        out *= light.m_WorldToLight;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void SetLightColorAndTexture(GfxDevice& device, const SharedLightData& light, ShaderPassContext& context, float fade)
+{
+    SetVector(device, Slots().lightColor0, Scaled(light.m_VertexLight.color, fade));
+    const int32_t textureID = GetLightTexture0PropertyID();
+    if (textureID < 0)
+        return;
+    const Texture* texture = light.m_HasCookie ? light.m_Cookie : nullptr;
+    if (texture == nullptr)
+    {
+        if (light.m_Type == kLightPoint)
+            texture = GetBuiltinAttenuationTexture();
+        else if (light.m_Type == kLightSpot)
+        {
+            const RenderSettings* settings = GetRenderSettings();
+            texture = settings != nullptr ? settings->GetDefaultSpotCookie() : nullptr;
+        }
+    }
+    if (texture != nullptr)
+        context.properties.SetTexture(textureID, texture);
+}
+
+namespace
+{
+void SetLightMatrixKeywordsAndColor(GfxDevice& device, const SharedLightData& light, ShaderPassContext& context,
+                                    float fade)
+{
+    const int matrixSlot = Slots().lightMatrix0;
+    Matrix4x4f matrix;
+    if (matrixSlot >= 0 && ComputeLightMatrix(light, matrix))
+        device.GetBuiltinParamValues().matrices[matrixSlot] = matrix;
+    SetLightKeywords(light, context.keywords);
+    SetLightColorAndTexture(device, light, context, fade);
+}
+} // namespace
+
+void SetupForwardBaseLights(GfxDevice& device, const ObjectLightBlock& block, ShaderPassContext& context)
+{
+    const LightSlots& slots = Slots();
+    const int vertexCount = std::min(block.vertexLightCount, kMaxForwardVertexLights);
+    if (vertexCount > 0)
+    {
+        float x[4], y[4], z[4], atten[4];
+        for (int i = 0; i < kMaxForwardVertexLights; ++i)
+        {
+            Vector4f color(0.0f, 0.0f, 0.0f, 0.0f);
+            x[i] = y[i] = z[i] = 0.0f;
+            atten[i] = 1.0f;
+            if (i < vertexCount)
+            {
+                const SharedLightData* data = block.GetVertexLights()[i]->lightData;
+                float fade = 1.0f;
+                if (i == 0 && block.lastPixelLightFade != 1.0f)
+                    fade = 1.0f - block.lastPixelLightFade;
+                else if (i == vertexCount - 1)
+                    fade = block.lastVertexLightFade;
+                if (data != nullptr)
+                {
+                    x[i] = data->m_WorldPosition.x;
+                    y[i] = data->m_WorldPosition.y;
+                    z[i] = data->m_WorldPosition.z;
+                    atten[i] = data->m_VertexLight.attenuation;
+                    color = Scaled(data->m_VertexLight.color, fade);
+                }
+            }
+            if (slots.lightColor >= 0)
+                SetVector(device, slots.lightColor + i, color);
+        }
+        SetVector(device, slots.fourLightPosX, Vector4f(x[0], x[1], x[2], x[3]));
+        SetVector(device, slots.fourLightPosY, Vector4f(y[0], y[1], y[2], y[3]));
+        SetVector(device, slots.fourLightPosZ, Vector4f(z[0], z[1], z[2], z[3]));
+        SetVector(device, slots.fourLightAtten, Vector4f(atten[0], atten[1], atten[2], atten[3]));
+        context.keywords.Enable(kKeywordVertexLightOn);
+    }
+    else
+        context.keywords.Disable(kKeywordVertexLightOn);
+
+    const SharedLightData* main = block.mainLight != nullptr ? block.mainLight->lightData : nullptr;
+    if (main == nullptr)
+    {
+        SetVector(device, slots.lightColor0, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+        return;
+    }
+    SetVector(device, slots.worldSpaceLightPos0,
+              Vector4f(-main->m_Direction.x, -main->m_Direction.y, -main->m_Direction.z, 0.0f));
+    SetLightMatrixKeywordsAndColor(device, *main, context, 1.0f);
+}
+
+void SetupAddLightConstants(GfxDevice& device, const SharedLightData& light, ShaderPassContext& context, float fade)
+{
+    if (light.m_Type == kLightDirectional)
+        SetVector(device, Slots().worldSpaceLightPos0,
+                  Vector4f(-light.m_Direction.x, -light.m_Direction.y, -light.m_Direction.z, 0.0f));
+    else
+        SetVector(device, Slots().worldSpaceLightPos0,
+                  Vector4f(light.m_WorldPosition.x, light.m_WorldPosition.y, light.m_WorldPosition.z, 1.0f));
+    SetLightMatrixKeywordsAndColor(device, light, context, fade);
+}
+
+int PackVertexLitLights(int count, const CulledLight* const* lights, VertexLightRecord packed[kMaxVertexLitLights])
+{
+    int packedCount = 0;
+    for (int i = 0; i < count && packedCount < kMaxVertexLitLights; ++i)
+    {
+        const CulledLight* light = lights[i];
+        if (light == nullptr || light->lightData == nullptr)
+            continue;
+        VertexLightRecord& out = packed[packedCount++];
+        out = light->lightData->m_VertexLight;
+        out.color = Vector4f(out.color.x * light->fade, out.color.y * light->fade, out.color.z * light->fade, 1.0f);
+    }
+    return packedCount;
+}
+
+void SetupVertexLitLights(GfxDevice& device, int count, const VertexLightRecord* packed, ShaderKeywordSet& keywords)
+{
+    const LightSlots& slots = Slots();
+    const Matrix4x4f& view = device.GetViewMatrix();
+    count = std::clamp(count, 0, kMaxVertexLitLights);
+    bool anySpot = false;
+    bool anyLocal = false;
+    for (int i = 0; i < kMaxVertexLitLights; ++i)
+    {
+        Vector4f color(0.0f, 0.0f, 0.0f, 0.0f);
+        Vector4f position(0.0f, 0.0f, 1.0f, 0.0f);
+        Vector4f spotDirection(0.0f, 0.0f, 1.0f, 0.0f);
+        Vector4f atten(-1.0f, 1.0f, 0.0f, 0.0f);
+        if (i < count)
+        {
+            const VertexLightRecord& light = packed[i];
+            color = light.color;
+            const Vector3f p(light.position.x, light.position.y, light.position.z);
+            if (light.type == kLightDirectional)
+            {
+                const Vector3f d = view.MultiplyVector3(p);
+                position = Vector4f(-d.x, -d.y, -d.z, 0.0f);
+            }
+            else
+            {
+                const Vector3f v = view.MultiplyPoint3(p);
+                position = Vector4f(v.x, v.y, v.z, 1.0f);
+                anyLocal = true;
+            }
+            const float range2 = light.range * light.range;
+            atten = Vector4f(-1.0f, 1.0f, light.attenuation, range2);
+            if (light.type == kLightSpot)
+            {
+                anySpot = true;
+                const Vector3f d =
+                    view.MultiplyVector3(Vector3f(light.spotDirection.x, light.spotDirection.y, light.spotDirection.z));
+                spotDirection = Vector4f(-d.x, -d.y, -d.z, 0.0f);
+                const float halfAngle = light.spotAngle * 0.5f * (3.14159265f / 180.0f);
+                const float cosHalf = std::cos(halfAngle);
+                const float cosQuarter = std::cos(halfAngle * 0.5f);
+                const float difference = cosQuarter - cosHalf;
+                atten = Vector4f(cosHalf, difference != 0.0f ? 1.0f / difference : 1.0f, light.attenuation, range2);
+            }
+        }
+        if (slots.lightColor >= 0)
+            SetVector(device, slots.lightColor + i, color);
+        if (slots.lightPosition >= 0)
+            SetVector(device, slots.lightPosition + i, position);
+        if (i < count)
+        {
+            if (slots.spotDirection >= 0)
+                SetVector(device, slots.spotDirection + i, spotDirection);
+            if (slots.lightAtten >= 0)
+                SetVector(device, slots.lightAtten + i, atten);
+        }
+    }
+    SetVector(device, slots.vertexLightParams, Vector4f(static_cast<float>(count), 0.0f, 1.0f, 0.0f));
+    for (int k = kKeywordSpot; k <= kKeywordPointCookie; ++k)
+        keywords.Disable(k);
+    if (anySpot)
+        keywords.Enable(kKeywordSpot);
+    else if (anyLocal)
+        keywords.Enable(kKeywordPoint);
+}
+
+void SetLightScissorRect(const Vector4f& screenRect, const Rectf& cameraPixelRect, bool skipOffset, GfxDevice& device)
+{
+    Rectf rect(screenRect.x * cameraPixelRect.width, screenRect.y * cameraPixelRect.height,
+               screenRect.z * cameraPixelRect.width, screenRect.w * cameraPixelRect.height);
+    if (!skipOffset)
+    {
+        rect.x += cameraPixelRect.x;
+        rect.y += cameraPixelRect.y;
+    }
+    RectInt pixels = RoundRectToRectInt(rect);
+    AdjustDeviceRect(pixels);
+    device.SetScissorRect(pixels);
+}
+
+void RestoreScissorRect(bool hadScissor, const RectInt& previous, GfxDevice& device)
+{
+    if (hadScissor)
+        device.SetScissorRect(previous);
+    else
+        device.DisableScissor();
+}
