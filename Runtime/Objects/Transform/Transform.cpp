@@ -244,6 +244,7 @@ Transform::Transform(MemoryLabel label, CreationMode mode)
       m_CachedMatrixValid(false),
       m_HasChanged(true),
       m_PendingChangeFlags(kPositionChanged | kRotationChanged | kScaleChanged),
+      m_QuietChildrenStale(true),
       m_QuietChildren(false),
       m_QuietChildrenFlags(0),
       m_QuietChildrenGeneration(0),
@@ -794,12 +795,12 @@ void Transform::ApplyParentChange() const
     m_PendingChangeFlags = 0;
     m_CachedMatrixValid = false;
     m_HasChanged = true;
-    m_AppliedChangeStamp = s_ChangeStamp;
+    m_AppliedChangeStamp = m_Father->m_ChildrenChangeStamp;
 }
 
 void Transform::AfterParentLinkChange()
 {
-    m_AppliedChangeStamp = s_ChangeStamp;
+    m_AppliedChangeStamp = m_Father != nullptr ? m_Father->m_ChildrenChangeStamp : 0;
     ++s_HierarchyEpoch;
 }
 
@@ -813,7 +814,7 @@ void Transform::MarkPendingChange(uint8_t flags)
 {
     CatchUpWithParent();
     if (m_PendingChangeFlags == 0 && m_Father != nullptr)
-        m_Father->m_QuietChildrenHierarchyEpoch = 0;
+        m_Father->m_QuietChildrenStale.store(true, std::memory_order_relaxed);
     m_PendingChangeFlags |= flags;
 }
 
@@ -839,17 +840,22 @@ bool Transform::ChildrenMayCatchUp(uint32_t inherited)
     const MessageHandler* handler = GetMessageHandler();
     const uint32_t generation = handler != nullptr ? handler->GetGeneration() : 0;
     const uint64_t componentEpoch = GameObject::GetComponentEntriesEpoch();
-    if (m_QuietChildrenHierarchyEpoch == s_HierarchyEpoch && m_QuietChildrenFlags == inherited &&
+    if (!m_QuietChildrenStale.load(std::memory_order_relaxed) && m_QuietChildrenHierarchyEpoch == s_HierarchyEpoch &&
+        m_QuietChildrenFlags == inherited &&
         m_QuietChildrenGeneration == generation && m_QuietChildrenComponentEpoch == componentEpoch)
         return m_QuietChildren;
     bool quiet = true;
+    bool pending = false;
     for (size_t i = 0; i < m_Children.size() && quiet; ++i)
     {
         Transform& child = *m_Children[i];
         child.CatchUpWithParent();
-        quiet = child.m_Children.empty() && child.m_PendingChangeFlags == 0 && child.IsQuietFor(inherited, handler);
+        pending = child.m_PendingChangeFlags != 0;
+        quiet = !pending && child.m_Children.empty() && child.IsQuietFor(inherited, handler);
     }
     // Refreshing a child's receivers reads no hierarchy: the epochs still hold.
+    // A pending change is announced now and cleared: the next time looks again.
+    m_QuietChildrenStale.store(pending, std::memory_order_relaxed);
     m_QuietChildren = quiet;
     m_QuietChildrenFlags = inherited;
     m_QuietChildrenGeneration = generation;

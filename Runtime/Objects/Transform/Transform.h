@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
@@ -240,6 +241,8 @@ private:
     // Called before a transform's own children list changes.
     void BeforeChildrenChange();
     // Sets pending flags, and makes the parent look at its children again.
+    // Animation jobs call it for the transforms they own, so it writes
+    // nothing of the parent's but an atomic flag.
     void MarkPendingChange(uint8_t flags);
     // Whether the announcement of these flags may be left to the children.
     bool ChildrenMayCatchUp(uint32_t inherited);
@@ -275,14 +278,16 @@ private:
     mutable bool m_HasChanged;
     mutable uint8_t m_PendingChangeFlags;
     // The quiet-children check, valid for the recorded flags, hierarchy and
-    // component epochs and registry generation.
+    // component epochs and registry generation, until a child sets pending flags.
+    std::atomic<bool> m_QuietChildrenStale;
     bool m_QuietChildren;
     uint32_t m_QuietChildrenFlags;
     uint32_t m_QuietChildrenGeneration;
     uint64_t m_QuietChildrenHierarchyEpoch;
     uint64_t m_QuietChildrenComponentEpoch;
     // The stamp of this transform's latest change left to its children, and
-    // the latest stamp this transform has applied from its parent.
+    // the parent's stamp this transform has applied (read from the parent
+    // alone, so taking a change up touches no shared state).
     uint64_t m_ChildrenChangeStamp;
     mutable uint64_t m_AppliedChangeStamp;
     uint8_t m_ScaleType;
