@@ -845,17 +845,14 @@ bool Transform::ChildrenMayCatchUp(uint32_t inherited)
         m_QuietChildrenGeneration == generation && m_QuietChildrenComponentEpoch == componentEpoch)
         return m_QuietChildren;
     bool quiet = true;
-    bool pending = false;
     for (size_t i = 0; i < m_Children.size() && quiet; ++i)
     {
         Transform& child = *m_Children[i];
         child.CatchUpWithParent();
-        pending = child.m_PendingChangeFlags != 0;
-        quiet = !pending && child.m_Children.empty() && child.IsQuietFor(inherited, handler);
+        quiet = child.m_PendingChangeFlags == 0 && child.m_Children.empty() && child.IsQuietFor(inherited, handler);
     }
     // Refreshing a child's receivers reads no hierarchy: the epochs still hold.
-    // A pending change is announced now and cleared: the next time looks again.
-    m_QuietChildrenStale.store(pending, std::memory_order_relaxed);
+    m_QuietChildrenStale.store(false, std::memory_order_relaxed);
     m_QuietChildren = quiet;
     m_QuietChildrenFlags = inherited;
     m_QuietChildrenGeneration = generation;
