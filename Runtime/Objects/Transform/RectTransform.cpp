@@ -114,7 +114,7 @@ void RectTransform::SmartReset()
     }
 }
 
-void RectTransform::SetSupportedMessages(int /*messageMask*/) { m_SendsChangedMessage = true; }
+void RectTransform::SetSupportedMessages(int /*messageMask*/) { SetSendsChangedMessage(true); }
 
 void RectTransform::Deactivate(int deactivateMode)
 {
@@ -217,6 +217,8 @@ int RectTransform::UpdateRect()
     if (m_LocalPosition.x != pivot.x || m_LocalPosition.y != pivot.y || m_LocalPosition.z != pivot.z)
     {
         m_LocalPosition = pivot;
+        // Announced at once, so the parent need not look at its children again.
+        CatchUpWithParent();
         m_PendingChangeFlags |= kPositionChanged;
         SendTransformChanged(kPositionChanged | kInternalUpdate);
         result |= kLocalPositionMoved;
@@ -278,7 +280,7 @@ void RectTransform::OnTransformChanged(uint32_t changeFlags)
         return;
     if (m_SnapPositionToRect)
     {
-        m_PendingChangeFlags |= kPositionChanged;
+        MarkPendingChange(kPositionChanged);
         const Vector3f pivot = GetPivotPositionInParentSpace();
         m_LocalPosition.x = pivot.x;
         m_LocalPosition.y = pivot.y;

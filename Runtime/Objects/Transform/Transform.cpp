@@ -244,6 +244,14 @@ Transform::Transform(MemoryLabel label, CreationMode mode)
       m_CachedMatrixValid(false),
       m_HasChanged(true),
       m_PendingChangeFlags(kPositionChanged | kRotationChanged | kScaleChanged),
+      m_QuietChildrenStale(true),
+      m_QuietChildren(false),
+      m_QuietChildrenFlags(0),
+      m_QuietChildrenGeneration(0),
+      m_QuietChildrenHierarchyEpoch(0),
+      m_QuietChildrenComponentEpoch(0),
+      m_ChildrenChangeStamp(0),
+      m_AppliedChangeStamp(0),
       m_ScaleType(kScaleTypeUnit),
       m_Children(label),
       m_Father(nullptr),
@@ -268,6 +276,7 @@ void Transform::Reset()
     m_LocalPosition = Vector3f(0.0f, 0.0f, 0.0f);
     m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
     RecalculateScaleType();
+    CatchUpWithParent();
     m_CachedMatrixValid = false;
     m_HasChanged = true;
     if (GetGameObjectPtr() != nullptr)
@@ -285,12 +294,20 @@ void Transform::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LocalScale, "m_LocalScale", kLocalStateMetaFlags);
     if ((transfer.GetFlags() & kTransferLeaveOutHierarchyLinks) == 0)
     {
+        if constexpr (TransferFunction::kIsReading)
+        {
+            BeforeParentLinkChange();
+            BeforeChildrenChange();
+        }
         transfer.Transfer(m_Children, "m_Children", kChildrenMetaFlags);
         transfer.Transfer(m_Father, "m_Father", kFatherMetaFlags);
+        if constexpr (TransferFunction::kIsReading)
+            AfterParentLinkChange();
     }
     if constexpr (TransferFunction::kIsReading)
     {
         RecalculateScaleType();
+        CatchUpWithParent();
         m_CachedMatrixValid = false;
     }
 }
@@ -321,7 +338,15 @@ int Transform::GetSupportedMessages()
     return gameObject != nullptr && gameObject->WillHandleMessage(kOnTransformChanged) ? 8 : 0;
 }
 
-void Transform::SetSupportedMessages(int messageMask) { m_SendsChangedMessage = (messageMask & 8) != 0; }
+void Transform::SetSupportedMessages(int messageMask) { SetSendsChangedMessage((messageMask & 8) != 0); }
+
+void Transform::SetSendsChangedMessage(bool sends)
+{
+    if (sends == m_SendsChangedMessage)
+        return;
+    m_SendsChangedMessage = sends;
+    ++s_HierarchyEpoch;
+}
 
 // ---- Local state ----------------------------------------------------------------
 
@@ -476,6 +501,7 @@ void Transform::ComputeLocalMatrix(Matrix4x4f& matrix) const
 
 uint8_t Transform::ComputeLocalToWorldUpward(Matrix4x4f& matrix) const
 {
+    CatchUpWithParent();
     if (m_CachedMatrixValid)
     {
         matrix = m_CachedLocalToWorld;
@@ -510,6 +536,7 @@ uint8_t Transform::ComputeLocalToWorldUpward(Matrix4x4f& matrix) const
 
 uint8_t Transform::GetLocalToWorldMatrix(Matrix4x4f& matrix) const
 {
+    CatchUpWithParent();
     if (m_CachedMatrixValid)
     {
         matrix = m_CachedLocalToWorld;
@@ -678,14 +705,14 @@ void Transform::SetWorldPositionAndRotationNoNotify(const Vector3f& position, co
 void Transform::SetLocalPositionDeferred(const Vector3f& position)
 {
     if (SqrMagnitude(position - m_LocalPosition) > kDeferredEpsilonSquared)
-        m_PendingChangeFlags |= kPositionChanged;
+        MarkPendingChange(kPositionChanged);
     m_LocalPosition = position;
 }
 
 void Transform::SetLocalScaleDeferred(const Vector3f& scale)
 {
     if (SqrMagnitude(scale - m_LocalScale) > kDeferredEpsilonSquared)
-        m_PendingChangeFlags |= kScaleChanged;
+        MarkPendingChange(kScaleChanged);
     m_LocalScale = scale;
     RecalculateScaleType();
 }
@@ -696,7 +723,7 @@ void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
     const Quaternionf sum = rotation + m_LocalRotation;
     // A quaternion and its negation are the same rotation.
     if (Dot(difference, difference) > kDeferredEpsilonSquared && Dot(sum, sum) > kDeferredEpsilonSquared)
-        m_PendingChangeFlags |= kRotationChanged;
+        MarkPendingChange(kRotationChanged);
     m_LocalRotation = rotation;
 }
 
@@ -704,6 +731,7 @@ void Transform::FlushPendingChanges() { FlushPendingChangesRecursive(); }
 
 void Transform::FlushPendingChangesRecursive()
 {
+    CatchUpWithParent();
     if (m_PendingChangeFlags != 0)
     {
         SendTransformChanged(m_PendingChangeFlags);
@@ -717,6 +745,7 @@ void Transform::FlushPendingChangesRecursive()
 
 void Transform::SendTransformChanged(uint32_t flags)
 {
+    CatchUpWithParent();
     const uint32_t pending = m_PendingChangeFlags;
     m_PendingChangeFlags = 0;
     m_CachedMatrixValid = false;
@@ -752,8 +781,84 @@ void Transform::SendTransformChanged(uint32_t flags)
         }
     }
     const uint32_t inherited = combined | kPositionChanged | kInheritedChange;
+    if (ChildrenMayCatchUp(inherited))
+    {
+        m_ChildrenChangeStamp = ++s_ChangeStamp;
+        return;
+    }
     for (size_t i = 0; i < m_Children.size(); ++i)
         m_Children[i]->SendTransformChanged(inherited);
+}
+
+void Transform::ApplyParentChange() const
+{
+    m_PendingChangeFlags = 0;
+    m_CachedMatrixValid = false;
+    m_HasChanged = true;
+    m_AppliedChangeStamp = m_Father->m_ChildrenChangeStamp;
+}
+
+void Transform::AfterParentLinkChange()
+{
+    m_AppliedChangeStamp = m_Father != nullptr ? m_Father->m_ChildrenChangeStamp : 0;
+    ++s_HierarchyEpoch;
+}
+
+void Transform::BeforeChildrenChange()
+{
+    CatchUpWithParent();
+    ++s_HierarchyEpoch;
+}
+
+void Transform::MarkPendingChange(uint8_t flags)
+{
+    CatchUpWithParent();
+    if (m_PendingChangeFlags == 0 && m_Father != nullptr)
+        m_Father->m_QuietChildrenStale.store(true, std::memory_order_relaxed);
+    m_PendingChangeFlags |= flags;
+}
+
+bool Transform::IsQuietFor(uint32_t announced, const MessageHandler* handler)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !m_SendsChangedMessage || handler == nullptr)
+        return true;
+    if (m_ChangeReceiversOwner != gameObject || m_ChangeReceiversGeneration != handler->GetGeneration() ||
+        m_ChangeReceiversEpoch != GameObject::GetComponentEntriesEpoch())
+        RefreshChangeReceivers(*gameObject, *handler);
+    if (m_OthersReceiveChanges)
+        return false;
+    return !m_SelfReceivesChanges || GetIdleChangeHandler(announced) == m_SelfChangeCallback;
+}
+
+bool Transform::ChildrenMayCatchUp(uint32_t inherited)
+{
+    // A parent or sibling change also re-evaluates activation and is
+    // announced on its own: it always goes to every child.
+    if (m_Children.empty() || (inherited & (kParentChanged | kSiblingOrderChanged)) != 0)
+        return false;
+    const MessageHandler* handler = GetMessageHandler();
+    const uint32_t generation = handler != nullptr ? handler->GetGeneration() : 0;
+    const uint64_t componentEpoch = GameObject::GetComponentEntriesEpoch();
+    if (!m_QuietChildrenStale.load(std::memory_order_relaxed) && m_QuietChildrenHierarchyEpoch == s_HierarchyEpoch &&
+        m_QuietChildrenFlags == inherited &&
+        m_QuietChildrenGeneration == generation && m_QuietChildrenComponentEpoch == componentEpoch)
+        return m_QuietChildren;
+    bool quiet = true;
+    for (size_t i = 0; i < m_Children.size() && quiet; ++i)
+    {
+        Transform& child = *m_Children[i];
+        child.CatchUpWithParent();
+        quiet = child.m_PendingChangeFlags == 0 && child.m_Children.empty() && child.IsQuietFor(inherited, handler);
+    }
+    // Refreshing a child's receivers reads no hierarchy: the epochs still hold.
+    m_QuietChildrenStale.store(false, std::memory_order_relaxed);
+    m_QuietChildren = quiet;
+    m_QuietChildrenFlags = inherited;
+    m_QuietChildrenGeneration = generation;
+    m_QuietChildrenHierarchyEpoch = s_HierarchyEpoch;
+    m_QuietChildrenComponentEpoch = componentEpoch;
+    return quiet;
 }
 
 void Transform::RefreshChangeReceivers(const GameObject& gameObject, const MessageHandler& handler)
@@ -782,6 +887,7 @@ void Transform::RefreshChangeReceivers(const GameObject& gameObject, const Messa
 
 void Transform::InvalidateCachedMatrices()
 {
+    CatchUpWithParent();
     m_CachedMatrixValid = false;
     m_HasChanged = true;
     for (size_t i = 0; i < m_Children.size(); ++i)
@@ -819,7 +925,10 @@ void Transform::RemoveChild(const Transform* child)
 {
     const int index = FindChild(child);
     if (index < GetChildrenCount())
+    {
+        BeforeChildrenChange();
         m_Children.erase(m_Children.begin() + index);
+    }
 }
 
 bool Transform::IsChildOf(const Transform& other) const
@@ -892,11 +1001,16 @@ bool Transform::SetParent(Transform* newParent, int options)
         rectTransform->SaveRectForReparent();
 
     Transform* former = m_Father;
+    BeforeParentLinkChange();
     if (former != nullptr)
         former->RemoveChild(this);
     if (newParent != nullptr)
+    {
+        newParent->BeforeChildrenChange();
         newParent->m_Children.push_back(this);
+    }
     m_Father = newParent;
+    AfterParentLinkChange();
 
     if (!silent)
     {
@@ -944,6 +1058,7 @@ void Transform::SetSiblingIndex(int index, bool notify)
         return;
     const size_t position = target < count - 1 ? target : count - 1;
     m_Father->RemoveChild(this);
+    m_Father->BeforeChildrenChange();
     siblings.insert(siblings.begin() + position, this);
     if (notify)
         SendTransformChanged(kSiblingOrderChanged);
@@ -969,7 +1084,9 @@ void Transform::DetachFromParent(bool notify)
     if (m_Father == nullptr)
         return;
     RemoveFromParent(notify);
+    BeforeParentLinkChange();
     m_Father = nullptr;
+    AfterParentLinkChange();
     InvalidateCachedMatrices();
     RuntimeScene* scene = m_Scene != nullptr ? m_Scene : GetActiveRuntimeScene();
     if (scene != nullptr)
@@ -1000,12 +1117,18 @@ void Transform::CheckConsistency()
         ReportLogMessage("CheckConsistency: Transform parent chain forms a cycle; removed the link to the parent", 0,
                          __FILE__, __LINE__, kLogModeError, GetInstanceID());
         m_Father->RemoveChild(this);
+        BeforeParentLinkChange();
         m_Father = nullptr;
+        AfterParentLinkChange();
     }
 
     if (m_Father != nullptr && m_Father->FindChild(this) == m_Father->GetChildrenCount())
+    {
+        m_Father->BeforeChildrenChange();
         m_Father->m_Children.push_back(this);
+    }
 
+    BeforeChildrenChange();
     for (size_t i = 0; i < m_Children.size();)
     {
         Transform* child = m_Children[i];
@@ -1046,11 +1169,16 @@ void Transform::CheckConsistency()
 
 void MergeTransformInto(Transform& source, Transform& destination, bool copyLocalValues)
 {
-    destination.m_SendsChangedMessage = source.m_SendsChangedMessage;
+    destination.SetSendsChangedMessage(source.m_SendsChangedMessage);
+    source.BeforeParentLinkChange();
+    source.BeforeChildrenChange();
+    destination.BeforeParentLinkChange();
+    destination.BeforeChildrenChange();
 
     if (Transform* parent = source.m_Father)
     {
         source.m_Father = nullptr;
+        source.AfterParentLinkChange();
         const int index = parent->FindChild(&source);
         if (index < parent->GetChildrenCount())
         {
@@ -1063,6 +1191,7 @@ void MergeTransformInto(Transform& source, Transform& destination, bool copyLoca
                 RuntimeScene::RemoveRootTransform(destination, false);
                 parent->m_Children[index] = &destination;
                 destination.m_Father = parent;
+                destination.AfterParentLinkChange();
             }
         }
     }
@@ -1071,7 +1200,9 @@ void MergeTransformInto(Transform& source, Transform& destination, bool copyLoca
     {
         if (destination.FindChild(child) == destination.GetChildrenCount())
         {
+            child->BeforeParentLinkChange();
             child->m_Father = &destination;
+            child->AfterParentLinkChange();
             destination.m_Children.push_back(child);
         }
     }
@@ -1080,14 +1211,14 @@ void MergeTransformInto(Transform& source, Transform& destination, bool copyLoca
     if (copyLocalValues)
     {
         destination.m_LocalPosition = source.m_LocalPosition;
-        destination.m_PendingChangeFlags |= kPositionChanged;
+        destination.MarkPendingChange(kPositionChanged);
         // A rect transform places itself from its anchored position: without
         // it the next rect update would move the merged position back.
         if (RectTransform* rect = DynamicCastToRectTransform(&destination))
             rect->SetAnchoredPosition(Vector2f(source.m_LocalPosition.x, source.m_LocalPosition.y));
         destination.m_LocalRotation = source.m_LocalRotation;
         destination.m_LocalScale = source.m_LocalScale;
-        destination.m_PendingChangeFlags |= kRotationChanged | kScaleChanged;
+        destination.MarkPendingChange(kRotationChanged | kScaleChanged);
         destination.RecalculateScaleType();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
@@ -141,9 +142,13 @@ public:
     void SetLocalRotationDeferred(const Quaternionf& rotation);
     void SetLocalScaleDeferred(const Vector3f& scale);
     void FlushPendingChanges();
-    uint8_t GetPendingChangeFlags() const { return m_PendingChangeFlags; }
+    uint8_t GetPendingChangeFlags() const
+    {
+        CatchUpWithParent();
+        return m_PendingChangeFlags;
+    }
     // Records changes made behind the setters' back (animated layout fields).
-    void AddPendingChangeFlags(uint8_t flags) { m_PendingChangeFlags |= flags; }
+    void AddPendingChangeFlags(uint8_t flags) { MarkPendingChange(flags); }
 
     // Hierarchy.
     Transform* GetParent() const { return m_Father; }
@@ -174,11 +179,23 @@ public:
     void SendBeforeParentChanged();
     void DispatchMessageToHierarchy(const MessageIdentifier& message, MessageData& data);
 
-    bool GetHasChanged() const { return m_HasChanged; }
-    void SetHasChanged(bool changed) { m_HasChanged = changed; }
+    bool GetHasChanged() const
+    {
+        CatchUpWithParent();
+        return m_HasChanged;
+    }
+    void SetHasChanged(bool changed)
+    {
+        CatchUpWithParent();
+        m_HasChanged = changed;
+    }
     bool GetSendsChangedMessage() const { return m_SendsChangedMessage; }
-    void SetSendsChangedMessage(bool sends) { m_SendsChangedMessage = sends; }
-    bool IsCachedMatrixValid() const { return m_CachedMatrixValid; }
+    void SetSendsChangedMessage(bool sends);
+    bool IsCachedMatrixValid() const
+    {
+        CatchUpWithParent();
+        return m_CachedMatrixValid;
+    }
 
     // Lookups by name.
     Transform* FindRelative(const char* path, bool activeOnly);
@@ -206,6 +223,40 @@ private:
     void RefreshChangeReceivers(const GameObject& gameObject, const MessageHandler& handler);
     void FlushPendingChangesRecursive();
 
+    // A change of a parent whose children are all quiet leaves (no children,
+    // nothing pending, no component that would act on the announcement) is
+    // not carried to each child: the parent stamps it, and each child applies
+    // it (caches cleared, changed set, nothing pending) before its change
+    // state is next read or written. Only leaves ever lag, so walks up the
+    // chain need no catching up above their start.
+    void CatchUpWithParent() const
+    {
+        if (m_Father != nullptr && m_Father->m_ChildrenChangeStamp > m_AppliedChangeStamp)
+            ApplyParentChange();
+    }
+    void ApplyParentChange() const;
+    // Called whenever the link to the parent is about to change or has changed.
+    void BeforeParentLinkChange() { CatchUpWithParent(); }
+    void AfterParentLinkChange();
+    // Called before a transform's own children list changes.
+    void BeforeChildrenChange();
+    // Sets pending flags, and makes the parent look at its children again.
+    // Animation jobs call it for the transforms they own, so it writes
+    // nothing of the parent's but an atomic flag.
+    void MarkPendingChange(uint8_t flags);
+    // Whether the announcement of these flags may be left to the children.
+    bool ChildrenMayCatchUp(uint32_t inherited);
+    // Whether no component of this transform's game object would act on
+    // these announced flags.
+    bool IsQuietFor(uint32_t announced, const MessageHandler* handler);
+
+    // Bumped by every change of a parent link, a children list, or a
+    // transform's wish for the changed message: quiet-children checks made
+    // before it are stale.
+    inline static uint64_t s_HierarchyEpoch = 1;
+    // The stamp of the latest change left to children.
+    inline static uint64_t s_ChangeStamp = 0;
+
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
@@ -224,8 +275,21 @@ private:
     mutable Matrix4x4f m_CachedLocalToWorld;
     mutable uint8_t m_CachedTransformType;
     mutable bool m_CachedMatrixValid;
-    bool m_HasChanged;
-    uint8_t m_PendingChangeFlags;
+    mutable bool m_HasChanged;
+    mutable uint8_t m_PendingChangeFlags;
+    // The quiet-children check, valid for the recorded flags, hierarchy and
+    // component epochs and registry generation, until a child sets pending flags.
+    std::atomic<bool> m_QuietChildrenStale;
+    bool m_QuietChildren;
+    uint32_t m_QuietChildrenFlags;
+    uint32_t m_QuietChildrenGeneration;
+    uint64_t m_QuietChildrenHierarchyEpoch;
+    uint64_t m_QuietChildrenComponentEpoch;
+    // The stamp of this transform's latest change left to its children, and
+    // the parent's stamp this transform has applied (read from the parent
+    // alone, so taking a change up touches no shared state).
+    uint64_t m_ChildrenChangeStamp;
+    mutable uint64_t m_AppliedChangeStamp;
     uint8_t m_ScaleType;
     TransformComList m_Children;
     Transform* m_Father;

@@ -84,7 +84,18 @@ bool ListenerBase::AllowInvoke(Ref<zembla::Delegate> action)
     zembla::Object* target = action->get_Target().AsObject();
     if (target == nullptr)
         return true;
-    if (zembla::ClassIsSubclassOf(target->GetManagedClass(), zembla::ClassOf<::OrvexEngine::Object>(), false))
+    // Listeners are called from the main thread only, mostly on the same
+    // target class over and over: the last answer is kept (class records
+    // live as long as the runtime).
+    static zembla::Class* s_LastClass = nullptr;
+    static bool s_LastIsEngineObject = false;
+    zembla::Class* klass = target->GetManagedClass();
+    if (klass != s_LastClass)
+    {
+        s_LastIsEngineObject = zembla::ClassIsSubclassOf(klass, zembla::ClassOf<::OrvexEngine::Object>(), false);
+        s_LastClass = klass;
+    }
+    if (s_LastIsEngineObject)
         return !::OrvexEngine::Object::CompareBaseObjects(static_cast<::OrvexEngine::Object*>(target), nullptr);
     return true;
 }

@@ -309,6 +309,85 @@ TEST(TransformMessages, RectTransformsAnnounceTheirRectMovesToTheOtherComponents
     DestroyObjectImmediate(parent, 0);
 }
 
+namespace
+{
+Vector3f WorldOrigin(const Transform& transform)
+{
+    Matrix4x4f matrix;
+    transform.GetLocalToWorldMatrix(matrix);
+    return matrix.GetPosition();
+}
+}
+
+TEST(TransformMessages, QuietLeavesTakeUpTheirParentsMovesWhenRead)
+{
+    // Plain leaves and rect leaves: neither has a component that acts on an
+    // inherited move.
+    for (const int classID : {Transform::kClassID, RectTransform::kClassID})
+    {
+        GameObject* parent = MakeGameObject("parent", nullptr, true, classID);
+        std::vector<Transform*> leaves;
+        for (int i = 0; i < 3; ++i)
+            leaves.push_back(MakeGameObject("leaf", parent->GetTransformPtr(), true, classID)->GetTransformPtr());
+        Transform& parentTransform = parent->GetTransform();
+        for (int move = 1; move <= 3; ++move)
+        {
+            for (Transform* leaf : leaves)
+            {
+                WorldOrigin(*leaf);
+                leaf->SetHasChanged(false);
+                ASSERT_TRUE(leaf->IsCachedMatrixValid());
+            }
+            parentTransform.SetLocalPosition(Vector3f(static_cast<float>(move), 0, 0));
+            for (Transform* leaf : leaves)
+            {
+                EXPECT_TRUE(leaf->GetHasChanged()) << classID << " " << move;
+                EXPECT_FALSE(leaf->IsCachedMatrixValid());
+                EXPECT_EQ(static_cast<float>(move), WorldOrigin(*leaf).x);
+                EXPECT_EQ(0, leaf->GetPendingChangeFlags());
+            }
+            // Taken up once: clearing it afterwards holds until the next move.
+            leaves[0]->SetHasChanged(false);
+            EXPECT_FALSE(leaves[0]->GetHasChanged());
+        }
+        DestroyObjectImmediate(parent, 0);
+    }
+}
+
+TEST(TransformMessages, ALeafThatGainsAChildAfterAQuietMoveTakesItUpFirst)
+{
+    GameObject* root = MakeGameObject("root");
+    Transform* leaf = MakeTransform("leaf", root->GetTransformPtr());
+    WorldOrigin(*leaf);
+    root->GetTransform().SetLocalPosition(Vector3f(0, 5, 0));
+    Transform* grandchild = MakeTransform("grandchild");
+    grandchild->SetParent(leaf, 0);
+    EXPECT_EQ(5.0f, WorldOrigin(*grandchild).y);
+    EXPECT_EQ(5.0f, WorldOrigin(*leaf).y);
+    DestroyObjectImmediate(root, 0);
+}
+
+TEST(TransformMessages, ListenersAndPendingChangesOfLeavesAfterAQuietMoveAreHeard)
+{
+    GameObject* parent = MakeGameObject("parent");
+    GameObject* leaf = MakeGameObject("leaf", parent->GetTransformPtr());
+    GameObject* sibling = MakeGameObject("sibling", parent->GetTransformPtr());
+    parent->GetTransform().SetLocalPosition(Vector3f(1, 0, 0));
+    Listener::AddTo(*leaf);
+    ClearReceived();
+    parent->GetTransform().SetLocalPosition(Vector3f(2, 0, 0));
+    EXPECT_EQ((std::vector<Received>{{"leaf", "OnTransformChanged", 0x101}}), Changes());
+
+    // A pending change of a leaf without listeners leaves the others quiet,
+    // and is cleared by the next announcement.
+    DestroyObjectImmediate(leaf, 0);
+    sibling->GetTransform().SetLocalScaleDeferred(Vector3f(2, 2, 2));
+    parent->GetTransform().SetLocalPosition(Vector3f(3, 0, 0));
+    EXPECT_EQ(0, sibling->GetTransform().GetPendingChangeFlags());
+    EXPECT_EQ(6.0f, sibling->GetTransform().TransformPoint(Vector3f(1.5f, 0, 0)).x);
+    DestroyObjectImmediate(parent, 0);
+}
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
