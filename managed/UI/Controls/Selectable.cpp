@@ -186,7 +186,7 @@ void Selectable::ApplyState(InteractionState state, bool instant)
 {
     Color tint(0.0f, 0.0f, 0.0f, 1.0f);
     Ref<Sprite> sprite;
-    Ref<zembla::String> trigger = zembla::String::FromUtf8("");
+    Ref<zembla::String> trigger; // none without a trigger set: FireTrigger then does nothing
     AnimationTriggers* triggers = m_AnimationTriggers.Get();
     switch (state)
     {

@@ -421,8 +421,15 @@ void Graphic::FadeColorTo(Color target, float duration, bool ignoreTimeScale, bo
     tween.set_duration(duration);
     tween.set_startColor(renderer->GetColor());
     tween.set_targetColor(target);
-    tween.AddChangedListener(zembla::NewDelegate<ScriptAction<Color>>(
-        Ref<zembla::Object>(renderer.Get()), zembla::FindMethod(zembla::ClassOf<CanvasRenderer>(), "SetColor", 1, 1)));
+    if (m_FadeReceiver.IsNull() || m_FadeReceiverRenderer.Get() != renderer.Get())
+    {
+        tween.AddChangedListener(zembla::NewDelegate<ScriptAction<Color>>(
+            Ref<zembla::Object>(renderer.Get()),
+            zembla::FindMethod(zembla::ClassOf<CanvasRenderer>(), "SetColor", 1, 1)));
+        m_FadeReceiver = tween.changed;
+        m_FadeReceiverRenderer = renderer;
+    }
+    tween.changed = m_FadeReceiver;
     tween.set_ignoreTimeScale(ignoreTimeScale);
     m_ColorTweenRunner->Run(tween);
 }
@@ -536,6 +543,8 @@ void ZemblaDescribe(zembla::ClassBuilder<Graphic>& c)
     ZEMBLA_FIELD(c, G, m_MaterialDirtyListeners, zembla::kFieldAttrFamily | zembla::kFieldAttrNotSerialized);
     ZEMBLA_FIELD(c, G, m_ColorTweenRunner, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     ZEMBLA_FIELD(c, G, useMeshOverloads, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
+    ZEMBLA_FIELD(c, G, m_FadeReceiver, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
+    ZEMBLA_FIELD(c, G, m_FadeReceiverRenderer, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     c.StaticField("s_SharedDefaultMaterial", &G::s_SharedDefaultMaterial, zembla::kFieldAttrFamily);
     c.StaticField("s_SharedWhiteTexture", &G::s_SharedWhiteTexture, zembla::kFieldAttrFamily);
     c.StaticField("s_SharedWorkMesh", &G::s_SharedWorkMesh, zembla::kFieldAttrPrivate);

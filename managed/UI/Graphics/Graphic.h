@@ -143,6 +143,11 @@ public:
     zembla::Ref<DirtyListener> m_MaterialDirtyListeners;
     zembla::Ref<TweenRunner<ColorTween>> m_ColorTweenRunner;
     bool useMeshOverloads;
+    // The receiver of this graphic's colour fades and the renderer it sets,
+    // made by the first fade and shared by the next ones to that renderer
+    // (the runner stops a fade before it plays the next).
+    zembla::Ref<ColorTweenCallback> m_FadeReceiver;
+    zembla::Ref<CanvasRenderer> m_FadeReceiverRenderer;
 
     static zembla::Ref<Material> s_SharedDefaultMaterial;
     static zembla::Ref<Texture2D> s_SharedWhiteTexture;

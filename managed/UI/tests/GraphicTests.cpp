@@ -250,6 +250,23 @@ TEST_F(GraphicTest, AFadeOntoTheCurrentColourStartsNothing)
     EXPECT_TRUE(graphic->get_color() == Color::get_white()) << "a fade leaves `color`";
 }
 
+TEST_F(GraphicTest, InstantFadesReachTheRendererTheGraphicHasNow)
+{
+    GameObject* canvas = NewCanvas("Canvas");
+    GraphicProbe* graphic = NewGraphic("G", canvas);
+    CanvasRenderer* first = graphic->get_canvasRenderer().Get();
+    graphic->FadeColorTo(Color::get_red(), 0.0f, true, true);
+    graphic->FadeColorTo(Color::get_blue(), 0.0f, true, true);
+    EXPECT_TRUE(first->GetColor() == Color::get_blue()) << "a second fade reaches the renderer too";
+
+    GameObject* object = graphic->get_gameObject();
+    Object::DestroyImmediate(first);
+    CanvasRenderer* second = object->AddComponent<CanvasRenderer>();
+    ASSERT_NE(nullptr, second);
+    graphic->FadeColorTo(Color::get_green(), 0.0f, true, true);
+    EXPECT_TRUE(second->GetColor() == Color::get_green()) << "not the destroyed renderer's receiver";
+}
+
 TEST_F(GraphicTest, StencilTestBitsTakeTheShiftModulo32)
 {
     struct Case
