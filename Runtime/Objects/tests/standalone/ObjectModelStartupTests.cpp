@@ -1,10 +1,6 @@
 // The object model from a fresh process: nothing registered, no ID handed
 // out, no module callbacks run.
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstdlib>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
@@ -15,6 +11,7 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Objects/tests/FakePersistentManager.h"
+#include "Testing/FreshProcess.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -39,11 +36,8 @@ void ExpectLookupsFindNothing(const char* when)
 }
 
 // Each test goes through the unit's life in a process of its own, started
-// afresh for it (gtest's re-executing child), so the tests hold in any order
-// and on a repeat: the instance IDs count down across a process and the
-// once-steps run once per process. The child collects its failed checks,
-// prints them, finishes the process's clean-up as main does and exits with
-// the number of failures; the leak check still runs at its exit.
+// afresh for it: the instance IDs count down across a process and the
+// once-steps run once per process. The child ends as main does.
 void CleanUpTheProcess()
 {
     RemoveTestLogListener();
@@ -51,31 +45,7 @@ void CleanUpTheProcess()
     MemoryManagerThreadCleanup();
 }
 
-template <typename Life>
-[[noreturn]] void LiveAndExit(Life life)
-{
-    testing::TestPartResultArray results;
-    {
-        testing::ScopedFakeTestPartResultReporter reporter(testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS,
-                                                           &results);
-        life();
-        CleanUpTheProcess();
-    }
-    int failures = 0;
-    for (int i = 0; i < results.size(); ++i)
-    {
-        const testing::TestPartResult& result = results.GetTestPartResult(i);
-        if (!result.failed())
-            continue;
-        ++failures;
-        std::fprintf(stderr, "%s:%d: %s\n", result.file_name() != nullptr ? result.file_name() : "?",
-                     result.line_number(), result.message());
-    }
-    std::fflush(stderr);
-    std::exit(failures);
-}
-
-#define EXPECT_IN_A_FRESH_PROCESS(life) EXPECT_EXIT(LiveAndExit(life), testing::ExitedWithCode(0), "")
+#define EXPECT_IN_A_FRESH_OBJECT_MODEL(...) EXPECT_IN_A_FRESH_PROCESS_THEN(CleanUpTheProcess, __VA_ARGS__)
 
 // The steps of a start-up, in the order the player takes them.
 // The module clean-up before start-up runs the once-step: the unit's containers.
@@ -109,12 +79,12 @@ void ShutDown()
 
 TEST(ObjectModelStartup, LookupsBeforeStartUpFindNothing)
 {
-    EXPECT_IN_A_FRESH_PROCESS([] { ExpectLookupsFindNothing("before start-up"); });
+    EXPECT_IN_A_FRESH_OBJECT_MODEL([] { ExpectLookupsFindNothing("before start-up"); });
 }
 
 TEST(ObjectModelStartup, ModuleCleanupBeforeStartUpRunsTheOnceStepFirst)
 {
-    EXPECT_IN_A_FRESH_PROCESS([] {
+    EXPECT_IN_A_FRESH_OBJECT_MODEL([] {
         EXPECT_EQ(GetInstanceIDMap(), nullptr);
         ModuleCallbacks& callbacks = GetModuleCallbacks();
         EXPECT_FALSE(callbacks.done);
@@ -130,7 +100,7 @@ TEST(ObjectModelStartup, ModuleCleanupBeforeStartUpRunsTheOnceStepFirst)
 
 TEST(ObjectModelStartup, DuplicateClassCallbacksAreReportedWithTheClassID)
 {
-    EXPECT_IN_A_FRESH_PROCESS([] {
+    EXPECT_IN_A_FRESH_OBJECT_MODEL([] {
         RunTheOnceStep();
         InitNativeClassRegistrations();
         {
@@ -147,7 +117,7 @@ TEST(ObjectModelStartup, DuplicateClassCallbacksAreReportedWithTheClassID)
 
 TEST(ObjectModelStartup, ConflictingMessageDefinitionsKeepTheFirst)
 {
-    EXPECT_IN_A_FRESH_PROCESS([] {
+    EXPECT_IN_A_FRESH_OBJECT_MODEL([] {
         RunTheOnceStep();
         InitNativeClassRegistrations();
         RegisterMessageIdentifier(s_ConflictingParameter);
@@ -174,7 +144,7 @@ TEST(ObjectModelStartup, ConflictingMessageDefinitionsKeepTheFirst)
 
 TEST(ObjectModelStartup, FirstRuntimeIDsAreMinusTwelveAndMinusFourteen)
 {
-    EXPECT_IN_A_FRESH_PROCESS([] {
+    EXPECT_IN_A_FRESH_OBJECT_MODEL([] {
         StartUpWholly();
         Object* first = NewRuntimeObject();
         Object* second = NewRuntimeObject();
@@ -188,7 +158,7 @@ TEST(ObjectModelStartup, FirstRuntimeIDsAreMinusTwelveAndMinusFourteen)
 
 TEST(ObjectModelStartup, LoadingTheGlobalManagersSkipsTheLowRuntimeIDs)
 {
-    EXPECT_IN_A_FRESH_PROCESS([] {
+    EXPECT_IN_A_FRESH_OBJECT_MODEL([] {
         StartUpWholly();
         {
             FakePersistentManager persistentManager;
@@ -215,7 +185,7 @@ TEST(ObjectModelStartup, LoadingTheGlobalManagersSkipsTheLowRuntimeIDs)
 
 TEST(ObjectModelStartup, SkipLeavesACounterThatIsAlreadyLower)
 {
-    EXPECT_IN_A_FRESH_PROCESS([] {
+    EXPECT_IN_A_FRESH_OBJECT_MODEL([] {
         StartUpWholly();
         while (GetRuntimeInstanceIDCounter() > -20000)
             NextInstanceIDNoLock();
@@ -230,7 +200,7 @@ TEST(ObjectModelStartup, SkipLeavesACounterThatIsAlreadyLower)
 
 TEST(ObjectModelStartup, ShutdownFreesTheRegistries)
 {
-    EXPECT_IN_A_FRESH_PROCESS([] {
+    EXPECT_IN_A_FRESH_OBJECT_MODEL([] {
         StartUpWholly();
         ShutDown();
         EXPECT_EQ(GetMessageHandler(), nullptr);
@@ -239,7 +209,7 @@ TEST(ObjectModelStartup, ShutdownFreesTheRegistries)
 
 TEST(ObjectModelStartup, LookupsAfterCleanupFindNothing)
 {
-    EXPECT_IN_A_FRESH_PROCESS([] {
+    EXPECT_IN_A_FRESH_OBJECT_MODEL([] {
         StartUpWholly();
         ShutDown();
         DestroyInstanceIDMap(); // what the unit's cleanup does; the rest runs at exit
