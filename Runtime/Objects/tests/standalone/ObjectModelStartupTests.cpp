@@ -47,7 +47,7 @@ void CleanUpTheProcess()
 
 #define EXPECT_IN_A_FRESH_OBJECT_MODEL(...) EXPECT_IN_A_FRESH_PROCESS_THEN(CleanUpTheProcess, __VA_ARGS__)
 
-// The steps of a start-up, in the order the player takes them.
+// The steps of a start-up, in order.
 // The module clean-up before start-up runs the once-step: the unit's containers.
 void RunTheOnceStep() { RunModuleCleanupCallbacks(GetModuleCallbacks()); }
 
