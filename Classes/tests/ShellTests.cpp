@@ -171,7 +171,8 @@ const ios::RunLoopSource kQueueingSource = {&QueueOnceFromPerform, &WaitNot, &Wa
 
 TEST(Shell, ATaskQueuedByASourceRunsInTheSamePass)
 {
-    ios::AddMainRunLoopSource(&kQueueingSource);
+    ios::AddMainRunLoopSource(&kQueueingSource); // once per process; a repeat finds it installed
+    s_QueuedByTheSource = 0;
     s_SourceArmed = true;
     // Before the fix this pass ran the task while holding the queue's lock,
     // which the task queue takes again: the main thread hung.

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <sstream>
+#include <string>
 
 using namespace zembla;
 using zembla_test::Listener;
@@ -184,7 +186,8 @@ TEST(ManagedExceptions, UnhandledExceptionEventRunsEveryHandlerAndReportsWithout
 
 TEST(ManagedExceptions, ResolutionNameFindsTheBindingRegisteredWithoutParameters)
 {
-    static int32_t s_Calls = 0;
+    static int32_t s_Calls;
+    s_Calls = 0;
     zembla_add_internal_call("OrvexEngine.Transform::INTERNAL_get_position",
                              reinterpret_cast<const void*>(+[](Object*, zembla_test::Vector3* out) {
                                  ++s_Calls;
@@ -215,13 +218,18 @@ int32_t ThirdAnswer()
 
 TEST(ManagedExceptions, AResolvedSlotCallsWhatIsRegisteredLaterUnderEitherOfItsNames)
 {
-    constexpr const char* kName = "ZemblaTests.Rebound::get_answer()";
-    static constinit BindingSlot<int32_t (*)()> s_Slot{kName};
-    zembla_add_internal_call("ZemblaTests.Rebound::get_answer", reinterpret_cast<const void*>(&FirstAnswer));
-    EXPECT_EQ(s_Slot(), 1);
-    EXPECT_TRUE(s_Slot.IsResolved());
-    zembla_add_internal_call("ZemblaTests.Rebound::get_answer", reinterpret_cast<const void*>(&SecondAnswer));
-    EXPECT_EQ(s_Slot(), 2);
-    zembla_add_internal_call(kName, reinterpret_cast<const void*>(&ThirdAnswer));
-    EXPECT_EQ(s_Slot(), 3);
+    // A registration stays for the process: each run binds a class of its own
+    // (and a slot that lives on, as slots do), so a repeat starts unregistered.
+    static std::deque<std::string> s_Names;
+    static std::deque<BindingSlot<int32_t (*)()>> s_Slots;
+    const std::string shortName = "ZemblaTests.Rebound" + std::to_string(s_Slots.size()) + "::get_answer";
+    const std::string& name = s_Names.emplace_back(shortName + "()");
+    BindingSlot<int32_t (*)()>& slot = s_Slots.emplace_back(name.c_str());
+    zembla_add_internal_call(shortName.c_str(), reinterpret_cast<const void*>(&FirstAnswer));
+    EXPECT_EQ(slot(), 1);
+    EXPECT_TRUE(slot.IsResolved());
+    zembla_add_internal_call(shortName.c_str(), reinterpret_cast<const void*>(&SecondAnswer));
+    EXPECT_EQ(slot(), 2);
+    zembla_add_internal_call(name.c_str(), reinterpret_cast<const void*>(&ThirdAnswer));
+    EXPECT_EQ(slot(), 3);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Properties/ScriptingStringToPropertyID.h"
@@ -102,8 +103,11 @@ TEST(FastPropertyNameTests, NamesOfBuiltinAndUnknownIDs)
     id.index = -1;
     EXPECT_STREQ("<noninit>", id.GetName());
 
+    // A name new to the process (names stay registered) is the newest one.
+    static int s_Run = 0;
+    const std::string newest = "_TestNameCount" + std::to_string(s_Run++);
     FastPropertyName last;
-    last.Init("_TestNameCount");
+    last.Init(newest.c_str());
     id.index = last.index + 1; // the number of ordinary names
     EXPECT_STREQ("<noninit>", id.GetName());
 }

@@ -130,6 +130,7 @@ int s_OpenedURLs = 0;
 
 TEST(DeviceServices, AListenerIsRegisteredOnlyForTheEventsItAnswers)
 {
+    s_OpenedURLs = 0;
     AppDelegateListener listener;
     listener.onOpenURL = [](AppDelegateListener*, const ios::Notification& notification) {
         ++s_OpenedURLs;

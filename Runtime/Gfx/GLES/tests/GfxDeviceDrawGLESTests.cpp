@@ -169,11 +169,12 @@ std::string ImageText(const uint8_t* rgba)
     return text;
 }
 
+// The golden folder by its absolute path: the source file's own name may be
+// relative to the build folder (a compiler cache rewrites it), and the tests
+// run in another folder.
 std::string GoldenPath(const std::string& key)
 {
-    std::string directory = __FILE__;
-    directory.erase(directory.find_last_of('/') + 1);
-    return directory + "golden/BlobTriangle_" + key + ".txt";
+    return std::string(ORVEX_GLES_GOLDEN_DIR) + "/BlobTriangle_" + key + ".txt";
 }
 } // namespace
 
@@ -182,6 +183,8 @@ TEST_F(GfxDeviceDrawGLESTest, ABlobProgramDrawsTheGoldenTriangle)
     const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     if (renderer.find("llvmpipe") == std::string::npos)
         GTEST_SKIP() << "the golden image is the software rasteriser's: " << renderer;
+    // Which context drew it (the ES2 run asks for an ES 2.0 one), in the test's report.
+    RecordProperty("context", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     const std::string in = m_ES3 ? "in" : "attribute";
     const std::string text = Version(false) + "#ifdef VERTEX\n" + in +
                              " vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
