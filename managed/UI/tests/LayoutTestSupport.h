@@ -21,16 +21,14 @@ protected:
     void SetUp() override
     {
         ManagedUITest::SetUp();
-        OrvexEngine::CanvasUpdateRegistry::get_instance();
+        // A test of another fixture may have left elements queued: the
+        // counts here start from an empty queue.
+        DropQueued();
     }
     void TearDown() override
     {
         ManagedUITest::TearDown();
-        zembla::Ref<OrvexEngine::CanvasUpdateRegistry> registry = OrvexEngine::CanvasUpdateRegistry::get_instance();
-        for (int32_t i = 0; i < registry->layoutQueue->get_Count(); ++i)
-            registry->layoutQueue->get_Item(i)->OnLayoutPassDone();
-        registry->layoutQueue->Clear();
-        registry->graphicQueue->Clear();
+        DropQueued();
         for (const zembla::Ref<OrvexEngine::RectOffset>& offset : m_Offsets)
             offset->Cleanup();
         m_Offsets.clear();
@@ -39,6 +37,14 @@ protected:
     {
         m_Offsets.push_back(offset);
         return offset;
+    }
+    static void DropQueued()
+    {
+        zembla::Ref<OrvexEngine::CanvasUpdateRegistry> registry = OrvexEngine::CanvasUpdateRegistry::get_instance();
+        for (int32_t i = 0; i < registry->layoutQueue->get_Count(); ++i)
+            registry->layoutQueue->get_Item(i)->OnLayoutPassDone();
+        registry->layoutQueue->Clear();
+        registry->graphicQueue->Clear();
     }
     static int32_t Queued() { return OrvexEngine::CanvasUpdateRegistry::get_instance()->layoutQueue->get_Count(); }
     static OrvexEngine::Transform* QueuedRoot(int32_t index)
