@@ -30,6 +30,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Lighting/Shadows/ShadowMapJob.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
@@ -257,7 +258,7 @@ bool MainLightCastsScreenSpaceShadows(const CullResults& results)
         return false;
     const CulledLight& main = lights.lights[0];
     return main.lightData != nullptr && main.lightData->m_Type == kLightDirectional &&
-           main.lightData->m_Shadows.m_Type != 0 && main.hasShadowCasters;
+           main.lightData->m_Shadows.m_Type != 0 && LightHasVisibleShadowCasters(main);
 }
 
 Shader* FindDepthNormalsShader()

@@ -4,11 +4,6 @@
 // over it, compared with the golden image of the renderer and GL version.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +14,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
+#include "Runtime/Camera/tests/GoldenFrameGLES.h"
 #include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
@@ -73,56 +69,6 @@ ShaderFixture Shader3(int64_t pathID, const std::string& name, const std::vector
     }
     fixture.script += "}\n}\n";
     return fixture;
-}
-
-// "<renderer's first word>_<version text>", characters other than letters,
-// digits, '.' and '_' made '-'.
-std::string GoldenKey()
-{
-    std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    renderer = renderer.substr(0, renderer.find(' '));
-    std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    const size_t es = version.find("ES ");
-    version = es == std::string::npos ? version : version.substr(es);
-    version = version.substr(0, version.find(' ', 3));
-    std::string key = renderer + "_" + version;
-    for (char& c : key)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_')
-            c = c == ' ' ? '_' : '-';
-    return key;
-}
-
-// The image as text: the size, then each row from the top as runs of
-// "count:rrggbb".
-std::string ImageText(const std::vector<uint8_t>& rgba)
-{
-    std::ostringstream text;
-    text << kFrameSize << ' ' << kFrameSize << '\n';
-    for (int y = kFrameSize - 1; y >= 0; --y)
-    {
-        int run = 0;
-        uint32_t last = 0;
-        for (int x = 0; x <= kFrameSize; ++x)
-        {
-            uint32_t value = 0xFFFFFFFFu;
-            if (x < kFrameSize)
-            {
-                const uint8_t* p = &rgba[(size_t(y) * kFrameSize + x) * 4];
-                value = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-            }
-            if (run > 0 && value != last)
-            {
-                char entry[24];
-                std::snprintf(entry, sizeof(entry), "%s%d:%06x", x - run == 0 ? "" : " ", run, last);
-                text << entry;
-                run = 0;
-            }
-            last = value;
-            ++run;
-        }
-        text << '\n';
-    }
-    return text.str();
 }
 
 class DeferredShadingGLESTest : public GfxDeviceGLESTest
@@ -322,16 +268,5 @@ TEST_F(DeferredShadingGLESTest, LitSceneMatchesTheGoldenFrame)
     EXPECT_EQ(0u, lit & 0xFFFFu);
     EXPECT_EQ(0x00FF00u, at(kFrameSize * 5 / 8, kFrameSize * 9 / 16));
 
-    const std::string image = ImageText(pixels);
-    std::string directory = __FILE__;
-    directory.erase(directory.find_last_of('/') + 1);
-    const std::string path = directory + "golden/DeferredFrame_" + GoldenKey() + ".txt";
-    if (std::getenv("ORVEX_WRITE_GOLDEN") != nullptr)
-        std::ofstream(path) << image;
-    std::ifstream file(path);
-    if (!file.good())
-        GTEST_SKIP() << "no golden image " << path;
-    std::stringstream golden;
-    golden << file.rdbuf();
-    EXPECT_EQ(golden.str(), image);
+    EXPECT_GOLDEN_FRAME("DeferredFrame", pixels, kFrameSize);
 }

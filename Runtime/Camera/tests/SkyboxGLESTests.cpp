@@ -4,11 +4,6 @@
 // with the golden image of the renderer and GL version.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +13,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/SkyboxRendering.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
+#include "Runtime/Camera/tests/GoldenFrameGLES.h"
 #include "Runtime/Camera/tests/SkyShaderFixture.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"
@@ -40,56 +36,6 @@ constexpr float kHalfPi = 1.5707964f;
 
 // +z red, -z green, +x blue, -x yellow, +y magenta, -y cyan.
 const uint8_t kFaceColours[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
-
-// "<renderer's first word>_<version text>", characters other than letters,
-// digits, '.' and '_' made '-'.
-std::string GoldenKey()
-{
-    std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    renderer = renderer.substr(0, renderer.find(' '));
-    std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    const size_t es = version.find("ES ");
-    version = es == std::string::npos ? version : version.substr(es);
-    version = version.substr(0, version.find(' ', 3));
-    std::string key = renderer + "_" + version;
-    for (char& c : key)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_')
-            c = c == ' ' ? '_' : '-';
-    return key;
-}
-
-// The image as text: the size, then each row from the top as runs of
-// "count:rrggbb".
-std::string ImageText(const std::vector<uint8_t>& rgba)
-{
-    std::ostringstream text;
-    text << kFrameSize << ' ' << kFrameSize << '\n';
-    for (int y = kFrameSize - 1; y >= 0; --y)
-    {
-        int run = 0;
-        uint32_t last = 0;
-        for (int x = 0; x <= kFrameSize; ++x)
-        {
-            uint32_t value = 0xFFFFFFFFu;
-            if (x < kFrameSize)
-            {
-                const uint8_t* p = &rgba[(size_t(y) * kFrameSize + x) * 4];
-                value = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-            }
-            if (run > 0 && value != last)
-            {
-                char entry[24];
-                std::snprintf(entry, sizeof(entry), "%s%d:%06x", x - run == 0 ? "" : " ", run, last);
-                text << entry;
-                run = 0;
-            }
-            last = value;
-            ++run;
-        }
-        text << '\n';
-    }
-    return text.str();
-}
 
 class SkyboxGLESTest : public GfxDeviceGLESTest
 {
@@ -234,16 +180,5 @@ TEST_F(SkyboxGLESTest, ViewAcrossACubeCornerMatchesTheGoldenFrame)
     EXPECT_EQ(Packed(kFaceColours[2]), PixelAt(pixels, kFrameSize * 3 / 4, kFrameSize / 2));
     EXPECT_EQ(Packed(kFaceColours[4]), PixelAt(pixels, kFrameSize / 2, kFrameSize - 2));
 
-    const std::string image = ImageText(pixels);
-    std::string directory = __FILE__;
-    directory.erase(directory.find_last_of('/') + 1);
-    const std::string path = directory + "golden/SkyboxCorner_" + GoldenKey() + ".txt";
-    if (std::getenv("ORVEX_WRITE_GOLDEN") != nullptr)
-        std::ofstream(path) << image;
-    std::ifstream file(path);
-    if (!file.good())
-        GTEST_SKIP() << "no golden image " << path;
-    std::stringstream golden;
-    golden << file.rdbuf();
-    EXPECT_EQ(golden.str(), image);
+    EXPECT_GOLDEN_FRAME("SkyboxCorner", pixels, kFrameSize);
 }

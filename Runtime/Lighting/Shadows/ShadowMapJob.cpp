@@ -413,6 +413,20 @@ MinMaxAABB ComputeShadowCasterBounds(const CulledLight& activeLight)
     return bounds;
 }
 
+bool LightHasVisibleShadowCasters(const CulledLight& activeLight)
+{
+    if (activeLight.hasShadowCasters)
+        return true;
+    ShadowedLightCulling* lightCulling = GetLightCulling(activeLight);
+    if (lightCulling == nullptr)
+        return false;
+    SyncFence(lightCulling->fence);
+    for (const dynamic_array<int32_t>& list : lightCulling->visibleCasters)
+        if (!list.empty())
+            return true;
+    return false;
+}
+
 ShadowMapJobHeader* PrepareShadowMapJob(const CulledLight& light, const AABB& receiverBounds)
 {
     const Vector3f& e = receiverBounds.GetExtent();

@@ -141,3 +141,6 @@ ShadowMapJobHeader* PrepareShadowMapWithCullData(const ShadowCullData& cullData,
 // The bounds of the light's visible casters (empty without any); waits for
 // the light's caster culling.
 MinMaxAABB ComputeShadowCasterBounds(const CulledLight& activeLight);
+// Whether the light's caster culling found any caster (the record's own
+// flag, else its culled lists); waits for that culling.
+bool LightHasVisibleShadowCasters(const CulledLight& activeLight);

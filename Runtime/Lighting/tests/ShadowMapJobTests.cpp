@@ -360,3 +360,20 @@ TEST_F(ShadowMapJobTest, CascadeViewportsOnTheDeviceAndStateRestored)
         ReleaseShadowMapJob(header);
     }
 }
+
+// A light found casters when its culled lists hold any (its own flag is not
+// set by the culling); without a caster-culling record it found none.
+TEST_F(ShadowMapJobTest, CastersFoundByTheLightsCulledListsOrItsFlag)
+{
+    EXPECT_TRUE(LightHasVisibleShadowCasters(m_CulledLight));
+    m_Culling.visibleCasters[kDynamicRenderers].clear();
+    EXPECT_FALSE(LightHasVisibleShadowCasters(m_CulledLight));
+    m_Culling.visibleCasters[kStaticRenderers].push_back(0);
+    EXPECT_TRUE(LightHasVisibleShadowCasters(m_CulledLight));
+    m_Culling.visibleCasters[kStaticRenderers].clear();
+    m_CulledLight.hasShadowCasters = true;
+    EXPECT_TRUE(LightHasVisibleShadowCasters(m_CulledLight));
+    m_CulledLight.hasShadowCasters = false;
+    m_CulledLight.shadowSlot = nullptr;
+    EXPECT_FALSE(LightHasVisibleShadowCasters(m_CulledLight));
+}

@@ -1,0 +1,313 @@
+// Hard shadows of a directional light on the software rasteriser: a cube
+// floating over a plane, drawn by a forward camera whose main light casts
+// screen-space shadows. The caster pass fills the light's map and the
+// camera's depth texture, the collect pass turns the map into the
+// screen-space texture and the plane's base pass samples that texture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderRegistry.h"
+#include "Runtime/Camera/MeshFilter/MeshFilter.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/RenderBufferManager.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/tests/CameraTestSupport.h"
+#include "Runtime/Camera/tests/GoldenFrameGLES.h"
+#include "Runtime/Foundation/Math/Quaternionf.h"
+#include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/Light/Light.h"
+#include "Runtime/Lighting/Shadows/ScreenSpaceShadows.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Settings/GraphicsSettings.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
+#include "Runtime/Shaders/Shader/Shader.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
+#include "Testing/GpuProgramBlobWriter.h"
+#include "Testing/ShaderFixtureWriter.h"
+
+namespace
+{
+constexpr int kFrameSize = 64;
+constexpr float kShadowStrength = 0.5f;
+// What the plane's base pass draws where the light reaches it.
+constexpr float kPlaneBrightness = 0.8f;
+
+struct ProgramPass
+{
+    std::string state;
+    std::string code;
+};
+
+// A GLSL ES 3 shader of one subshader, a program blob per pass (vertex and
+// fragment both built from the pass's code).
+ShaderFixture GLES3Shader(int64_t pathID, const std::string& name, const std::vector<ProgramPass>& passes)
+{
+    ShaderFixture fixture;
+    fixture.pathID = pathID;
+    fixture.name = name;
+    fixture.script = "Shader \"" + name + "\" {\nSubShader {\n";
+    int index = 0;
+    for (const ProgramPass& pass : passes)
+    {
+        GpuProgramBlobDescription description;
+        description.programType = 4;
+        description.code = "#version 300 es\n" + pass.code;
+        fixture.entries.push_back(GpuProgramBlobWriter::Write(description));
+        fixture.entries.push_back(GpuProgramBlobWriter::Write(description));
+        fixture.script += " Pass { " + pass.state + "\n  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex " +
+                          std::to_string(index) + " } }\n  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex " +
+                          std::to_string(index + 1) + " } }\n }\n";
+        index += 2;
+    }
+    fixture.script += "}\n}\n";
+    return fixture;
+}
+
+const std::string kPositionOnly = "#ifdef VERTEX\nin vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+                                  "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n";
+
+// The caster pass: depth only (the light's map and the camera's depth
+// texture).
+const ProgramPass kCasterPass = {"Tags { \"LightMode\"=\"ShadowCaster\" } ZWrite On ZTest LEqual Cull Off",
+                                 kPositionOnly + "#ifdef FRAGMENT\nprecision highp float;\nout vec4 result;\n"
+                                                 "void main() { result = vec4(0.0); }\n#endif\n"};
+
+// The receiver: a grey base pass darkened by the screen-space shadow
+// texture at its pixel.
+ShaderFixture ReceiverShader(int64_t pathID)
+{
+    return GLES3Shader(pathID, "Test/ShadowReceiver",
+                       {{"Tags { \"LightMode\"=\"ForwardBase\" } Cull Off",
+                         kPositionOnly + "#ifdef FRAGMENT\nprecision highp float;\n"
+                                         "uniform highp sampler2D _ShadowMapTexture;\nout vec4 result;\n"
+                                         "void main() { float shadow = texture(_ShadowMapTexture, gl_FragCoord.xy / " +
+                             std::to_string(kFrameSize) + ".0).r;\n result = vec4(vec3(" +
+                             std::to_string(kPlaneBrightness) + " * shadow), 1.0); }\n#endif\n"},
+                        kCasterPass});
+}
+
+// The collect pass: the far-plane ray (in the normal) scaled by the linear
+// depth of the camera's depth texture gives the point in camera space; the
+// light's map compared at that point (with a small bias) gives 1 where lit
+// and the light's shadow value ("_LightShadowData".x) where not.
+ShaderFixture CollectShader(int64_t pathID)
+{
+    return GLES3Shader(
+        pathID, "Hidden/Internal-PrePassCollectShadows",
+        {{"ZWrite Off ZTest Always Cull Off",
+          "#ifdef VERTEX\nin vec4 _glesVertex;\nin vec3 _glesNormal;\nin vec4 _glesMultiTexCoord0;\n"
+          "uniform mat4 glstate_matrix_mvp;\nout vec2 uv;\nout vec3 ray;\n"
+          "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; "
+          "ray = _glesNormal; }\n#endif\n"
+          "#ifdef FRAGMENT\nprecision highp float;\nin vec2 uv;\nin vec3 ray;\n"
+          "uniform highp sampler2D _CameraDepthTexture;\nuniform highp sampler2DShadow _ShadowMapTexture;\n"
+          "uniform vec4 _ZBufferParams;\nuniform mat4 _CameraToWorld;\nuniform mat4 _World2Shadow;\n"
+          "uniform vec4 _LightShadowData;\nout vec4 result;\n"
+          "void main() {\n float depth = texture(_CameraDepthTexture, uv).r;\n"
+          " float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);\n"
+          " vec4 world = _CameraToWorld * vec4(ray * linear01, 1.0);\n"
+          " vec4 shadowPos = _World2Shadow * world;\n"
+          " float lit = texture(_ShadowMapTexture, vec3(shadowPos.xy, shadowPos.z - 0.005));\n"
+          " result = vec4(mix(_LightShadowData.x, 1.0, lit));\n}\n#endif\n"}});
+}
+
+class ShadowsGLESTest : public GfxDeviceGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        GfxDeviceGLESTest::SetUp();
+        if (m_Device == nullptr)
+            return;
+        SetGfxDevice(m_Device);
+        SetScreenManager(new FixedScreen(kFrameSize, kFrameSize));
+        RenderTexture::InitializeSurfaceMap();
+        InitializeRenderBufferManager();
+        m_Graphics = static_cast<GraphicsSettings*>(
+            ProduceObject(GraphicsSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        SetGameManagerInSlot(kGraphicsSettingsSlot, m_Graphics);
+        m_Graphics->SetUseCascadedShadowMaps(true);
+        m_Graphics->SetUseScreenSpaceShadows(true);
+        m_Quality = static_cast<QualitySettings*>(
+            ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Quality->Reset();
+        SetGameManagerInSlot(kQualitySettingsSlot, m_Quality);
+        QualitySetting& level = m_Quality->GetQualitySettings()[static_cast<size_t>(m_Quality->GetCurrentIndex())];
+        level.shadows = 2;
+        level.shadowCascades = 1;
+        level.shadowDistance = 30.0f;
+        // A script mapper of this test's own, which finds the collect shader.
+        m_SavedMapper = GetScriptMapperPtr();
+        m_Mapper = static_cast<ScriptMapper*>(
+            AllocateInstanceID(ProduceObjectOfClass<ScriptMapper>(kMemBaseObject, kCreationModeRegister)));
+        SetGameManagerInSlot(kScriptMapperSlot, m_Mapper);
+        m_Device->BeginFrame();
+    }
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            m_Device->EndFrame();
+            CleanupScreenSpaceShadowMaterial();
+            if (m_Camera != nullptr)
+                m_Camera->GetRenderLoop()->ReleaseRenderTextures();
+            GetCameraRenderRegistry().SetCurrentCamera(nullptr);
+            RenderTexture::SetActive(nullptr);
+            for (GameObject* object : m_Objects)
+                DestroyObjectImmediate(object, 0);
+            for (Mesh* mesh : m_Meshes)
+                DestroyAndFreeObject(mesh);
+            if (m_Target != nullptr)
+                DestroyObjectImmediate(m_Target, 0);
+            GetRenderBufferManager().ReleaseAll();
+            CleanupRenderBufferManager();
+            for (Object* object : m_Assets)
+                DestroyObjectImmediate(object, 0);
+            SetGameManagerInSlot(kScriptMapperSlot, m_SavedMapper);
+            DestroyAndFreeObject(m_Mapper);
+            SetGameManagerInSlot(kQualitySettingsSlot, nullptr);
+            DestroyObjectImmediate(m_Quality, 0);
+            SetGameManagerInSlot(kGraphicsSettingsSlot, nullptr);
+            DestroyObjectImmediate(m_Graphics, 0);
+            ProcessPendingShaderChanges();
+            CleanupShaderGlobals();
+            RenderTexture::CleanupSurfaceMap();
+            SetScreenManager(nullptr);
+            SetGfxDevice(nullptr);
+        }
+        GfxDeviceGLESTest::TearDown();
+    }
+    Shader& MakeShader(const ShaderFixture& fixture)
+    {
+        Shader* shader = ProduceShaderFromRecord(WriteShaderRecord(fixture));
+        m_Assets.push_back(shader);
+        return *shader;
+    }
+    Mesh& MakeMesh(const std::vector<Vector3f>& positions, const std::vector<uint16_t>& indices)
+    {
+        Mesh* mesh = static_cast<Mesh*>(
+            AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
+        m_Meshes.push_back(mesh);
+        mesh->SetVertices(positions.data(), static_cast<uint32_t>(positions.size()));
+        EXPECT_TRUE(mesh->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles,
+                                     Mesh::kIndices16Bit));
+        mesh->RecalculateBounds();
+        mesh->UploadToGfxDevice();
+        return *mesh;
+    }
+    void MakeRenderer(const char* name, Mesh& mesh, Material& material, const Vector3f& position)
+    {
+        GameObject& object = CreateGameObject(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        m_Objects.push_back(&object);
+        object.GetTransform().SetPosition(position);
+        static_cast<MeshFilter*>(object.FindComponentByExactClassID(MeshFilter::kClassID))->SetSharedMesh(&mesh);
+        auto& renderer = *static_cast<MeshRenderer*>(object.FindComponentByExactClassID(MeshRenderer::kClassID));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(material.GetInstanceID(), 0);
+    }
+
+    GraphicsSettings* m_Graphics = nullptr;
+    QualitySettings* m_Quality = nullptr;
+    ScriptMapper* m_Mapper = nullptr;
+    ScriptMapper* m_SavedMapper = nullptr;
+    std::vector<GameObject*> m_Objects;
+    std::vector<Mesh*> m_Meshes;
+    std::vector<Object*> m_Assets;
+    RenderTexture* m_Target = nullptr;
+    Camera* m_Camera = nullptr;
+};
+
+uint8_t RedAt(const std::vector<uint8_t>& pixels, const Vector3f& viewport)
+{
+    const int x = static_cast<int>(viewport.x * kFrameSize);
+    const int y = static_cast<int>(viewport.y * kFrameSize);
+    return pixels[(size_t(y) * kFrameSize + x) * 4];
+}
+} // namespace
+
+TEST_F(ShadowsGLESTest, CubeShadowOnThePlaneIsDarkerThanTheLitPlaneByTheShadowStrength)
+{
+    if (!m_ES3)
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    Shader& receiver = MakeShader(ReceiverShader(1));
+    m_Mapper->AddShader(MakeShader(CollectShader(2)), "Hidden/Internal-PrePassCollectShadows");
+    Material* material = Material::CreateMaterial(receiver, 0);
+    m_Assets.push_back(material);
+
+    // A 10 x 10 plane at y = 0 and a unit cube whose middle is 1 above it.
+    Mesh& plane = MakeMesh({Vector3f(-5, 0, -5), Vector3f(5, 0, -5), Vector3f(5, 0, 5), Vector3f(-5, 0, 5)},
+                           {0, 1, 2, 0, 2, 3});
+    std::vector<Vector3f> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.emplace_back(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+    Mesh& cube = MakeMesh(corners, {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                    2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3});
+    const Vector3f cubeMiddle(0.0f, 1.0f, 0.0f);
+    MakeRenderer("Plane", plane, *material, Vector3f(0, 0, 0));
+    MakeRenderer("Cube", cube, *material, cubeMiddle);
+
+    // The sun leans 30 degrees off straight down towards +x.
+    GameObject& sunObject = CreateGameObject("Sun", "Transform", "Light", nullptr);
+    m_Objects.push_back(&sunObject);
+    sunObject.GetTransform().SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f) *
+                                         AxisAngleToQuaternion(Vector3f(1, 0, 0), 1.0471976f));
+    Light& sun = *static_cast<Light*>(sunObject.FindComponentDerivedFrom(Light::kClassID));
+    SharedLightData& data = sun.GetWritableLightData();
+    data.m_Type = kLightDirectional;
+    data.m_Color = Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
+    data.m_Shadows.m_Type = 1;
+    data.m_Shadows.m_Strength = kShadowStrength;
+    sun.Precalc();
+    const Vector3f toward = sunObject.GetTransform().TransformDirection(Vector3f(0, 0, 1));
+    ASSERT_LT(toward.y, -0.5f);
+
+    // The camera looks down at the middle from above and in front.
+    GameObject& cameraObject = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+    m_Objects.push_back(&cameraObject);
+    cameraObject.GetTransform().SetPosition(Vector3f(0, 6, -6));
+    cameraObject.GetTransform().SetRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.7853982f));
+    m_Camera = static_cast<Camera*>(cameraObject.FindComponentDerivedFrom(Camera::kClassID));
+    m_Camera->SetRenderingPath(Camera::kRenderPathForward);
+    m_Camera->SetClearFlags(Camera::kClearSolidColor);
+    m_Camera->SetBackgroundColor(ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f));
+    m_Camera->SetNear(0.3f);
+    m_Camera->SetFar(20.0f);
+    m_Target = static_cast<RenderTexture*>(
+        ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    m_Target->Reset();
+    m_Target->AwakeAfterLoad(4);
+    m_Target->SetWidth(kFrameSize);
+    m_Target->SetHeight(kFrameSize);
+    m_Target->SetDepthFormat(kDepthFormat24);
+    ASSERT_TRUE(m_Target->Create());
+    m_Camera->SetTargetTexture(m_Target);
+    m_Camera->Render(0);
+
+    RenderTexture::SetActive(m_Target);
+    std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
+    ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
+
+    // The probe in the shadow: where the light through the cube's middle
+    // meets the plane, moved a little towards the camera so the cube does
+    // not hide it. The lit probe is far from the cube on the other side.
+    const Vector3f shadowed = cubeMiddle + toward * (-cubeMiddle.y / toward.y) + Vector3f(0.0f, 0.0f, -0.2f);
+    const Vector3f lit(-2.5f, 0.0f, -1.0f);
+    const int litValue = RedAt(pixels, m_Camera->WorldToViewportPoint(lit));
+    const int shadowValue = RedAt(pixels, m_Camera->WorldToViewportPoint(shadowed));
+    EXPECT_NEAR(kPlaneBrightness * 255.0f, litValue, 2.0f);
+    EXPECT_NEAR((1.0f - kShadowStrength) * litValue, shadowValue, 2.0f);
+
+    EXPECT_GOLDEN_FRAME("ShadowedCube", pixels, kFrameSize);
+}
