@@ -13,6 +13,30 @@
 #include "Runtime/Foundation/Containers/TriviallyRelocatable.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 
+namespace dynamic_array_detail
+{
+// An element made from emplace arguments: by a constructor when the type has
+// one for them, else as an aggregate from the arguments in order (not every
+// compiler makes aggregates from parentheses).
+template <class T, class... Args>
+inline T MakeElement(Args&&... args)
+{
+    if constexpr (std::is_constructible_v<T, Args&&...>)
+        return T(std::forward<Args>(args)...);
+    else
+        return T{std::forward<Args>(args)...};
+}
+
+template <class T, class... Args>
+inline T* ConstructElement(void* where, Args&&... args)
+{
+    if constexpr (std::is_constructible_v<T, Args&&...>)
+        return ::new (where) T(std::forward<Args>(args)...);
+    else
+        return ::new (where) T{std::forward<Args>(args)...};
+}
+} // namespace dynamic_array_detail
+
 // Reports a growth the memory manager could not serve and stops: an array
 // that cannot hold the element it was asked to add has no neutral result.
 [[noreturn]] void DynamicArrayOutOfMemory(size_t elementCount, size_t elementSize, MemoryLabel label);
@@ -119,7 +143,7 @@ public:
         size_t count = m_Size;
         if (count < (m_Capacity & ~kBorrowedFlag)) [[likely]]
         {
-            T* slot = ::new (static_cast<void*>(m_Data + count)) T(std::forward<Args>(args)...);
+            T* slot = dynamic_array_detail::ConstructElement<T>(static_cast<void*>(m_Data + count), std::forward<Args>(args)...);
             m_Size = count + 1;
             return *slot;
         }
@@ -385,7 +409,7 @@ private:
     {
         // The arguments may refer to elements of this array: build the new
         // element before the old storage goes away.
-        T value(std::forward<Args>(args)...);
+        T value = dynamic_array_detail::MakeElement<T>(std::forward<Args>(args)...);
         Reallocate(GrownCapacity());
         T* slot = ::new (static_cast<void*>(m_Data + m_Size)) T(std::move(value));
         ++m_Size;

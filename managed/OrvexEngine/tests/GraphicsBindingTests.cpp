@@ -148,7 +148,7 @@ TEST_F(GLBindingTest, ClearMaskFollowsTheFlags)
 TEST_F(GLBindingTest, LoadOrthoShiftsHalfATexelOnlyWhenTheCapsAskForIt)
 {
     const bool saved = GetGraphicsCaps().needsHalfTexelOffset;
-    m_Device->SetViewport(RectInt(0, 0, 64, 64));
+    m_Device->SetViewport(RectInt{0, 0, 64, 64});
     for (const bool halfTexel : {false, true})
     {
         GetGraphicsCaps().needsHalfTexelOffset = halfTexel;

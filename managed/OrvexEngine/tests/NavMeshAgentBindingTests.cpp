@@ -24,7 +24,7 @@ using RemainingDistanceFunction = float (*)(OrvexEngine::Behaviour*);
 RemainingDistanceFunction Resolve()
 {
     return reinterpret_cast<RemainingDistanceFunction>(
-        zembla_resolve_internal_call("OrvexEngine.NavMeshAgent::get_remainingDistance"));
+        const_cast<void*>(zembla_resolve_internal_call("OrvexEngine.NavMeshAgent::get_remainingDistance")));
 }
 
 OrvexEngine::Behaviour* Wrap(::Object& native)

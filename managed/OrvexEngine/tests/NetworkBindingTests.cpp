@@ -25,7 +25,7 @@ namespace
 template<class Binding>
 typename Binding::Function Resolve(const char* resolutionName)
 {
-    return reinterpret_cast<typename Binding::Function>(zembla_resolve_internal_call(resolutionName));
+    return reinterpret_cast<typename Binding::Function>(const_cast<void*>(zembla_resolve_internal_call(resolutionName)));
 }
 
 std::string Text(zembla::String* string)

@@ -34,7 +34,7 @@ using OrvexEngine::testing::RaisedException;
 
 template <class Function> Function Resolve(const char* name)
 {
-    Function function = reinterpret_cast<Function>(zembla_resolve_internal_call(name));
+    Function function = reinterpret_cast<Function>(const_cast<void*>(zembla_resolve_internal_call(name)));
     EXPECT_NE(nullptr, function) << name;
     return function;
 }

@@ -43,7 +43,7 @@ using OrvexEngine::testing::RaisedException;
 template <class Function>
 Function Resolve(const char* name)
 {
-    return reinterpret_cast<Function>(zembla_resolve_internal_call(name));
+    return reinterpret_cast<Function>(const_cast<void*>(zembla_resolve_internal_call(name)));
 }
 
 using RaycastAllFunction = zembla::Array<RaycastHit>* (*)(Vector3*, Vector3*, float, int32_t, int32_t);

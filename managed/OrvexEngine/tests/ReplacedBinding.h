@@ -13,7 +13,7 @@ class ReplacedBinding
 public:
     ReplacedBinding(const char* name, typename Binding::Function replacement)
         : m_Name(name),
-          m_Original(reinterpret_cast<typename Binding::Function>(zembla_resolve_internal_call(name)))
+          m_Original(reinterpret_cast<typename Binding::Function>(const_cast<void*>(zembla_resolve_internal_call(name))))
     {
         RegisterNativeBinding<Binding>(m_Name, replacement);
     }

@@ -214,8 +214,8 @@ TEST_F(SceneLoadBindingTest, ASceneLoadedByNameCarriesTheNameAsGiven)
     RuntimeSceneManager& scenes = *GetRuntimeSceneManager();
     const size_t before = scenes.GetSceneCount();
     auto load = reinterpret_cast<OrvexEngine::AsyncOperation* (*)(zembla::String*, int32_t, bool, bool)>(
-        zembla_resolve_internal_call("OrvexEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal("
-                                     "System.String,System.Int32,System.Boolean,System.Boolean)"));
+        const_cast<void*>(zembla_resolve_internal_call("OrvexEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal("
+                                     "System.String,System.Int32,System.Boolean,System.Boolean)")));
     ASSERT_NE(nullptr, load);
     {
         LogCapture capture;
