@@ -285,6 +285,36 @@ ShaderFixture MakeUIDefaultShaderFixture(int64_t pathID)
     return shader;
 }
 
+ShaderFixture MakeHaloShaderFixture(int64_t pathID)
+{
+    const auto program = [](bool es3) {
+        const std::string in = es3 ? "in" : "attribute";
+        const std::string out = es3 ? "out" : "varying";
+        const std::string varyingIn = es3 ? "in" : "varying";
+        return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
+               " vec4 _glesColor;\n" + in + " vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n" +
+               out + " lowp vec4 xlv_COLOR;\n" + out + " highp vec2 xlv_TEXCOORD0;\n"
+               "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; "
+               "xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n#endif\n"
+               "#ifdef FRAGMENT\nprecision mediump float;\n" + varyingIn + " lowp vec4 xlv_COLOR;\n" + varyingIn +
+               " highp vec2 xlv_TEXCOORD0;\n" + (es3 ? "out vec4 color;\n" : "") +
+               "void main() {\n  float f = clamp(1.0 - 2.0 * length(xlv_TEXCOORD0 - vec2(0.5)), 0.0, 1.0);\n  " +
+               (es3 ? "color" : "gl_FragColor") + " = vec4(xlv_COLOR.rgb * (f * f), 0.0);\n}\n#endif\n";
+    };
+    ShaderFixture shader;
+    AddTwoLevelEntries(shader, program);
+    shader.pathID = pathID;
+    shader.name = "Hidden/Internal-Halo";
+    shader.script =
+        "Shader \"Hidden/Internal-Halo\" {\nSubShader {\n Tags { \"Queue\"=\"Transparent\" }\n Pass {\n"
+        "  Cull Off\n  ZWrite Off\n  Blend One One\n"
+        "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } SubProgram \"gles \" { GpuProgramIndex 2 } }\n"
+        "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } SubProgram \"gles \" { GpuProgramIndex 3 } }\n"
+        " }\n}\n}\n";
+    shader.baked = true;
+    return shader;
+}
+
 ShaderFixture MakeGUITextureClipShaderFixture(int64_t pathID, bool text)
 {
     const auto program = [text](bool es3) {

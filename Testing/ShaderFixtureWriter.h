@@ -62,6 +62,11 @@ ShaderFixture MakeClearShaderFixture(int64_t pathID);
 // vertex colour and "_Color", cut to "_ClipRect" (min x, min y, max x, max y)
 // while "_UseClipRect" is set, discarding clear pixels while "_AlphaClip" is set.
 ShaderFixture MakeUIDefaultShaderFixture(int64_t pathID);
+// The halo shader ("Hidden/Internal-Halo"): one additive pass (no culling, no
+// depth writes) drawing the vertex colour times a falloff that is 1 at the
+// centre of the halo's texture coordinates and 0 from half a unit away, the
+// square of 1 - 2 x that distance; in GLSL ES 3 and the same in GLSL ES 1.00.
+ShaderFixture MakeHaloShaderFixture(int64_t pathID);
 // The immediate-mode GUI's clip shaders, one pass each blending by source
 // alpha with no depth test or write and no culling, in GLSL ES 3 and the same
 // in GLSL ES 1.00: the vertex's model-view position goes through

@@ -319,7 +319,10 @@ SAMPLE_SCENE = [("SampleRoot", None, (2.0, 1.0, -3.0), (1.0, 1.0, 1.0)),
                 ("SampleBitmapFont", None, (0.0, 0.0, 0.0), (1.0, 1.0, 1.0)),
                 ("SampleKitLabel", None, (-1.649999976158142, 0.75, 3.0), (1.0, 1.0, 1.0)),
                 ("SampleKitText3D", None, (0.0, -1.4500000476837158, 3.0), (1.0, 1.0, 1.0)),
-                ("SampleTone", None, (0.0, 0.0, 0.0), (1.0, 1.0, 1.0))]
+                ("SampleTone", None, (0.0, 0.0, 0.0), (1.0, 1.0, 1.0)),
+                ("LitQuad", None, (-1.7999999523162842, -1.3700000047683716, 4.0), (1.0, 1.0, 1.0)),
+                ("Sun", None, (0.0, 0.0, 0.0), (1.0, 1.0, 1.0)),
+                ("HaloLight", None, (1.7300000190734863, -1.440000057220459, 4.0), (1.0, 1.0, 1.0))]
 
 
 def local_reference(pptr, objects, what):
@@ -502,9 +505,26 @@ def check_sample_sound(objects, folder):
         fail("the tone's clip %r" % (clip,))
 
 
+# The lights: a directional sun (class 108, type 1) and a point light
+# (type 2) with a halo, each on the game object of its name; the render
+# settings (class 104) give a flat ambient (mode 3).
+def check_sample_lights(objects):
+    lights = {}
+    for class_id, fields in objects.values():
+        if class_id == 108:
+            owner = objects[local_reference(fields["m_GameObject"], objects, "a light")][1]["m_Name"]
+            lights[owner] = (fields["m_Type"], fields["m_DrawHalo"], float32(fields["m_Range"]))
+    if lights != {"Sun": (1, False, float32(10.0)), "HaloLight": (2, True, float32(0.8))}:
+        fail("the scene's lights %r" % lights)
+    settings = [fields for class_id, fields in objects.values() if class_id == 104]
+    if len(settings) != 1 or settings[0]["m_AmbientMode"] != 3:
+        fail("the scene's render settings %r" % settings)
+
+
 def check_sample_scene(path):
     trees = {}
     objects = read_described_file(path, trees)
+    check_sample_lights(objects)
     check_sample_sound(objects, os.path.dirname(path))
     check_sample_lightmap_settings(objects, trees)
     check_sample_label(objects, trees)
@@ -621,6 +641,14 @@ def check_sample_mapped_shaders(managers_path, assets_path):
     # from local identifier 5000 on.
     effects = {name: key for name, key in named.items() if name.startswith("Hidden/Effects/")}
     named = {name: key for name, key in named.items() if name not in effects}
+    # The halo shader, a baked shader of the built-in resources (the
+    # managers' second external file) at its fixed local identifier.
+    if named.pop("Hidden/Internal-Halo", None) != (2, 105):
+        fail("the script mapper does not name the built-in halo shader")
+    builtin = read_described_file(os.path.join(os.path.dirname(assets_path), "orvex default resources"))
+    class_id, fields = builtin.get(105, (None, {}))
+    if class_id != 48 or fields.get("m_Name") != "Hidden/Internal-Halo" or not fields.get("m_ShaderIsBaked"):
+        fail("local identifier 105 of the built-in resources is not the baked halo shader")
     if named != {name: (1, path_id) for name, path_id in SAMPLE_MAPPED_SHADERS.items()}:
         fail("the script mapper names %r" % named)
     if set(effects) != set(effect_shader_names()):

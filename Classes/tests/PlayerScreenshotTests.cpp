@@ -2,7 +2,8 @@
 // last frame on a 64 x 64 screen, checked at points computed from the sample
 // scene (clear colour in the corners, the opaque quad at its projected
 // centre, the blend of both quads where they overlap, the label's glyphs, the
-// kit sprites' atlas texels and tint) and compared exactly
+// kit sprites' atlas texels and tint, the lit quad's N.L and ambient) and
+// compared exactly
 // with a golden image of the renderer and GL version the player reported;
 // and the animated quad followed shot by shot; the sky view (the first scene)
 // on its loading panel, with no error reported. The player runs on its
@@ -35,6 +36,11 @@ Pixel Project(double x, double y, double z)
 {
     const double t = std::tan(kSampleCameraFov * 0.5 * 3.14159265358979323846 / 180.0);
     return {(x / (z * t) + 1.0) * 0.5 * kScreenSize, (1.0 - y / (z * t)) * 0.5 * kScreenSize};
+}
+
+double SrgbToLinear(double x)
+{
+    return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
 }
 
 // On the virtual clock a frame is the display link's interval at the default
@@ -162,6 +168,17 @@ TEST(PlayerScreenshot, TheLastFrameOfTheSampleSceneMatchesTheGoldenOfTheRenderer
         for (int x = int(min.x) - 1; x <= int(max.x) + 1; ++x)
             ExpectColor(shot, x, int(min.y) - 1, clear[0], clear[1], clear[2], 0, "above a sprite");
     }
+
+    // The lit quad at its centre: N.L times the sun's colour plus the flat
+    // ambient, which the scene's ambient probe holds in linear space.
+    const float* lit = kSampleLitQuadPosition;
+    const Pixel litCentre = Project(lit[0], lit[1], lit[2]);
+    const double nDotL = std::cos(kSampleSunPitch);
+    int litColour[3];
+    for (int c = 0; c < 3; ++c)
+        litColour[c] = Channel(static_cast<float>(nDotL * kSampleSunColor[c] * kSampleSunIntensity +
+                                                  SrgbToLinear(kSampleAmbientColor[c])));
+    ExpectColor(shot, int(litCentre.x), int(litCentre.y), litColour[0], litColour[1], litColour[2], 1, "lit quad");
 
     CompareWithGolden(shot, out, "PlayerLastFrame");
 }

@@ -2,6 +2,7 @@
 #include "Tools/SampleData/DefaultSkin.h"
 #include "Tools/SampleData/SampleDataParts.h"
 #include "Tools/SampleData/SampleFonts.h"
+#include "Tools/SampleData/SampleLights.h"
 #include "Tools/SampleData/SampleSounds.h"
 #include "Tools/SampleData/SkyScene.h"
 
@@ -77,6 +78,7 @@ std::vector<uint8_t> MakeManagersFile(const DataManagersDescription& description
     OwnedObjects owned;
     LiveObjectFileWriter writer;
     const int32_t scriptsFile = writer.AddExternal(kSampleScriptsFile);
+    const int32_t builtinFile = writer.AddExternal(kBuiltinResourcesPath);
     for (const SampleScriptAsset& asset : description.scripts)
         writer.MapExternalReference(asset.script->GetInstanceID(), scriptsFile, asset.pathID);
     const font_asset_maker::FontAssetObjects* font =
@@ -111,6 +113,10 @@ std::vector<uint8_t> MakeManagersFile(const DataManagersDescription& description
                 writer.MapExternalReference(reference.GetInstanceID(), scriptsFile, mapped.pathID);
                 static_cast<ScriptMapper&>(*manager).AddShader(reference, mapped.make(mapped.pathID).name.c_str());
             }
+            // The halo shader is a built-in resource.
+            Shader& halo = static_cast<Shader&>(*owned.Produce(Shader::kClassID));
+            writer.MapExternalReference(halo.GetInstanceID(), builtinFile, kHaloShaderPathID);
+            static_cast<ScriptMapper&>(*manager).AddShader(halo, "Hidden/Internal-Halo");
             for (const ShaderFixture& effect : description.effectShaders)
             {
                 Shader& reference = static_cast<Shader&>(*owned.Produce(Shader::kClassID));
@@ -551,6 +557,8 @@ std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript, const std::vector
         writer.Add(clip);
     }
 
+    AddSampleLights(owned, writer);
+
     // The sprites' atlas and material, and an object per sprite that the
     // sample script makes a kit sprite at Start.
     Texture2D& atlas = MakeSpriteAtlas(owned);
@@ -603,7 +611,7 @@ std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript, const std::vector
 }
 } // namespace
 
-// The built-in resources: the error and clear shaders, the GUI's clip
+// The built-in resources: the error, clear and halo shaders, the GUI's clip
 // shaders, the GUI's default skin, and the dynamic font
 // "Arial.ttf" the glyph cache falls back on (the bytes of the build machine's
 // DejaVu Sans under the family "Arial", 16 pixels) with its glyph texture.
@@ -646,6 +654,7 @@ bool MakeBuiltinResources(const SampleScriptAsset& skinScript, std::vector<uint8
     writer.Add(material, kBuiltinFontMaterialPathID);
     AddShaderRecord(writer.GetDescription(), MakeErrorShaderFixture(kErrorShaderPathID));
     AddShaderRecord(writer.GetDescription(), MakeClearShaderFixture(kClearShaderPathID));
+    AddShaderRecord(writer.GetDescription(), MakeHaloShaderFixture(kHaloShaderPathID));
     AddShaderRecord(writer.GetDescription(), MakeGUITextureClipShaderFixture(kGUITextureClipShaderPathID, false));
     AddShaderRecord(writer.GetDescription(), MakeGUITextureClipShaderFixture(kGUITextureClipTextShaderPathID, true));
     DefaultSkinWriter skin;

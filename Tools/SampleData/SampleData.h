@@ -25,14 +25,17 @@
 //                                sprites' atlas, material and objects
 //                                (scripts/Sample/SampleSprites.h); a
 //                                looping 440 Hz tone that the camera's
-//                                audio listener hears
+//                                audio listener hears; a lit quad under a
+//                                directional light and the flat ambient of
+//                                the scene's render settings, and a point
+//                                light with a halo
 //   level1.resS                  the sample bank of the tone
 //   sharedassets1.assets         the sample scene's PreloadData and the kit
 //                                font its 3D kit label names
 //   Managed/Metadata/global-metadata.dat
 //                                the managed runtime's manifest of images
-//   orvex default resources      the built-in resources: the error shader and
-//                                the clear shader at their fixed identifiers
+//   orvex default resources      the built-in resources: the error, clear and
+//                                halo shaders at their fixed identifiers
 //
 // WriteSampleData needs the object model running (class registry, instance-ID
 // map, message handler) and the managed runtime with the application's image
@@ -66,6 +69,8 @@ constexpr int64_t kCubeBlendShaderPathID = 6;
 // The built-in resources file and the local identifiers the built-in
 // resource table gives the error and clear shaders.
 constexpr const char* kBuiltinResourcesFile = "orvex default resources";
+// The path other files name the built-in resources by.
+constexpr const char* kBuiltinResourcesPath = "Library/orvex default resources";
 constexpr int64_t kErrorShaderPathID = 17;
 constexpr int64_t kClearShaderPathID = 68;
 // The immediate-mode GUI's clip shaders, under the table's identifiers too.
@@ -138,6 +143,26 @@ constexpr const char* kSampleLabelText = "Orvex sky";
 constexpr float kSampleLabelPosition[3] = {-0.5f, 1.5f, 3.0f};
 constexpr float kSampleLabelCharacterSize = 0.1f;
 
+// The lit part of the sample scene, in the screen's lower corners: a white
+// quad facing the camera (normals -z) drawn by a forward-base pass that adds
+// the main light's N.L times its colour to the scene's ambient SH, under a
+// directional light pitched down kSampleSunPitch radians about x (so N.L is
+// its cosine) and a flat ambient colour; and a point light with a halo
+// (halo size: the render settings' halo strength, 0.5, times the range).
+constexpr const char* kSampleLitQuadName = "LitQuad";
+constexpr float kSampleLitQuadPosition[3] = {-1.8f, -1.37f, 4.0f};
+constexpr float kSampleLitQuadHalfSize = 0.4f;
+constexpr const char* kSampleSunName = "Sun";
+constexpr float kSampleSunPitch = 0.9272952f;
+constexpr float kSampleSunColor[3] = {1.0f, 0.9f, 0.7f};
+constexpr float kSampleSunIntensity = 1.0f;
+// Gamma-space colour; the ambient probe holds it converted to linear.
+constexpr float kSampleAmbientColor[3] = {0.2f, 0.25f, 0.3f};
+constexpr const char* kSampleHaloLightName = "HaloLight";
+constexpr float kSampleHaloLightPosition[3] = {1.73f, -1.44f, 4.0f};
+constexpr float kSampleHaloLightColor[3] = {1.0f, 0.8f, 0.4f};
+constexpr float kSampleHaloLightRange = 0.8f;
+
 // The unlit vertex-colour shader of the quads, kept in the sample scene.
 constexpr const char* kSampleShaderName = "Sample/UnlitVertexColor";
 constexpr int64_t kSampleShaderPathID = 1000;
@@ -146,6 +171,12 @@ constexpr int64_t kSampleShaderPathID = 1000;
 constexpr const char* kSampleSpriteShaderName = "Sample/Sprite";
 constexpr int64_t kSampleSpriteShaderPathID = 1001;
 constexpr int64_t kSampleSpriteMaterialPathID = 1002;
+// The lit quad's shader, kept in the sample scene (below the identifiers
+// the scene's objects take after the sprite material's).
+constexpr const char* kSampleLitShaderName = "Sample/LitDiffuse";
+constexpr int64_t kSampleLitShaderPathID = 999;
+// The halo shader, a built-in resource the script mapper names.
+constexpr int64_t kHaloShaderPathID = 105;
 
 // Writes every file into dataFolder (created when missing). False with the
 // reason in `error` when a file cannot be written.

@@ -344,7 +344,12 @@ void LoadSceneOperation::IntegrateMainThread()
     default: break;
     }
     if (scenes != nullptr)
+    {
         scenes->PopIntegratingScene();
+        // A scene loaded alone replaces the others: it is the active one.
+        if (m_Scene != nullptr && (m_LoadMode == kSceneLoadSingle || m_LoadMode == kSceneLoadFirstScene))
+            scenes->SetActiveScene(m_Scene);
+    }
     m_AwakeQueue.Clear();
     m_Queues.objects.FreeBlocks();
     m_Queues.uploads.FreeBlocks();

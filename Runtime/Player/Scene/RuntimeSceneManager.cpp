@@ -224,8 +224,10 @@ void RuntimeSceneManager::PopIntegratingScene()
     if (scene == nullptr)
         return;
     scene->SetLoadState(2);
+    // Becoming active installs the scene's managers and tells the list, so
+    // that its render settings take effect.
     if (m_ActiveScene == nullptr)
-        m_ActiveScene = scene;
+        SetActiveScene(scene);
 }
 
 void RuntimeSceneManager::AddSceneUnloadedCallback(SceneUnloadedCallback callback)

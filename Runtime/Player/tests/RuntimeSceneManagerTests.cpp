@@ -86,6 +86,41 @@ TEST(RuntimeSceneManager, SetActiveSceneInstallsTheManagersAndTellsTheList)
     s_ActiveSceneChanges.clear();
 }
 
+// A scene integrated while none is active becomes the active one through
+// the same path: the list hears of it (the render settings apply from there).
+TEST(RuntimeSceneManager, AnIntegratedSceneWithNoneActiveBecomesActiveAndTellsTheList)
+{
+    RuntimeSceneManager& manager = *GetRuntimeSceneManager();
+    ASSERT_EQ(0u, manager.GetSceneCount());
+    s_ActiveSceneChanges.clear();
+    GetGlobalCallbacks().activeSceneChanged.Register(&RecordActiveSceneChange);
+    GameManager* savedSlots[RuntimeScene::kLevelGameManagerCount];
+    for (int i = 0; i < RuntimeScene::kLevelGameManagerCount; ++i)
+        savedSlots[i] = GetGameManagerPtrFromSlot(RuntimeScene::kFirstLevelGameManagerSlot + i);
+
+    RuntimeScene* scene = manager.CreateEmptyScene("Assets/loaded.scene");
+    scene->SetLoadState(1);
+    manager.PushIntegratingScene(scene);
+    manager.PopIntegratingScene();
+    EXPECT_EQ(2, scene->GetLoadState());
+    EXPECT_EQ(scene, manager.GetActiveScene());
+    const std::vector<std::pair<int, int>> expected = {{0, scene->GetHandle()}};
+    EXPECT_EQ(expected, s_ActiveSceneChanges);
+    // Another one integrated after it leaves the active scene alone.
+    RuntimeScene* additive = manager.CreateEmptyScene("Assets/additive.scene");
+    manager.PushIntegratingScene(additive);
+    manager.PopIntegratingScene();
+    EXPECT_EQ(scene, manager.GetActiveScene());
+    EXPECT_EQ(1u, s_ActiveSceneChanges.size());
+
+    GetGlobalCallbacks().activeSceneChanged.Unregister(&RecordActiveSceneChange);
+    for (int i = 0; i < RuntimeScene::kLevelGameManagerCount; ++i)
+        SetGameManagerInSlot(RuntimeScene::kFirstLevelGameManagerSlot + i, savedSlots[i]);
+    manager.DestroyScene(additive);
+    manager.DestroyScene(scene);
+    s_ActiveSceneChanges.clear();
+}
+
 TEST(RuntimeSceneManager, NewRootsJoinTheActiveSceneAndUnloadingDestroysThem)
 {
     RuntimeSceneManager& manager = *GetRuntimeSceneManager();
