@@ -33,14 +33,13 @@ class FocusListeners
 {
 public:
     FocusListeners()
-        : m_Handler(*GetMessageHandler()),
-          m_Original(m_Handler.GetForwarders()),
+        : m_Handler(*GetMessageHandler()), m_Original(m_Handler.GetForwarders()),
           m_Active(&CreateGameObject("active", "Transform", nullptr)),
           m_Inactive(&CreateGameObjectWithHideFlags("inactive", false, 0, "Transform", nullptr))
     {
         MessageForwarders listening(m_Original);
         listening[Transform::kClassID].AddCallback(kOnApplicationFocus.messageID, &RecordFocus,
-                                                    kOnApplicationFocus.parameterKind);
+                                                   kOnApplicationFocus.parameterKind);
         m_Handler.ResolveCallbacks(listening);
         s_Heard.clear();
     }
@@ -101,10 +100,12 @@ private:
     std::string m_Style;
 };
 
-class ApplicationFocusOfOldContentTest : public ApplicationFocusTest, public testing::WithParamInterface<const char*>
+class ApplicationFocusOfOldContentTest : public ApplicationFocusTest,
+                                         public testing::WithParamInterface<const char*>
 {
 };
-class ApplicationFocusOfNewContentTest : public ApplicationFocusTest, public testing::WithParamInterface<const char*>
+class ApplicationFocusOfNewContentTest : public ApplicationFocusTest,
+                                         public testing::WithParamInterface<const char*>
 {
 };
 } // namespace
@@ -112,13 +113,15 @@ class ApplicationFocusOfNewContentTest : public ApplicationFocusTest, public tes
 TEST_P(ApplicationFocusOfOldContentTest, SendsNoMessage)
 {
     const char* version = GetParam();
-    EXPECT_IN_A_FRESH_PROCESS([version] {
-        FocusListeners listeners;
-        LoadedBuildSettings settings(version);
-        NotifyApplicationFocus(true);
-        NotifyApplicationFocus(false);
-        EXPECT_TRUE(s_Heard.empty()) << version;
-    });
+    EXPECT_IN_A_FRESH_PROCESS(
+        [version]
+        {
+            FocusListeners listeners;
+            LoadedBuildSettings settings(version);
+            NotifyApplicationFocus(true);
+            NotifyApplicationFocus(false);
+            EXPECT_TRUE(s_Heard.empty()) << version;
+        });
 }
 INSTANTIATE_TEST_SUITE_P(Versions, ApplicationFocusOfOldContentTest,
                          testing::Values("2.6.1f3", "2.6.1f2", "2.6.0f7", "1.0.0"));
@@ -126,37 +129,43 @@ INSTANTIATE_TEST_SUITE_P(Versions, ApplicationFocusOfOldContentTest,
 TEST_P(ApplicationFocusOfNewContentTest, ReachesOnlyTheActiveGameObjects)
 {
     const char* version = GetParam();
-    EXPECT_IN_A_FRESH_PROCESS([version] {
-        FocusListeners listeners;
-        LoadedBuildSettings settings(version);
-        NotifyApplicationFocus(true);
-        NotifyApplicationFocus(false);
-        EXPECT_EQ((std::vector<int64_t>{1, 0}), s_Heard) << version;
-    });
+    EXPECT_IN_A_FRESH_PROCESS(
+        [version]
+        {
+            FocusListeners listeners;
+            LoadedBuildSettings settings(version);
+            NotifyApplicationFocus(true);
+            NotifyApplicationFocus(false);
+            EXPECT_EQ((std::vector<int64_t>{1, 0}), s_Heard) << version;
+        });
 }
 INSTANTIATE_TEST_SUITE_P(Versions, ApplicationFocusOfNewContentTest,
                          testing::Values("2.6.1f4", "2.6.1p1", "2.6.2f1", "3.0.0f1"));
 
 TEST_F(ApplicationFocusTest, ACallWithoutBuildSettingsIsIgnoredAndDecidesNothing)
 {
-    EXPECT_IN_A_FRESH_PROCESS([] {
-        FocusListeners listeners;
-        NotifyApplicationFocus(true);
-        EXPECT_TRUE(s_Heard.empty());
-        LoadedBuildSettings settings("3.0.0f1");
-        NotifyApplicationFocus(false);
-        EXPECT_EQ((std::vector<int64_t>{0}), s_Heard);
-    });
+    EXPECT_IN_A_FRESH_PROCESS(
+        []
+        {
+            FocusListeners listeners;
+            NotifyApplicationFocus(true);
+            EXPECT_TRUE(s_Heard.empty());
+            LoadedBuildSettings settings("3.0.0f1");
+            NotifyApplicationFocus(false);
+            EXPECT_EQ((std::vector<int64_t>{0}), s_Heard);
+        });
 }
 
 TEST_F(ApplicationFocusTest, TheFirstLoadedSettingsDecideForTheProcess)
 {
-    EXPECT_IN_A_FRESH_PROCESS([] {
-        FocusListeners listeners;
-        LoadedBuildSettings settings("2.6.1f3");
-        NotifyApplicationFocus(true);
-        settings.Get().SetVersion("3.0.0f1");
-        NotifyApplicationFocus(true);
-        EXPECT_TRUE(s_Heard.empty());
-    });
+    EXPECT_IN_A_FRESH_PROCESS(
+        []
+        {
+            FocusListeners listeners;
+            LoadedBuildSettings settings("2.6.1f3");
+            NotifyApplicationFocus(true);
+            settings.Get().SetVersion("3.0.0f1");
+            NotifyApplicationFocus(true);
+            EXPECT_TRUE(s_Heard.empty());
+        });
 }
