@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "Platform/Zembla/ManagedThrow.h"
 #include "Runtime/Foundation/Platform/PlatformUserDefaults.h"
 #include "Runtime/Player/Settings/PlayerPrefs.h"
 #include "Testing/TemporaryUserDefaults.h"
 #include "managed/OrvexEngine/PlayerPrefs.h"
+#include "managed/OrvexEngine/tests/ReplacedBinding.h"
 
 using OrvexEngine::PlayerPrefs;
 using zembla::Ref;
@@ -12,6 +14,9 @@ using zembla::String;
 namespace
 {
 Ref<String> Text(const char* utf8) { return String::FromUtf8(utf8); }
+
+constexpr const char* kTrySetBinding = "OrvexEngine.PlayerPrefs::TrySetSetString";
+bool RefuseEveryValue(String*, String*) { return false; }
 
 class ManagedPlayerPrefsTest : public testing::Test
 {
@@ -64,4 +69,28 @@ TEST_F(ManagedPlayerPrefsTest, NullStringsCrossAsTheEmptyText)
     Ref<String> value = PlayerPrefs::GetString(nullptr, nullptr);
     ASSERT_FALSE(value.IsNull());
     EXPECT_EQ(value->Length(), 0);
+}
+
+TEST_F(ManagedPlayerPrefsTest, AValueTheStoreRefusesRaisesPrefsExceptionAndStoresNothing)
+{
+    {
+        OrvexEngine::testing::ReplacedBinding<OrvexEngine::PlayerPrefs_TrySetSetString> refusing(kTrySetBinding,
+                                                                                             &RefuseEveryValue);
+        EXPECT_FALSE(PlayerPrefs::TrySetSetString(Text("key"), Text("value")));
+        try
+        {
+            PlayerPrefs::SetString(Text("key"), Text("value"));
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const zembla::ManagedThrow& raised)
+        {
+            zembla::Exception* exception = raised.GetException();
+            EXPECT_EQ(exception->GetManagedClass(), zembla::ClassOf<OrvexEngine::PrefsException>());
+            EXPECT_EQ(exception->get_Message()->ToUtf8(), "Could not store preference value");
+        }
+        EXPECT_FALSE(PlayerPrefs::HasKey(Text("key")));
+    }
+    // The store's own binding is back and takes the value.
+    PlayerPrefs::SetString(Text("key"), Text("value"));
+    EXPECT_EQ(PlayerPrefs::GetString(Text("key"))->ToUtf8(), "value");
 }
