@@ -15,6 +15,7 @@ namespace
 using Vector2Property = void (*)(RectTransform*, Vector2*);
 using RectProperty = void (*)(RectTransform*, Rect*);
 using AnchorPair = void (*)(RectTransform*, Vector2*, Vector2*);
+using CornerCall = void (*)(RectTransform*, Vector3*);
 } // namespace
 
 Rect RectTransform::get_rect()
@@ -84,12 +85,10 @@ void RectTransform::GetWorldCorners(Ref<zembla::Array<Vector3>> fourCornersArray
         Debug::LogError(zembla::String::FromUtf8("Calling GetWorldCorners with an array that is null or has less than 4 elements."));
         return;
     }
-    GetLocalCorners(fourCornersArray);
-    Transform* transform = get_transform();
-    if (transform == nullptr)
-        zembla::RaiseNullReferenceException();
-    for (int32_t i = 0; i < 4; ++i)
-        fourCornersArray->Data()[i] = transform->TransformPoint(fourCornersArray->Data()[i]);
+    // The local corners, each through Transform.TransformPoint, in one native call.
+    static constinit BindingSlot<CornerCall> s_Binding{
+        "OrvexEngine.RectTransform::INTERNAL_CALL_GetWorldCorners(OrvexEngine.RectTransform,OrvexEngine.Vector3&)"};
+    s_Binding(this, fourCornersArray->Data());
 }
 
 void RectTransform::SetInsetAndSizeFromParentEdge(RectEdge edge, float inset, float size)

@@ -95,6 +95,33 @@ TEST_F(RectTransformTest, LocalCornersRunClockwiseFromTheBottomLeft)
     ExpectCorner(corners->Data()[2], 60.0f, 45.0f);
 }
 
+TEST_F(RectTransformTest, WorldCornersAreTheLocalCornersEachThroughTransformPoint)
+{
+    // Created first, so the tear-down destroys it before its parent.
+    RectTransform* rect = NewRect("Child");
+    ::RectTransform& parent = NewNativeRect("Parent");
+    ::RectTransform& native =
+        *static_cast<::RectTransform*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(rect)));
+    ASSERT_TRUE(native.SetParent(&parent, ::Transform::kLocalPositionStays));
+    parent.SetLocalPosition(Vector3f(3.5f, -7.25f, 2.0f));
+    parent.SetLocalRotationNormalized(Quaternionf(0.1f, 0.3f, -0.2f, 0.9f));
+    parent.SetLocalScale(Vector3f(1.5f, 0.75f, -2.0f));
+    native.SetLocalRotationNormalized(Quaternionf(0.0f, 0.0f, 0.38268343f, 0.92387953f));
+    native.SetLocalScale(Vector3f(0.3f, 1.7f, 1.0f));
+
+    Ref<zembla::Array<Vector3>> local = zembla::Array<Vector3>::New(4);
+    Ref<zembla::Array<Vector3>> world = zembla::Array<Vector3>::New(4);
+    rect->GetLocalCorners(local);
+    rect->GetWorldCorners(world);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const Vector3 expected = rect->TransformPoint(local->Data()[i]);
+        EXPECT_EQ(expected.x, world->Data()[i].x) << i;
+        EXPECT_EQ(expected.y, world->Data()[i].y) << i;
+        EXPECT_EQ(expected.z, world->Data()[i].z) << i;
+    }
+}
+
 TEST_F(RectTransformTest, ShortCornerArrayLogsAndStaysLongerOneKeepsItsTail)
 {
     RectTransform* rect = NewRect();

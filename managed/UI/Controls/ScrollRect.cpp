@@ -215,9 +215,10 @@ Bounds ScrollRect::ComputeContentBounds()
     m_Content->GetWorldCorners(m_CornerScratch);
     for (int32_t i = 0; i < 4; ++i)
     {
+        // Vector3.Min and Vector3.Max of v and the running bounds, a component at a time.
         const Vector3 v = toView.MultiplyPoint3x4((*m_CornerScratch)[i]);
-        lo = Vector3::Min(v, lo);
-        hi = Vector3::Max(v, hi);
+        lo = Vector3(Mathf::Min(v.x, lo.x), Mathf::Min(v.y, lo.y), Mathf::Min(v.z, lo.z));
+        hi = Vector3(Mathf::Max(v.x, hi.x), Mathf::Max(v.y, hi.y), Mathf::Max(v.z, hi.z));
     }
     Bounds bounds(lo, Vector3(0.0f, 0.0f, 0.0f));
     bounds.Encapsulate(hi);

@@ -16,6 +16,7 @@ namespace
 ORVEX_NATIVE_BINDING(RectTransform_Vector2Property, void (*)(RectTransform*, Vector2*));
 ORVEX_NATIVE_BINDING(RectTransform_RectProperty, void (*)(RectTransform*, Rect*));
 ORVEX_NATIVE_BINDING(RectTransform_AnchorPair, void (*)(RectTransform*, Vector2*, Vector2*));
+ORVEX_NATIVE_BINDING(RectTransform_CornerCall, void (*)(RectTransform*, Vector3*));
 
 ::RectTransform& Self(RectTransform* handle)
 {
@@ -59,6 +60,29 @@ void RectTransform_INTERNAL_SetAnchors(RectTransform* self, Vector2* anchorMin, 
     Self(self).SetAnchors(ToNative(*anchorMin), ToNative(*anchorMax));
 }
 
+// The rect's four local corners (bottom left, top left, top right, bottom
+// right) taken to world space in one call: Transform::TransformPoint's walk
+// (scale, rotate, add the position, level by level up to the root), with the
+// rotation matrix of each level built once for the four.
+void RectTransform_INTERNAL_CALL_GetWorldCorners(RectTransform* self, Vector3* corners)
+{
+    ::RectTransform& rectTransform = Self(self);
+    const Rectf& r = rectTransform.GetRect();
+    Vector3f points[4] = {Vector3f(r.x, r.y, 0.0f), Vector3f(r.x, r.y + r.height, 0.0f),
+                          Vector3f(r.x + r.width, r.y + r.height, 0.0f), Vector3f(r.x + r.width, r.y, 0.0f)};
+    for (const ::Transform* level = &rectTransform; level != nullptr; level = level->GetParent())
+    {
+        Matrix3x3f rotation;
+        QuaternionToMatrix3x3(level->GetLocalRotation(), rotation);
+        const Vector3f& position = level->GetLocalPosition();
+        const Vector3f& scale = level->GetLocalScale();
+        for (Vector3f& point : points)
+            point = position + rotation.MultiplyVector3(Scale(scale, point));
+    }
+    for (int i = 0; i < 4; ++i)
+        corners[i] = Vector3(points[i].x, points[i].y, points[i].z);
+}
+
 // RectTransform.SendReapplyDrivenProperties with the transform's handle; a
 // missing method was logged by the look-up and asks nothing.
 void SendReapplyDrivenPropertiesToScripts(::RectTransform& rectTransform)
@@ -83,6 +107,7 @@ void RegisterRectTransformBindings()
     ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_get_anchorMax", RectTransform_INTERNAL_get_anchorMax);
     ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_set_anchorMax", RectTransform_INTERNAL_set_anchorMax);
     ORVEX_REGISTER(RectTransform_AnchorPair, "INTERNAL_SetAnchors", RectTransform_INTERNAL_SetAnchors);
+    ORVEX_REGISTER(RectTransform_CornerCall, "INTERNAL_CALL_GetWorldCorners", RectTransform_INTERNAL_CALL_GetWorldCorners);
     ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_get_anchoredPosition",
                    RectTransform_INTERNAL_get_anchoredPosition);
     ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_set_anchoredPosition",
