@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
@@ -96,14 +97,12 @@ void WaitUntilEveryWorkerRuns(int workers)
             const int count = *static_cast<int*>(userData);
             arrived.fetch_add(1);
             while (arrived.load() < count)
-            {
-            }
+                std::this_thread::yield();
         },
         &workers, static_cast<uint32_t>(workers), nullptr);
     // Not SyncFence: the calling thread must not take one of the jobs.
     while (!IsFenceDone(fence))
-    {
-    }
+        std::this_thread::yield();
     SyncFence(fence);
 }
 
