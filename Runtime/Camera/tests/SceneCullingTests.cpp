@@ -235,6 +235,8 @@ TEST_F(SceneCullingTest, RenderersRemovedOrMovedByTheirMessagesAreDroppedOrRefre
     Cull(results);
     GetWillRenderObjectHook() = nullptr;
     DestroyJobQueue();
+    // The frame ends: the scene lets go of the disabled renderers' nodes.
+    GetRendererScene().EndOfFrameVisibility();
 
     size_t next = 0;
     for (size_t i = 0; i < order.size(); ++i)
