@@ -6,8 +6,10 @@
 //   indices.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
@@ -80,10 +82,35 @@ NodeScene& Scene()
     return scene;
 }
 
+// Holds one job on every worker at once, so that each worker thread has
+// started (and set up its own allocators) before the heap blocks are counted.
+void WaitUntilEveryWorkerRuns(int workers)
+{
+    if (workers <= 0)
+        return;
+    static std::atomic<int> arrived;
+    arrived.store(0);
+    JobWaitHandle fence;
+    ScheduleJobForEach(
+        fence,
+        [](void* userData, unsigned) {
+            const int count = *static_cast<int*>(userData);
+            arrived.fetch_add(1);
+            while (arrived.load() < count)
+                std::this_thread::yield();
+        },
+        &workers, static_cast<uint32_t>(workers), nullptr);
+    // Not SyncFence: the calling thread must not take one of the jobs.
+    while (!IsFenceDone(fence))
+        std::this_thread::yield();
+    SyncFence(fence);
+}
+
 void BM_CullScene(benchmark::State& state)
 {
     const NodeScene& scene = Scene();
     ScopedJobQueue queue(static_cast<int>(state.range(0)));
+    WaitUntilEveryWorkerRuns(static_cast<int>(state.range(0)));
     GameObject& object = CreateGameObject("Camera", "Transform", "Camera", nullptr);
     Camera& camera = *static_cast<Camera*>(&object.GetComponentAtIndex(1));
     {

@@ -3,6 +3,7 @@
 // same visible array whatever the number of job workers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/Camera/CameraCulling.h"
@@ -189,4 +190,67 @@ TEST_F(SceneCullingTest, TheVisibleArrayIsTheSameWithOneAndEightWorkers)
     const std::vector<std::pair<BaseRenderer*, float>> single = visible(1);
     EXPECT_GT(single.size(), 1000u);
     EXPECT_EQ(single, visible(8));
+}
+
+TEST_F(SceneCullingTest, RenderersRemovedOrMovedByTheirMessagesAreDroppedOrRefreshedAcrossJobRanges)
+{
+    if (JobQueueExists())
+        GTEST_SKIP() << "a job queue runs already";
+    for (int i = 0; i < 1200; ++i)
+        AddQuad(Vector3f(float(i % 40) - 20.0f, float(i / 40) - 15.0f, 40.0f));
+    CreateJobQueue("Scene Culling Test Jobs", "Scene Culling Worker", 8);
+    CullResults results;
+    Cull(results);
+    std::vector<BaseRenderer*> order;
+    std::vector<float> heights;
+    for (const VisibleNode& node : results.visibleNodes)
+    {
+        order.push_back(node.renderer);
+        heights.push_back(node.transformInfo.worldMatrix.GetPosition().y);
+    }
+    ASSERT_GT(order.size(), 1000u);
+
+    // Culled again into the same results: some renderers disable themselves
+    // in their message, some move (and so are dirty).
+    std::vector<BaseRenderer*> disabled;
+    std::vector<BaseRenderer*> moved;
+    for (size_t i = 0; i < order.size(); ++i)
+        if (i % 50 == 7)
+            disabled.push_back(order[i]);
+        else if (i % 37 == 3)
+            moved.push_back(order[i]);
+    auto listed = [](const std::vector<BaseRenderer*>& list, const BaseRenderer* renderer) {
+        return std::find(list.begin(), list.end(), renderer) != list.end();
+    };
+    GetWillRenderObjectHook() = [&](Renderer& renderer) {
+        if (listed(disabled, &renderer))
+            renderer.SetEnabled(false);
+        else if (listed(moved, &renderer))
+        {
+            Transform& transform = renderer.GetGameObject().GetTransform();
+            transform.SetPosition(transform.GetPosition() + Vector3f(0.0f, 0.25f, 0.0f));
+            renderer.m_TransformDirty = true;
+        }
+    };
+    Cull(results);
+    GetWillRenderObjectHook() = nullptr;
+    DestroyJobQueue();
+    // The frame ends: the scene lets go of the disabled renderers' nodes.
+    GetRendererScene().EndOfFrameVisibility();
+
+    size_t next = 0;
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        if (listed(disabled, order[i]))
+            continue;
+        ASSERT_LT(next, results.visibleNodes.size());
+        const VisibleNode& node = results.visibleNodes[next++];
+        EXPECT_EQ(order[i], node.renderer) << i;
+        const float lift = listed(moved, order[i]) ? 0.25f : 0.0f;
+        EXPECT_FLOAT_EQ(heights[i] + lift, node.transformInfo.worldMatrix.GetPosition().y) << i;
+        EXPECT_FLOAT_EQ(heights[i] + lift, node.transformInfo.worldAABB.GetCenter().y) << i;
+    }
+    EXPECT_EQ(next, results.visibleNodes.size());
+    for (BaseRenderer* renderer : moved)
+        EXPECT_FALSE(renderer->m_TransformDirty || renderer->m_BoundsDirty);
 }
