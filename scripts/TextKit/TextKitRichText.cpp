@@ -13,7 +13,9 @@
 #include "scripts/TextKit/TextKitUtilities.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 namespace text_kit
 {
@@ -22,26 +24,16 @@ using zembla::Array;
 using zembla::Ref;
 using zembla::String;
 
+// Called only for a name missing from the table of tags, which makes K fail
+// to compile; never defined.
+void TagNameNotInTable();
+
 namespace
 {
 constexpr int32_t kTagCapacity = 64;
 constexpr int32_t kAttributeCapacity = 8;
 constexpr float kNotANumber = -9999.0f;
 
-enum class ScanState
-{
-    Name,
-    ValueStart,
-    InValue,
-    AfterValue,
-};
-enum class ValueKind
-{
-    None,
-    Number,
-    Text,
-    Colour,
-};
 enum class Unit
 {
     Pixels,
@@ -57,6 +49,68 @@ constexpr int32_t V(std::u16string_view value)
 {
     return TagValueHash(value);
 }
+
+// The tags the dispatch knows, in the order of their kinds (kind 0 is no
+// tag). Each sits in its own slot of a table indexed by a multiplicative
+// hash of its name hash, so a tag is found with one look-up.
+constexpr std::u16string_view kTagNames[] = {
+    u"b", u"i", u"u", u"s", u"/b", u"/i", u"/u", u"/s", u"lowercase", u"/lowercase", u"uppercase", u"allcaps",
+    u"/uppercase", u"/allcaps", u"smallcaps", u"/smallcaps", u"sup", u"sub", u"/sup", u"/sub", u"size", u"/size",
+    u"pos", u"space", u"width", u"/width", u"cspace", u"/cspace", u"mspace", u"/mspace", u"indent", u"/indent",
+    u"line-indent", u"/line-indent", u"margin", u"margin-left", u"margin-right", u"/margin", u"line-height",
+    u"/line-height", u"voffset", u"/voffset", u"align", u"/align", u"color", u"/color", u"alpha", u"font",
+    u"link", u"/link", u"/pos", u"/a", u"a name", u"action", u"/action", u"nobr", u"/nobr", u"page",
+    u"noparse", u"style", u"/style", u"sprite",
+};
+constexpr int32_t kTagKindCount = static_cast<int32_t>(std::size(kTagNames));
+
+// The kind of a tag name.
+consteval int32_t K(std::u16string_view name)
+{
+    for (int32_t k = 0; k < kTagKindCount; ++k)
+        if (kTagNames[k] == name)
+            return k + 1;
+    TagNameNotInTable();
+    return 0;
+}
+
+constexpr int32_t kTagSlotBits = 8;
+// Found by trying multipliers until no two tags of the table share a slot.
+constexpr uint32_t kTagSlotMultiplier = 0x7281C9E5u;
+
+constexpr int32_t TagSlotOf(int32_t nameHash)
+{
+    return static_cast<int32_t>((static_cast<uint32_t>(nameHash) * kTagSlotMultiplier) >> (32 - kTagSlotBits));
+}
+
+struct TagSlot
+{
+    int32_t hash;
+    int32_t kind;
+};
+struct TagSlots
+{
+    TagSlot slots[1 << kTagSlotBits];
+    bool perfect;
+};
+
+constexpr TagSlots MakeTagSlots()
+{
+    TagSlots table{};
+    table.perfect = true;
+    for (int32_t k = 0; k < kTagKindCount; ++k)
+    {
+        const int32_t hash = TagNameHash(kTagNames[k]);
+        TagSlot& slot = table.slots[TagSlotOf(hash)];
+        // An empty slot has hash 0 and kind 0, so no tag may hash to 0.
+        if (slot.kind != 0 || hash == 0)
+            table.perfect = false;
+        slot = TagSlot{hash, k + 1};
+    }
+    return table;
+}
+constexpr TagSlots kTagSlots = MakeTagSlots();
+static_assert(kTagSlots.perfect, "two tags share a slot: pick another multiplier");
 
 bool IsDigit(char16_t c)
 {
@@ -169,127 +223,175 @@ bool TextKitBase::ParseRichTextTag(Ref<Array<int32_t>> codes, int32_t start, int
     // scan free of per-character checks.
     char16_t* tag = m_tagChars->Data();
     TextKitTagAttribute* attributes = m_tagAttributes->Data();
-    // Only what the last tag wrote is cleared: the rest is still 0.
-    std::fill_n(tag, std::clamp(m_tagCharsUsed, 0, kTagCapacity), u'\0');
+    const int32_t used = std::clamp(m_tagCharsUsed, 0, kTagCapacity);
     m_tagCharsUsed = 0;
     m_tagAttributeCount = 1;
     attributes[0] = TextKitTagAttribute{};
     *end = start;
     if (codes == nullptr || start < 0)
-        return false;
-    const int32_t* code = codes->Data();
-    const int32_t codeCount = codes->Length();
-
-    int32_t index = 0;
-    ScanState state = ScanState::Name;
-    ValueKind kind = ValueKind::None;
-    Unit unit = Unit::Pixels;
-    // The attribute ends: the next record starts empty. More attributes than
-    // the records hold reject the tag when the ninth would be written.
-    auto endAttribute = [&]() {
-        ++index;
-        if (index < kAttributeCapacity)
-            attributes[index] = TextKitTagAttribute{};
-        kind = ValueKind::None;
-    };
-
-    for (int32_t i = 0;; ++i)
     {
-        const int32_t at = start + i;
-        if (at >= codeCount || code[at] == 0)
-            return false;
-        if (i >= kTagCapacity)
-            return false;
-        const char16_t c = static_cast<char16_t>(code[at]);
-        if (c == u'<')
-            return false;
-        if (c == u'>')
-        {
-            *end = at;
-            tag[i] = 0;
-            m_tagAttributeCount = std::min(index + 1, kAttributeCapacity);
-            return DispatchTag(start, i, static_cast<int32_t>(unit));
-        }
-        tag[i] = c;
-        m_tagCharsUsed = i + 1;
-        const bool writes = (state == ScanState::Name && c != u'=') ||
-                            (state == ScanState::ValueStart && c != u'"') || state == ScanState::InValue;
-        if (writes && index >= kAttributeCapacity)
-            return false;
-        TextKitTagAttribute* attribute = index < kAttributeCapacity ? &attributes[index] : nullptr;
+        std::fill_n(tag, used, u'\0');
+        return false;
+    }
+    const int32_t* code = codes->Data();
 
+    // First the tag's extent: its characters are copied up to the '>', a '<',
+    // the end of the codes or the capacity, whichever comes first, the name
+    // of attribute 0 hashed on the way up to its '='. Of what the last tag
+    // wrote, only the characters beyond them are cleared: the rest is still 0.
+    const int32_t limit = std::min(codes->Length() - start, kTagCapacity);
+    int32_t nameHash = 0;
+    int32_t length = 0;
+    char16_t stop = 0;
+    for (; length < limit; ++length)
+    {
+        const int32_t value = code[start + length];
+        const char16_t c = static_cast<char16_t>(value);
+        // '<', '=' and '>' are consecutive codes.
+        if (value == 0 || static_cast<uint16_t>(c - u'<') <= 2)
+        {
+            stop = value == 0 ? 0 : c;
+            break;
+        }
+        tag[length] = c;
+        nameHash = TagNameHashStep(nameHash, c);
+    }
+    const int32_t nameLength = length;
+    if (stop == u'=')
+    {
+        stop = 0;
+        for (; length < limit; ++length)
+        {
+            const int32_t value = code[start + length];
+            const char16_t c = static_cast<char16_t>(value);
+            if (value == 0 || c == u'<' || c == u'>')
+            {
+                stop = value == 0 ? 0 : c;
+                break;
+            }
+            tag[length] = c;
+        }
+    }
+    const bool closed = stop == u'>';
+    if (used > length)
+        std::fill(tag + length, tag + used, u'\0');
+
+    // Then the attributes after the name's '=', over the copied characters.
+    // Each state reads on in a loop of its own up to the character that ends
+    // it; the record being read lives in locals and is stored when it ends.
+    enum class ScanState
+    {
+        Name,
+        ValueStart,
+        AfterValue,
+    };
+    ScanState state = ScanState::ValueStart;
+    Unit unit = Unit::Pixels;
+    int32_t index = 0;
+    // 0 while no value has started (a value never starts at 0).
+    int32_t valueStart = 0;
+    int32_t decimalPoint = 0;
+    int32_t valueHash = 0;
+    auto endAttribute = [&](int32_t valueEnd) {
+        attributes[index] = TextKitTagAttribute{nameHash, valueStart, decimalPoint, valueEnd - valueStart, valueHash};
+        ++index;
+        nameHash = valueStart = decimalPoint = valueHash = 0;
+    };
+    // More attributes than the records hold reject the tag at the first
+    // character the ninth would write, which is kept as the last one read.
+    auto rejectAt = [&](int32_t at) {
+        std::fill(tag + at + 1, tag + length, u'\0');
+        m_tagCharsUsed = at + 1;
+        return false;
+    };
+    int32_t i = nameLength + 1;
+    while (i < length)
+    {
         switch (state)
         {
         case ScanState::Name:
-            if (c == u'=')
+            if (index >= kAttributeCapacity && tag[i] != u'=')
+                return rejectAt(i);
+            for (; i < length && tag[i] != u'='; ++i)
+                nameHash = TagNameHashStep(nameHash, tag[i]);
+            if (i < length)
+            {
+                ++i;
                 state = ScanState::ValueStart;
-            else
-                attribute->nameHash = TagNameHashStep(attribute->nameHash, c);
+            }
             break;
         case ScanState::ValueStart:
-            if (c == u'"')
+        {
+            while (i < length && tag[i] == u'"')
+                ++i;
+            if (i == length)
                 break;
-            attribute->valueStart = i;
-            attribute->valueLength = 1;
-            if (c == u'+' || c == u'-' || IsDigit(c))
-                kind = ValueKind::Number;
-            else if (c == u'#')
-                kind = ValueKind::Colour;
-            else
+            if (index >= kAttributeCapacity)
+                return rejectAt(i);
+            const char16_t first = tag[i];
+            valueStart = i++;
+            if (first == u'+' || first == u'-' || IsDigit(first))
             {
-                kind = ValueKind::Text;
-                attribute->valueHash = TagValueHashStep(attribute->valueHash, c);
-            }
-            state = ScanState::InValue;
-            break;
-        case ScanState::InValue:
-            if (kind == ValueKind::Number)
-            {
-                if (c == u'p' || c == u'e' || c == u'%' || c == u' ')
+                // A number ends at its unit or a space.
+                for (; i < length; ++i)
                 {
-                    if (c == u'e')
-                        unit = Unit::Em;
-                    else if (c == u'%')
-                        unit = Unit::Percent;
-                    endAttribute();
-                    state = c == u' ' ? ScanState::Name : ScanState::AfterValue;
-                }
-                else
-                {
+                    const char16_t c = tag[i];
+                    if (c == u'p' || c == u'e' || c == u'%' || c == u' ')
+                        break;
                     if (c == u'.')
-                        attribute->decimalPoint = i;
-                    ++attribute->valueLength;
+                        decimalPoint = i;
                 }
+                if (i == length)
+                    break;
+                const char16_t c = tag[i];
+                if (c == u'e')
+                    unit = Unit::Em;
+                else if (c == u'%')
+                    unit = Unit::Percent;
+                endAttribute(i++);
+                state = c == u' ' ? ScanState::Name : ScanState::AfterValue;
             }
-            else if (kind == ValueKind::Text)
+            else if (first == u'#')
             {
-                if (c == u'"')
-                {
-                    endAttribute();
-                    state = ScanState::AfterValue;
-                }
-                else
-                {
-                    attribute->valueHash = TagValueHashStep(attribute->valueHash, c);
-                    ++attribute->valueLength;
-                }
-            }
-            else if (c == u' ')
-            {
-                endAttribute();
+                // A colour ends at a space.
+                while (i < length && tag[i] != u' ')
+                    ++i;
+                if (i == length)
+                    break;
+                endAttribute(i++);
                 state = ScanState::Name;
             }
             else
-                ++attribute->valueLength;
+            {
+                // A text ends at its closing quote.
+                valueHash = TagValueHashStep(valueHash, first);
+                for (; i < length && tag[i] != u'"'; ++i)
+                    valueHash = TagValueHashStep(valueHash, tag[i]);
+                if (i == length)
+                    break;
+                endAttribute(i++);
+                state = ScanState::AfterValue;
+            }
             break;
+        }
         case ScanState::AfterValue:
-            if (c == u' ')
-                state = ScanState::Name;
-            else if (c == u'=')
-                state = ScanState::ValueStart;
+            while (i < length && tag[i] != u' ' && tag[i] != u'=')
+                ++i;
+            if (i < length)
+                state = tag[i++] == u' ' ? ScanState::Name : ScanState::ValueStart;
             break;
         }
     }
+    // The record read last, a value that ran up to the end included.
+    if (index < kAttributeCapacity)
+        attributes[index] = TextKitTagAttribute{nameHash, valueStart, decimalPoint,
+                                                valueStart != 0 ? length - valueStart : 0, valueHash};
+    m_tagCharsUsed = length;
+    if (!closed)
+        return false;
+    *end = start + length;
+    m_tagAttributeCount = std::min(index + 1, kAttributeCapacity);
+    return DispatchTag(start, length, static_cast<int32_t>(unit));
 }
 
 // ---- dispatch --------------------------------------------------------------------
@@ -323,31 +425,32 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
     }
 
     const Unit unit = static_cast<Unit>(unitValue);
-    // The value of attribute 0 and the units a tag takes; 0 and non-numbers
-    // reject every tag that reads it.
-    // Only tags with a number read it (a tag without a value reads 0).
-    const float value = first.valueStart == 0 || first.valueHash != 0
-                            ? 0.0f
-                            : ParseTagNumber(m_tagChars, first.valueStart, first.valueLength, first.decimalPoint);
-    const bool valueUsable = value != kNotANumber && value != 0.0f;
-    TextKitFaceInfo* ownFace = m_typeface != nullptr ? m_typeface->m_faceInfo.Get() : nullptr;
-    TextKitFaceInfo* activeFace = m_activeTypeface != nullptr ? m_activeTypeface->m_faceInfo.Get() : nullptr;
-    const bool emKnown = ownFace != nullptr && m_typeface->tabSpaceCount != 0;
-    // The em unit, worked out only for tags written in em.
-    auto em = [&]() { return m_sizeScale * ownFace->tabWidth / static_cast<float>(m_typeface->tabSpaceCount); };
+    // The number of attribute 0, read only by the tags that take one (a tag
+    // without a value or with a text value reads 0).
+    auto number = [this, &first]() {
+        return first.valueStart == 0 || first.valueHash != 0
+                   ? 0.0f
+                   : ParseTagNumber(m_tagChars, first.valueStart, first.valueLength, first.decimalPoint);
+    };
+    // 0 and non-numbers reject every tag that reads the number.
+    auto usable = [](float value) { return value != kNotANumber && value != 0.0f; };
     // The amount in pixels, em (of the text's font) or percent of a width;
     // false for a unit the tag does not take.
-    auto amount = [&](bool takesEm, bool takesPercent, float percentOf, float* out) {
-        if (!valueUsable)
+    auto amount = [this, unit, &number, &usable](bool takesEm, bool takesPercent, float percentOf, float* out) {
+        const float value = number();
+        if (!usable(value))
             return false;
         switch (unit)
         {
         case Unit::Pixels: *out = value; return true;
         case Unit::Em:
-            if (!takesEm || !emKnown)
+        {
+            TextKitFaceInfo* ownFace = m_typeface != nullptr ? m_typeface->m_faceInfo.Get() : nullptr;
+            if (!takesEm || ownFace == nullptr || m_typeface->tabSpaceCount == 0)
                 return false;
-            *out = value * em();
+            *out = value * (m_sizeScale * ownFace->tabWidth / static_cast<float>(m_typeface->tabSpaceCount));
             return true;
+        }
         case Unit::Percent:
             if (!takesPercent)
                 return false;
@@ -356,40 +459,45 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
         }
         return false;
     };
-    const float scaleTerm = m_orthographicScale ? 1.0f : 0.1f;
+    auto ownFace = [this]() { return m_typeface != nullptr ? m_typeface->m_faceInfo.Get() : nullptr; };
     float result = 0.0f;
 
-    switch (name)
+    // The name's slot in the table of tags; a name not in the table finds
+    // an empty slot or another tag's.
+    const TagSlot& slot = kTagSlots.slots[TagSlotOf(name)];
+    switch (slot.hash == name ? slot.kind : 0)
     {
-    case H(u"b"): m_activeStyleFlags |= kTextKitStyleBold; return true;
-    case H(u"i"): m_activeStyleFlags |= kTextKitStyleItalic; return true;
-    case H(u"u"): m_activeStyleFlags |= kTextKitStyleUnderline; return true;
-    case H(u"s"): m_activeStyleFlags |= kTextKitStyleStrikethrough; return true;
-    case H(u"/b"):
+    case K(u"b"): m_activeStyleFlags |= kTextKitStyleBold; return true;
+    case K(u"i"): m_activeStyleFlags |= kTextKitStyleItalic; return true;
+    case K(u"u"): m_activeStyleFlags |= kTextKitStyleUnderline; return true;
+    case K(u"s"): m_activeStyleFlags |= kTextKitStyleStrikethrough; return true;
+    case K(u"/b"):
         if ((m_styleFlags & kTextKitStyleBold) == 0)
             m_activeStyleFlags &= ~kTextKitStyleBold;
         return true;
-    case H(u"/i"): m_activeStyleFlags &= ~kTextKitStyleItalic; return true;
-    case H(u"/u"):
+    case K(u"/i"): m_activeStyleFlags &= ~kTextKitStyleItalic; return true;
+    case K(u"/u"):
         if ((m_styleFlags & kTextKitStyleUnderline) == 0)
             m_activeStyleFlags &= ~kTextKitStyleUnderline;
         return true;
-    case H(u"/s"):
+    case K(u"/s"):
         if ((m_styleFlags & kTextKitStyleStrikethrough) == 0)
             m_activeStyleFlags &= ~kTextKitStyleStrikethrough;
         return true;
-    case H(u"lowercase"): m_activeStyleFlags |= kTextKitStyleLowercase; return true;
-    case H(u"/lowercase"): m_activeStyleFlags &= ~kTextKitStyleLowercase; return true;
-    case H(u"uppercase"):
-    case H(u"allcaps"): m_activeStyleFlags |= kTextKitStyleUppercase; return true;
-    case H(u"/uppercase"):
-    case H(u"/allcaps"): m_activeStyleFlags &= ~kTextKitStyleUppercase; return true;
-    case H(u"smallcaps"): m_activeStyleFlags |= kTextKitStyleSmallCaps; return true;
-    case H(u"/smallcaps"): m_activeStyleFlags &= ~kTextKitStyleSmallCaps; return true;
-    case H(u"sup"):
-    case H(u"sub"):
+    case K(u"lowercase"): m_activeStyleFlags |= kTextKitStyleLowercase; return true;
+    case K(u"/lowercase"): m_activeStyleFlags &= ~kTextKitStyleLowercase; return true;
+    case K(u"uppercase"):
+    case K(u"allcaps"): m_activeStyleFlags |= kTextKitStyleUppercase; return true;
+    case K(u"/uppercase"):
+    case K(u"/allcaps"): m_activeStyleFlags &= ~kTextKitStyleUppercase; return true;
+    case K(u"smallcaps"): m_activeStyleFlags |= kTextKitStyleSmallCaps; return true;
+    case K(u"/smallcaps"): m_activeStyleFlags &= ~kTextKitStyleSmallCaps; return true;
+    case K(u"sup"):
+    case K(u"sub"):
     {
         const bool super = name == H(u"sup");
+        TextKitFaceInfo* activeFace = m_activeTypeface != nullptr ? m_activeTypeface->m_faceInfo.Get() : nullptr;
+        const float scaleTerm = m_orthographicScale ? 1.0f : 0.1f;
         if (activeFace != nullptr && activeFace->pointSize != 0.0f)
         {
             const float shrink = activeFace->subscriptScale > 0.0f ? activeFace->subscriptScale : 1.0f;
@@ -400,15 +508,16 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
         m_activeStyleFlags |= super ? kTextKitStyleSuperscript : kTextKitStyleSubscript;
         return true;
     }
-    case H(u"/sup"):
-    case H(u"/sub"):
+    case K(u"/sup"):
+    case K(u"/sub"):
         m_baselineShift = 0.0f;
         RecomputeSizeScale();
         m_activeStyleFlags &= name == H(u"/sup") ? ~kTextKitStyleSuperscript : ~kTextKitStyleSubscript;
         return true;
-    case H(u"size"):
+    case K(u"size"):
     {
-        if (!valueUsable)
+        const float value = number();
+        if (!usable(value))
             return false;
         float size = value;
         if (unit == Unit::Percent)
@@ -422,56 +531,56 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
         RecomputeSizeScale();
         return true;
     }
-    case H(u"/size"):
+    case K(u"/size"):
         m_activeTextSize = m_textSizeStack.Remove();
         RecomputeSizeScale();
         return true;
-    case H(u"pos"):
+    case K(u"pos"):
         if (!amount(true, true, m_areaWidth, &result))
             return false;
         m_penX = result;
         return true;
-    case H(u"space"):
+    case K(u"space"):
         if (!amount(true, false, 0.0f, &result))
             return false;
         m_penX += result;
         return true;
-    case H(u"width"):
+    case K(u"width"):
         if (!amount(false, true, m_areaWidth, &result))
             return false;
         m_tagWidthLimit = result;
         return true;
-    case H(u"/width"): m_tagWidthLimit = -1.0f; return true;
-    case H(u"cspace"):
+    case K(u"/width"): m_tagWidthLimit = -1.0f; return true;
+    case K(u"cspace"):
         if (!amount(true, false, 0.0f, &result))
             return false;
         m_tagLetterSpacing = result;
         return true;
-    case H(u"/cspace"): m_tagLetterSpacing = 0.0f; return true;
-    case H(u"mspace"):
+    case K(u"/cspace"): m_tagLetterSpacing = 0.0f; return true;
+    case K(u"mspace"):
         if (!amount(true, false, 0.0f, &result))
             return false;
         m_tagFixedAdvance = result;
         return true;
-    case H(u"/mspace"): m_tagFixedAdvance = 0.0f; return true;
-    case H(u"indent"):
+    case K(u"/mspace"): m_tagFixedAdvance = 0.0f; return true;
+    case K(u"indent"):
         if (!amount(true, true, m_areaWidth, &result))
             return false;
         m_indentFromTag = result;
         m_indentHistory.Add(m_indentFromTag);
         m_penX = m_indentFromTag;
         return true;
-    case H(u"/indent"): m_indentFromTag = m_indentHistory.Remove(); return true;
-    case H(u"line-indent"):
+    case K(u"/indent"): m_indentFromTag = m_indentHistory.Remove(); return true;
+    case K(u"line-indent"):
         if (!amount(true, true, m_areaWidth, &result))
             return false;
         m_lineIndentFromTag = result;
         m_penX += result;
         return true;
-    case H(u"/line-indent"): m_lineIndentFromTag = 0.0f; return true;
-    case H(u"margin"):
-    case H(u"margin-left"):
-    case H(u"margin-right"):
+    case K(u"/line-indent"): m_lineIndentFromTag = 0.0f; return true;
+    case K(u"margin"):
+    case K(u"margin-left"):
+    case K(u"margin-right"):
     {
         const float width = m_areaWidth - (m_tagWidthLimit == -1.0f ? 0.0f : m_tagWidthLimit);
         if (!amount(true, true, width, &result))
@@ -483,29 +592,35 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
             m_tagMarginRight = result;
         return true;
     }
-    case H(u"/margin"): m_tagMarginLeft = m_tagMarginRight = 0.0f; return true;
-    case H(u"line-height"):
+    case K(u"/margin"): m_tagMarginLeft = m_tagMarginRight = 0.0f; return true;
+    case K(u"line-height"):
     {
-        if (!valueUsable)
+        const float value = number();
+        TextKitFaceInfo* face = ownFace();
+        if (!usable(value))
             return false;
         if (unit == Unit::Pixels)
             m_tagLineHeight = value;
-        else if (ownFace == nullptr)
+        else if (face == nullptr)
             return false;
         else if (unit == Unit::Em)
-            m_tagLineHeight = value * ownFace->lineHeight * m_sizeScale;
+            m_tagLineHeight = value * face->lineHeight * m_sizeScale;
         else
-            m_tagLineHeight = m_sizeScale * value * ownFace->lineHeight / 100.0f;
+            m_tagLineHeight = m_sizeScale * value * face->lineHeight / 100.0f;
         return true;
     }
-    case H(u"/line-height"): m_tagLineHeight = 0.0f; return true;
-    case H(u"voffset"):
-        if (!valueUsable || unit == Unit::Percent || (unit == Unit::Em && ownFace == nullptr))
+    case K(u"/line-height"): m_tagLineHeight = 0.0f; return true;
+    case K(u"voffset"):
+    {
+        const float value = number();
+        TextKitFaceInfo* face = ownFace();
+        if (!usable(value) || unit == Unit::Percent || (unit == Unit::Em && face == nullptr))
             return false;
-        m_baselineShift = unit == Unit::Pixels ? value : value * m_sizeScale * ownFace->ascender;
+        m_baselineShift = unit == Unit::Pixels ? value : value * m_sizeScale * face->ascender;
         return true;
-    case H(u"/voffset"): m_baselineShift = 0.0f; return true;
-    case H(u"align"):
+    }
+    case K(u"/voffset"): m_baselineShift = 0.0f; return true;
+    case K(u"align"):
         switch (first.valueHash)
         {
         case V(u"left"): m_lineAlignment = 4; return true;
@@ -514,8 +629,8 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
         case V(u"justified"): m_lineAlignment = 7; return true;
         default: return false;
         }
-    case H(u"/align"): m_lineAlignment = m_alignment; return true;
-    case H(u"color"):
+    case K(u"/align"): m_lineAlignment = m_alignment; return true;
+    case K(u"color"):
     {
         if ((length == 13 || length == 15) && tag[6] == u'#')
             m_tagColor = ParseHexColor(m_tagChars, length);
@@ -537,14 +652,14 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
         m_colorHistory.Add(m_tagColor);
         return true;
     }
-    case H(u"/color"): m_tagColor = m_colorHistory.Remove(); return true;
-    case H(u"alpha"):
+    case K(u"/color"): m_tagColor = m_colorHistory.Remove(); return true;
+    case K(u"alpha"):
         if (first.valueLength != 3)
             return false;
         m_tagColor.a = static_cast<uint8_t>(16 * HexDigitValue(tag[7]) + HexDigitValue(tag[8]));
         return true;
-    case H(u"font"): return ApplyFontTag();
-    case H(u"link"):
+    case K(u"font"): return ApplyFontTag();
+    case K(u"link"):
         if (m_scanningText)
         {
             m_linkInProgress.ownerText = Ref<TextKitBase>(this);
@@ -554,7 +669,7 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
             m_linkInProgress.textStart = m_laidCharacterCount;
         }
         return true;
-    case H(u"/link"):
+    case K(u"/link"):
         if (m_scanningText && m_layoutInfo != nullptr)
         {
             m_linkInProgress.textLength = m_laidCharacterCount - m_linkInProgress.textStart;
@@ -565,14 +680,14 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
             ++info.linkCount;
         }
         return true;
-    case H(u"/pos"):
-    case H(u"/a"):
-    case H(u"a name"):
-    case H(u"action"):
-    case H(u"/action"): return true;
-    case H(u"nobr"): m_inNoBreak = true; return true;
-    case H(u"/nobr"): m_inNoBreak = false; return true;
-    case H(u"page"):
+    case K(u"/pos"):
+    case K(u"/a"):
+    case K(u"a name"):
+    case K(u"action"):
+    case K(u"/action"): return true;
+    case K(u"nobr"): m_inNoBreak = true; return true;
+    case K(u"/nobr"): m_inNoBreak = false; return true;
+    case K(u"page"):
         if (m_overflow == 5)
         {
             m_penX = m_lineIndentFromTag + m_indentFromTag;
@@ -581,10 +696,10 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
             m_pageBreakPending = true;
         }
         return true;
-    case H(u"noparse"): m_inNoParse = true; return true;
-    case H(u"style"): return ApplyStyleTag(false);
-    case H(u"/style"): return ApplyStyleTag(true);
-    case H(u"sprite"): return ApplySpriteTag();
+    case K(u"noparse"): m_inNoParse = true; return true;
+    case K(u"style"): return ApplyStyleTag(false);
+    case K(u"/style"): return ApplyStyleTag(true);
+    case K(u"sprite"): return ApplySpriteTag();
     default: return false;
     }
 }

@@ -26,6 +26,7 @@ using text_kit::TagNameHash;
 using text_kit::TagValueHash;
 using text_kit::TextKitBase;
 using text_kit::TextKitFontAsset;
+using text_kit::TextKitTagAttribute;
 using text_kit::TextKitStyleSheet;
 using text_kit::TextKitTextStyle;
 using zembla::Array;
@@ -363,6 +364,40 @@ TEST_F(RichTextTest, EightAttributesParseAndANinthRejectsTheTag)
     EXPECT_FALSE(text->Parse(u"<link=\"x\" a=1 b=2 c=3 d=4 e=5 f=6 g=7 h=8>"));
     EXPECT_EQ(u"<b a=1 b=2 c=3 d=4 e=5 f=6 g=7 h=8>", text->Shown(u"<b a=1 b=2 c=3 d=4 e=5 f=6 g=7 h=8>"));
     EXPECT_EQ(0, text->m_activeStyleFlags);
+}
+
+TEST_F(RichTextTest, EachAttributeRecordsWhereItsValueIs)
+{
+    RichTextProbe* text = NewText();
+    // A number ends at its unit or a space, a text at its quote, a colour at
+    // a space; an unknown tag still leaves its records.
+    EXPECT_FALSE(text->Parse(u"<q=1.5em b=\"ab c\" c=#12 d=-3 e>"));
+    const TextKitTagAttribute expected[] = {
+        {TagNameHash(u"q"), 2, 3, 3, 0},  {TagNameHash(u"b"), 11, 0, 4, TagValueHash(u"ab c")},
+        {TagNameHash(u"c"), 19, 0, 3, 0}, {TagNameHash(u"d"), 25, 0, 2, 0},
+        {TagNameHash(u"e"), 0, 0, 0, 0},
+    };
+    for (int32_t k = 0; k < 5; ++k)
+    {
+        const TextKitTagAttribute& record = (*text->m_tagAttributes)[k];
+        EXPECT_EQ(expected[k].nameHash, record.nameHash) << k;
+        EXPECT_EQ(expected[k].valueStart, record.valueStart) << k;
+        EXPECT_EQ(expected[k].decimalPoint, record.decimalPoint) << k;
+        EXPECT_EQ(expected[k].valueLength, record.valueLength) << k;
+        EXPECT_EQ(expected[k].valueHash, record.valueHash) << k;
+    }
+
+    // A tag cut short by a '<' keeps what it read; the next clears the rest.
+    EXPECT_FALSE(text->Parse(u"<q=12<b>"));
+    const TextKitTagAttribute& cut = (*text->m_tagAttributes)[0];
+    EXPECT_EQ(TagNameHash(u"q"), cut.nameHash);
+    EXPECT_EQ(2, cut.valueStart);
+    EXPECT_EQ(2, cut.valueLength);
+    EXPECT_EQ(u"q=12", std::u16string(text->m_tagChars->Data(), 4));
+    EXPECT_EQ(u'\0', (*text->m_tagChars)[4]);
+    EXPECT_TRUE(text->Parse(u"<b>"));
+    EXPECT_EQ(u'\0', (*text->m_tagChars)[1]);
+    EXPECT_EQ(u'\0', (*text->m_tagChars)[3]);
 }
 
 TEST_F(RichTextTest, ParseTagNumberReadsFourIntegerAndThreeDecimalDigits)
