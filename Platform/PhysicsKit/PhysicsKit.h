@@ -931,14 +931,16 @@ Cloth* CreateCloth(const Transform& pose, const ClothParticle* particles, uint32
 
 // ---------------------------------------------------------------------------
 // Character controllers. A controller is a kinematic capsule actor (upright:
-// its capsule along the y axis) in its manager's scene; moving it is the
-// kit's business, this layer keeps what it is given.
+// its capsule along the y axis) in its manager's scene, moved by sweeping
+// its capsule and sliding along what it meets.
 
 struct ExtendedVec3
 {
     double x = 0.0, y = 0.0, z = 0.0;
 };
 class Controller;
+class ControllerFilterCallback;
+class UserControllerHitReport;
 
 struct CapsuleControllerDesc
 {
@@ -948,7 +950,20 @@ struct CapsuleControllerDesc
     float height = 1.0f;
     // Null: the physics object's first material.
     Material* material = nullptr;
+    // How far a move keeps the capsule from what it meets.
+    float contactOffset = 0.01f;
+    // Told of what the controller's moves touch; may be null.
+    UserControllerHitReport* reportCallback = nullptr;
     void* userData = nullptr;
+};
+
+// Where a move's hits were, against the up axis y: a surface whose normal is
+// within 45 degrees of up is below (down), of down above (up), else a side.
+enum ControllerCollisionFlag : uint32_t
+{
+    kControllerCollisionSides = 1,
+    kControllerCollisionUp = 2,
+    kControllerCollisionDown = 4,
 };
 
 class Controller
@@ -957,6 +972,13 @@ public:
     RigidDynamic* getActor() const;
     ExtendedVec3 getPosition() const;
     void* getUserData() const;
+    // Moves by the displacement: sweeps the capsule, stops the contact
+    // offset short of the first simulation shape it meets (triggers pass),
+    // reports the hit and slides the rest of the way along the surface, for
+    // a few passes. Another controller blocks unless the filter says
+    // otherwise. A pass shorter than minDistance ends the move. Answers the
+    // collision flags of the hits.
+    uint32_t move(const Vec3& displacement, float minDistance, ControllerFilterCallback* filter = nullptr);
     // Removes the actor from the scene and frees both.
     void release();
 };

@@ -153,6 +153,112 @@ TEST_F(KitSupportTest, ControllersAreUprightKinematicCapsulesReleasedWithTheirMa
     EXPECT_EQ(0u, scene->getNbActors(kSelectRigidDynamic));
 }
 
+namespace
+{
+struct RecordingHits : UserControllerHitReport
+{
+    void onShapeHit(const ControllerShapeHit& hit) override { shapes.push_back(hit); }
+    void onControllerHit(const ControllersHit& hit) override { controllers.push_back(hit); }
+    void onObstacleHit(const ControllerObstacleHit&) override {}
+    std::vector<ControllerShapeHit> shapes;
+    std::vector<ControllersHit> controllers;
+};
+struct PassThrough : ControllerFilterCallback
+{
+    bool filter(const Controller&, const Controller&) override { return false; }
+};
+} // namespace
+
+// A controller of radius 0.5 and height 1 reaches 1 below and above its
+// centre; the ground's top is at y 0 and a wall's face at x 2.
+TEST_F(KitSupportTest, AControllerMoveStopsShortOfWhatItMeetsAndSlidesAlongIt)
+{
+    RigidStatic* ground = physics->createRigidStatic(Transform{Quat(), Vec3{0, -1, 0}});
+    Shape* groundShape = ground->createShape(BoxGeometry{Vec3{50, 1, 50}}, *material, kShapeSimulation);
+    RigidStatic* wall = physics->createRigidStatic(Transform{Quat(), Vec3{3, 2, 0}});
+    wall->createShape(BoxGeometry{Vec3{1, 2, 50}}, *material, kShapeSimulation);
+    RigidStatic* trigger = physics->createRigidStatic(Transform{Quat(), Vec3{0, 2, -3}});
+    trigger->createShape(BoxGeometry{Vec3{1, 1, 1}}, *material, kShapeTrigger);
+    scene->addActor(*ground);
+    scene->addActor(*wall);
+    scene->addActor(*trigger);
+    ControllerManager* manager = CreateControllerManager(*scene);
+    RecordingHits hits;
+    CapsuleControllerDesc desc;
+    desc.position = ExtendedVec3{0.0, 3.0, 0.0};
+    desc.reportCallback = &hits;
+    Controller* controller = manager->createController(desc);
+    ASSERT_NE(nullptr, controller);
+
+    struct Case
+    {
+        const char* what;
+        Vec3 displacement;
+        Vec3 end;
+        uint32_t flags;
+        size_t shapeHits;
+    };
+    const Case cases[] = {
+        {"falls onto the ground", Vec3{0, -5, 0}, Vec3{0, 1.01f, 0}, kControllerCollisionDown, 1},
+        {"walks off the ground it stands on", Vec3{0.5f, 0, 0}, Vec3{0.5f, 1.01f, 0}, 0, 1},
+        {"passes through a trigger", Vec3{0, 0, -3}, Vec3{0.5f, 1.01f, -3}, 0, 1},
+        {"slides along the wall", Vec3{3, 0, 2}, Vec3{1.49f, 1.01f, -1}, kControllerCollisionSides, 2},
+        {"slides down into the ground", Vec3{0, -1, 1}, Vec3{1.49f, 1.01f, 0}, kControllerCollisionDown, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.flags, controller->move(c.displacement, 0.001f));
+        const ExtendedVec3 at = controller->getPosition();
+        EXPECT_NEAR(c.end.x, at.x, 2e-3);
+        EXPECT_NEAR(c.end.y, at.y, 2e-3);
+        EXPECT_NEAR(c.end.z, at.z, 2e-3);
+        EXPECT_EQ(c.shapeHits, hits.shapes.size());
+    }
+    ASSERT_EQ(3u, hits.shapes.size());
+    const ControllerShapeHit& landing = hits.shapes[0];
+    EXPECT_EQ(controller, landing.controller);
+    EXPECT_EQ(groundShape, landing.shape);
+    EXPECT_EQ(ground, landing.actor);
+    EXPECT_NEAR(1.0f, landing.worldNormal.y, 1e-3f);
+    EXPECT_NEAR(0.0, landing.worldPos.y, 2e-2);
+    EXPECT_NEAR(-1.0f, landing.dir.y, 1e-6f);
+    EXPECT_NEAR(5.0f, landing.length, 1e-5f);
+    EXPECT_NEAR(-1.0f, hits.shapes[1].worldNormal.x, 1e-3f) << "the wall faces the controller";
+    EXPECT_TRUE(hits.controllers.empty());
+    manager->release();
+    ground->release();
+    wall->release();
+    trigger->release();
+}
+
+TEST_F(KitSupportTest, AnotherControllerBlocksAMoveUnlessTheFilterLetsThemPass)
+{
+    ControllerManager* manager = CreateControllerManager(*scene);
+    RecordingHits hits;
+    CapsuleControllerDesc desc;
+    desc.reportCallback = &hits;
+    Controller* mover = manager->createController(desc);
+    desc.position = ExtendedVec3{3.0, 0.0, 0.0};
+    Controller* other = manager->createController(desc);
+    ASSERT_NE(nullptr, other);
+    EXPECT_EQ(uint32_t(kControllerCollisionSides), mover->move(Vec3{5, 0, 0}, 0.0f));
+    EXPECT_NEAR(1.99, mover->getPosition().x, 2e-3);
+    ASSERT_EQ(1u, hits.controllers.size());
+    EXPECT_EQ(other, hits.controllers[0].other);
+    EXPECT_EQ(mover, hits.controllers[0].controller);
+
+    PassThrough passThrough;
+    EXPECT_EQ(0u, mover->move(Vec3{3, 0, 0}, 0.0f, &passThrough));
+    EXPECT_NEAR(4.99, mover->getPosition().x, 2e-3);
+    EXPECT_EQ(1u, hits.controllers.size());
+    EXPECT_TRUE(hits.shapes.empty());
+    // A move shorter than the least distance is not made.
+    EXPECT_EQ(0u, mover->move(Vec3{0.001f, 0, 0}, 0.01f));
+    EXPECT_NEAR(4.99, mover->getPosition().x, 2e-3);
+    manager->release();
+}
+
 TEST(KitVehicleTest, SprungMassesBalanceTheBody)
 {
     struct Case
