@@ -887,6 +887,14 @@ struct ClothTetherConfig
     float stiffness = 1.0f;
     float stretchLimit = 1.0f;
 };
+// A sphere the cloth collides with, in the cloth's frame; two spheres can
+// make a capsule.
+struct ClothCollisionSphere
+{
+    Vec3 pos;
+    float radius = 0.0f;
+};
+constexpr uint32_t kMaxClothCollisionSpheres = 32;
 enum ClothFlag : uint32_t
 {
     kClothSweptContact = 2,
@@ -923,6 +931,15 @@ public:
     float getSolverFrequency() const;
     void setSleepLinearVelocity(float velocity);
     float getSleepLinearVelocity() const;
+    // Replaces the collision spheres (at most kMaxClothCollisionSpheres);
+    // capsules naming a sphere past the new count are dropped.
+    void setCollisionSpheres(const ClothCollisionSphere* spheres, uint32_t count);
+    uint32_t getNbCollisionSpheres() const;
+    // A capsule between two distinct spheres; false, with an error, otherwise.
+    bool addCollisionCapsule(uint32_t first, uint32_t second);
+    uint32_t getNbCollisionCapsules() const;
+    // The spheres, and two sphere indices per capsule; either may be null.
+    void getCollisionData(ClothCollisionSphere* spheres, uint32_t* capsules) const;
     void release();
     void* userData = nullptr;
 };

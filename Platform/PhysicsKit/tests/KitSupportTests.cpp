@@ -329,3 +329,28 @@ TEST_F(KitSupportTest, AFixedConstraintIsSolvedOnlyWhileItsActorsShareTheScene)
     constraint->release();
     body->release();
 }
+
+TEST_F(KitSupportTest, ClothCollisionCapsulesNameSpheresThatExist)
+{
+    const ClothParticle particle{Vec3{0, 0, 0}, 1.0f};
+    Cloth* cloth = CreateCloth(Transform(), &particle, 1);
+    ASSERT_NE(nullptr, cloth);
+    ClothCollisionSphere spheres[kMaxClothCollisionSpheres + 1];
+    for (uint32_t i = 0; i <= kMaxClothCollisionSpheres; ++i)
+        spheres[i] = ClothCollisionSphere{Vec3{float(i), 0, 0}, 0.5f};
+    cloth->setCollisionSpheres(spheres, 3);
+    EXPECT_TRUE(cloth->addCollisionCapsule(0, 2));
+    EXPECT_FALSE(cloth->addCollisionCapsule(1, 3)) << "there is no fourth sphere";
+    EXPECT_FALSE(cloth->addCollisionCapsule(1, 1));
+    EXPECT_EQ(2u, errors.messages.size());
+    cloth->setCollisionSpheres(spheres, kMaxClothCollisionSpheres + 1);
+    EXPECT_EQ(3u, errors.messages.size()) << "too many spheres are refused";
+    EXPECT_EQ(3u, cloth->getNbCollisionSpheres());
+    EXPECT_EQ(1u, cloth->getNbCollisionCapsules());
+    cloth->setCollisionSpheres(spheres, 2);
+    EXPECT_EQ(0u, cloth->getNbCollisionCapsules()) << "the capsule's second sphere is gone";
+    ClothCollisionSphere read[2];
+    cloth->getCollisionData(read, nullptr);
+    EXPECT_EQ(1.0f, read[1].pos.x);
+    cloth->release();
+}
