@@ -895,6 +895,13 @@ struct ClothCollisionSphere
     float radius = 0.0f;
 };
 constexpr uint32_t kMaxClothCollisionSpheres = 32;
+// How far a particle may be from a point (motion constraint: at most the
+// radius from it; separation constraint: at least the radius from it).
+struct ClothParticleConstraint
+{
+    Vec3 pos;
+    float radius = 0.0f;
+};
 enum ClothFlag : uint32_t
 {
     kClothSweptContact = 2,
@@ -931,6 +938,26 @@ public:
     float getSolverFrequency() const;
     void setSleepLinearVelocity(float velocity);
     float getSleepLinearVelocity() const;
+    // The particles in the cloth's frame, one per particle; lockParticleData
+    // gives them to read and write until unlockParticleData (the solver does
+    // not run meanwhile).
+    void setParticles(const ClothParticle* particles);
+    ClothParticle* lockParticleData();
+    void unlockParticleData();
+    void setGlobalPose(const Transform& pose);
+    Transform getGlobalPose() const;
+    // Where the cloth's frame is to go by the next step.
+    void setTargetPose(const Transform& pose);
+    Transform getTargetPose() const;
+    // One constraint per particle; null clears them.
+    void setMotionConstraints(const ClothParticleConstraint* constraints);
+    uint32_t getNbMotionConstraints() const;
+    void getMotionConstraints(ClothParticleConstraint* constraints) const;
+    void setSeparationConstraints(const ClothParticleConstraint* constraints);
+    uint32_t getNbSeparationConstraints() const;
+    void getSeparationConstraints(ClothParticleConstraint* constraints) const;
+    // The particles' box in the world.
+    Bounds3 getWorldBounds() const;
     // Replaces the collision spheres (at most kMaxClothCollisionSpheres);
     // capsules naming a sphere past the new count are dropped.
     void setCollisionSpheres(const ClothCollisionSphere* spheres, uint32_t count);

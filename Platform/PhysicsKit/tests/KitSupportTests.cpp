@@ -354,3 +354,36 @@ TEST_F(KitSupportTest, ClothCollisionCapsulesNameSpheresThatExist)
     EXPECT_EQ(1.0f, read[1].pos.x);
     cloth->release();
 }
+
+TEST_F(KitSupportTest, ClothParticlesConstraintsAndBoundsAreKeptAsGiven)
+{
+    const ClothParticle particles[2] = {{Vec3{0, 0, 0}, 1.0f}, {Vec3{2, 1, 0}, 0.0f}};
+    Cloth* cloth = CreateCloth(Transform(), particles, 2);
+    ASSERT_NE(nullptr, cloth);
+    const ClothParticle moved[2] = {{Vec3{1, 0, 0}, 1.0f}, {Vec3{2, 3, 0}, 0.0f}};
+    cloth->setParticles(moved);
+    ClothParticle* data = cloth->lockParticleData();
+    EXPECT_EQ(3.0f, data[1].pos.y);
+    data[0].pos.z = -1.0f;
+    cloth->unlockParticleData();
+    cloth->setGlobalPose(Transform{Quat(), Vec3{10, 0, 0}});
+    EXPECT_EQ(10.0f, cloth->getTargetPose().p.x) << "a new global pose is also the target";
+    cloth->setTargetPose(Transform{Quat(), Vec3{11, 0, 0}});
+    EXPECT_EQ(10.0f, cloth->getGlobalPose().p.x);
+    const Bounds3 bounds = cloth->getWorldBounds();
+    EXPECT_EQ(11.0f, bounds.minimum.x);
+    EXPECT_EQ(12.0f, bounds.maximum.x);
+    EXPECT_EQ(-1.0f, bounds.minimum.z);
+    EXPECT_EQ(3.0f, bounds.maximum.y);
+
+    const ClothParticleConstraint constraints[2] = {{Vec3{0, 1, 0}, 0.5f}, {Vec3{0, 2, 0}, 1.5f}};
+    cloth->setMotionConstraints(constraints);
+    cloth->setSeparationConstraints(constraints);
+    ClothParticleConstraint read[2];
+    cloth->getMotionConstraints(read);
+    EXPECT_EQ(1.5f, read[1].radius);
+    cloth->setMotionConstraints(nullptr);
+    EXPECT_EQ(0u, cloth->getNbMotionConstraints());
+    EXPECT_EQ(2u, cloth->getNbSeparationConstraints());
+    cloth->release();
+}
