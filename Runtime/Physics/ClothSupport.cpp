@@ -271,7 +271,9 @@ void Cloth::UpdateFromSkin(void* positions, void* normals, uint32_t stride)
     }
 
     const float scale = AverageScale(m_Root);
-    dynamic_array<physicskit::ClothParticleConstraint> constraints(particleCount, kMemTempAlloc);
+    // A particle no vertex names is left free by both kinds of constraint.
+    dynamic_array<physicskit::ClothParticleConstraint> constraints(
+        particleCount, physicskit::ClothParticleConstraint{physicskit::Vec3{0, 0, 0}, kUnbounded}, kMemTempAlloc);
     bool anyBounded = false;
     for (size_t v = 0; v < vertexCount; ++v)
     {
@@ -291,6 +293,8 @@ void Cloth::UpdateFromSkin(void* positions, void* normals, uint32_t stride)
     if (skinnedNormals != nullptr)
     {
         const float extents = Magnitude(m_MeshExtents);
+        constraints.resize_uninitialized(0);
+        constraints.resize_fill(particleCount, physicskit::ClothParticleConstraint{physicskit::Vec3{0, 0, 0}, 0.0f});
         anyBounded = false;
         for (size_t v = 0; v < vertexCount; ++v)
         {
