@@ -1,4 +1,6 @@
-// Cloth as the kit is given it: particles and settings.
+// Cloth as the kit is given it: particles, settings and collision spheres.
+#include <algorithm>
+
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/PhysicsKit/PhysicsKitInternal.h"
 
@@ -25,6 +27,12 @@ struct ClothImpl : Cloth
     KitVector<Vec3> virtualWeights;
     float solverFrequency = 60.0f;
     float sleepLinearVelocity = 0.0f;
+    Transform targetPose;
+    KitVector<ClothParticleConstraint> motionConstraints;
+    KitVector<ClothParticleConstraint> separationConstraints;
+    KitVector<ClothCollisionSphere> spheres;
+    // Two sphere indices per capsule.
+    KitVector<uint32_t> capsules;
 };
 
 ClothImpl* Impl(Cloth* cloth) { return static_cast<ClothImpl*>(cloth); }
@@ -114,5 +122,113 @@ void Cloth::setSolverFrequency(float frequency) { Impl(this)->solverFrequency = 
 float Cloth::getSolverFrequency() const { return Impl(this)->solverFrequency; }
 void Cloth::setSleepLinearVelocity(float velocity) { Impl(this)->sleepLinearVelocity = velocity; }
 float Cloth::getSleepLinearVelocity() const { return Impl(this)->sleepLinearVelocity; }
+
+void Cloth::setParticles(const ClothParticle* particles)
+{
+    ClothImpl* impl = Impl(this);
+    if (particles != nullptr)
+        std::copy(particles, particles + impl->particles.size(), impl->particles.begin());
+}
+// Without a solver of its own the kit has nothing to hold off while the
+// particles are out.
+ClothParticle* Cloth::lockParticleData() { return Impl(this)->particles.data(); }
+void Cloth::unlockParticleData() {}
+void Cloth::setGlobalPose(const Transform& pose)
+{
+    Impl(this)->pose = pose;
+    Impl(this)->targetPose = pose;
+}
+Transform Cloth::getGlobalPose() const { return Impl(this)->pose; }
+void Cloth::setTargetPose(const Transform& pose) { Impl(this)->targetPose = pose; }
+Transform Cloth::getTargetPose() const { return Impl(this)->targetPose; }
+
+namespace
+{
+void SetConstraints(KitVector<ClothParticleConstraint>& list, const ClothParticleConstraint* constraints,
+                    size_t count)
+{
+    if (constraints == nullptr)
+        list.clear();
+    else
+        list.assign(constraints, constraints + count);
+}
+} // namespace
+
+void Cloth::setMotionConstraints(const ClothParticleConstraint* constraints)
+{
+    SetConstraints(Impl(this)->motionConstraints, constraints, Impl(this)->particles.size());
+}
+uint32_t Cloth::getNbMotionConstraints() const { return static_cast<uint32_t>(Impl(this)->motionConstraints.size()); }
+void Cloth::getMotionConstraints(ClothParticleConstraint* constraints) const
+{
+    std::copy(Impl(this)->motionConstraints.begin(), Impl(this)->motionConstraints.end(), constraints);
+}
+void Cloth::setSeparationConstraints(const ClothParticleConstraint* constraints)
+{
+    SetConstraints(Impl(this)->separationConstraints, constraints, Impl(this)->particles.size());
+}
+uint32_t Cloth::getNbSeparationConstraints() const
+{
+    return static_cast<uint32_t>(Impl(this)->separationConstraints.size());
+}
+void Cloth::getSeparationConstraints(ClothParticleConstraint* constraints) const
+{
+    std::copy(Impl(this)->separationConstraints.begin(), Impl(this)->separationConstraints.end(), constraints);
+}
+
+Bounds3 Cloth::getWorldBounds() const
+{
+    const ClothImpl* impl = Impl(this);
+    const btTransform pose = ToBullet(impl->pose);
+    btVector3 minimum(0, 0, 0), maximum(0, 0, 0);
+    for (size_t i = 0; i < impl->particles.size(); ++i)
+    {
+        const btVector3 p = pose * ToBullet(impl->particles[i].pos);
+        if (i == 0)
+            minimum = maximum = p;
+        minimum.setMin(p);
+        maximum.setMax(p);
+    }
+    return Bounds3{FromBullet(minimum), FromBullet(maximum)};
+}
+
+void Cloth::setCollisionSpheres(const ClothCollisionSphere* spheres, uint32_t count)
+{
+    ClothImpl* impl = Impl(this);
+    if (count > kMaxClothCollisionSpheres || (count > 0 && spheres == nullptr))
+    {
+        ReportError(kInvalidParameter, "Cloth::setCollisionSpheres: too many spheres or none given", __FILE__,
+                    __LINE__);
+        return;
+    }
+    impl->spheres.assign(spheres, spheres + count);
+    // Capsules naming spheres that are gone go with them.
+    KitVector<uint32_t> kept;
+    for (size_t i = 0; i + 1 < impl->capsules.size(); i += 2)
+        if (impl->capsules[i] < count && impl->capsules[i + 1] < count)
+            kept.insert(kept.end(), {impl->capsules[i], impl->capsules[i + 1]});
+    impl->capsules.swap(kept);
+}
+uint32_t Cloth::getNbCollisionSpheres() const { return static_cast<uint32_t>(Impl(this)->spheres.size()); }
+bool Cloth::addCollisionCapsule(uint32_t first, uint32_t second)
+{
+    ClothImpl* impl = Impl(this);
+    if (first >= impl->spheres.size() || second >= impl->spheres.size() || first == second)
+    {
+        ReportError(kInvalidParameter, "Cloth::addCollisionCapsule: the spheres are not usable", __FILE__, __LINE__);
+        return false;
+    }
+    impl->capsules.insert(impl->capsules.end(), {first, second});
+    return true;
+}
+uint32_t Cloth::getNbCollisionCapsules() const { return static_cast<uint32_t>(Impl(this)->capsules.size() / 2); }
+void Cloth::getCollisionData(ClothCollisionSphere* spheres, uint32_t* capsules) const
+{
+    const ClothImpl* impl = Impl(this);
+    if (spheres != nullptr)
+        std::copy(impl->spheres.begin(), impl->spheres.end(), spheres);
+    if (capsules != nullptr)
+        std::copy(impl->capsules.begin(), impl->capsules.end(), capsules);
+}
 void Cloth::release() { KitDelete(Impl(this)); }
 } // namespace physicskit

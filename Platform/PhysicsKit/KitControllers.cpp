@@ -1,4 +1,5 @@
 // Character controllers and the vehicle library's sprung masses.
+#include <algorithm>
 #include <cmath>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
@@ -14,6 +15,9 @@ struct ControllerImpl : Controller
 {
     ControllerManagerImpl* manager = nullptr;
     RigidDynamic* actor = nullptr;
+    CapsuleGeometry capsule;
+    float contactOffset = 0.01f;
+    UserControllerHitReport* report = nullptr;
     void* userData = nullptr;
 };
 
@@ -66,7 +70,7 @@ Controller* ControllerManager::createController(const CapsuleControllerDesc& des
     if (material == nullptr && physics != nullptr && physics->getNbMaterials() > 0)
         physics->getMaterials(&material, 1);
     if (physics == nullptr || material == nullptr || !(desc.radius > 0.0f) || !(desc.height >= 0.0f) ||
-        !std::isfinite(desc.position.x + desc.position.y + desc.position.z))
+        !(desc.contactOffset > 0.0f) || !std::isfinite(desc.position.x + desc.position.y + desc.position.z))
     {
         ReportError(kInvalidParameter, "ControllerManager::createController: the description is not usable",
                     __FILE__, __LINE__);
@@ -92,6 +96,9 @@ Controller* ControllerManager::createController(const CapsuleControllerDesc& des
     manager->scene->addActor(*actor);
     controller->manager = manager;
     controller->actor = actor;
+    controller->capsule = capsule;
+    controller->contactOffset = desc.contactOffset;
+    controller->report = desc.reportCallback;
     controller->userData = desc.userData;
     manager->controllers.push_back(controller);
     return controller;
@@ -126,6 +133,105 @@ ExtendedVec3 Controller::getPosition() const
 }
 
 void* Controller::getUserData() const { return Impl(this)->userData; }
+
+namespace
+{
+// The moving controller's own actor never blocks it; another controller's
+// blocks unless the filter says the two pass through each other.
+struct MoveFilter : SweepShapeFilter
+{
+    bool accept(const ShapeImpl&, const ActorImpl& actor) const override
+    {
+        if (&actor == static_cast<const ActorImpl*>(self->actor))
+            return false;
+        const ControllerImpl* other = ControllerOf(actor);
+        return other == nullptr || filter == nullptr || filter->filter(*self, *other);
+    }
+    const ControllerImpl* ControllerOf(const ActorImpl& actor) const
+    {
+        for (const ControllerImpl* controller : self->manager->controllers)
+            if (static_cast<const ActorImpl*>(controller->actor) == &actor)
+                return controller;
+        return nullptr;
+    }
+    const ControllerImpl* self = nullptr;
+    ControllerFilterCallback* filter = nullptr;
+};
+
+float Length(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+Vec3 Scaled(const Vec3& v, float s) { return Vec3{v.x * s, v.y * s, v.z * s}; }
+Vec3 Plus(const Vec3& a, const Vec3& b) { return Vec3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+float DotOf(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+constexpr int kMovePasses = 5;
+} // namespace
+
+uint32_t Controller::move(const Vec3& displacement, float minDistance, ControllerFilterCallback* filter)
+{
+    ControllerImpl* controller = Impl(this);
+    Scene& scene = controller->manager->getScene();
+    const Transform start = controller->actor->getGlobalPose();
+    Vec3 position = start.p;
+    Vec3 remaining = displacement;
+    MoveFilter accept;
+    accept.self = controller;
+    accept.filter = filter;
+    const float limit = std::max(minDistance, 1e-6f);
+    const float skin = controller->contactOffset;
+    uint32_t flags = 0;
+    for (int pass = 0; pass < kMovePasses; ++pass)
+    {
+        const float length = Length(remaining);
+        if (!std::isfinite(length) || length <= limit)
+            break;
+        const Vec3 direction = Scaled(remaining, 1.0f / length);
+        const Transform capsulePose{Quat{0.0f, 0.0f, kHalfSqrt2, kHalfSqrt2}, position};
+        CapsuleSweepHit hit;
+        if (!SweepCapsule(scene, controller->capsule, capsulePose, direction, length + skin, accept, hit))
+        {
+            position = Plus(position, remaining);
+            break;
+        }
+        // The contact offset is kept along the surface normal.
+        const float approach = -DotOf(direction, hit.normal);
+        const float travel = std::min(std::max(hit.distance - skin / approach, 0.0f), length);
+        position = Plus(position, Scaled(direction, travel));
+        flags |= hit.normal.y > kHalfSqrt2 ? kControllerCollisionDown
+                                           : (hit.normal.y < -kHalfSqrt2 ? kControllerCollisionUp
+                                                                         : kControllerCollisionSides);
+        if (controller->report != nullptr)
+        {
+            const ControllerImpl* other = accept.ControllerOf(*hit.actor);
+            ControllerHit base;
+            base.controller = controller;
+            base.worldPos = ExtendedVec3{hit.point.x, hit.point.y, hit.point.z};
+            base.worldNormal = hit.normal;
+            base.dir = direction;
+            base.length = length;
+            if (other != nullptr)
+            {
+                ControllersHit report;
+                static_cast<ControllerHit&>(report) = base;
+                report.other = const_cast<ControllerImpl*>(other);
+                controller->report->onControllerHit(report);
+            }
+            else
+            {
+                ControllerShapeHit report;
+                static_cast<ControllerHit&>(report) = base;
+                report.shape = hit.shape;
+                report.actor = hit.actor;
+                report.triangleIndex = hit.triangleIndex;
+                controller->report->onShapeHit(report);
+            }
+        }
+        // What is left of the pass, with its part into the surface taken off.
+        remaining = Scaled(direction, length - travel);
+        remaining = Plus(remaining, Scaled(hit.normal, -DotOf(remaining, hit.normal)));
+    }
+    controller->actor->setGlobalPose(Transform{start.q, position});
+    return flags;
+}
 
 void Controller::release()
 {

@@ -775,3 +775,100 @@ bool Scene::overlap(const BoxGeometry& geometry, const Transform& pose, OverlapC
     return FinishQuery(hits, delivered);
 }
 } // namespace physicskit
+
+// ---------------------------------------------------------------------------
+// Capsule sweeps, for the controllers.
+
+namespace physicskit
+{
+namespace
+{
+// The first contact of a sweep against one shape, with the shape's surface
+// normal turned against the motion; contacts the motion leaves or slides
+// along are passed over, so a capsule resting on a surface can move off it.
+struct SweepResult : btCollisionWorld::ConvexResultCallback
+{
+    explicit SweepResult(const btVector3& motionDirection) : direction(motionDirection) {}
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+    {
+        btVector3 normal = normalInWorldSpace
+                               ? result.m_hitNormalLocal
+                               : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        if (normal.length2() < 1e-12f)
+            return m_closestHitFraction;
+        normal.normalize();
+        if (normal.dot(direction) > 0.0f)
+            normal = -normal;
+        if (normal.dot(direction) > -1e-4f)
+            return m_closestHitFraction;
+        m_closestHitFraction = result.m_hitFraction;
+        hitNormal = normal;
+        hitPoint = result.m_hitPointLocal;
+        triangleIndex = result.m_localShapeInfo != nullptr && result.m_localShapeInfo->m_triangleIndex >= 0
+                            ? static_cast<uint32_t>(result.m_localShapeInfo->m_triangleIndex)
+                            : 0xFFFFFFFFu;
+        found = true;
+        return result.m_hitFraction;
+    }
+    btVector3 direction;
+    btVector3 hitNormal{0, 0, 0};
+    btVector3 hitPoint{0, 0, 0};
+    uint32_t triangleIndex = 0xFFFFFFFFu;
+    bool found = false;
+};
+} // namespace
+
+bool SweepCapsule(const Scene& scene, const CapsuleGeometry& capsule, const Transform& pose,
+                  const Vec3& unitDirection, float distance, const SweepShapeFilter& accept, CapsuleSweepHit& hit)
+{
+    if (!(capsule.radius > 0.0f) || !(capsule.halfHeight >= 0.0f) || !(distance > 0.0f))
+        return false;
+    btCapsuleShapeX cast(capsule.radius, 2.0f * capsule.halfHeight);
+    const btTransform from = ToBullet(pose);
+    btTransform to = from;
+    const btVector3 direction = ToBullet(unitDirection);
+    to.setOrigin(from.getOrigin() + direction * distance);
+    btVector3 startMinimum, startMaximum, endMinimum, endMaximum;
+    cast.getAabb(from, startMinimum, startMaximum);
+    cast.getAabb(to, endMinimum, endMaximum);
+    btVector3 minimum = startMinimum, maximum = startMaximum;
+    minimum.setMin(endMinimum);
+    maximum.setMax(endMaximum);
+
+    float closest = 1.0f;
+    bool any = false;
+    auto visit = [&](const ActorImpl& actor) {
+        for (ShapeImpl* shape : actor.shapes)
+        {
+            if ((shape->flags & kShapeSimulation) == 0 || (shape->flags & kShapeTrigger) != 0 ||
+                shape->geometry == nullptr || !accept.accept(*shape, actor))
+                continue;
+            const btTransform shapePose = ToBullet(GetShapeGlobalPose(*shape, actor));
+            SweepResult result(direction);
+            result.m_closestHitFraction = closest;
+            btCollisionWorld::objectQuerySingle(&cast, from, to, actor.body, shape->geometry, shapePose, result, 0.0f);
+            if (!result.found || result.m_closestHitFraction > closest)
+                continue;
+            closest = result.m_closestHitFraction;
+            hit.distance = closest * distance;
+            hit.normal = FromBullet(result.hitNormal);
+            hit.point = FromBullet(result.hitPoint);
+            hit.shape = shape;
+            hit.actor = const_cast<ActorImpl*>(&actor);
+            hit.triangleIndex = result.triangleIndex;
+            any = true;
+        }
+        return true;
+    };
+    WalkBroadphase(
+        BroadphaseOf(scene),
+        [&](const btDbvtVolume& volume) {
+            const btVector3& lo = volume.Mins();
+            const btVector3& hi = volume.Maxs();
+            return lo.x() <= maximum.x() && hi.x() >= minimum.x() && lo.y() <= maximum.y() && hi.y() >= minimum.y() &&
+                   lo.z() <= maximum.z() && hi.z() >= minimum.z();
+        },
+        visit);
+    return any;
+}
+} // namespace physicskit

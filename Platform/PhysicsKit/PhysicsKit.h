@@ -887,6 +887,21 @@ struct ClothTetherConfig
     float stiffness = 1.0f;
     float stretchLimit = 1.0f;
 };
+// A sphere the cloth collides with, in the cloth's frame; two spheres can
+// make a capsule.
+struct ClothCollisionSphere
+{
+    Vec3 pos;
+    float radius = 0.0f;
+};
+constexpr uint32_t kMaxClothCollisionSpheres = 32;
+// How far a particle may be from a point (motion constraint: at most the
+// radius from it; separation constraint: at least the radius from it).
+struct ClothParticleConstraint
+{
+    Vec3 pos;
+    float radius = 0.0f;
+};
 enum ClothFlag : uint32_t
 {
     kClothSweptContact = 2,
@@ -923,6 +938,35 @@ public:
     float getSolverFrequency() const;
     void setSleepLinearVelocity(float velocity);
     float getSleepLinearVelocity() const;
+    // The particles in the cloth's frame, one per particle; lockParticleData
+    // gives them to read and write until unlockParticleData (the solver does
+    // not run meanwhile).
+    void setParticles(const ClothParticle* particles);
+    ClothParticle* lockParticleData();
+    void unlockParticleData();
+    void setGlobalPose(const Transform& pose);
+    Transform getGlobalPose() const;
+    // Where the cloth's frame is to go by the next step.
+    void setTargetPose(const Transform& pose);
+    Transform getTargetPose() const;
+    // One constraint per particle; null clears them.
+    void setMotionConstraints(const ClothParticleConstraint* constraints);
+    uint32_t getNbMotionConstraints() const;
+    void getMotionConstraints(ClothParticleConstraint* constraints) const;
+    void setSeparationConstraints(const ClothParticleConstraint* constraints);
+    uint32_t getNbSeparationConstraints() const;
+    void getSeparationConstraints(ClothParticleConstraint* constraints) const;
+    // The particles' box in the world.
+    Bounds3 getWorldBounds() const;
+    // Replaces the collision spheres (at most kMaxClothCollisionSpheres);
+    // capsules naming a sphere past the new count are dropped.
+    void setCollisionSpheres(const ClothCollisionSphere* spheres, uint32_t count);
+    uint32_t getNbCollisionSpheres() const;
+    // A capsule between two distinct spheres; false, with an error, otherwise.
+    bool addCollisionCapsule(uint32_t first, uint32_t second);
+    uint32_t getNbCollisionCapsules() const;
+    // The spheres, and two sphere indices per capsule; either may be null.
+    void getCollisionData(ClothCollisionSphere* spheres, uint32_t* capsules) const;
     void release();
     void* userData = nullptr;
 };
@@ -931,14 +975,16 @@ Cloth* CreateCloth(const Transform& pose, const ClothParticle* particles, uint32
 
 // ---------------------------------------------------------------------------
 // Character controllers. A controller is a kinematic capsule actor (upright:
-// its capsule along the y axis) in its manager's scene; moving it is the
-// kit's business, this layer keeps what it is given.
+// its capsule along the y axis) in its manager's scene, moved by sweeping
+// its capsule and sliding along what it meets.
 
 struct ExtendedVec3
 {
     double x = 0.0, y = 0.0, z = 0.0;
 };
 class Controller;
+class ControllerFilterCallback;
+class UserControllerHitReport;
 
 struct CapsuleControllerDesc
 {
@@ -948,7 +994,20 @@ struct CapsuleControllerDesc
     float height = 1.0f;
     // Null: the physics object's first material.
     Material* material = nullptr;
+    // How far a move keeps the capsule from what it meets.
+    float contactOffset = 0.01f;
+    // Told of what the controller's moves touch; may be null.
+    UserControllerHitReport* reportCallback = nullptr;
     void* userData = nullptr;
+};
+
+// Where a move's hits were, against the up axis y: a surface whose normal is
+// within 45 degrees of up is below (down), of down above (up), else a side.
+enum ControllerCollisionFlag : uint32_t
+{
+    kControllerCollisionSides = 1,
+    kControllerCollisionUp = 2,
+    kControllerCollisionDown = 4,
 };
 
 class Controller
@@ -957,6 +1016,13 @@ public:
     RigidDynamic* getActor() const;
     ExtendedVec3 getPosition() const;
     void* getUserData() const;
+    // Moves by the displacement: sweeps the capsule, stops the contact
+    // offset short of the first simulation shape it meets (triggers pass),
+    // reports the hit and slides the rest of the way along the surface, for
+    // a few passes. Another controller blocks unless the filter says
+    // otherwise. A pass shorter than minDistance ends the move. Answers the
+    // collision flags of the hits.
+    uint32_t move(const Vec3& displacement, float minDistance, ControllerFilterCallback* filter = nullptr);
     // Removes the actor from the scene and frees both.
     void release();
 };

@@ -187,6 +187,28 @@ void ConstraintsAfterActorJoins(ActorImpl& actor);
 const btDbvtBroadphase& BroadphaseOf(const Scene& scene);
 btCollisionShape* CreateSolverGeometry(const GeometryHolder& geometry);
 
+// The first simulation shape a capsule (lying along x at the pose) meets
+// moving the distance along the unit direction, among the shapes the filter
+// accepts; trigger shapes are passed over, and so are contacts the motion
+// leaves or slides along.
+struct SweepShapeFilter
+{
+    virtual bool accept(const ShapeImpl& shape, const ActorImpl& actor) const = 0;
+    virtual ~SweepShapeFilter() = default;
+};
+struct CapsuleSweepHit
+{
+    float distance = 0.0f;
+    // Against the motion.
+    Vec3 normal;
+    Vec3 point;
+    ShapeImpl* shape = nullptr;
+    ActorImpl* actor = nullptr;
+    uint32_t triangleIndex = 0xFFFFFFFFu;
+};
+bool SweepCapsule(const Scene& scene, const CapsuleGeometry& capsule, const Transform& pose,
+                  const Vec3& unitDirection, float distance, const SweepShapeFilter& accept, CapsuleSweepHit& hit);
+
 // One touching shape pair as the step saw it.
 struct TouchRecord
 {

@@ -1,6 +1,15 @@
 #include "Runtime/Physics/ClothSupport.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics/Colliders/CapsuleCollider.h"
+#include "Runtime/Physics/Colliders/SphereCollider.h"
 
 namespace
 {
@@ -107,4 +116,279 @@ void Cloth::ApplySettings()
     }
     cloth->setSolverFrequency(frequency);
     cloth->setSleepLinearVelocity(AtLeastZero(settings.sleepThreshold));
+}
+
+namespace
+{
+// Where a world point is in the cloth's frame (the root's world position
+// and rotation, without its scale).
+Vector3f InClothFrame(const Transform* root, const Vector3f& world)
+{
+    if (root == nullptr)
+        return world;
+    return RotateVectorByQuat(Inverse(root->GetRotation()), world - root->GetPosition());
+}
+
+physicskit::ClothCollisionSphere KitSphere(const Vector3f& position, float radius)
+{
+    physicskit::ClothCollisionSphere sphere;
+    sphere.pos = physicskit::Vec3{position.x, position.y, position.z};
+    sphere.radius = radius;
+    return sphere;
+}
+
+int IndexOf(const dynamic_array<SphereCollider*>& list, const SphereCollider* sphere)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == sphere)
+            return static_cast<int>(i);
+    return -1;
+}
+} // namespace
+
+void Cloth::UpdateCollisionShapes()
+{
+    m_UniqueSpheres.clear();
+    m_UsedCapsules.clear();
+    dynamic_array<uint32_t> pairs(kMemTempAlloc);
+    for (const ClothSphereColliderPair& pair : m_SphereColliders)
+    {
+        SphereCollider* first = pair.first;
+        SphereCollider* second = pair.second;
+        if (first != nullptr && IndexOf(m_UniqueSpheres, first) < 0)
+            m_UniqueSpheres.push_back(first);
+        if (second != nullptr && IndexOf(m_UniqueSpheres, second) < 0)
+            m_UniqueSpheres.push_back(second);
+        if (first != nullptr && second != nullptr && first != second)
+        {
+            pairs.push_back(static_cast<uint32_t>(IndexOf(m_UniqueSpheres, first)));
+            pairs.push_back(static_cast<uint32_t>(IndexOf(m_UniqueSpheres, second)));
+        }
+    }
+    for (const PPtr<CapsuleCollider>& reference : m_CapsuleColliders)
+    {
+        CapsuleCollider* capsule = reference;
+        if (capsule == nullptr)
+            continue;
+        const uint32_t index = static_cast<uint32_t>(m_UniqueSpheres.size() + 2 * m_UsedCapsules.size());
+        pairs.push_back(index);
+        pairs.push_back(index + 1);
+        m_UsedCapsules.push_back(capsule);
+    }
+    if (m_KitCloth == nullptr)
+        return;
+    // The spheres first, so the capsules name spheres that exist.
+    m_KitCloth->setCollisionSpheres(nullptr, 0);
+    UpdateSphereBuffer();
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2)
+        m_KitCloth->addCollisionCapsule(pairs[i], pairs[i + 1]);
+}
+
+void Cloth::UpdateSphereBuffer()
+{
+    m_SphereBuffer.clear();
+    for (SphereCollider* sphere : m_UniqueSpheres)
+    {
+        const Transform& transform = sphere->GetGameObject().GetTransform();
+        m_SphereBuffer.push_back(KitSphere(InClothFrame(m_Root, transform.TransformPoint(sphere->GetCenter())),
+                                           SphereCollider::ScaledRadius(sphere->GetRadius(),
+                                                                        transform.GetLossyScale())));
+    }
+    for (CapsuleCollider* capsule : m_UsedCapsules)
+    {
+        float radius = 0.0f, height = 0.0f;
+        capsule->GetScaledDimensions(radius, height);
+        Vector3f centre;
+        Quaternionf rotation;
+        capsule->GetWorldPose(centre, rotation);
+        Vector3f axis(0.0f, 0.0f, 0.0f);
+        axis[capsule->GetDirection()] = 0.5f * height;
+        const Vector3f half = RotateVectorByQuat(capsule->GetGameObject().GetTransform().GetRotation(), axis);
+        m_SphereBuffer.push_back(KitSphere(InClothFrame(m_Root, centre + half), radius));
+        m_SphereBuffer.push_back(KitSphere(InClothFrame(m_Root, centre - half), radius));
+    }
+    if (m_KitCloth != nullptr)
+        m_KitCloth->setCollisionSpheres(m_SphereBuffer.data(), static_cast<uint32_t>(m_SphereBuffer.size()));
+}
+
+namespace
+{
+constexpr float kUnbounded = 3.4028235e38f;
+
+Vector3f ReadVector(const uint8_t* buffer, size_t index, uint32_t stride)
+{
+    Vector3f v;
+    std::memcpy(&v, buffer + index * stride, sizeof(v));
+    return v;
+}
+void WriteVector(uint8_t* buffer, size_t index, uint32_t stride, const Vector3f& v)
+{
+    std::memcpy(buffer + index * stride, &v, sizeof(v));
+}
+physicskit::Vec3 ToKit(const Vector3f& v) { return physicskit::Vec3{v.x, v.y, v.z}; }
+Vector3f FromKit(const physicskit::Vec3& v) { return Vector3f(v.x, v.y, v.z); }
+
+physicskit::Transform RootPose(const Transform* root)
+{
+    if (root == nullptr)
+        return physicskit::Transform();
+    const Quaternionf q = root->GetRotation();
+    return physicskit::Transform{physicskit::Quat{q.x, q.y, q.z, q.w}, ToKit(root->GetPosition())};
+}
+
+float AverageScale(const Transform* root)
+{
+    if (root == nullptr)
+        return 1.0f;
+    const Vector3f s = root->GetLossyScale();
+    return (s.x + s.y + s.z) / 3.0f;
+}
+} // namespace
+
+void Cloth::UpdateFromSkin(void* positions, void* normals, uint32_t stride)
+{
+    physicskit::Cloth* cloth = m_KitCloth;
+    if (cloth == nullptr || positions == nullptr || m_Particles.size() != cloth->getNbParticles())
+        return;
+    const uint8_t* skinned = static_cast<const uint8_t*>(positions);
+    const uint8_t* skinnedNormals = static_cast<const uint8_t*>(normals);
+    const size_t particleCount = m_Particles.size();
+    m_Coefficients.resize_initialized(particleCount);
+    // A mesh vertex whose map entry names no particle is passed over.
+    auto particleOf = [&](size_t vertex) { return static_cast<size_t>(m_VertexMap[vertex]); };
+    const size_t vertexCount = m_VertexMap.size();
+
+    const physicskit::Transform rootPose = RootPose(m_Root);
+    cloth->setTargetPose(rootPose);
+    if (m_Teleport || !IsApplicationPlaying())
+    {
+        for (size_t v = 0; v < vertexCount; ++v)
+            if (particleOf(v) < particleCount)
+                m_Particles[particleOf(v)].pos = ToKit(ReadVector(skinned, v, stride));
+        cloth->setParticles(m_Particles.data());
+        cloth->setGlobalPose(rootPose);
+        m_Teleport = false;
+    }
+
+    const float scale = AverageScale(m_Root);
+    // A particle no vertex names is left free by both kinds of constraint.
+    dynamic_array<physicskit::ClothParticleConstraint> constraints(
+        particleCount, physicskit::ClothParticleConstraint{physicskit::Vec3{0, 0, 0}, kUnbounded}, kMemTempAlloc);
+    bool anyBounded = false;
+    for (size_t v = 0; v < vertexCount; ++v)
+    {
+        const size_t p = particleOf(v);
+        if (p >= particleCount)
+            continue;
+        const float maxDistance = m_Coefficients[p].maxDistance;
+        constraints[p].pos = ToKit(ReadVector(skinned, v, stride));
+        constraints[p].radius = maxDistance < kUnbounded ? maxDistance * scale : kUnbounded;
+        anyBounded = anyBounded || maxDistance < kUnbounded;
+    }
+    if (anyBounded || m_BlendFactor != 1.0f)
+        cloth->setMotionConstraints(constraints.data());
+    else if (cloth->getNbMotionConstraints() > 0)
+        cloth->setMotionConstraints(nullptr);
+
+    if (skinnedNormals != nullptr)
+    {
+        const float extents = Magnitude(m_MeshExtents);
+        constraints.resize_uninitialized(0);
+        constraints.resize_fill(particleCount, physicskit::ClothParticleConstraint{physicskit::Vec3{0, 0, 0}, 0.0f});
+        anyBounded = false;
+        for (size_t v = 0; v < vertexCount; ++v)
+        {
+            const size_t p = particleOf(v);
+            if (p >= particleCount)
+                continue;
+            const Coefficients& c = m_Coefficients[p];
+            const Vector3f position = ReadVector(skinned, v, stride);
+            // An unbounded sphere distance keeps the particle nowhere: a
+            // constraint of radius 0 at the skinned position.
+            if (!(c.collisionSphereDistance < kUnbounded))
+            {
+                constraints[p] = physicskit::ClothParticleConstraint{ToKit(position), 0.0f};
+                continue;
+            }
+            const float reach = std::min(extents, 2.0f * c.maxDistance);
+            const Vector3f normal = ReadVector(skinnedNormals, v, stride);
+            constraints[p].pos = ToKit(position - normal * (c.collisionSphereDistance + reach));
+            constraints[p].radius = reach * scale;
+            anyBounded = true;
+        }
+        if (anyBounded)
+            cloth->setSeparationConstraints(constraints.data());
+        else if (cloth->getNbSeparationConstraints() > 0)
+            cloth->setSeparationConstraints(nullptr);
+    }
+
+    m_SkinPositions = static_cast<uint8_t*>(positions);
+    m_SkinNormals = static_cast<uint8_t*>(normals);
+    m_SkinStride = stride;
+    UpdateSphereBuffer();
+}
+
+void Cloth::ReadBack()
+{
+    physicskit::Cloth* cloth = m_KitCloth;
+    if (cloth == nullptr || m_SkinPositions == nullptr || m_Particles.size() != cloth->getNbParticles())
+        return;
+    const size_t particleCount = m_Particles.size();
+    physicskit::ClothParticle* simulated = cloth->lockParticleData();
+    dynamic_array<physicskit::ClothParticleConstraint> targets(kMemTempAlloc);
+    const bool blend = m_BlendFactor != 1.0f && cloth->getNbMotionConstraints() == particleCount;
+    if (blend)
+    {
+        targets.resize_uninitialized(particleCount);
+        cloth->getMotionConstraints(targets.data());
+    }
+    for (size_t p = 0; p < particleCount; ++p)
+    {
+        Vector3f position = FromKit(simulated[p].pos);
+        if (blend)
+            position = position * m_BlendFactor + FromKit(targets[p].pos) * (1.0f - m_BlendFactor);
+        m_Particles[p].pos = ToKit(position);
+    }
+    const size_t vertexCount = m_VertexMap.size();
+    for (size_t v = 0; v < vertexCount; ++v)
+        if (m_VertexMap[v] < particleCount)
+            WriteVector(m_SkinPositions, v, m_SkinStride, FromKit(m_Particles[m_VertexMap[v]].pos));
+    if (m_SkinNormals != nullptr)
+    {
+        // Each triangle's face normal added to its corners, then normalised.
+        dynamic_array<Vector3f> sums(particleCount, Vector3f(0, 0, 0), kMemTempAlloc);
+        for (size_t t = 0; t + 2 < m_Triangles.size(); t += 3)
+        {
+            const uint16_t a = m_Triangles[t], b = m_Triangles[t + 1], c = m_Triangles[t + 2];
+            if (a >= particleCount || b >= particleCount || c >= particleCount)
+                continue;
+            const Vector3f pa = FromKit(m_Particles[a].pos);
+            const Vector3f face = Cross(FromKit(m_Particles[b].pos) - pa, FromKit(m_Particles[c].pos) - pa);
+            sums[a] += face;
+            sums[b] += face;
+            sums[c] += face;
+        }
+        for (Vector3f& sum : sums)
+        {
+            const float length = Magnitude(sum);
+            sum = length > 1e-5f ? sum / length : Vector3f(0, 0, 0);
+        }
+        for (size_t v = 0; v < vertexCount; ++v)
+            if (m_VertexMap[v] < particleCount)
+                WriteVector(m_SkinNormals, v, m_SkinStride, sums[m_VertexMap[v]]);
+    }
+    cloth->unlockParticleData();
+    const physicskit::Bounds3 bounds = cloth->getWorldBounds();
+    m_BoundsCenter = (FromKit(bounds.minimum) + FromKit(bounds.maximum)) * 0.5f;
+    m_BoundsExtents = (FromKit(bounds.maximum) - FromKit(bounds.minimum)) * 0.5f;
+    m_HasBounds = true;
+}
+
+bool Cloth::GetBounds(Vector3f& center, Vector3f& extents) const
+{
+    if (m_KitCloth == nullptr || !m_HasBounds)
+        return false;
+    center = m_BoundsCenter;
+    extents = m_BoundsExtents;
+    return true;
 }

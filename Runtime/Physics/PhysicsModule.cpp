@@ -8,6 +8,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingManager.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Runtime/Physics/ClothSupport.h"
 #include "Runtime/Physics/Colliders/CapsuleCollider.h"
 #include "Runtime/Physics/Colliders/Collider.h"
 #include "Runtime/Physics/Colliders/CollisionMeshData.h"
@@ -61,6 +62,7 @@ void CreatePhysicsModule()
     void* memory = MemoryManagerAllocate(sizeof(PhysicsModule), 16, kMemPhysics, kAllocateOptionNone,
                                          __FILE__, __LINE__);
     SetIPhysics(new (memory) PhysicsModule());
+    SetClothBoundsFunction(&GetClothBoundsForRenderer);
 }
 
 void DestroyPhysicsModule()
@@ -71,6 +73,7 @@ void DestroyPhysicsModule()
     module->~IPhysics();
     MemoryManagerFree(module, kMemPhysics);
     SetIPhysics(nullptr);
+    SetClothBoundsFunction(nullptr);
 }
 } // namespace
 
@@ -151,6 +154,22 @@ Vector3f PhysicsModule::GetGravity()
 {
     const PhysicsManager* manager = GetPhysicsManagerPtr();
     return manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+void PhysicsModule::UpdateClothFromSkin(void* cloth, void* positions, void* normals, const void*, uint32_t stride,
+                                        bool readBack)
+{
+    if (cloth == nullptr)
+        return;
+    Cloth& component = *static_cast<Cloth*>(cloth);
+    component.UpdateFromSkin(positions, normals, stride);
+    if (readBack)
+        component.ReadBack();
+}
+
+bool GetClothBoundsForRenderer(void* cloth, Vector3f& center, Vector3f& extents)
+{
+    return cloth != nullptr && static_cast<const Cloth*>(cloth)->GetBounds(center, extents);
 }
 
 void PhysicsModule::SetCapsuleHeight(Collider* capsuleCollider, float height)

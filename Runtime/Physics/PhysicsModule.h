@@ -73,8 +73,15 @@ public:
     void ReleaseTriangleMesh(void* triangleMesh) override;
     void ReleaseConvexMesh(void* convexMesh) override;
     void* CreateMeshFromBakedData(bool convex, const void* data, size_t size) override;
+    // The cloth is a Cloth; read-back follows the update when asked.
+    void UpdateClothFromSkin(void* cloth, void* positions, void* normals, const void* unread, uint32_t stride,
+                             bool readBack) override;
     void Free(void* pointer) override;
 };
+
+// The cloth bounds hook the module installs with its interface: a Cloth's
+// bounds from its last read-back.
+bool GetClothBoundsForRenderer(void* cloth, Vector3f& center, Vector3f& extents);
 
 // Puts the module's start-up and shut-down into the module callback lists;
 // called once by the generated module list.

@@ -153,6 +153,112 @@ TEST_F(KitSupportTest, ControllersAreUprightKinematicCapsulesReleasedWithTheirMa
     EXPECT_EQ(0u, scene->getNbActors(kSelectRigidDynamic));
 }
 
+namespace
+{
+struct RecordingHits : UserControllerHitReport
+{
+    void onShapeHit(const ControllerShapeHit& hit) override { shapes.push_back(hit); }
+    void onControllerHit(const ControllersHit& hit) override { controllers.push_back(hit); }
+    void onObstacleHit(const ControllerObstacleHit&) override {}
+    std::vector<ControllerShapeHit> shapes;
+    std::vector<ControllersHit> controllers;
+};
+struct PassThrough : ControllerFilterCallback
+{
+    bool filter(const Controller&, const Controller&) override { return false; }
+};
+} // namespace
+
+// A controller of radius 0.5 and height 1 reaches 1 below and above its
+// centre; the ground's top is at y 0 and a wall's face at x 2.
+TEST_F(KitSupportTest, AControllerMoveStopsShortOfWhatItMeetsAndSlidesAlongIt)
+{
+    RigidStatic* ground = physics->createRigidStatic(Transform{Quat(), Vec3{0, -1, 0}});
+    Shape* groundShape = ground->createShape(BoxGeometry{Vec3{50, 1, 50}}, *material, kShapeSimulation);
+    RigidStatic* wall = physics->createRigidStatic(Transform{Quat(), Vec3{3, 2, 0}});
+    wall->createShape(BoxGeometry{Vec3{1, 2, 50}}, *material, kShapeSimulation);
+    RigidStatic* trigger = physics->createRigidStatic(Transform{Quat(), Vec3{0, 2, -3}});
+    trigger->createShape(BoxGeometry{Vec3{1, 1, 1}}, *material, kShapeTrigger);
+    scene->addActor(*ground);
+    scene->addActor(*wall);
+    scene->addActor(*trigger);
+    ControllerManager* manager = CreateControllerManager(*scene);
+    RecordingHits hits;
+    CapsuleControllerDesc desc;
+    desc.position = ExtendedVec3{0.0, 3.0, 0.0};
+    desc.reportCallback = &hits;
+    Controller* controller = manager->createController(desc);
+    ASSERT_NE(nullptr, controller);
+
+    struct Case
+    {
+        const char* what;
+        Vec3 displacement;
+        Vec3 end;
+        uint32_t flags;
+        size_t shapeHits;
+    };
+    const Case cases[] = {
+        {"falls onto the ground", Vec3{0, -5, 0}, Vec3{0, 1.01f, 0}, kControllerCollisionDown, 1},
+        {"walks off the ground it stands on", Vec3{0.5f, 0, 0}, Vec3{0.5f, 1.01f, 0}, 0, 1},
+        {"passes through a trigger", Vec3{0, 0, -3}, Vec3{0.5f, 1.01f, -3}, 0, 1},
+        {"slides along the wall", Vec3{3, 0, 2}, Vec3{1.49f, 1.01f, -1}, kControllerCollisionSides, 2},
+        {"slides down into the ground", Vec3{0, -1, 1}, Vec3{1.49f, 1.01f, 0}, kControllerCollisionDown, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.flags, controller->move(c.displacement, 0.001f));
+        const ExtendedVec3 at = controller->getPosition();
+        EXPECT_NEAR(c.end.x, at.x, 2e-3);
+        EXPECT_NEAR(c.end.y, at.y, 2e-3);
+        EXPECT_NEAR(c.end.z, at.z, 2e-3);
+        EXPECT_EQ(c.shapeHits, hits.shapes.size());
+    }
+    ASSERT_EQ(3u, hits.shapes.size());
+    const ControllerShapeHit& landing = hits.shapes[0];
+    EXPECT_EQ(controller, landing.controller);
+    EXPECT_EQ(groundShape, landing.shape);
+    EXPECT_EQ(ground, landing.actor);
+    EXPECT_NEAR(1.0f, landing.worldNormal.y, 1e-3f);
+    EXPECT_NEAR(0.0, landing.worldPos.y, 2e-2);
+    EXPECT_NEAR(-1.0f, landing.dir.y, 1e-6f);
+    EXPECT_NEAR(5.0f, landing.length, 1e-5f);
+    EXPECT_NEAR(-1.0f, hits.shapes[1].worldNormal.x, 1e-3f) << "the wall faces the controller";
+    EXPECT_TRUE(hits.controllers.empty());
+    manager->release();
+    ground->release();
+    wall->release();
+    trigger->release();
+}
+
+TEST_F(KitSupportTest, AnotherControllerBlocksAMoveUnlessTheFilterLetsThemPass)
+{
+    ControllerManager* manager = CreateControllerManager(*scene);
+    RecordingHits hits;
+    CapsuleControllerDesc desc;
+    desc.reportCallback = &hits;
+    Controller* mover = manager->createController(desc);
+    desc.position = ExtendedVec3{3.0, 0.0, 0.0};
+    Controller* other = manager->createController(desc);
+    ASSERT_NE(nullptr, other);
+    EXPECT_EQ(uint32_t(kControllerCollisionSides), mover->move(Vec3{5, 0, 0}, 0.0f));
+    EXPECT_NEAR(1.99, mover->getPosition().x, 2e-3);
+    ASSERT_EQ(1u, hits.controllers.size());
+    EXPECT_EQ(other, hits.controllers[0].other);
+    EXPECT_EQ(mover, hits.controllers[0].controller);
+
+    PassThrough passThrough;
+    EXPECT_EQ(0u, mover->move(Vec3{3, 0, 0}, 0.0f, &passThrough));
+    EXPECT_NEAR(4.99, mover->getPosition().x, 2e-3);
+    EXPECT_EQ(1u, hits.controllers.size());
+    EXPECT_TRUE(hits.shapes.empty());
+    // A move shorter than the least distance is not made.
+    EXPECT_EQ(0u, mover->move(Vec3{0.001f, 0, 0}, 0.01f));
+    EXPECT_NEAR(4.99, mover->getPosition().x, 2e-3);
+    manager->release();
+}
+
 TEST(KitVehicleTest, SprungMassesBalanceTheBody)
 {
     struct Case
@@ -222,4 +328,62 @@ TEST_F(KitSupportTest, AFixedConstraintIsSolvedOnlyWhileItsActorsShareTheScene)
     step();
     constraint->release();
     body->release();
+}
+
+TEST_F(KitSupportTest, ClothCollisionCapsulesNameSpheresThatExist)
+{
+    const ClothParticle particle{Vec3{0, 0, 0}, 1.0f};
+    Cloth* cloth = CreateCloth(Transform(), &particle, 1);
+    ASSERT_NE(nullptr, cloth);
+    ClothCollisionSphere spheres[kMaxClothCollisionSpheres + 1];
+    for (uint32_t i = 0; i <= kMaxClothCollisionSpheres; ++i)
+        spheres[i] = ClothCollisionSphere{Vec3{float(i), 0, 0}, 0.5f};
+    cloth->setCollisionSpheres(spheres, 3);
+    EXPECT_TRUE(cloth->addCollisionCapsule(0, 2));
+    EXPECT_FALSE(cloth->addCollisionCapsule(1, 3)) << "there is no fourth sphere";
+    EXPECT_FALSE(cloth->addCollisionCapsule(1, 1));
+    EXPECT_EQ(2u, errors.messages.size());
+    cloth->setCollisionSpheres(spheres, kMaxClothCollisionSpheres + 1);
+    EXPECT_EQ(3u, errors.messages.size()) << "too many spheres are refused";
+    EXPECT_EQ(3u, cloth->getNbCollisionSpheres());
+    EXPECT_EQ(1u, cloth->getNbCollisionCapsules());
+    cloth->setCollisionSpheres(spheres, 2);
+    EXPECT_EQ(0u, cloth->getNbCollisionCapsules()) << "the capsule's second sphere is gone";
+    ClothCollisionSphere read[2];
+    cloth->getCollisionData(read, nullptr);
+    EXPECT_EQ(1.0f, read[1].pos.x);
+    cloth->release();
+}
+
+TEST_F(KitSupportTest, ClothParticlesConstraintsAndBoundsAreKeptAsGiven)
+{
+    const ClothParticle particles[2] = {{Vec3{0, 0, 0}, 1.0f}, {Vec3{2, 1, 0}, 0.0f}};
+    Cloth* cloth = CreateCloth(Transform(), particles, 2);
+    ASSERT_NE(nullptr, cloth);
+    const ClothParticle moved[2] = {{Vec3{1, 0, 0}, 1.0f}, {Vec3{2, 3, 0}, 0.0f}};
+    cloth->setParticles(moved);
+    ClothParticle* data = cloth->lockParticleData();
+    EXPECT_EQ(3.0f, data[1].pos.y);
+    data[0].pos.z = -1.0f;
+    cloth->unlockParticleData();
+    cloth->setGlobalPose(Transform{Quat(), Vec3{10, 0, 0}});
+    EXPECT_EQ(10.0f, cloth->getTargetPose().p.x) << "a new global pose is also the target";
+    cloth->setTargetPose(Transform{Quat(), Vec3{11, 0, 0}});
+    EXPECT_EQ(10.0f, cloth->getGlobalPose().p.x);
+    const Bounds3 bounds = cloth->getWorldBounds();
+    EXPECT_EQ(11.0f, bounds.minimum.x);
+    EXPECT_EQ(12.0f, bounds.maximum.x);
+    EXPECT_EQ(-1.0f, bounds.minimum.z);
+    EXPECT_EQ(3.0f, bounds.maximum.y);
+
+    const ClothParticleConstraint constraints[2] = {{Vec3{0, 1, 0}, 0.5f}, {Vec3{0, 2, 0}, 1.5f}};
+    cloth->setMotionConstraints(constraints);
+    cloth->setSeparationConstraints(constraints);
+    ClothParticleConstraint read[2];
+    cloth->getMotionConstraints(read);
+    EXPECT_EQ(1.5f, read[1].radius);
+    cloth->setMotionConstraints(nullptr);
+    EXPECT_EQ(0u, cloth->getNbMotionConstraints());
+    EXPECT_EQ(2u, cloth->getNbSeparationConstraints());
+    cloth->release();
 }

@@ -31,6 +31,13 @@ bool AttributesMatch(const VertexWeldAttributes& a, const VertexWeldAttributes& 
     return true;
 }
 
+// A position's whole hash and the next link of its bucket.
+struct ChainLink
+{
+    uint32_t hash;
+    int32_t next;
+};
+
 size_t BucketCountFor(size_t vertexCount)
 {
     size_t buckets = 1;
@@ -56,24 +63,36 @@ bool WeldVertices(dynamic_array<Vector3f>& vertices, dynamic_array<VertexWeldAtt
     if (vertexCount == 0)
         return false;
 
-    // Bucket heads, one spare head, then one chain link per output vertex.
+    // One chain link per output vertex, each input vertex's hash, then the
+    // bucket heads and one spare head. A link keeps its vertex's whole hash,
+    // so a bucket's other positions are passed over without reading them,
+    // and each vertex's bucket head is fetched some vertices ahead.
     const size_t bucketCount = BucketCountFor(vertexCount);
     const uint32_t bucketMask = static_cast<uint32_t>(bucketCount - 1);
-    const size_t tableSize = bucketCount + 1 + vertexCount;
-    int32_t* heads =
-        static_cast<int32_t*>(ORVEX_MALLOC(kMemTempAlloc, tableSize * sizeof(int32_t)));
-    int32_t* next = heads + bucketCount + 1;
+    const size_t bytes = (bucketCount + 1) * sizeof(int32_t) + vertexCount * (sizeof(ChainLink) + sizeof(uint32_t));
+    void* table = ORVEX_MALLOC(kMemTempAlloc, bytes);
+    ChainLink* links = static_cast<ChainLink*>(table);
+    uint32_t* hashes = reinterpret_cast<uint32_t*>(links + vertexCount);
+    int32_t* heads = reinterpret_cast<int32_t*>(hashes + vertexCount);
     for (size_t b = 0; b <= bucketCount; ++b)
         heads[b] = -1;
+    for (size_t i = 0; i < vertexCount; ++i)
+        hashes[i] = PositionHash(vertices[i]);
 
+    constexpr size_t kLookAhead = 16;
     int32_t outputCount = 0;
     for (size_t i = 0; i < vertexCount; ++i)
     {
+        if (i + kLookAhead < vertexCount)
+            __builtin_prefetch(&heads[hashes[i + kLookAhead] & bucketMask]);
         const Vector3f position = vertices[i];
-        const uint32_t bucket = PositionHash(position) & bucketMask;
+        const uint32_t hash = hashes[i];
+        const uint32_t bucket = hash & bucketMask;
         int32_t match = -1;
-        for (int32_t f = heads[bucket]; f >= 0; f = next[f])
+        for (int32_t f = heads[bucket]; f >= 0; f = links[f].next)
         {
+            if (links[f].hash != hash)
+                continue;
             const Vector3f& candidate = vertices[f];
             if (candidate.x == position.x && candidate.y == position.y && candidate.z == position.z &&
                 (!withAttributes || AttributesMatch(attributes[f], attributes[i])))
@@ -91,11 +110,11 @@ bool WeldVertices(dynamic_array<Vector3f>& vertices, dynamic_array<VertexWeldAtt
         vertices[outputCount] = position;
         if (withAttributes)
             attributes[outputCount] = attributes[i];
-        next[outputCount] = heads[bucket];
+        links[outputCount] = ChainLink{hash, heads[bucket]};
         heads[bucket] = outputCount;
         ++outputCount;
     }
-    ORVEX_FREE(kMemTempAlloc, heads);
+    ORVEX_FREE(kMemTempAlloc, table);
 
     if (static_cast<size_t>(outputCount) == vertexCount)
         return false;

@@ -162,6 +162,7 @@ protected:
         component = &AddCapsule(gameObject);
         physicskit::CapsuleControllerDesc desc;
         desc.userData = component;
+        desc.reportCallback = &GetControllerHitReport();
         physicskit::Controller* controller = GetControllerManager()->createController(desc);
         EXPECT_NE(nullptr, controller);
         m_Controllers.push_back(controller);
@@ -232,5 +233,37 @@ TEST_F(ControllerTest, HitsAreRecordedOnlyForAMoverThatHandlesTheMessage)
     EXPECT_EQ(Vector3f(0, 0, 1), hit.moveDirection);
     EXPECT_EQ(0.25f, hit.moveLength);
     EXPECT_EQ(other, report.GetHits()[1].collider) << "a controller hit names the other controller's component";
+}
+
+TEST_F(ControllerTest, AMoveIsBlockedAsTheFilterSaysAndItsHitsAreRecorded)
+{
+    CapsuleCollider* mover = nullptr;
+    CapsuleCollider* other = nullptr;
+    physicskit::Controller& moving = MakeController("mover", 5, mover);
+    physicskit::Controller& standing = MakeController("other", 8, other);
+    // The controllers are the components' shapes; their own static ones go.
+    mover->SetEnabled(false);
+    other->SetEnabled(false);
+    standing.getActor()->setGlobalPose(physicskit::Transform{physicskit::Quat(), physicskit::Vec3{0, 0, 3}});
+    GameObject& wall = MakeObject("wall", Vector3f(0, 0, 6));
+    CapsuleCollider& wallCollider = AddCapsule(wall);
+    MessageListener::AddTo(mover->GetGameObject());
+    ControllerHitReport& report = GetControllerHitReport();
+
+    moving.move(physicskit::Vec3{0, 0, 10}, 0.0f, &GetControllerFilterCallback());
+    EXPECT_NEAR(1.99, moving.getPosition().z, 2e-3) << "stopped by the other controller";
+    ASSERT_EQ(1u, report.GetHits().size());
+    EXPECT_EQ(other, report.GetHits()[0].collider);
+    EXPECT_NEAR(-1.0f, report.GetHits()[0].normal.z, 1e-3f);
+    EXPECT_EQ(10.0f, report.GetHits()[0].moveLength);
+
+    SettingsRecord record;
+    record.matrix[5] = ~(1u << 8);
+    record.matrix[8] = ~(1u << 5);
+    ReadRecord(*m_Manager, record, false, StoredTree::kCurrent);
+    moving.move(physicskit::Vec3{0, 0, 10}, 0.0f, &GetControllerFilterCallback());
+    EXPECT_NEAR(4.99, moving.getPosition().z, 2e-3) << "through the other controller, up to the wall";
+    ASSERT_EQ(2u, report.GetHits().size());
+    EXPECT_EQ(&wallCollider, report.GetHits()[1].collider);
 }
 } // namespace
