@@ -831,7 +831,8 @@ void JobQueue::RunJobFromStack(JobNode* node, JobGroup* finishTarget, bool* fini
         *finishedTarget = finished && group == finishTarget;
 }
 
-int JobQueue::KickGroupAndRunFirst(JobGroup* group, JobNode* first, uintptr_t tag, uint32_t decrement)
+int JobQueue::KickGroupAndRunFirst(JobGroup* group, JobNode* first, uintptr_t tag, uint32_t decrement,
+                                   bool* countedAsStealer)
 {
     if (first != nullptr && group->jobs.TakeIfUnchanged(first, tag) != nullptr)
     {
@@ -847,6 +848,14 @@ int JobQueue::KickGroupAndRunFirst(JobGroup* group, JobNode* first, uintptr_t ta
             {
                 PushJobs(first->NextJob(), last);
                 result = -1;
+            }
+            else if (countedAsStealer != nullptr && *countedAsStealer)
+            {
+                // A lone job pushes nothing that a sleeper could miss: the
+                // stealer stops keeping idle workers awake before it runs the
+                // job, which may take long (a whole physics step, say).
+                m_StealingCount.fetch_sub(1, std::memory_order_seq_cst);
+                *countedAsStealer = false;
             }
             ExecuteJob(first, tag + 2, decrement);
             return result;
@@ -956,6 +965,7 @@ bool JobQueue::StealGroup(bool* spinning)
     if (m_GroupQueue->IsEmpty())
         return false;
     m_StealingCount.fetch_add(1, std::memory_order_seq_cst);
+    bool countedAsStealer = true;
     AtomicNode* holder = m_GroupQueue->Dequeue();
     bool stole = false;
     if (holder != nullptr)
@@ -966,12 +976,13 @@ bool JobQueue::StealGroup(bool* spinning)
         uintptr_t tag;
         JobNode* first = static_cast<JobNode*>(group->jobs.Load(tag));
         if (first != nullptr && IsEven(tag))
-            KickGroupAndRunFirst(group, first, tag, 1 + JobGroup::kHeldBit);
+            KickGroupAndRunFirst(group, first, tag, 1 + JobGroup::kHeldBit, &countedAsStealer);
         else
             DropHold(group);
         stole = true;
     }
-    m_StealingCount.fetch_sub(1, std::memory_order_seq_cst);
+    if (countedAsStealer)
+        m_StealingCount.fetch_sub(1, std::memory_order_seq_cst);
     return stole;
 }
 

@@ -210,7 +210,10 @@ private:
     bool ExecuteJob(JobNode* node, uintptr_t newTag, uint32_t decrement);
     bool ExecuteJobFromStack(JobGroup* finishTarget, bool* finishedTarget);
     void RunJobFromStack(JobNode* node, JobGroup* finishTarget, bool* finishedTarget);
-    int KickGroupAndRunFirst(JobGroup* group, JobNode* first, uintptr_t tag, uint32_t decrement);
+    // A stealer passes its flag: it leaves the stealers (and clears the flag)
+    // before running a lone job.
+    int KickGroupAndRunFirst(JobGroup* group, JobNode* first, uintptr_t tag, uint32_t decrement,
+                             bool* countedAsStealer = nullptr);
     void DropHold(JobGroup* group);
     // Parks the jobs behind the group's dependency, or pushes them when it is
     // already complete; true when jobs went to the job stack.

@@ -373,6 +373,44 @@ TEST(MultiWakeSemaphore, SignalOfSeveralWakesThatManyWaitersAndKeepsEarlySignals
     EXPECT_EQ(4, woke.load());
 }
 
+// A lone job that a thread takes off the group queue and runs itself pushes
+// nothing that a sleeper could miss: while it runs (a long job, as a physics
+// step is) the idle workers go to sleep instead of spinning until it ends.
+struct LongLoneJob
+{
+    JobQueue* queue;
+    std::thread::id waiter;
+    std::atomic<bool> othersSlept{false};
+};
+void WaitForTheIdleWorkersToSleep(void* userData)
+{
+    LongLoneJob* job = static_cast<LongLoneJob*>(userData);
+    const int idle = job->queue->GetThreadCount() - (std::this_thread::get_id() == job->waiter ? 0 : 1);
+    job->othersSlept = BecomesTrue([&] { return job->queue->GetSleepingWorkerCount() == idle; });
+}
+
+TEST(JobQueue, IdleWorkersSleepWhileAStolenLoneJobRuns)
+{
+    JobQueue queue(3, -1, 0, "Test Queue", "Test Worker");
+    EXPECT_TRUE(BecomesTrue([&] { return queue.GetSleepingWorkerCount() == 3; }));
+    for (int round = 0; round < 3; ++round)
+    {
+        LongLoneJob job;
+        job.queue = &queue;
+        job.waiter = std::this_thread::get_id();
+        JobWaitHandle fence = queue.ScheduleJob(&WaitForTheIdleWorkersToSleep, &job, queue.GetDefaultFence(),
+                                                kScheduleJobQueued);
+        // The waiter takes the group off the queue unless the woken worker was quicker.
+        while (!JobQueue::IsGroupComplete(fence.group, fence.version))
+        {
+            if (!queue.ExecuteOneJob())
+                std::this_thread::yield();
+        }
+        EXPECT_TRUE(job.othersSlept.load()) << "round " << round;
+    }
+    queue.Shutdown(JobQueue::kQuitWhenIdle);
+}
+
 // Idle workers look for work for a short while only, then sleep; a worker
 // woken for work that another thread ran meanwhile sleeps again, and sleeping
 // workers still wake up for work that only they can run.

@@ -117,6 +117,155 @@ void GlobalPose(const Skeleton& skeleton, const SkeletonPoseT<T>& local, Skeleto
         g[i] = Compose(g[nodes[i].m_ParentId], l[i]);
 }
 
+#if KINETRA_HAS_SSE
+// Each node's composition waits on its parent's rotation (a product, its
+// length and two refinement steps), and one node's instructions fill the
+// processor's window, so a node-by-node loop runs at the latency of that
+// chain. Nodes that follow each other but do not descend from each other are
+// composed together here, one node per lane. Every lane performs the
+// operations of ComposeXform in the same order on the same values (lane x
+// of the vector form is the x lane here, and so on for y, z and w), so the
+// results are the same bits.
+struct Lanes
+{
+    __m128 x, y, z, w;
+};
+
+inline Lanes Transpose(__m128 a, __m128 b, __m128 c, __m128 d)
+{
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    return {a, b, c, d};
+}
+
+inline __m128 Cross3Lane(__m128 ay, __m128 az, __m128 by, __m128 bz)
+{
+    return _mm_sub_ps(_mm_mul_ps(ay, bz), _mm_mul_ps(az, by));
+}
+
+// out[k] = ComposeXform(*parent[k], *child[k]) for k < count (3 or 4); the
+// lanes past count repeat the first node and are not stored. Everything is
+// read before anything is written, so a child may be its own output.
+void ComposeXformBatch(const xform* const parent[4], const xform* const child[4], xform* const out[4],
+                       uint32_t count)
+{
+    __m128 scaled[4];
+    __m128 scale[4];
+    __m128 parentT[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        scaled[k] = _mm_mul_ps(parent[k]->s.v, child[k]->t.v);
+        scale[k] = _mm_mul_ps(parent[k]->s.v, child[k]->s.v);
+        parentT[k] = parent[k]->t.v;
+    }
+    const Lanes a = Transpose(parent[0]->q.v, parent[1]->q.v, parent[2]->q.v, parent[3]->q.v);
+    const Lanes b = Transpose(child[0]->q.v, child[1]->q.v, child[2]->q.v, child[3]->q.v);
+    const Lanes v = Transpose(scaled[0], scaled[1], scaled[2], scaled[3]);
+
+    // MultiplyQuat: a.w b + (1, 1, 1, -1) (a.xyzx b.wwwx + a.yzxy b.zxyy) - a.zxyz b.yzxz.
+    const __m128 mx =
+        _mm_sub_ps(_mm_add_ps(_mm_mul_ps(a.w, b.x), _mm_add_ps(_mm_mul_ps(a.x, b.w), _mm_mul_ps(a.y, b.z))),
+                   _mm_mul_ps(a.z, b.y));
+    const __m128 my =
+        _mm_sub_ps(_mm_add_ps(_mm_mul_ps(a.w, b.y), _mm_add_ps(_mm_mul_ps(a.y, b.w), _mm_mul_ps(a.z, b.x))),
+                   _mm_mul_ps(a.x, b.z));
+    const __m128 mz =
+        _mm_sub_ps(_mm_add_ps(_mm_mul_ps(a.w, b.z), _mm_add_ps(_mm_mul_ps(a.z, b.w), _mm_mul_ps(a.x, b.y))),
+                   _mm_mul_ps(a.y, b.x));
+    // The sign -1 negates exactly, and x + (-y) is x - y.
+    const __m128 mw =
+        _mm_sub_ps(_mm_sub_ps(_mm_mul_ps(a.w, b.w), _mm_add_ps(_mm_mul_ps(a.x, b.x), _mm_mul_ps(a.y, b.y))),
+                   _mm_mul_ps(a.z, b.z));
+
+    // NormalizeQuat: the dot product sums (x + z) + (y + w) in every lane.
+    const __m128 n = _mm_add_ps(_mm_add_ps(_mm_mul_ps(mx, mx), _mm_mul_ps(mz, mz)),
+                                _mm_add_ps(_mm_mul_ps(my, my), _mm_mul_ps(mw, mw)));
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 e = _mm_rsqrt_ps(n);
+    __m128 r = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(half, e), _mm_sub_ps(one, _mm_mul_ps(_mm_mul_ps(n, e), e))));
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_mul_ps(half, r), _mm_sub_ps(one, _mm_mul_ps(_mm_mul_ps(n, r), r))));
+    const __m128 zero = _mm_cmpeq_ps(n, _mm_setzero_ps());
+    r = _mm_or_ps(_mm_and_ps(zero, e), _mm_andnot_ps(zero, r));
+    const Lanes q = Transpose(_mm_mul_ps(mx, r), _mm_mul_ps(my, r), _mm_mul_ps(mz, r), _mm_mul_ps(mw, r));
+
+    // RotateVector(parent.q, parent.s child.t): c = 2 (u x v), v + q.w c + u x c.
+    __m128 cx = Cross3Lane(a.y, a.z, v.y, v.z);
+    __m128 cy = Cross3Lane(a.z, a.x, v.z, v.x);
+    __m128 cz = Cross3Lane(a.x, a.y, v.x, v.y);
+    __m128 cw = Cross3Lane(a.w, a.w, v.w, v.w);
+    cx = _mm_add_ps(cx, cx);
+    cy = _mm_add_ps(cy, cy);
+    cz = _mm_add_ps(cz, cz);
+    cw = _mm_add_ps(cw, cw);
+    const __m128 rx = _mm_add_ps(_mm_add_ps(v.x, _mm_mul_ps(a.w, cx)), Cross3Lane(a.y, a.z, cy, cz));
+    const __m128 ry = _mm_add_ps(_mm_add_ps(v.y, _mm_mul_ps(a.w, cy)), Cross3Lane(a.z, a.x, cz, cx));
+    const __m128 rz = _mm_add_ps(_mm_add_ps(v.z, _mm_mul_ps(a.w, cz)), Cross3Lane(a.x, a.y, cx, cy));
+    const __m128 rw = _mm_add_ps(_mm_add_ps(v.w, _mm_mul_ps(a.w, cw)), Cross3Lane(a.w, a.w, cw, cw));
+    const Lanes rotated = Transpose(rx, ry, rz, rw);
+
+    const __m128 rotatedRows[4] = {rotated.x, rotated.y, rotated.z, rotated.w};
+    const __m128 qRows[4] = {q.x, q.y, q.z, q.w};
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        out[k]->t.v = _mm_add_ps(parentT[k], rotatedRows[k]);
+        out[k]->q.v = qRows[k];
+        out[k]->s.v = scale[k];
+    }
+}
+
+// Runs of up to four consecutive nodes whose parents all precede the run go
+// through the batch; a node whose parent is in its run starts the next run.
+template <>
+void GlobalPose(const Skeleton& skeleton, const SkeletonPoseT<xform>& local, SkeletonPoseT<xform>& global)
+{
+    const uint32_t count = skeleton.m_Count;
+    if (count == 0)
+        return;
+    const Node* nodes = skeleton.m_Node.Get();
+    const xform* l = local.m_X.Get();
+    xform* g = global.m_X.Get();
+    g[0] = l[0];
+    uint32_t i = 1;
+    while (i < count)
+    {
+        uint32_t end = i + 1;
+        while (end < count && end - i < 4 && nodes[end].m_ParentId >= 0 &&
+               static_cast<uint32_t>(nodes[end].m_ParentId) < i)
+            ++end;
+        const uint32_t run = end - i;
+        if (run == 1)
+        {
+            g[i] = ComposeXform(g[nodes[i].m_ParentId], l[i]);
+            ++i;
+            continue;
+        }
+        if (run == 2)
+        {
+            // Two lanes do not pay for the transposes; two independent
+            // compositions in one block overlap as well.
+            const xform first = ComposeXform(g[nodes[i].m_ParentId], l[i]);
+            const xform second = ComposeXform(g[nodes[i + 1].m_ParentId], l[i + 1]);
+            g[i] = first;
+            g[i + 1] = second;
+            i = end;
+            continue;
+        }
+        const xform* parent[4];
+        const xform* child[4];
+        xform* out[4];
+        for (uint32_t k = 0; k < 4; ++k)
+        {
+            const uint32_t node = k < run ? i + k : i;
+            parent[k] = &g[nodes[node].m_ParentId];
+            child[k] = &l[node];
+            out[k] = &g[node];
+        }
+        ComposeXformBatch(parent, child, out, run);
+        i = end;
+    }
+}
+#endif
+
 template <class T>
 void GlobalChain(const Skeleton& skeleton, const SkeletonPoseT<T>& local, SkeletonPoseT<T>& global,
                  int32_t node, int32_t stop)

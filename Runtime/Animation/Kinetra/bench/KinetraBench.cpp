@@ -377,6 +377,24 @@ void BM_ComputeGlobalPose100(benchmark::State& state)
 }
 BENCHMARK(BM_ComputeGlobalPose100);
 
+// The latency floor of the pose above: its deepest node is 26 levels below the
+// root, and each level waits on its parent's rotation, so no order of the
+// work composes the 100 nodes faster than this chain of 27.
+void BM_ComputeGlobalPoseChain27(benchmark::State& state)
+{
+    PoseSetUp s;
+    Skeleton* chain = CreateSkeleton(27, 0, s.heap);
+    for (uint32_t i = 1; i < 27; ++i)
+        chain->m_Node[i].m_ParentId = static_cast<int32_t>(i - 1);
+    for (auto _ : state)
+    {
+        ComputeGlobalPose(*chain, *s.local, *s.global);
+        benchmark::ClobberMemory();
+    }
+    DestroySkeleton(chain, s.heap);
+}
+BENCHMARK(BM_ComputeGlobalPoseChain27);
+
 void BM_MatrixChain100(benchmark::State& state)
 {
     PoseSetUp s;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Geometry>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "Runtime/Animation/Kinetra/Skeleton/Skeleton.h"
@@ -225,6 +227,54 @@ TEST_F(KinetraSkeleton, LocalChainOfGlobalPoseRestoresARandomPose)
     CopySkeletonPose(localMatrices, chained);
     ComputeGlobalChain(skeleton, localMatrices, chained, 9, 0);
     EXPECT_NEAR(chained.m_X[9].c[3].x, expected.c[3].x, 1e-4f);
+}
+
+// The global pose is the node-by-node composition bit for bit, whatever the
+// order of the parents (runs of siblings, chains, parents far back), with
+// non-uniform scales, w lanes that are not 0 or 1, a zero rotation product and
+// the local pose as its own output.
+TEST_F(KinetraSkeleton, GlobalPoseHasTheBitsOfTheNodeByNodeComposition)
+{
+    std::vector<int32_t> fan(11, 0);
+    fan[0] = -1;
+    std::vector<int32_t> chain(9);
+    for (int32_t i = 0; i < 9; ++i)
+        chain[i] = i - 1;
+    std::vector<int32_t> recent(64);
+    std::mt19937 random(5);
+    recent[0] = -1;
+    for (int32_t i = 1; i < 64; ++i)
+        recent[i] = i - 1 - static_cast<int32_t>(random() % std::min<uint32_t>(static_cast<uint32_t>(i), 8));
+    const std::vector<int32_t> cases[] = {
+        fan, chain, recent, {-1, 0, 0, 1, 1, 2, 2, 3, 0, 8, 8, 8, 8, 8, 4}, {-1, 0}, {-1, 0, 0}, {-1, 0, 1, 1, 1}};
+    for (const std::vector<int32_t>& parents : cases)
+    {
+        Skeleton& skeleton = Make(parents);
+        SkeletonPose& local = Pose(skeleton);
+        SkeletonPose& global = Pose(skeleton);
+        FillRandomPose(local, static_cast<uint32_t>(parents.size()));
+        for (uint32_t i = 0; i < local.m_Count; ++i)
+        {
+            local.m_X[i].t.w = 0.25f * static_cast<float>(i);
+            local.m_X[i].s.w = -1.5f;
+        }
+        if (local.m_Count > 3)
+            local.m_X[3].q = {0, 0, 0, 0};
+        std::vector<xform> expected(local.m_Count);
+        expected[0] = local.m_X[0];
+        for (uint32_t i = 1; i < local.m_Count; ++i)
+            expected[i] = ComposeXform(expected[static_cast<size_t>(parents[i])], local.m_X[i]);
+
+        ComputeGlobalPose(skeleton, local, global);
+        ComputeGlobalPose(skeleton, local, local);
+        for (uint32_t i = 0; i < local.m_Count; ++i)
+        {
+            EXPECT_EQ(std::memcmp(&global.m_X[i], &expected[i], sizeof(xform)), 0)
+                << parents.size() << " nodes, node " << i;
+            EXPECT_EQ(std::memcmp(&local.m_X[i], &expected[i], sizeof(xform)), 0)
+                << parents.size() << " nodes in place, node " << i;
+        }
+    }
 }
 
 TEST_F(KinetraSkeleton, ParentWithAZeroScaleLaneGivesAnIdentityInverse)
