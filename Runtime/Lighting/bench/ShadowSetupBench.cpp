@@ -193,8 +193,14 @@ void RunJob(benchmark::State& state, bool cullCascades)
         benchmark::DoNotOptimize(header.worldToShadow);
     }
     int reaching = 0;
+    uint64_t signature = 0;
     for (const ShadowCasterNodeRecord& record : header.casters)
+    {
         reaching += record.cascadeMask != 0 ? 1 : 0;
+        signature = signature * 31 + record.cascadeMask;
+    }
+    // Equal for equal masks in the same order.
+    state.counters["mask signature"] = static_cast<double>(signature % 1000003);
     state.counters["casters"] = static_cast<double>(header.casters.size());
     state.counters["parts"] = static_cast<double>(header.parts.size());
     state.counters["casters in a cascade"] = reaching;
