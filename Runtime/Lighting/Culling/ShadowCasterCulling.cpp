@@ -391,9 +391,23 @@ namespace
 // clears each caster's bit of a cascade whose planes it lies outside. Every
 // plane value is formed in the order of the one-caster test, so the masks
 // come out the same.
+// One plane spread over four lanes: normal, distance, absolute normal.
+struct PlaneLanes
+{
+    __m128 x, y, z, distance, absX, absY, absZ;
+};
+
+PlaneLanes SpreadPlane(const Plane& plane)
+{
+    return PlaneLanes{_mm_set1_ps(plane.normal.x),           _mm_set1_ps(plane.normal.y),
+                      _mm_set1_ps(plane.normal.z),           _mm_set1_ps(plane.distance),
+                      _mm_set1_ps(std::fabs(plane.normal.x)), _mm_set1_ps(std::fabs(plane.normal.y)),
+                      _mm_set1_ps(std::fabs(plane.normal.z))};
+}
+
 void CullFourCastersAgainstCascadePlanes(const ShadowCasterCascadeRecord* four, uint32_t masks[4], int cascadeCount,
                                          const ShadowCascadeRecord* cascades,
-                                         const Plane planes[][kMaxCullingPlanes], const int planeCounts[])
+                                         const PlaneLanes planes[][kMaxCullingPlanes], const int planeCounts[])
 {
     const __m128 cx = _mm_setr_ps(four[0].worldAABB.m_Center.x, four[1].worldAABB.m_Center.x,
                                   four[2].worldAABB.m_Center.x, four[3].worldAABB.m_Center.x);
@@ -416,14 +430,12 @@ void CullFourCastersAgainstCascadePlanes(const ShadowCasterCascadeRecord* four, 
         __m128 outside = zero;
         for (int p = 0; p < planeCounts[k]; ++p)
         {
-            const Plane& plane = planes[k][p];
-            const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(plane.normal.x), cx),
-                                                     _mm_mul_ps(_mm_set1_ps(plane.normal.y), cy)),
-                                          _mm_mul_ps(_mm_set1_ps(plane.normal.z), cz));
-            const __m128 extent = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(std::fabs(plane.normal.x)), ex),
-                                                        _mm_mul_ps(_mm_set1_ps(std::fabs(plane.normal.y)), ey)),
-                                             _mm_mul_ps(_mm_set1_ps(std::fabs(plane.normal.z)), ez));
-            const __m128 value = _mm_add_ps(_mm_add_ps(dot, _mm_set1_ps(plane.distance)), extent);
+            const PlaneLanes& plane = planes[k][p];
+            const __m128 dot =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(plane.x, cx), _mm_mul_ps(plane.y, cy)), _mm_mul_ps(plane.z, cz));
+            const __m128 extent = _mm_add_ps(_mm_add_ps(_mm_mul_ps(plane.absX, ex), _mm_mul_ps(plane.absY, ey)),
+                                             _mm_mul_ps(plane.absZ, ez));
+            const __m128 value = _mm_add_ps(_mm_add_ps(dot, plane.distance), extent);
             outside = _mm_or_ps(outside, _mm_cmplt_ps(value, zero));
             if (_mm_movemask_ps(outside) == 15)
                 break;
@@ -494,15 +506,21 @@ void CullCascadeCasters(ShadowCasterCascadeRecord* casters, int casterCount, con
     int i = 0;
 #if defined(__SSE2__)
     if (cascadeCount > 1)
+    {
+        PlaneLanes lanes[4][kMaxCullingPlanes];
+        for (int k = 0; k < cascadeCount; ++k)
+            for (int p = 0; p < planeCounts[k]; ++p)
+                lanes[k][p] = SpreadPlane(planes[k][p]);
         for (; i + 4 <= casterCount; i += 4)
         {
             uint32_t masks[4];
             for (int j = 0; j < 4; ++j)
                 masks[j] = stableFitMask(casters[i + j].worldAABB);
-            CullFourCastersAgainstCascadePlanes(casters + i, masks, cascadeCount, cascades, planes, planeCounts);
+            CullFourCastersAgainstCascadePlanes(casters + i, masks, cascadeCount, cascades, lanes, planeCounts);
             for (int j = 0; j < 4; ++j)
                 casters[i + j].cascadeMask = masks[j];
         }
+    }
 #endif
     for (; i < casterCount; ++i)
     {
