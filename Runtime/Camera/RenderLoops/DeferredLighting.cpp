@@ -357,10 +357,11 @@ void FillVisibleLightEntry(VisibleLightEntry& entry, const CulledLight& light, i
 {
     entry.light = &light;
     // The shadow culling of this system precomputes no shadow data, so every
-    // shadowed light asks for a shadow job.
+    // shadowed light whose caster culling found casters asks for a shadow
+    // job.
     entry.precomputedShadowData = nullptr;
     entry.shadowJob = nullptr;
-    if (light.hasShadowCasters && qualityShadows != 0 && light.lightData->m_Shadows.m_Type != 0)
+    if (qualityShadows != 0 && light.lightData->m_Shadows.m_Type != 0 && LightHasVisibleShadowCasters(light))
         entry.shadowJob = PrepareShadowMapJob(light, receiverBounds);
 }
 } // namespace

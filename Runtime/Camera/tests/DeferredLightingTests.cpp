@@ -8,17 +8,24 @@
 #include <vector>
 
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/MeshFilter/MeshFilter.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Lighting/Light/Light.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Lighting/Shadows/ShadowMapJob.h"
 #include "Runtime/Meshes/Mesh/BuiltinMeshes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Shader/Shader.h"
@@ -636,6 +643,134 @@ TEST_F(DeferredLightingTest, ShadowJobWithoutShadowTextureLightsWithoutShadows)
     EXPECT_EQ(0.0f, offsets.y);
     EXPECT_TRUE(ContainsPrefix(m_Device.log, "mesh"));
     ReleaseShadowMapJob(entry.shadowJob);
+}
+
+namespace
+{
+// The deferred light pass over a real cull: a camera at the origin looking
+// down +z, a unit cube caster 10 in front of it, hard shadows out to 50 on
+// a device that can render every shadow-map format.
+class DeferredLightShadowsTest : public DeferredLightingTest
+{
+protected:
+    DeferredLightShadowsTest()
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        std::fill(std::begin(caps.supportsRenderTextureFormat), std::end(caps.supportsRenderTextureFormat), true);
+        caps.videoMemoryMB = 480.0f;
+        caps.maxTextureSize = 8192;
+        caps.maxCubeMapSize = 8192;
+        caps.hasShadowSamplers = true;
+        caps.hasRenderToCubemap = true;
+        m_SavedQuality = GetQualitySettingsIfExists();
+        m_Quality = static_cast<QualitySettings*>(
+            ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Quality->Reset();
+        SetGameManagerInSlot(kQualitySettingsSlot, m_Quality);
+        QualitySetting& level = m_Quality->GetQualitySettings()[static_cast<size_t>(m_Quality->GetCurrentIndex())];
+        level.shadows = 2;
+        level.shadowDistance = 50.0f;
+
+        m_Cube = static_cast<Mesh*>(
+            AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
+        Vector3f corners[8];
+        for (int i = 0; i < 8; ++i)
+            corners[i] = Vector3f(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+        m_Cube->SetVertices(corners, 8);
+        m_Cube->RecalculateBounds();
+        GameObject& caster = CreateGameObject("Caster", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        m_Objects.push_back(&caster);
+        caster.GetTransform().SetPosition(kCasterPosition);
+        static_cast<MeshFilter*>(caster.FindComponentByExactClassID(MeshFilter::kClassID))->SetSharedMesh(m_Cube);
+    }
+    ~DeferredLightShadowsTest() override
+    {
+        for (GameObject* object : m_Objects)
+            DestroyObjectImmediate(object, 0);
+        DestroyAndFreeObject(m_Cube);
+        SetGameManagerInSlot(kQualitySettingsSlot, m_SavedQuality);
+        DestroyObjectImmediate(m_Quality, 0);
+    }
+    Light& MakeLight(int type, const Vector3f& position, const Quaternionf& rotation)
+    {
+        GameObject& object = CreateGameObject("Light", "Transform", "Light", nullptr);
+        m_Objects.push_back(&object);
+        object.GetTransform().SetPosition(position);
+        object.GetTransform().SetRotation(rotation);
+        Light& light = *static_cast<Light*>(object.FindComponentDerivedFrom(Light::kClassID));
+        SharedLightData& data = light.GetWritableLightData();
+        data.m_Type = type;
+        data.m_Range = 8.0f;
+        data.m_Shadows.m_Type = 1;
+        light.Precalc();
+        return light;
+    }
+
+    static inline const Vector3f kCasterPosition{0.0f, 0.0f, 10.0f};
+    QualitySettings* m_Quality = nullptr;
+    QualitySettings* m_SavedQuality = nullptr;
+    Mesh* m_Cube = nullptr;
+    std::vector<GameObject*> m_Objects;
+};
+} // namespace
+
+// Neither light nor caster culling marks a light's record as having casters:
+// the light pass asks the caster culling itself, so a shadowed light whose
+// culling found the cube gets a shadow job over it, and one that found no
+// caster gets none.
+TEST_F(DeferredLightShadowsTest, ShadowedLightsOfARealCullGetAShadowJobOverTheirCasters)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+        Vector3f position;
+        Quaternionf rotation;
+        bool castsOnCube;
+    } cases[] = {
+        // Straight down onto the cube; the main light.
+        {"directional", kLightDirectional, Vector3f(0, 10, 10), AxisAngleToQuaternion(Vector3f(1, 0, 0), 1.5707964f),
+         true},
+        {"point", kLightPoint, Vector3f(0, 3, 10), Quaternionf(), true},
+        // In view, but its range ends before the cube.
+        {"point out of reach", kLightPoint, Vector3f(12, 0, 30), Quaternionf(), false},
+    };
+    Camera& camera = Make();
+    camera.SetNear(0.3f);
+    camera.SetFar(100.0f);
+    camera.SetRenderingPath(Camera::kRenderPathDeferred);
+    for (const Case& c : cases)
+    {
+        Light& light = MakeLight(c.type, c.position, c.rotation);
+        CullResults results;
+        camera.Cull(results);
+        ASSERT_TRUE(results.isValid) << c.name;
+        ASSERT_EQ(1u, results.activeLights.lights.size()) << c.name;
+        const bool main = c.type == kLightDirectional;
+        EXPECT_EQ(main ? 0 : -1, results.mainLightIndex) << c.name;
+
+        VisibleLightList list;
+        PrepareVisibleLightList(list, results.activeLights, results, results.shadowCullData,
+                                AABB(kCasterPosition, Vector3f(4.0f, 4.0f, 4.0f)));
+        EXPECT_EQ(main, list.hasMainLight) << c.name;
+        EXPECT_EQ(main ? 0 : 1, list.count) << c.name;
+        ShadowMapJobHeader* job = main ? list.mainLight.shadowJob
+                                       : list.count == 1 ? list.entries[0].shadowJob : nullptr;
+        EXPECT_EQ(c.castsOnCube, job != nullptr) << c.name;
+        if (job != nullptr)
+        {
+            SyncFence(job->setupFence);
+            EXPECT_EQ(1u, job->nodes.nodes.size()) << c.name;
+            EXPECT_EQ(c.type, job->light.type) << c.name;
+            EXPECT_EQ(Vector3f(-0.5f, -0.5f, 9.5f), job->casterBounds.m_Min) << c.name;
+            EXPECT_EQ(Vector3f(0.5f, 0.5f, 10.5f), job->casterBounds.m_Max) << c.name;
+        }
+        ReleaseVisibleLightList(list);
+
+        GameObject* object = &light.GetGameObject();
+        std::erase(m_Objects, object);
+        DestroyObjectImmediate(object, 0);
+    }
 }
 
 TEST_F(DeferredLightingTest, EachStateIsAskedOfTheDeviceOncePerPass)

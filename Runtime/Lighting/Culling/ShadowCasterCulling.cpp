@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/NodeCulling.h"
@@ -381,6 +384,71 @@ void CullShadowCastersForExtraLights(int first, int end, const ShadowCasterCulli
     CullShadowCastersForRange(first, end, input, cameraData, lights);
 }
 
+namespace
+{
+#if defined(__SSE2__)
+// The box-against-planes test of four casters at once, cascade by cascade:
+// clears each caster's bit of a cascade whose planes it lies outside. Every
+// plane value is formed in the order of the one-caster test, so the masks
+// come out the same.
+// One plane spread over four lanes: normal, distance, absolute normal.
+struct PlaneLanes
+{
+    __m128 x, y, z, distance, absX, absY, absZ;
+};
+
+PlaneLanes SpreadPlane(const Plane& plane)
+{
+    return PlaneLanes{_mm_set1_ps(plane.normal.x),           _mm_set1_ps(plane.normal.y),
+                      _mm_set1_ps(plane.normal.z),           _mm_set1_ps(plane.distance),
+                      _mm_set1_ps(std::fabs(plane.normal.x)), _mm_set1_ps(std::fabs(plane.normal.y)),
+                      _mm_set1_ps(std::fabs(plane.normal.z))};
+}
+
+void CullFourCastersAgainstCascadePlanes(const ShadowCasterCascadeRecord* four, uint32_t masks[4], int cascadeCount,
+                                         const ShadowCascadeRecord* cascades,
+                                         const PlaneLanes planes[][kMaxCullingPlanes], const int planeCounts[])
+{
+    const __m128 cx = _mm_setr_ps(four[0].worldAABB.m_Center.x, four[1].worldAABB.m_Center.x,
+                                  four[2].worldAABB.m_Center.x, four[3].worldAABB.m_Center.x);
+    const __m128 cy = _mm_setr_ps(four[0].worldAABB.m_Center.y, four[1].worldAABB.m_Center.y,
+                                  four[2].worldAABB.m_Center.y, four[3].worldAABB.m_Center.y);
+    const __m128 cz = _mm_setr_ps(four[0].worldAABB.m_Center.z, four[1].worldAABB.m_Center.z,
+                                  four[2].worldAABB.m_Center.z, four[3].worldAABB.m_Center.z);
+    const __m128 ex = _mm_setr_ps(four[0].worldAABB.m_Extent.x, four[1].worldAABB.m_Extent.x,
+                                  four[2].worldAABB.m_Extent.x, four[3].worldAABB.m_Extent.x);
+    const __m128 ey = _mm_setr_ps(four[0].worldAABB.m_Extent.y, four[1].worldAABB.m_Extent.y,
+                                  four[2].worldAABB.m_Extent.y, four[3].worldAABB.m_Extent.y);
+    const __m128 ez = _mm_setr_ps(four[0].worldAABB.m_Extent.z, four[1].worldAABB.m_Extent.z,
+                                  four[2].worldAABB.m_Extent.z, four[3].worldAABB.m_Extent.z);
+    const __m128 zero = _mm_setzero_ps();
+    for (int k = 0; k < cascadeCount; ++k)
+    {
+        const uint32_t bit = 1u << k;
+        if (!cascades[k].used || ((masks[0] | masks[1] | masks[2] | masks[3]) & bit) == 0)
+            continue;
+        __m128 outside = zero;
+        for (int p = 0; p < planeCounts[k]; ++p)
+        {
+            const PlaneLanes& plane = planes[k][p];
+            const __m128 dot =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(plane.x, cx), _mm_mul_ps(plane.y, cy)), _mm_mul_ps(plane.z, cz));
+            const __m128 extent = _mm_add_ps(_mm_add_ps(_mm_mul_ps(plane.absX, ex), _mm_mul_ps(plane.absY, ey)),
+                                             _mm_mul_ps(plane.absZ, ez));
+            const __m128 value = _mm_add_ps(_mm_add_ps(dot, plane.distance), extent);
+            outside = _mm_or_ps(outside, _mm_cmplt_ps(value, zero));
+            if (_mm_movemask_ps(outside) == 15)
+                break;
+        }
+        const int out = _mm_movemask_ps(outside);
+        for (int j = 0; j < 4; ++j)
+            if ((out >> j) & 1)
+                masks[j] &= ~bit;
+    }
+}
+#endif
+} // namespace
+
 void CullCascadeCasters(ShadowCasterCascadeRecord* casters, int casterCount, const ShadowCascadeRecord* cascades,
                         int cascadeCount, const Vector3f lightAxes[3], const Vector3f& lightDirection,
                         const ShadowCullData& cameraData)
@@ -417,26 +485,48 @@ void CullCascadeCasters(ShadowCasterCascadeRecord* casters, int casterCount, con
                                                          planes[k], skip, nearScale, farScale);
         }
     }
-    for (int i = 0; i < casterCount; ++i)
+    auto stableFitMask = [&](const AABB& box) {
+        uint32_t mask = (1u << cascadeCount) - 1u;
+        if (!stableFit)
+            return mask;
+        const float x = Dot(box.m_Center, lightAxes[0]);
+        const float y = Dot(box.m_Center, lightAxes[1]);
+        const float reach = Magnitude(box.m_Extent);
+        for (int k = 0; k < cascadeCount; ++k)
+        {
+            if (!cascades[k].used)
+                continue;
+            const float dx = x - centers[k][0];
+            const float dy = y - centers[k][1];
+            if (std::sqrt(dx * dx + dy * dy) > reach + cascades[k].splitSphereRadius)
+                mask &= ~(1u << k);
+        }
+        return mask;
+    };
+    int i = 0;
+#if defined(__SSE2__)
+    if (cascadeCount > 1)
+    {
+        PlaneLanes lanes[4][kMaxCullingPlanes];
+        for (int k = 0; k < cascadeCount; ++k)
+            for (int p = 0; p < planeCounts[k]; ++p)
+                lanes[k][p] = SpreadPlane(planes[k][p]);
+        for (; i + 4 <= casterCount; i += 4)
+        {
+            uint32_t masks[4];
+            for (int j = 0; j < 4; ++j)
+                masks[j] = stableFitMask(casters[i + j].worldAABB);
+            CullFourCastersAgainstCascadePlanes(casters + i, masks, cascadeCount, cascades, lanes, planeCounts);
+            for (int j = 0; j < 4; ++j)
+                casters[i + j].cascadeMask = masks[j];
+        }
+    }
+#endif
+    for (; i < casterCount; ++i)
     {
         ShadowCasterCascadeRecord& caster = casters[i];
-        uint32_t mask = (1u << cascadeCount) - 1u;
         const AABB& box = caster.worldAABB;
-        if (stableFit)
-        {
-            const float x = Dot(box.m_Center, lightAxes[0]);
-            const float y = Dot(box.m_Center, lightAxes[1]);
-            const float reach = Magnitude(box.m_Extent);
-            for (int k = 0; k < cascadeCount; ++k)
-            {
-                if (!cascades[k].used)
-                    continue;
-                const float dx = x - centers[k][0];
-                const float dy = y - centers[k][1];
-                if (std::sqrt(dx * dx + dy * dy) > reach + cascades[k].splitSphereRadius)
-                    mask &= ~(1u << k);
-            }
-        }
+        uint32_t mask = stableFitMask(box);
         if (cascadeCount > 1)
             for (int k = 0; k < cascadeCount; ++k)
                 if (cascades[k].used && (mask & (1u << k)) != 0 && !TestAABBAgainstPlanes(box, planes[k], planeCounts[k]))

@@ -48,6 +48,95 @@ void InsertionSort(ShadowCasterSortItem* first, ShadowCasterSortItem* last)
     }
 }
 
+// Hoare's partition around the pivot's value: [first, split) ends with keys
+// not above it, [split, last) with keys not below it. The pivot is the median
+// of keys of the range, so both scans stop inside it.
+ShadowCasterSortItem* PartitionOneByOne(ShadowCasterSortItem* first, ShadowCasterSortItem* last, uint64_t pivot)
+{
+    ShadowCasterSortItem* i = first - 1;
+    ShadowCasterSortItem* j = last;
+    for (;;)
+    {
+        do
+            ++i;
+        while (i->key < pivot);
+        do
+            --j;
+        while (j->key > pivot);
+        if (i >= j)
+            return j + 1;
+        std::swap(*i, *j);
+    }
+}
+
+constexpr ptrdiff_t kPartitionBlock = 64;
+
+// The same partition in blocks: each side's block is scanned first, noting
+// without branches where the items that belong on the other side are, and
+// those are then swapped in pairs, so that the scans cost no mispredicted
+// branch per item. The few items left between the last blocks go one by one.
+ShadowCasterSortItem* PartitionInBlocks(ShadowCasterSortItem* first, ShadowCasterSortItem* last, uint64_t pivot)
+{
+    ShadowCasterSortItem* left = first;
+    ShadowCasterSortItem* right = last;
+    uint8_t leftOffsets[kPartitionBlock];
+    uint8_t rightOffsets[kPartitionBlock];
+    int leftStart = 0, leftCount = 0, rightStart = 0, rightCount = 0;
+    while (right - left > 2 * kPartitionBlock)
+    {
+        if (leftCount == 0)
+        {
+            leftStart = 0;
+            for (int k = 0; k < kPartitionBlock; ++k)
+            {
+                leftOffsets[leftCount] = static_cast<uint8_t>(k);
+                leftCount += left[k].key >= pivot ? 1 : 0;
+            }
+        }
+        if (rightCount == 0)
+        {
+            rightStart = 0;
+            for (int k = 0; k < kPartitionBlock; ++k)
+            {
+                rightOffsets[rightCount] = static_cast<uint8_t>(k);
+                rightCount += (right - 1 - k)->key <= pivot ? 1 : 0;
+            }
+        }
+        const int pairs = std::min(leftCount, rightCount);
+        for (int k = 0; k < pairs; ++k)
+            std::swap(left[leftOffsets[leftStart + k]], *(right - 1 - rightOffsets[rightStart + k]));
+        leftCount -= pairs;
+        rightCount -= pairs;
+        leftStart += pairs;
+        rightStart += pairs;
+        if (leftCount == 0)
+            left += kPartitionBlock;
+        if (rightCount == 0)
+            right -= kPartitionBlock;
+    }
+    // [first, left) holds keys not above the pivot and [right, last) keys
+    // not below it; what is between goes one by one, within bounds.
+    ShadowCasterSortItem* i = left;
+    ShadowCasterSortItem* j = right;
+    for (;;)
+    {
+        while (i < j && i->key < pivot)
+            ++i;
+        while (i < j && (j - 1)->key > pivot)
+            --j;
+        if (j - i <= 1)
+            break;
+        --j;
+        std::swap(*i, *j);
+        ++i;
+    }
+    // An empty side would leave the range as it was: the one-by-one
+    // partition always splits it.
+    if (i == first || i == last)
+        return PartitionOneByOne(first, last, pivot);
+    return i;
+}
+
 void HelperJob(void* userData)
 {
     ShadowCasterSortJobs::Helper& helper = *static_cast<ShadowCasterSortJobs::Helper*>(userData);
@@ -97,24 +186,7 @@ void SortShadowCasterKeys(ShadowCasterSortJobs& record, ShadowCasterSortItem* fi
 {
     while (last - first > kInsertionSortItems && depthBudget > 0)
     {
-        // Hoare's partition around the pivot's value: [first, split) holds
-        // keys not above it, [split, last) keys not below it.
-        const uint64_t pivot = ChoosePivot(first, last);
-        ShadowCasterSortItem* i = first - 1;
-        ShadowCasterSortItem* j = last;
-        for (;;)
-        {
-            do
-                ++i;
-            while (i->key < pivot);
-            do
-                --j;
-            while (j->key > pivot);
-            if (i >= j)
-                break;
-            std::swap(*i, *j);
-        }
-        ShadowCasterSortItem* split = j + 1;
+        ShadowCasterSortItem* split = PartitionInBlocks(first, last, ChoosePivot(first, last));
         depthBudget = depthBudget / 4 + depthBudget / 2;
         if (split - first < last - split)
         {

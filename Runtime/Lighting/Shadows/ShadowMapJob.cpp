@@ -520,7 +520,11 @@ ShadowMapJobHeader* PrepareShadowMapWithCullData(const ShadowCullData& cullData,
 
 void ShadowMapSetupJob(void* userData)
 {
-    ShadowMapJobHeader& header = *static_cast<ShadowMapJobHeader*>(userData);
+    RunShadowMapSetup(*static_cast<ShadowMapJobHeader*>(userData), true);
+}
+
+void RunShadowMapSetup(ShadowMapJobHeader& header, bool cullCascades)
+{
     const SharedLightData& lightData = *header.activeLight->lightData;
     ShadowLightSnapshot& light = header.light;
     light.type = lightData.m_Type;
@@ -547,7 +551,7 @@ void ShadowMapSetupJob(void* userData)
                                 header.faceDirections, header.faceProjection);
         break;
     case kLightDirectional:
-        SetupDirectionalShadowCascades(header, lightData);
+        SetupDirectionalShadowCascades(header, lightData, cullCascades);
         break;
     default:
         break;

@@ -121,6 +121,10 @@ ShadowMapJobHeader* PrepareShadowMap(const CullResults& cullResults, const Culle
 
 // The job function of the set-up (scheduled by PrepareShadowMap).
 void ShadowMapSetupJob(void* header);
+// The set-up itself: the light snapshot, the caster parts, the light's
+// matrices. cullCascades false leaves every caster of a directional light in
+// cascade 0 only (the benchmark's baseline); the job always culls.
+void RunShadowMapSetup(ShadowMapJobHeader& header, bool cullCascades);
 
 // The directional part of the set-up: fits every cascade to the camera's
 // slice and the casters, culls the casters per cascade and packs the atlas

@@ -1,12 +1,21 @@
-// The directional stage of the shadow-map set-up (the fit of 4 cascades and
-// the per-cascade caster masks) over 20,000 casters:
-// - SetupDirectionalShadowCascades as the set-up job runs it;
-// - the baseline: the same with the cascade culling skipped.
+// The shadow-map set-up of a directional light with 4 cascades over 20,000
+// casters:
+// - the set-up job (RunShadowMapSetup, as ShadowMapSetupJob runs it) over
+//   mesh renderers with real materials whose shaders have a shadow-caster
+//   pass: the light snapshot, the caster parts, the fit of the cascades and
+//   the per-cascade caster masks;
+// - the baseline: the same job with the cascade culling skipped;
+// - the directional stage alone (SetupDirectionalShadowCascades over nodes
+//   without renderers), with and without the cascade culling.
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/MeshFilter/MeshFilter.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 #include "Runtime/Lighting/SharedLightData.h"
@@ -17,8 +26,11 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "Testing/BenchmarkMain.h"
 
 namespace
@@ -92,6 +104,119 @@ SetupScene& Scene()
     return scene;
 }
 
+constexpr int kMaterialCount = 16;
+
+// The same camera, light and caster spread as SetupScene, the casters now
+// unit cubes drawn by mesh renderers, each with one of 16 materials over two
+// shaders that have a shadow-caster pass; their render nodes are in the
+// job's queue as PrepareShadowMap puts them there.
+struct JobScene
+{
+    SharedLightData light;
+    CulledLight culledLight;
+    Mesh* cube = nullptr;
+    std::vector<Material*> materials;
+    std::vector<GameObject*> objects;
+    ShadowMapJobHeader* header = nullptr;
+
+    JobScene()
+    {
+        SetupScene& stage = Scene();
+        light.Reset();
+        light.m_Type = kLightDirectional;
+        light.m_Shadows.m_Type = 1;
+        light.m_LocalToWorld = stage.light.m_LocalToWorld;
+        light.m_WorldToLight = stage.light.m_WorldToLight;
+        culledLight.lightData = &light;
+
+        cube = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        cube->Reset();
+        Vector3f corners[8];
+        for (int i = 0; i < 8; ++i)
+            corners[i] = Vector3f(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f);
+        cube->SetVertices(corners, 8);
+        cube->RecalculateBounds();
+        for (int i = 0; i < kMaterialCount; ++i)
+        {
+            const std::string text = std::string("Shader \"Bench/Caster") + (i % 2 == 0 ? "A" : "B") +
+                                     "\" { SubShader { Pass { Program \"vp\" { SubProgram { \"v\" } } "
+                                     "Program \"fp\" { SubProgram { \"f\" } } } "
+                                     "Pass { Tags { \"LightMode\"=\"ShadowCaster\" } "
+                                     "Program \"vp\" { SubProgram { \"v\" } } "
+                                     "Program \"fp\" { SubProgram { \"f\" } } } } }";
+            materials.push_back(Material::CreateMaterialFromShaderText(text.c_str(), 0));
+        }
+
+        header = ORVEX_NEW(ShadowMapJobHeader, kMemTempJobAlloc)();
+        header->activeLight = &culledLight;
+        header->cullData = stage.header->cullData;
+        header->splits = stage.header->splits;
+        header->width = header->height = 4096;
+        header->columns = stage.header->columns;
+        header->rows = stage.header->rows;
+        header->cascadeWidth = header->cascadeHeight = 2048;
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> x(-80.0f, 80.0f), z(1.0f, 160.0f), y(0.0f, 10.0f);
+        for (int i = 0; i < kCasterCount; ++i)
+        {
+            GameObject& object = CreateGameObject("Caster", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+            objects.push_back(&object);
+            const Vector3f centre(x(random), y(random), z(random));
+            object.GetTransform().SetPosition(centre);
+            static_cast<MeshFilter&>(object.GetComponentAtIndex(1)).SetSharedMesh(cube);
+            MeshRenderer& renderer = static_cast<MeshRenderer&>(object.GetComponentAtIndex(2));
+            renderer.SetMaterialCount(1);
+            renderer.SetMaterial(materials[static_cast<size_t>(i % kMaterialCount)]->GetInstanceID(), 0);
+            renderer.UpdateTransformInfo();
+            renderer.AddAsRenderNode(header->nodes, kDynamicRenderers, i, -1);
+            header->casterBounds.Encapsulate(centre - Vector3f(1, 1, 1));
+            header->casterBounds.Encapsulate(centre + Vector3f(1, 1, 1));
+        }
+    }
+};
+
+JobScene& SceneWithMaterials()
+{
+    static JobScene scene;
+    return scene;
+}
+
+void RunJob(benchmark::State& state, bool cullCascades)
+{
+    ShadowMapJobHeader& header = *SceneWithMaterials().header;
+    for (auto _ : state)
+    {
+        header.parts.resize_uninitialized(0);
+        header.casters.resize_uninitialized(0);
+        header.visibleCasterBox = MinMaxAABB();
+        RunShadowMapSetup(header, cullCascades);
+        benchmark::DoNotOptimize(header.worldToShadow);
+    }
+    int reaching = 0;
+    uint64_t signature = 0;
+    for (const ShadowCasterNodeRecord& record : header.casters)
+    {
+        reaching += record.cascadeMask != 0 ? 1 : 0;
+        signature = signature * 31 + record.cascadeMask;
+    }
+    // Equal for equal masks in the same order.
+    state.counters["mask signature"] = static_cast<double>(signature % 1000003);
+    state.counters["casters"] = static_cast<double>(header.casters.size());
+    state.counters["parts"] = static_cast<double>(header.parts.size());
+    state.counters["casters in a cascade"] = reaching;
+    state.SetItemsProcessed(state.iterations() * kCasterCount);
+}
+
+void BM_ShadowMapSetupJob(benchmark::State& state)
+{
+    RunJob(state, true);
+}
+
+void BM_ShadowMapSetupJobWithoutCascadeCulling(benchmark::State& state)
+{
+    RunJob(state, false);
+}
+
 void Run(benchmark::State& state, bool cullCascades)
 {
     SetupScene& scene = Scene();
@@ -119,8 +244,13 @@ void BM_DirectionalSetupWithoutCascadeCulling(benchmark::State& state)
     Run(state, false);
 }
 
+// The classes the job's scene makes register themselves from their own
+// units; naming them here links those units in.
+void (*const kLinkedClasses[])() = {&Mesh::RegisterClass, &MeshFilter::RegisterClass, &MeshRenderer::RegisterClass};
+
 bool SetUpBenchmarks()
 {
+    benchmark::DoNotOptimize(kLinkedClasses);
     StartBenchmarkObjectModel();
     CreateMessageHandler();
     InitializeGameManagerClassIDs();
@@ -129,11 +259,14 @@ bool SetUpBenchmarks()
     RunClassPostInitCallbacks();
     BuildMessageHandlerTables();
     Scene();
+    SceneWithMaterials();
     return true;
 }
 } // namespace
 
 ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);
 
+BENCHMARK(BM_ShadowMapSetupJob)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShadowMapSetupJobWithoutCascadeCulling)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DirectionalSetupWithCascadeCulling)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DirectionalSetupWithoutCascadeCulling)->UseRealTime()->Unit(benchmark::kMicrosecond);

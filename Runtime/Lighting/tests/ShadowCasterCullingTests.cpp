@@ -2,7 +2,9 @@
 // the per-light jobs.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
@@ -255,6 +257,59 @@ TEST_F(ShadowCullingTest, CascadeMasksFollowSplitSpheresAndSlices)
     EXPECT_NE(0u, casters[0].cascadeMask & 2u);
     EXPECT_EQ(0u, casters[1].cascadeMask & 2u);
     EXPECT_EQ(0u, casters[1].cascadeMask);
+}
+
+// Casters are culled four at a time where they can be: a batch gives every
+// caster the mask it gets culled alone, for close and stable fit, with
+// cascades unused and casters on the slices' planes.
+TEST_F(ShadowCullingTest, CascadeMasksOfABatchEqualThoseOfEachCasterAlone)
+{
+    const Vector3f view = -m_Camera->GetCameraToWorldMatrix().GetAxisZ();
+    const Vector3f lightForward = Normalize(Vector3f(0.3f, -1.0f, 0.0f) + view * 0.5f);
+    Vector3f up = Normalize(Cross(lightForward, Vector3f(1, 0, 0)));
+    const Vector3f right = Normalize(Cross(up, lightForward));
+    up = Cross(lightForward, right);
+    const Vector3f axes[3] = {right, up, lightForward};
+    const float splits[5] = {1.0f, 5.0f, 12.0f, 25.0f, 50.0f};
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> side(-40.0f, 40.0f), depth(-5.0f, 60.0f), size(0.1f, 3.0f);
+    std::vector<ShadowCasterCascadeRecord> batch(103);
+    for (size_t i = 0; i < batch.size(); ++i)
+    {
+        // Every fourth caster sits on a split distance.
+        const float d = i % 4 == 0 ? splits[i % 5] : depth(random);
+        batch[i].worldAABB = AABB(view * d + right * side(random) + up * side(random),
+                                  Vector3f(size(random), size(random), size(random)));
+    }
+    for (int projection : {0, 1})
+        for (bool allUsed : {true, false})
+        {
+            SetQuality(50.0f, projection);
+            const ShadowCullData data = Prepare();
+            ShadowCascadeRecord cascades[4];
+            for (int k = 0; k < 4; ++k)
+            {
+                cascades[k].used = allUsed || k != 2;
+                cascades[k].nearDistance = splits[k];
+                cascades[k].farDistance = splits[k + 1];
+                cascades[k].splitSphereCenter = view * (0.5f * (splits[k] + splits[k + 1]));
+                cascades[k].splitSphereRadius = 0.6f * (splits[k + 1] - splits[k]) + 2.0f;
+            }
+            std::vector<ShadowCasterCascadeRecord> alone = batch;
+            for (ShadowCasterCascadeRecord& caster : alone)
+                CullCascadeCasters(&caster, 1, cascades, 4, axes, lightForward, data);
+            std::vector<ShadowCasterCascadeRecord> together = batch;
+            CullCascadeCasters(together.data(), static_cast<int>(together.size()), cascades, 4, axes, lightForward,
+                               data);
+            uint32_t seen = 0;
+            for (size_t i = 0; i < batch.size(); ++i)
+            {
+                EXPECT_EQ(alone[i].cascadeMask, together[i].cascadeMask) << projection << allUsed << " " << i;
+                seen |= 1u << together[i].cascadeMask;
+            }
+            // The casters reach different sets of cascades.
+            EXPECT_GE(std::popcount(seen), 3) << projection << allUsed;
+        }
 }
 
 namespace
