@@ -18,6 +18,8 @@ const int kIndexTable[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6
 
 constexpr int kFramesPerBlock = 64;
 constexpr int kGroupsPerBlock = 8;
+// Each group holds four bytes of two codes each for every channel.
+static_assert(kGroupsPerBlock * 4 * 2 == kFramesPerBlock);
 
 struct AdpcmState
 {

@@ -96,7 +96,7 @@ private:
 
     const RadSystemCore* m_Core;
     const InputWorkspace* m_Workspace;
-    const void* m_Visibility;
+    [[maybe_unused]] const void* m_Visibility;
     int m_Width = 0;
     int m_Height = 0;
     Guid m_EnvironmentGuid{};

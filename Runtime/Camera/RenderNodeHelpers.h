@@ -6,7 +6,7 @@ namespace Tintforge
 {
 class RuntimeShader;
 }
-struct LightmapSettings;
+class LightmapSettings;
 struct RenderNode;
 struct ShaderPassContext;
 class BaseRenderer;

@@ -8,7 +8,7 @@
 namespace zembla
 {
 class Class;
-class Method;
+struct Method;
 class Object;
 } // namespace zembla
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-class GraphicsCaps;
+struct GraphicsCaps;
 class RecordingGfxDevice;
 class ScriptMapper;
 class GameManager;

@@ -28,13 +28,13 @@ public:
     // The container, a mesh renderer and a mesh filter (added when missing),
     // the mesh (made when missing, on the mesh filter), the font and material, the code buffer, the text info
     // and the size bounds; a text without a font asset warns and stops there.
-    void Awake();
+    void Awake() override;
     // Gives the mesh filter the mesh when it has none and queues a rebuild.
-    void OnEnable();
+    void OnEnable() override;
     // Leaves the rebuild queues.
-    void OnDisable();
+    void OnDisable() override;
     // Destroys the mesh and leaves the rebuild queues.
-    void OnDestroy();
+    void OnDestroy() override;
     // A change of the lossy scale rescales the packed glyph scale without a
     // rebuild (not from a z scale of 0, nor with a change pending).
     void LateUpdate();

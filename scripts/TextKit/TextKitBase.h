@@ -305,7 +305,7 @@ public:
     bool get_needsRebuild() { return m_needsRebuild; }
     void set_needsRebuild(bool value);
     OrvexEngine::Transform* get_transform();
-    zembla::Ref<OrvexEngine::RectTransform> get_rectTransform();
+    zembla::Ref<OrvexEngine::RectTransform> get_rectTransform() override;
     float get_flexibleHeight() { return m_layoutFlexHeight; }
     float get_flexibleWidth() { return m_layoutFlexWidth; }
     float get_minHeight() { return m_layoutMinHeight; }

@@ -157,7 +157,6 @@ Ref<TextKitStyleSheet> TextKitSettings::DefaultStyles()
 
 namespace
 {
-constexpr uint32_t kPublic = zembla::kFieldAttrPublic;
 constexpr uint32_t kStored = zembla::kFieldAttrPrivate;
 constexpr uint32_t kRunTime = zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized;
 constexpr uint32_t kStatic = zembla::kMethodAttrPublic | zembla::kMethodAttrStatic;

@@ -30,7 +30,7 @@ public:
     // missing), the mesh, the settings, the font and style sheet, the code
     // buffer and text info, and the size bounds; a text without a font
     // asset warns and stops there.
-    void Awake();
+    void Awake() override;
     // Registers with the graphic registry, puts a material on the canvas
     // renderer when it has none, and marks vertices and layout dirty.
     void OnEnable() override;

@@ -132,6 +132,8 @@ public:
     static int32_t StringToHash(const char* utf8, size_t length);
     int32_t SetTrigger(int32_t id);
     int32_t ResetTrigger(int32_t id);
+    // The director player's Play of a playable stays callable beside this one.
+    using DirectorPlayer::Play;
     void Play(int32_t layer, int32_t stateNameHash, float normalizedTime);
     // Logs the text of codes 2, 4 and 16 as a warning on this animator.
     void ReportParameterError(int32_t code, const char* name) const;

@@ -56,9 +56,10 @@ private:
     BufferArray* Lists() { return reinterpret_cast<BufferArray*>(this + 1); }
     const BufferArray* Lists() const { return reinterpret_cast<const BufferArray*>(this + 1); }
 
-    int32_t m_ElementSize = static_cast<int32_t>(sizeof(BufferArray));
+    // Layout fields of the record that the lists follow; nothing reads them.
+    [[maybe_unused]] int32_t m_ElementSize = static_cast<int32_t>(sizeof(BufferArray));
     int32_t m_ListCount = 0;
-    int64_t m_Padding = 0;
+    [[maybe_unused]] int64_t m_Padding = 0;
 };
 
 // Runs every buffer of list `eventIndex` in order; nothing for a null block,

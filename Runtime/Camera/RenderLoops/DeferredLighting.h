@@ -19,7 +19,7 @@ struct DeviceStencilState;
 struct LightShadowData;
 struct ShaderPassContext;
 struct ShadowCullData;
-struct ShadowMapJobHeader;
+class ShadowMapJobHeader;
 struct VertexChannelBindings;
 
 // The lighting stage of the deferred loops: every visible light is added to

@@ -13,7 +13,7 @@ namespace
 class CommandLineTest : public testing::Test
 {
 protected:
-    void Setup(std::vector<const char*> arguments)
+    void UseArguments(std::vector<const char*> arguments)
     {
         m_Arguments = std::move(arguments);
         SetupArgv(static_cast<int>(m_Arguments.size()), m_Arguments.data());
@@ -39,7 +39,7 @@ std::vector<std::string> Strings(const dynamic_array<EngineString>& values)
 
 TEST_F(CommandLineTest, OptionsMatchWithoutRegardToCase)
 {
-    Setup({"player", "-BatchMode", "-RUNNATIVETESTS"});
+    UseArguments({"player", "-BatchMode", "-RUNNATIVETESTS"});
     EXPECT_TRUE(HasCommandLineArgument("batchmode"));
     EXPECT_TRUE(HasCommandLineArgument("runNativeTests"));
     EXPECT_FALSE(HasCommandLineArgument("automated"));
@@ -50,27 +50,27 @@ TEST_F(CommandLineTest, OptionsMatchWithoutRegardToCase)
 
 TEST_F(CommandLineTest, InteractiveUnlessBatchmodeOrAutomated)
 {
-    Setup({"player", "-logFile", "out.txt"});
+    UseArguments({"player", "-logFile", "out.txt"});
     EXPECT_TRUE(IsInteractiveSession());
     EXPECT_FALSE(ShouldRunNativeTests());
 
-    Setup({"player", "-automated"});
+    UseArguments({"player", "-automated"});
     EXPECT_FALSE(IsInteractiveSession());
 
-    Setup({"player", "batchmode"});
+    UseArguments({"player", "batchmode"});
     EXPECT_TRUE(IsInteractiveSession());
 }
 
 TEST_F(CommandLineTest, ValuesRunUpToTheNextOption)
 {
-    Setup({"player", "-files", "a", "b", "-other", "c", "-FILES", "d"});
+    UseArguments({"player", "-files", "a", "b", "-other", "c", "-FILES", "d"});
     EXPECT_EQ(Strings(GetCommandLineValues("files")), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(GetFirstCommandLineValue("Files"), "a");
     EXPECT_EQ(Strings(GetCommandLineValues("other")), (std::vector<std::string>{"c"}));
     EXPECT_TRUE(GetCommandLineValues("missing").empty());
     EXPECT_EQ(GetFirstCommandLineValue("missing"), "");
 
-    Setup({"player", "-flag", "-next"});
+    UseArguments({"player", "-flag", "-next"});
     EXPECT_EQ(GetFirstCommandLineValue("flag"), "");
 }
 
@@ -88,11 +88,11 @@ TEST_F(CommandLineTest, StackTraceLogTypeValuesAreCaseSensitive)
     for (const auto& c : cases)
     {
         SetStackTraceLogType(kStackTraceLogScriptOnly);
-        Setup({"player", "-StackTraceLogType", c.value});
+        UseArguments({"player", "-StackTraceLogType", c.value});
         EXPECT_EQ(GetStackTraceLogType(), c.expected) << c.value;
     }
 
     SetStackTraceLogType(kStackTraceLogScriptOnly);
-    Setup({"player", "-stackTraceLogType"});
+    UseArguments({"player", "-stackTraceLogType"});
     EXPECT_EQ(GetStackTraceLogType(), kStackTraceLogScriptOnly);
 }

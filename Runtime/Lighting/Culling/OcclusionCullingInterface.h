@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-struct AABB;
+class AABB;
 struct IndexList;
 struct SceneCullingParameters;
 struct SceneNode;

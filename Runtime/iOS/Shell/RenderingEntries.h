@@ -4,7 +4,7 @@
 
 #include "Runtime/iOS/Shell/OrvexFrameStats.h"
 
-class RenderSurfaceBase;
+struct RenderSurfaceBase;
 
 // The core's rendering entries for the shell: the API list of the build, the
 // frame's back buffer, present, the display list and the per-display sizes.
