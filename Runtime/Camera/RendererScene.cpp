@@ -83,15 +83,34 @@ BaseRenderer* RendererScene::RemoveRenderer(int handle)
         node.disabled = 1;
         return removed;
     }
-    const size_t last = m_Nodes.size() - 1;
-    if (static_cast<size_t>(handle) != last && m_Nodes[last].renderer != nullptr)
+    // A node removed while removals were held may still wait here (its
+    // renderer possibly gone already): it leaves with this one if it is this
+    // one, and its queued handle follows it if it moves.
+    const int32_t last = static_cast<int32_t>(m_Nodes.size() - 1);
+    bool lastIsPending = false;
+    for (size_t i = 0; i < m_PendingRemovals.size();)
     {
-        m_Nodes[static_cast<size_t>(handle)] = m_Nodes[last];
-        m_Bounds[static_cast<size_t>(handle)] = m_Bounds[last];
-        m_Visibility[static_cast<size_t>(handle)] = m_Visibility[last];
+        if (m_PendingRemovals[i] == handle)
+        {
+            m_PendingRemovals.erase(m_PendingRemovals.begin() + i);
+            continue;
+        }
+        if (m_PendingRemovals[i] == last)
+        {
+            m_PendingRemovals[i] = handle;
+            lastIsPending = true;
+        }
+        ++i;
+    }
+    if (handle != last && m_Nodes[static_cast<size_t>(last)].renderer != nullptr)
+    {
+        m_Nodes[static_cast<size_t>(handle)] = m_Nodes[static_cast<size_t>(last)];
+        m_Bounds[static_cast<size_t>(handle)] = m_Bounds[static_cast<size_t>(last)];
+        m_Visibility[static_cast<size_t>(handle)] = m_Visibility[static_cast<size_t>(last)];
         if (m_Nodes[static_cast<size_t>(handle)].dirty)
             m_DirtyNodes.push_back(handle);
-        m_Nodes[static_cast<size_t>(handle)].renderer->SetSceneHandle(handle);
+        if (!lastIsPending)
+            m_Nodes[static_cast<size_t>(handle)].renderer->SetSceneHandle(handle);
     }
     m_Nodes.pop_back();
     m_Bounds.pop_back();

@@ -115,6 +115,43 @@ TEST_F(RendererSceneTest, RemovalsWhilePreventedWaitAndApplyHighestFirst)
     EXPECT_TRUE(scene.GetPendingRemovals().empty());
 }
 
+// A removal outside the hold while an earlier held removal still waits: the
+// waiting node may move, but its renderer (which may be gone) is not told,
+// its queued handle follows it, and it still leaves when the queue is applied.
+TEST_F(RendererSceneTest, AWaitingNodeMovedByALaterRemovalKeepsItsQueuedHandle)
+{
+    scene.SetPreventRemovals(true);
+    scene.RemoveRenderer(4);
+    scene.SetPreventRemovals(false);
+
+    scene.RemoveRenderer(1);
+    EXPECT_EQ((std::vector<int>{0, 4, 2, 3}), SceneIDs());
+    EXPECT_TRUE(renderers[4]->handles.empty());
+    EXPECT_EQ((std::vector<int32_t>{1}), std::vector<int32_t>(scene.GetPendingRemovals().begin(), scene.GetPendingRemovals().end()));
+
+    LogCapture capture;
+    scene.ApplyPendingRemovals();
+    EXPECT_EQ((std::vector<int>{0, 3, 2}), SceneIDs());
+    EXPECT_EQ((std::vector<int>{1}), renderers[3]->handles);
+    EXPECT_TRUE(scene.GetPendingRemovals().empty());
+    EXPECT_EQ(0, capture.Count("Invalid SceneHandle"));
+}
+
+// A waiting node removed again outside the hold leaves once: the queue no
+// longer names its slot, which another node now holds.
+TEST_F(RendererSceneTest, AWaitingNodeRemovedDirectlyLeavesTheQueue)
+{
+    scene.SetPreventRemovals(true);
+    scene.RemoveRenderer(2);
+    scene.SetPreventRemovals(false);
+
+    scene.RemoveRenderer(2);
+    EXPECT_EQ((std::vector<int>{0, 1, 4, 3}), SceneIDs());
+    EXPECT_TRUE(scene.GetPendingRemovals().empty());
+    scene.ApplyPendingRemovals();
+    EXPECT_EQ((std::vector<int>{0, 1, 4, 3}), SceneIDs());
+}
+
 TEST_F(RendererSceneTest, InvalidHandleLogsAndChangesNothing)
 {
     LogCapture log;
