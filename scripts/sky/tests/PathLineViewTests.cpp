@@ -457,9 +457,9 @@ TEST_F(PathLineViewTest, TheTimerRefreshesAtOnceAndDebugMarkersStandAtThePathPoi
     m_Server.ServePrefix(kLabelPath, replies::Ok(""));
     m_View->markerSettings->showDebugMarkers = true;
     m_Clock->zoneNow = m_Clock->UtcFromUnix(kNow);
-    // This world has no physics: the spheres come without their colliders.
+    // The spheres come with their colliders, as in the player: nothing is
+    // refused or logged.
     LogCapture log;
-    log.Expect("'SphereCollider' can't be produced", 2);
     m_View->StartAutoRefresh();
     ASSERT_TRUE(RunUntil([&] {
         return m_Server.Requests().size() == 2u && m_View->pathDataReady && m_View->labelDataReady &&
