@@ -480,8 +480,9 @@ void WriteToCache(ProceduralMaterialData& record, const std::map<int32_t, Substa
     ReadCacheInfoFile(folder, &time, &list);
     for (const auto& [textureID, data] : readyOutputs)
     {
+        const auto id = textureID;
         const auto output = std::find_if(record.outputs.begin(), record.outputs.end(),
-                                         [&](const ProceduralTextureOutput& o) { return o.textureInstanceID == textureID; });
+                                         [id](const ProceduralTextureOutput& o) { return o.textureInstanceID == id; });
         if (output == record.outputs.end() || loaded.count(output->PackageUID()) != 0)
             continue;
         const std::string path = OutputPath(folder, *output);

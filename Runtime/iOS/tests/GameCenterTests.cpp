@@ -40,7 +40,7 @@ ios::gamekit::GKScore MakeScore(const char* board, const char* player, int64_t v
     return score;
 }
 
-class GameCenter : public ::testing::Test
+class GameCenterTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -86,7 +86,7 @@ protected:
 } // namespace
 
 // ---- authentication ----
-TEST_F(GameCenter, SignInDeliversThroughTheQueueAndASecondRequestAnswersAtOnce)
+TEST_F(GameCenterTest, SignInDeliversThroughTheQueueAndASecondRequestAnswersAtOnce)
 {
     Standin().localPlayer.photo = Photo(3, 2);
     GameCenterPlatform::get_localUser();
@@ -110,7 +110,7 @@ TEST_F(GameCenter, SignInDeliversThroughTheQueueAndASecondRequestAnswersAtOnce)
     EXPECT_EQ(Standin().PresentedViews(), 0);
 }
 
-TEST_F(GameCenter, RefusedSignInQueuesFailure)
+TEST_F(GameCenterTest, RefusedSignInQueuesFailure)
 {
     Standin().signInSucceeds = false;
     GameCenterPlatform::get_localUser();
@@ -119,7 +119,7 @@ TEST_F(GameCenter, RefusedSignInQueuesFailure)
     EXPECT_FALSE(GameCenterPlatform::get_localUser()->get_authenticated());
 }
 
-TEST_F(GameCenter, SignInViewIsPresentedOnTheMainThreadThenTheResultFollows)
+TEST_F(GameCenterTest, SignInViewIsPresentedOnTheMainThreadThenTheResultFollows)
 {
     Standin().showSignInView = true;
     GameCenterPlatform::get_localUser();
@@ -134,7 +134,7 @@ TEST_F(GameCenter, SignInViewIsPresentedOnTheMainThreadThenTheResultFollows)
 }
 
 // ---- the queue ----
-TEST_F(GameCenter, TwoEntriesQueuedInOneFrameArriveInTwoFramesInOrder)
+TEST_F(GameCenterTest, TwoEntriesQueuedInOneFrameArriveInTwoFramesInOrder)
 {
     SignIn();
     {
@@ -153,7 +153,7 @@ TEST_F(GameCenter, TwoEntriesQueuedInOneFrameArriveInTwoFramesInOrder)
 }
 
 // ---- friends and users ----
-TEST_F(GameCenter, NoFriendsClearTheListAndQueueTheTriggerWithSuccess)
+TEST_F(GameCenterTest, NoFriendsClearTheListAndQueueTheTriggerWithSuccess)
 {
     SignIn();
     {
@@ -167,7 +167,7 @@ TEST_F(GameCenter, NoFriendsClearTheListAndQueueTheTriggerWithSuccess)
     EXPECT_EQ(DrainedBools(), std::vector<bool>{true});
 }
 
-TEST_F(GameCenter, ThreeFriendsAreSetAtOnceAndTheTriggerFollowsTheLastPhotoInAnyOrder)
+TEST_F(GameCenterTest, ThreeFriendsAreSetAtOnceAndTheTriggerFollowsTheLastPhotoInAnyOrder)
 {
     SignIn();
     Standin().players = {{"Ann", "G:10", true, Photo(4, 3), false},
@@ -195,7 +195,7 @@ TEST_F(GameCenter, ThreeFriendsAreSetAtOnceAndTheTriggerFollowsTheLastPhotoInAny
     EXPECT_EQ(GameCenterPlatform::get_localUser()->get_friends().AsObject(), friends.AsObject());
 }
 
-TEST_F(GameCenter, EmptyIdListQueuesTheUsersTriggerWithoutAskingTheService)
+TEST_F(GameCenterTest, EmptyIdListQueuesTheUsersTriggerWithoutAskingTheService)
 {
     SignIn();
     GameCenterPlatform::LoadUsers(Strings({}), Callback<UserProfilesCallback>("OnProfiles"));
@@ -205,7 +205,7 @@ TEST_F(GameCenter, EmptyIdListQueuesTheUsersTriggerWithoutAskingTheService)
     EXPECT_EQ(Got().Lengths().size(), 1u);
 }
 
-TEST_F(GameCenter, UsersAreMarkedFriendsByTheFriendList)
+TEST_F(GameCenterTest, UsersAreMarkedFriendsByTheFriendList)
 {
     SignIn();
     Standin().players = {{"Ann", "G:10", false, Photo(2, 2), false}, {"Dee", "G:20", false, Photo(2, 2), false}};
@@ -219,7 +219,7 @@ TEST_F(GameCenter, UsersAreMarkedFriendsByTheFriendList)
     EXPECT_FALSE(GameCenterPlatform::s_Users->Data()[1]->get_isFriend());
 }
 
-TEST_F(GameCenter, PhotoWithNeitherImageNorErrorGivesThePlaceholder)
+TEST_F(GameCenterTest, PhotoWithNeitherImageNorErrorGivesThePlaceholder)
 {
     ScriptingObjectPtr texture = UserImageFromPhotoResult(nullptr, nullptr);
     auto* typed = reinterpret_cast<OrvexEngine::Texture2D*>(ToManagedObject(texture));
@@ -231,7 +231,7 @@ TEST_F(GameCenter, PhotoWithNeitherImageNorErrorGivesThePlaceholder)
     ASSERT_NE(native->GetPixelData(), nullptr);
 }
 
-TEST_F(GameCenter, PhotoPixelsReachTheNativeTexture)
+TEST_F(GameCenterTest, PhotoPixelsReachTheNativeTexture)
 {
     ScriptingObjectPtr texture = UserImageFromPhotoResult(Photo(3, 2), nullptr);
     auto* native = static_cast<::Texture2D*>(ScriptingObjectGetCachedPtr(texture));
@@ -244,7 +244,7 @@ TEST_F(GameCenter, PhotoPixelsReachTheNativeTexture)
     EXPECT_EQ(pixels[5].a, 200);
 }
 
-TEST_F(GameCenter, ErrorWithoutPhotoGivesABlankUserImage)
+TEST_F(GameCenterTest, ErrorWithoutPhotoGivesABlankUserImage)
 {
     ScriptingObjectPtr texture = UserImageFromPhotoResult(nullptr, std::make_shared<const ios::NSError>(ios::NSError{"no photo"}));
     auto* native = static_cast<::Texture2D*>(ScriptingObjectGetCachedPtr(texture));
@@ -256,7 +256,7 @@ TEST_F(GameCenter, ErrorWithoutPhotoGivesABlankUserImage)
 }
 
 // ---- achievements ----
-TEST_F(GameCenter, ProgressReportsNeverLowerTheCachedValue)
+TEST_F(GameCenterTest, ProgressReportsNeverLowerTheCachedValue)
 {
     SignIn();
     Standin().achievements.resize(2);
@@ -292,7 +292,7 @@ TEST_F(GameCenter, ProgressReportsNeverLowerTheCachedValue)
     }
 }
 
-TEST_F(GameCenter, FirstReportLoadsTheAchievementsToBuildTheCache)
+TEST_F(GameCenterTest, FirstReportLoadsTheAchievementsToBuildTheCache)
 {
     SignIn();
     Standin().achievements.resize(1);
@@ -304,7 +304,7 @@ TEST_F(GameCenter, FirstReportLoadsTheAchievementsToBuildTheCache)
     EXPECT_TRUE(Standin().ReportedAchievements().empty());
 }
 
-TEST_F(GameCenter, ThrownReportIsAFailure)
+TEST_F(GameCenterTest, ThrownReportIsAFailure)
 {
     SignIn();
     Standin().reportThrows = true;
@@ -312,7 +312,7 @@ TEST_F(GameCenter, ThrownReportIsAFailure)
     EXPECT_EQ(DrainedBools(), std::vector<bool>{false});
 }
 
-TEST_F(GameCenter, DescriptionsArriveWithTheirImagesAndOneTrigger)
+TEST_F(GameCenterTest, DescriptionsArriveWithTheirImagesAndOneTrigger)
 {
     SignIn();
     Standin().descriptions.resize(3);
@@ -334,7 +334,7 @@ TEST_F(GameCenter, DescriptionsArriveWithTheirImagesAndOneTrigger)
 }
 
 // ---- scores and leaderboards ----
-TEST_F(GameCenter, LoadByCategoryAsksForTheTopScoreOfAllTime)
+TEST_F(GameCenterTest, LoadByCategoryAsksForTheTopScoreOfAllTime)
 {
     SignIn();
     Standin().leaderboards["board"].scores = {MakeScore("board", "G:1", 900, 1), MakeScore("board", "G:2", 800, 2)};
@@ -350,7 +350,7 @@ TEST_F(GameCenter, LoadByCategoryAsksForTheTopScoreOfAllTime)
     EXPECT_EQ(Got().lastScores->Data()[0]->get_value(), 900);
 }
 
-TEST_F(GameCenter, UserFilteredQueryAsksForRanksOneToTenOfEveryone)
+TEST_F(GameCenterTest, UserFilteredQueryAsksForRanksOneToTenOfEveryone)
 {
     SignIn();
     Ref<Leaderboard> board = GameCenterPlatform::CreateLeaderboard();
@@ -372,7 +372,7 @@ TEST_F(GameCenter, UserFilteredQueryAsksForRanksOneToTenOfEveryone)
     EXPECT_EQ(DrainedBools(), std::vector<bool>{true});
 }
 
-TEST_F(GameCenter, LeaderboardWithoutLocalScoreStillGetsRangeAndTitle)
+TEST_F(GameCenterTest, LeaderboardWithoutLocalScoreStillGetsRangeAndTitle)
 {
     SignIn();
     ios::gamekit::LeaderboardScript& script = Standin().leaderboards["board"];
@@ -392,7 +392,7 @@ TEST_F(GameCenter, LeaderboardWithoutLocalScoreStillGetsRangeAndTitle)
     EXPECT_FALSE(GameCenterPlatform::GetLoading(Ref<zembla::Object>(board.Get())));
 }
 
-TEST_F(GameCenter, LocalScoreReachesTheLeaderboard)
+TEST_F(GameCenterTest, LocalScoreReachesTheLeaderboard)
 {
     SignIn();
     ios::gamekit::LeaderboardScript& script = Standin().leaderboards["board"];
@@ -405,7 +405,7 @@ TEST_F(GameCenter, LocalScoreReachesTheLeaderboard)
     EXPECT_EQ(board->get_localUserScore()->get_rank(), 4);
 }
 
-TEST_F(GameCenter, ScoreValueSplitsIntoLowAndHighHalves)
+TEST_F(GameCenterTest, ScoreValueSplitsIntoLowAndHighHalves)
 {
     ios::gamekit::GKScore score = MakeScore("board", "G:1", (int64_t(1) << 40) + 5, 1);
     GcScoreData record{};
@@ -415,7 +415,7 @@ TEST_F(GameCenter, ScoreValueSplitsIntoLowAndHighHalves)
     EXPECT_EQ(record.Value(), (int64_t(1) << 40) + 5);
 }
 
-TEST_F(GameCenter, SubmittedScoreIsAnsweredThroughTheQueue)
+TEST_F(GameCenterTest, SubmittedScoreIsAnsweredThroughTheQueue)
 {
     SignIn();
     GameCenterPlatform::ReportScore(1234, zembla::String::FromUtf8("board"), Callback<BoolCallback>("OnBool"));
@@ -428,7 +428,7 @@ TEST_F(GameCenter, SubmittedScoreIsAnsweredThroughTheQueue)
     EXPECT_EQ(DrainedBools(), std::vector<bool>{false});
 }
 
-TEST_F(GameCenter, DisposeTwiceFreesTheRecordOnce)
+TEST_F(GameCenterTest, DisposeTwiceFreesTheRecordOnce)
 {
     Ref<GcLeaderboard> native = zembla::New<GcLeaderboard>(GameCenterPlatform::CreateLeaderboard());
     EXPECT_FALSE(native->Loading()) << "no record yet";
@@ -441,7 +441,7 @@ TEST_F(GameCenter, DisposeTwiceFreesTheRecordOnce)
     EXPECT_FALSE(native->Loading());
 }
 
-TEST_F(GameCenter, ViewsReportFocusAndCloseOnFinish)
+TEST_F(GameCenterTest, ViewsReportFocusAndCloseOnFinish)
 {
     GameCenterPlatform::ShowAchievementsUI();
     EXPECT_EQ(Standin().PresentedViews(), 1);
@@ -454,7 +454,7 @@ TEST_F(GameCenter, ViewsReportFocusAndCloseOnFinish)
 }
 
 // ---- threads ----
-TEST_F(GameCenter, CallsThatCannotAttachRunOnTheMainThreadInstead)
+TEST_F(GameCenterTest, CallsThatCannotAttachRunOnTheMainThreadInstead)
 {
     SignIn();
     // Four threads hold every attach slot of the runtime.
@@ -496,7 +496,7 @@ TEST_F(GameCenter, CallsThatCannotAttachRunOnTheMainThreadInstead)
     EXPECT_EQ(GameCenterPlatform::s_Friends->Data()[0]->get_image()->get_width(), 2);
 }
 
-TEST_F(GameCenter, ForeignThreadResultsWhileTheMainThreadDrains)
+TEST_F(GameCenterTest, ForeignThreadResultsWhileTheMainThreadDrains)
 {
     SignIn();
     Standin().players = {{"Ann", "G:10", true, Photo(2, 2), false}, {"Bob", "G:11", true, Photo(3, 3), false}};
