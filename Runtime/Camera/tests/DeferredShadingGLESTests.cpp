@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/tests/CameraFrameGLES.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Camera/tests/GoldenFrameGLES.h"
 #include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"
@@ -217,13 +218,7 @@ TEST_F(DeferredShadingGLESTest, LitSceneMatchesTheGoldenFrame)
     camera.SetRenderingPath(Camera::kRenderPathDeferred);
     camera.SetClearFlags(Camera::kClearSolidColor);
     camera.SetBackgroundColor(ColorRGBA(0.2f, 0.4f, 0.6f, 1.0f));
-    m_Target = static_cast<RenderTexture*>(
-        ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    m_Target->Reset();
-    m_Target->AwakeAfterLoad(4);
-    m_Target->SetWidth(kFrameSize);
-    m_Target->SetHeight(kFrameSize);
-    m_Target->SetDepthFormat(kDepthFormat24);
+    m_Target = MakeFrameTarget(kFrameSize);
     ASSERT_TRUE(m_Target->Create());
     camera.SetTargetTexture(m_Target);
     ASSERT_EQ(Camera::kRenderPathDeferred, camera.GetRenderingPath());

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/tests/CameraFrameGLES.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Camera/tests/GoldenFrameGLES.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
@@ -49,24 +50,10 @@ protected:
         GfxDeviceGLESTest::SetUp();
         if (m_Device == nullptr || !m_ES3)
             return;
-        SetGfxDevice(m_Device);
-        SetScreenManager(new FixedScreen(kFrameSize, kFrameSize));
-        RenderTexture::InitializeSurfaceMap();
-        InitializeRenderBufferManager();
-        m_Graphics = static_cast<GraphicsSettings*>(
-            ProduceObject(GraphicsSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-        SetGameManagerInSlot(kGraphicsSettingsSlot, m_Graphics);
-        m_Quality = static_cast<QualitySettings*>(
-            ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-        m_Quality->Reset();
-        SetGameManagerInSlot(kQualitySettingsSlot, m_Quality);
-        m_SavedMapper = GetScriptMapperPtr();
-        m_Mapper = static_cast<ScriptMapper*>(
-            AllocateInstanceID(ProduceObjectOfClass<ScriptMapper>(kMemBaseObject, kCreationModeRegister)));
-        SetGameManagerInSlot(kScriptMapperSlot, m_Mapper);
+        m_Managers.Install(m_Device, kFrameSize);
         const ShaderFixture fixture = MakeHaloShaderFixture(1);
         m_Shader = ProduceShaderFromRecord(WriteShaderRecord(fixture));
-        m_Mapper->AddShader(*m_Shader, fixture.name.c_str());
+        m_Managers.mapper->AddShader(*m_Shader, fixture.name.c_str());
         m_Device->BeginFrame();
     }
     void TearDown() override
@@ -89,25 +76,12 @@ protected:
             CleanupHaloManager(&GetCameraRenderRegistry());
             InitializeHaloManager(GetCameraRenderRegistry());
             DestroyObjectImmediate(m_Shader, 0);
-            SetGameManagerInSlot(kScriptMapperSlot, m_SavedMapper);
-            DestroyAndFreeObject(m_Mapper);
-            SetGameManagerInSlot(kQualitySettingsSlot, nullptr);
-            DestroyObjectImmediate(m_Quality, 0);
-            SetGameManagerInSlot(kGraphicsSettingsSlot, nullptr);
-            DestroyObjectImmediate(m_Graphics, 0);
-            ProcessPendingShaderChanges();
-            CleanupShaderGlobals();
-            RenderTexture::CleanupSurfaceMap();
-            SetScreenManager(nullptr);
-            SetGfxDevice(nullptr);
+            m_Managers.Restore();
         }
         GfxDeviceGLESTest::TearDown();
     }
 
-    GraphicsSettings* m_Graphics = nullptr;
-    QualitySettings* m_Quality = nullptr;
-    ScriptMapper* m_Mapper = nullptr;
-    ScriptMapper* m_SavedMapper = nullptr;
+    CameraFrameManagers m_Managers;
     Shader* m_Shader = nullptr;
     std::vector<GameObject*> m_Objects;
     RenderTexture* m_Target = nullptr;
@@ -145,13 +119,7 @@ TEST_F(HaloGLESTest, AHaloIsAddedOverTheClearedTargetAndLeavesItsCornersAlone)
     m_Camera->SetFov(60.0f);
     m_Camera->SetNear(0.3f);
     m_Camera->SetFar(20.0f);
-    m_Target = static_cast<RenderTexture*>(
-        ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    m_Target->Reset();
-    m_Target->AwakeAfterLoad(4);
-    m_Target->SetWidth(kFrameSize);
-    m_Target->SetHeight(kFrameSize);
-    m_Target->SetDepthFormat(kDepthFormat24);
+    m_Target = MakeFrameTarget(kFrameSize);
     ASSERT_TRUE(m_Target->Create());
     // The camera's forward loop draws its renderables over what it cleared;
     // here the target is cleared and the halos drawn with the camera's

@@ -15,6 +15,7 @@
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/tests/CameraFrameGLES.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Camera/tests/GoldenFrameGLES.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
@@ -131,28 +132,15 @@ protected:
         GfxDeviceGLESTest::SetUp();
         if (m_Device == nullptr)
             return;
-        SetGfxDevice(m_Device);
-        SetScreenManager(new FixedScreen(kFrameSize, kFrameSize));
-        RenderTexture::InitializeSurfaceMap();
-        InitializeRenderBufferManager();
-        m_Graphics = static_cast<GraphicsSettings*>(
-            ProduceObject(GraphicsSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-        SetGameManagerInSlot(kGraphicsSettingsSlot, m_Graphics);
-        m_Graphics->SetUseCascadedShadowMaps(true);
-        m_Graphics->SetUseScreenSpaceShadows(true);
-        m_Quality = static_cast<QualitySettings*>(
-            ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-        m_Quality->Reset();
-        SetGameManagerInSlot(kQualitySettingsSlot, m_Quality);
-        QualitySetting& level = m_Quality->GetQualitySettings()[static_cast<size_t>(m_Quality->GetCurrentIndex())];
+        // With a script mapper of this test's own, which finds the collect shader.
+        m_Managers.Install(m_Device, kFrameSize);
+        m_Managers.graphics->SetUseCascadedShadowMaps(true);
+        m_Managers.graphics->SetUseScreenSpaceShadows(true);
+        QualitySettings& quality = *m_Managers.quality;
+        QualitySetting& level = quality.GetQualitySettings()[static_cast<size_t>(quality.GetCurrentIndex())];
         level.shadows = 2;
         level.shadowCascades = 1;
         level.shadowDistance = 30.0f;
-        // A script mapper of this test's own, which finds the collect shader.
-        m_SavedMapper = GetScriptMapperPtr();
-        m_Mapper = static_cast<ScriptMapper*>(
-            AllocateInstanceID(ProduceObjectOfClass<ScriptMapper>(kMemBaseObject, kCreationModeRegister)));
-        SetGameManagerInSlot(kScriptMapperSlot, m_Mapper);
         m_Device->BeginFrame();
     }
     void TearDown() override
@@ -175,17 +163,7 @@ protected:
             CleanupRenderBufferManager();
             for (Object* object : m_Assets)
                 DestroyObjectImmediate(object, 0);
-            SetGameManagerInSlot(kScriptMapperSlot, m_SavedMapper);
-            DestroyAndFreeObject(m_Mapper);
-            SetGameManagerInSlot(kQualitySettingsSlot, nullptr);
-            DestroyObjectImmediate(m_Quality, 0);
-            SetGameManagerInSlot(kGraphicsSettingsSlot, nullptr);
-            DestroyObjectImmediate(m_Graphics, 0);
-            ProcessPendingShaderChanges();
-            CleanupShaderGlobals();
-            RenderTexture::CleanupSurfaceMap();
-            SetScreenManager(nullptr);
-            SetGfxDevice(nullptr);
+            m_Managers.Restore();
         }
         GfxDeviceGLESTest::TearDown();
     }
@@ -218,10 +196,7 @@ protected:
         renderer.SetMaterial(material.GetInstanceID(), 0);
     }
 
-    GraphicsSettings* m_Graphics = nullptr;
-    QualitySettings* m_Quality = nullptr;
-    ScriptMapper* m_Mapper = nullptr;
-    ScriptMapper* m_SavedMapper = nullptr;
+    CameraFrameManagers m_Managers;
     std::vector<GameObject*> m_Objects;
     std::vector<Mesh*> m_Meshes;
     std::vector<Object*> m_Assets;
@@ -242,7 +217,7 @@ TEST_F(ShadowsGLESTest, CubeShadowOnThePlaneIsDarkerThanTheLitPlaneByTheShadowSt
     if (!m_ES3)
         GTEST_SKIP() << "needs an OpenGL ES 3 context";
     Shader& receiver = MakeShader(ReceiverShader(1));
-    m_Mapper->AddShader(MakeShader(CollectShader(2)), "Hidden/Internal-PrePassCollectShadows");
+    m_Managers.mapper->AddShader(MakeShader(CollectShader(2)), "Hidden/Internal-PrePassCollectShadows");
     Material* material = Material::CreateMaterial(receiver, 0);
     m_Assets.push_back(material);
 
@@ -284,13 +259,7 @@ TEST_F(ShadowsGLESTest, CubeShadowOnThePlaneIsDarkerThanTheLitPlaneByTheShadowSt
     m_Camera->SetBackgroundColor(ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f));
     m_Camera->SetNear(0.3f);
     m_Camera->SetFar(20.0f);
-    m_Target = static_cast<RenderTexture*>(
-        ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    m_Target->Reset();
-    m_Target->AwakeAfterLoad(4);
-    m_Target->SetWidth(kFrameSize);
-    m_Target->SetHeight(kFrameSize);
-    m_Target->SetDepthFormat(kDepthFormat24);
+    m_Target = MakeFrameTarget(kFrameSize);
     ASSERT_TRUE(m_Target->Create());
     m_Camera->SetTargetTexture(m_Target);
     m_Camera->Render(0);

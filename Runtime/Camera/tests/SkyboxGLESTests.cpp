@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/SkyboxRendering.h"
+#include "Runtime/Camera/tests/CameraFrameGLES.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Camera/tests/GoldenFrameGLES.h"
 #include "Runtime/Camera/tests/SkyShaderFixture.h"
@@ -98,13 +99,7 @@ protected:
         m_Camera->SetFov(90.0f);
         m_Camera->SetNear(0.3f);
         m_Camera->SetFar(20.0f);
-        m_Target = static_cast<RenderTexture*>(
-            ProduceObject(RenderTexture::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-        m_Target->Reset();
-        m_Target->AwakeAfterLoad(4);
-        m_Target->SetWidth(kFrameSize);
-        m_Target->SetHeight(kFrameSize);
-        m_Target->SetDepthFormat(kDepthFormat24);
+        m_Target = MakeFrameTarget(kFrameSize);
         ASSERT_TRUE(m_Target->Create());
         m_Camera->SetTargetTexture(m_Target);
     }
