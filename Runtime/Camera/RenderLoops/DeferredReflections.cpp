@@ -110,7 +110,9 @@ int CameraPixelHeight(const Camera& camera)
     return std::max(1, static_cast<int>(camera.GetPixelHeight()));
 }
 
-Object* s_CombineDepthNormalsMaterial = nullptr;
+// Kept by reference: the material may be destroyed between frames (an
+// unload of unused objects, a clean-up) and is then made again.
+PPtr<Material> s_CombineDepthNormalsMaterial;
 } // namespace
 
 bool CompareReflectionProbes(const ReflectionProbeData* a, const ReflectionProbeData* b)
@@ -411,11 +413,11 @@ RenderTexture* RenderCameraDepthNormals(RenderLoop& loop)
     Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-CombineDepthNormals") : nullptr;
     if (shader == nullptr)
         return nullptr;
-    auto* material = dynamic_cast<Material*>(s_CombineDepthNormalsMaterial);
+    Material* material = s_CombineDepthNormalsMaterial;
     if (material == nullptr)
     {
         material = Material::CreateMaterial(*shader, kEngineMaterialHideFlags);
-        s_CombineDepthNormalsMaterial = material;
+        s_CombineDepthNormalsMaterial = PPtr<Material>(material);
     }
     else if (material->GetShaderInstanceID() != shader->GetInstanceID())
         material->SetShader(shader);

@@ -1108,4 +1108,42 @@ TEST_F(DeferredShadingTest, CombineShaderMakesTheDepthNormalsTexture)
     EXPECT_EQ(0, depthNormals->GetColorFormat());
     loop.cullResults = nullptr;
 }
+
+// The combine material is kept by reference: once destroyed (an unload of
+// unused objects, say) the next frame makes a new one instead of reading the
+// freed one.
+TEST_F(DeferredShadingTest, ADestroyedCombineMaterialIsMadeAgain)
+{
+    Shader* combine = MakeShader(ShaderText("Hidden/Internal-CombineDepthNormals", "Geometry", {"Always"}));
+    m_Mapper->AddShader(*combine, "Hidden/Internal-CombineDepthNormals");
+    Camera& camera = MakeCamera();
+    camera.SetDepthTextureMode(2);
+    auto combineMaterials = [&] {
+        dynamic_array<Object*> materials(kMemTempAlloc);
+        FindObjectsOfClassID(Material::kClassID, materials, false);
+        std::vector<Material*> found;
+        for (Object* object : materials)
+            // The engine's own material hides itself (flags 61); the fixture's are its own.
+            if (static_cast<Material*>(object)->GetShaderInstanceID() == combine->GetInstanceID() &&
+                object->GetHideFlags() == 61)
+                found.push_back(static_cast<Material*>(object));
+        return found;
+    };
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        CullResults results;
+        RenderLoop& loop = Prepare(camera, results);
+        RenderObjectDataQueue leftovers(kMemRenderer);
+        RenderTexture* depth = nullptr;
+        RenderTexture* depthNormals = nullptr;
+        bool depthFromLoop = false;
+        RenderDeferredShading(loop, loop.opaqueQueue, leftovers, depth, depthNormals, depthFromLoop);
+        EXPECT_NE(nullptr, depthNormals) << "frame " << frame;
+        loop.cullResults = nullptr;
+        const std::vector<Material*> materials = combineMaterials();
+        ASSERT_EQ(1u, materials.size()) << "frame " << frame;
+        DestroyObjectImmediate(materials[0], 0);
+        loop.ReleaseRenderTextures();
+    }
+}
 } // namespace
