@@ -26,6 +26,7 @@
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Meshes/Mesh/BuiltinMeshes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
@@ -403,6 +404,13 @@ void RenderLeftoverShadowDepth(RenderLoop& loop, RenderTexture* cameraTarget, Re
         device.SetGlobalDepthBias(1.0f, 0.0f);
     RenderDepthPassForQueue(*queue, nullptr, false, GlobalPassContext());
     device.SetGlobalDepthBias(0.0f, 0.0f);
+}
+
+void CleanupDepthNormalsCombineMaterial()
+{
+    if (Material* material = s_CombineDepthNormalsMaterial)
+        DestroyObjectImmediate(material, 0);
+    s_CombineDepthNormalsMaterial = PPtr<Material>();
 }
 
 RenderTexture* RenderCameraDepthNormals(RenderLoop& loop)

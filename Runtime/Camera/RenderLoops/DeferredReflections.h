@@ -57,3 +57,6 @@ void RenderLeftoverShadowDepth(RenderLoop& loop, RenderTexture* cameraTarget, Re
 // "Hidden/Internal-CombineDepthNormals"; null (and no message) without that
 // shader.
 RenderTexture* RenderCameraDepthNormals(RenderLoop& loop);
+// Destroys the combine material RenderCameraDepthNormals keeps (made again on
+// its next use).
+void CleanupDepthNormalsCombineMaterial();

@@ -308,6 +308,7 @@ protected:
         for (RenderTexture* texture : m_Targets)
             DestroyObjectImmediate(texture, 0);
         CleanupRenderBufferManager();
+        CleanupDepthNormalsCombineMaterial();
         for (Material* material : m_Materials)
             DestroyAndFreeObject(material);
         for (Shader* shader : m_Shaders)
