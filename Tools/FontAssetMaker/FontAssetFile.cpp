@@ -53,6 +53,39 @@ Ref<text_kit::TextKitFaceInfo> MakeFaceInfo(const DistanceFieldFont& font)
     return face;
 }
 
+// The script of the kit's class T, named after the class and adopted by
+// `made`; null, with a message, when the runtime has no such class.
+template <class T> MonoScript* MakeAssetScript(const char* className, FontAssetObjects& made, std::string& error)
+{
+    MonoScript* script = CreateMonoScriptForClass(zembla::ClassOf<T>());
+    made.Adopt(script);
+    if (script == nullptr || script->GetScriptClass() == nullptr)
+    {
+        error = std::string("the scripting runtime has no ") + className + " class";
+        return nullptr;
+    }
+    script->SetName(className);
+    return script;
+}
+
+// A new scriptable asset of class T on `script`, named and adopted by `made`,
+// its native side in `behaviour`; null when it cannot be made.
+template <class T>
+Ref<T> MakeAsset(const MonoScript& script, const std::string& name, FontAssetObjects& made, MonoBehaviour*& behaviour)
+{
+    Ref<OrvexEngine::ScriptableObject> created = OrvexEngine::ScriptableObject::CreateInstanceFromType(
+        Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<T>())));
+    Ref<T> asset = Ref<T>::FromObject(created.AsObject());
+    behaviour = asset != nullptr
+                    ? dynamic_cast<MonoBehaviour*>(ScriptingObjectGetCachedPtr(FromManagedObject(asset.Get())))
+                    : nullptr;
+    made.Adopt(behaviour);
+    if (behaviour == nullptr || behaviour->GetScriptInstanceID() != script.GetInstanceID())
+        return nullptr;
+    behaviour->SetName(name.c_str());
+    return asset;
+}
+
 void FillAsset(TextKitFontAsset& asset, const DistanceFieldFont& font, const FontAssetDescription& description)
 {
     asset.tabSpaceCount = description.tabSpaceCount;
@@ -124,6 +157,8 @@ bool FillAtlasTexture(Texture2D& texture, const DistanceFieldFont& font, std::st
 FontAssetObjects::~FontAssetObjects()
 {
     asset = nullptr;
+    settings = nullptr;
+    styleSheet = nullptr;
     for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
         DestroyObjectImmediate(*it, 0);
 }
@@ -137,14 +172,9 @@ void FontAssetObjects::Adopt(::Object* object)
 bool MakeFontAssetObjects(const DistanceFieldFont& font, const FontAssetDescription& description,
                           FontAssetObjects& made, std::string& error)
 {
-    MonoScript* script = CreateMonoScriptForClass(zembla::ClassOf<TextKitFontAsset>());
-    made.Adopt(script);
-    if (script == nullptr || script->GetScriptClass() == nullptr)
-    {
-        error = "the scripting runtime has no font asset class";
+    MonoScript* script = MakeAssetScript<TextKitFontAsset>("TextKitFontAsset", made, error);
+    if (script == nullptr)
         return false;
-    }
-    script->SetName("TextKitFontAsset");
     made.script = script;
 
     auto* texture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
@@ -189,20 +219,12 @@ bool MakeFontAssetObjects(const DistanceFieldFont& font, const FontAssetDescript
     faceColor.index = PropertyID("_FaceColor");
     properties.m_Colors[faceColor] = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
 
-    Ref<OrvexEngine::ScriptableObject> created = OrvexEngine::ScriptableObject::CreateInstanceFromType(
-        Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<TextKitFontAsset>())));
-    Ref<TextKitFontAsset> asset = Ref<TextKitFontAsset>::FromObject(created.AsObject());
-    auto* behaviour = asset != nullptr ? dynamic_cast<MonoBehaviour*>(ScriptingObjectGetCachedPtr(
-                                             FromManagedObject(asset.Get())))
-                                       : nullptr;
-    made.Adopt(behaviour);
-    made.behaviour = behaviour;
-    if (behaviour == nullptr || behaviour->GetScriptInstanceID() != script->GetInstanceID())
+    Ref<TextKitFontAsset> asset = MakeAsset<TextKitFontAsset>(*script, description.name, made, made.behaviour);
+    if (asset == nullptr)
     {
         error = "cannot make the font asset";
         return false;
     }
-    behaviour->SetName(description.name.c_str());
     FillAsset(*asset, font, description);
     asset->m_atlas = Ref<OrvexEngine::Texture>::FromObject(
         ToManagedObject(InstanceIDToScriptingWrapper(texture->GetInstanceID())));
@@ -219,11 +241,38 @@ bool MakeFontAssetObjects(const DistanceFieldFont& font, const FontAssetDescript
     return true;
 }
 
+bool MakeKitSettingsObjects(const FontAssetDescription& description, FontAssetObjects& made, std::string& error)
+{
+    if (made.asset == nullptr)
+    {
+        error = "the kit's settings need a made font asset";
+        return false;
+    }
+    made.styleSheetScript = MakeAssetScript<text_kit::TextKitStyleSheet>("TextKitStyleSheet", made, error);
+    made.settingsScript = MakeAssetScript<text_kit::TextKitSettings>("TextKitSettings", made, error);
+    if (made.styleSheetScript == nullptr || made.settingsScript == nullptr)
+        return false;
+    made.styleSheet = MakeAsset<text_kit::TextKitStyleSheet>(*made.styleSheetScript, description.name + " Style Sheet",
+                                                            made, made.styleSheetBehaviour);
+    made.settings =
+        MakeAsset<text_kit::TextKitSettings>(*made.settingsScript, description.name + " Settings", made,
+                                             made.settingsBehaviour);
+    if (made.styleSheet == nullptr || made.settings == nullptr)
+    {
+        error = "cannot make the kit's settings and style sheet";
+        return false;
+    }
+    // The switches stay off, as on a new settings asset.
+    made.settings->m_defaultTypeface = made.asset;
+    made.settings->m_defaultStyles = made.styleSheet;
+    return true;
+}
+
 bool MakeFontAssetFile(const DistanceFieldFont& font, const FontAssetDescription& description,
                        std::vector<uint8_t>& bytes, std::string& error)
 {
     FontAssetObjects made;
-    if (!MakeFontAssetObjects(font, description, made, error))
+    if (!MakeFontAssetObjects(font, description, made, error) || !MakeKitSettingsObjects(description, made, error))
         return false;
 
     LiveObjectFileWriter writer;
@@ -231,6 +280,10 @@ bool MakeFontAssetFile(const DistanceFieldFont& font, const FontAssetDescription
     writer.Add(*made.behaviour, kFontAssetPathID);
     writer.Add(*made.atlas, kFontAtlasPathID);
     writer.Add(*made.material, kFontMaterialPathID);
+    writer.Add(*made.styleSheetScript, kStyleSheetScriptPathID);
+    writer.Add(*made.styleSheetBehaviour, kStyleSheetPathID);
+    writer.Add(*made.settingsScript, kKitSettingsScriptPathID);
+    writer.Add(*made.settingsBehaviour, kKitSettingsPathID);
     bytes = writer.Write();
     return true;
 }

@@ -4,16 +4,13 @@
 // kit-system statics cleared, for tests of keyed loads. Assets made through it
 // are destroyed afterwards and the previous table is put back.
 
-#include "Runtime/Files/ResourceManager/ResourceManager.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
-#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
+#include "Testing/ScopedResourceTable.h"
 #include "managed/OrvexEngine/Component.h"
 #include "scripts/SpriteKit/KitSystem.h"
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -36,10 +33,6 @@ class KitResources
 public:
     KitResources()
     {
-        m_Resources = ProduceObjectOfClass<ResourceManager>(kMemBaseObject, kCreationModeRegister);
-        AllocateInstanceID(m_Resources);
-        m_Previous = GetGameManagerTable().managers[kResourceManagerSlot];
-        SetGameManagerInSlot(kResourceManagerSlot, static_cast<ResourceManager*>(m_Resources));
         sprite_kit::zorpKitSystem::instance = nullptr;
         sprite_kit::zorpKitSystem::currentPlatform = nullptr;
     }
@@ -47,25 +40,14 @@ public:
     {
         sprite_kit::zorpKitSystem::instance = nullptr;
         sprite_kit::zorpKitSystem::currentPlatform = nullptr;
-        SetGameManagerInSlot(kResourceManagerSlot, m_Previous);
         for (::Object* object : m_Assets)
             DestroyObjectImmediate(object, 0);
-        DestroyObjectImmediate(m_Resources, 0);
     }
     KitResources(const KitResources&) = delete;
     KitResources& operator=(const KitResources&) = delete;
 
     // Lists the asset in the resource table under the path.
-    void List(const std::string& path, OrvexEngine::Object* asset)
-    {
-        // The table's paths are kept in lower case.
-        std::string key = path;
-        for (char& c : key)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        static_cast<ResourceManager*>(m_Resources)
-            ->GetContainer()
-            .emplace(EngineString(key.c_str()), PPtr<::Object>(NativeOf(asset)));
-    }
+    void List(const std::string& path, OrvexEngine::Object* asset) { m_Table.List(path, NativeOf(asset)); }
     // A script asset destroyed after the test.
     template <class T> zembla::Ref<T> Made()
     {
@@ -101,8 +83,7 @@ public:
     }
 
 private:
-    ::Object* m_Resources = nullptr;
-    GameManager* m_Previous = nullptr;
+    ScopedResourceTable m_Table;
     std::vector<::Object*> m_Assets;
 };
 } // namespace sprite_kit_test

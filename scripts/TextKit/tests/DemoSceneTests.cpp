@@ -3,15 +3,14 @@
 // resources, a canvas) with the demo scripts on it: ten frames, each built as
 // before rendering, leave nothing in the log.
 
-#include "Runtime/Files/ResourceManager/ResourceManager.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
-#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
+#include "Testing/ScopedResourceTable.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "Testing/TextKitFixtures.h"
 #include "managed/OrvexEngine/Camera.h"
@@ -31,7 +30,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,14 +41,6 @@ using zembla::Ref;
 using zembla::String;
 
 constexpr uint16_t kMainCameraTag = 5;
-
-std::string Lowered(const char* path)
-{
-    std::string lowered(path);
-    for (char& c : lowered)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lowered;
-}
 
 ::Object* NativeOf(OrvexEngine::Object* object)
 {
@@ -78,17 +68,10 @@ protected:
         m_Font->m_material = m_Materials[0];
 
         // The demos' resources.
-        m_Resources = static_cast<ResourceManager*>(
-            ProduceObjectOfClass<ResourceManager>(kMemBaseObject, kCreationModeRegister));
-        AllocateInstanceID(m_Resources);
-        m_PreviousResources = GetGameManagerTable().managers[kResourceManagerSlot];
-        SetGameManagerInSlot(kResourceManagerSlot, m_Resources);
-        ResourceContainer& table = m_Resources->GetContainer();
-        table.emplace(EngineString(Lowered(text_kit::kDemoFontResource).c_str()), PPtr<Object>(NativeOf(m_Font.Get())));
-        table.emplace(EngineString(Lowered(text_kit::kDemoMaterialResource).c_str()),
-                      PPtr<Object>(NativeOf(m_Materials[0].Get())));
-        table.emplace(EngineString(Lowered(text_kit::kDemoAltMaterialResource).c_str()),
-                      PPtr<Object>(NativeOf(m_Materials[1].Get())));
+        m_Resources = std::make_unique<ScopedResourceTable>();
+        m_Resources->List(text_kit::kDemoFontResource, NativeOf(m_Font.Get()));
+        m_Resources->List(text_kit::kDemoMaterialResource, NativeOf(m_Materials[0].Get()));
+        m_Resources->List(text_kit::kDemoAltMaterialResource, NativeOf(m_Materials[1].Get()));
 
         // New texts take the demos' font from the settings, as in the Data.
         m_Settings = text_kit::testing::SettingsWithFont(m_Font);
@@ -101,8 +84,7 @@ protected:
         text_kit::TextKitRebuildQueue::FlushBeforeRender(nullptr);
         text_kit::testing::DestroyRisingCounters();
         m_World.reset();
-        SetGameManagerInSlot(kResourceManagerSlot, m_PreviousResources);
-        DestroyObjectImmediate(m_Resources, 0);
+        m_Resources.reset();
         text_kit::TextKitSettings::s_instance = m_SavedSettings;
         OrvexEngine::Object::DestroyImmediate(m_Settings.Get());
         text_kit::testing::DestroyGridFont(m_Font);
@@ -122,8 +104,7 @@ protected:
     Ref<text_kit::TextKitSettings> m_Settings;
     Ref<text_kit::TextKitFontAsset> m_Font;
     std::vector<Ref<OrvexEngine::Material>> m_Materials;
-    ResourceManager* m_Resources = nullptr;
-    GameManager* m_PreviousResources = nullptr;
+    std::unique_ptr<ScopedResourceTable> m_Resources;
     std::unique_ptr<script_world::ScriptWorld> m_World;
 };
 

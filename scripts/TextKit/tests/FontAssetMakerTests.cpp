@@ -19,6 +19,7 @@
 #include "Tools/FontAssetMaker/DistanceFieldFont.h"
 #include "Tools/FontAssetMaker/FontAssetFile.h"
 #include "scripts/TextKit/TextKitFontAsset.h"
+#include "scripts/TextKit/TextKitStyles.h"
 #include "scripts/TextKit/TextKitUtilities.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,27 @@ TEST_F(FontAssetMakerTest, TheAssetReadsBackAndBuildsItsTables)
     Ref<text_kit::TextKitKerningPair> pair;
     ASSERT_TRUE(m_Asset->get_kerningLookup()->TryGetValue(text_kit::TextKitKerningPairKey::KeyOf('A', 'V'), &pair));
     EXPECT_NEAR(kAVKerningUnits * kPixelSize / kUnitsPerEm, pair->xOffset, 1e-4f);
+}
+
+TEST_F(FontAssetMakerTest, TheFileHoldsTheKitSettingsNamingTheFontAndAnEmptyStyleSheet)
+{
+    auto* settingsBehaviour = dynamic_cast<MonoBehaviour*>(Loaded(maker::kKitSettingsPathID));
+    auto* sheetBehaviour = dynamic_cast<MonoBehaviour*>(Loaded(maker::kStyleSheetPathID));
+    ASSERT_NE(nullptr, settingsBehaviour);
+    ASSERT_NE(nullptr, sheetBehaviour);
+    EXPECT_STREQ("DejaVuSans SDF Settings", settingsBehaviour->GetName());
+    EXPECT_STREQ("DejaVuSans SDF Style Sheet", sheetBehaviour->GetName());
+    auto settings = Ref<text_kit::TextKitSettings>::FromObject(ToManagedObject(settingsBehaviour->GetInstance()));
+    auto sheet = Ref<text_kit::TextKitStyleSheet>::FromObject(ToManagedObject(sheetBehaviour->GetInstance()));
+    ASSERT_NE(nullptr, settings);
+    ASSERT_NE(nullptr, sheet);
+    EXPECT_EQ(m_Asset.Get(), settings->m_defaultTypeface.Get());
+    EXPECT_EQ(sheet.Get(), settings->m_defaultStyles.Get());
+    EXPECT_EQ(nullptr, settings->m_defaultSpriteSet);
+    EXPECT_FALSE(settings->m_wrapWords || settings->m_useKerning || settings->m_addExtraPadding ||
+                 settings->m_silenceWarnings);
+    ASSERT_NE(nullptr, sheet->get_styles());
+    EXPECT_EQ(0, sheet->get_styles()->get_Count());
 }
 
 TEST_F(FontAssetMakerTest, TheTopOfHSitsAtTheCapHeight)

@@ -3,11 +3,13 @@
 // the number reader, the tag hashes, and styles expanded through the style
 // sheet (nesting and self-opening styles).
 
+#include "Testing/ScopedResourceTable.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "Testing/TextKitFixtures.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/RectTransform.h"
 #include "scripts/TextKit/TextKitBase.h"
+#include "scripts/TextKit/TextKitResourceNames.h"
 #include "scripts/TextKit/TextKitStyles.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
 
@@ -147,13 +149,20 @@ protected:
         return font;
     }
 
-    // A sheet of (name, opening, closing) styles, in use with its lookup built.
-    Ref<TextKitStyleSheet> UseSheet(const std::vector<std::array<const char*, 3>>& styles)
+    // A new asset of class T, destroyed after the test.
+    template <class T> Ref<T> MadeAsset()
     {
         Ref<OrvexEngine::ScriptableObject> created = OrvexEngine::ScriptableObject::CreateInstanceFromType(
-            Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<TextKitStyleSheet>())));
-        Ref<TextKitStyleSheet> sheet = Ref<TextKitStyleSheet>::FromObject(created.AsObject());
-        m_Assets.push_back(Ref<zembla::Object>(sheet.AsObject()));
+            Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<T>())));
+        Ref<T> asset = Ref<T>::FromObject(created.AsObject());
+        m_Assets.push_back(Ref<zembla::Object>(asset.AsObject()));
+        return asset;
+    }
+
+    // A sheet of (name, opening, closing) styles, its lookup not built.
+    Ref<TextKitStyleSheet> MadeSheet(const std::vector<std::array<const char*, 3>>& styles)
+    {
+        Ref<TextKitStyleSheet> sheet = MadeAsset<TextKitStyleSheet>();
         for (const auto& entry : styles)
         {
             Ref<TextKitTextStyle> style = zembla::New<TextKitTextStyle>();
@@ -161,6 +170,13 @@ protected:
             style->SetMarkup(String::FromUtf8(entry[1]), String::FromUtf8(entry[2]));
             sheet->get_styles()->Add(style);
         }
+        return sheet;
+    }
+
+    // Such a sheet in use, with its lookup built.
+    Ref<TextKitStyleSheet> UseSheet(const std::vector<std::array<const char*, 3>>& styles)
+    {
+        Ref<TextKitStyleSheet> sheet = MadeSheet(styles);
         sheet->BuildStyleLookup();
         TextKitStyleSheet::s_instance = sheet;
         return sheet;
@@ -552,5 +568,40 @@ TEST_F(RichTextTest, WithoutASettingsResourceEveryQueryIsNull)
     // Without a sheet a style tag shows as text.
     RichTextProbe* text = NewText();
     EXPECT_FALSE(text->Parse(u"<style=\"A\">"));
+}
+TEST_F(RichTextTest, TheStyleSheetIsTheSettingsSheetElseTheStyleSheetResource)
+{
+    ScopedResourceTable resources;
+    Ref<TextKitStyleSheet> listed = MadeSheet({{"Listed", "<b>", ""}});
+    Ref<TextKitStyleSheet> named = MadeSheet({{"Named", "<i>", ""}});
+    Ref<text_kit::TextKitSettings> settings = MadeAsset<text_kit::TextKitSettings>();
+    const auto nativeOf = [](zembla::Object* object) { return ScriptingObjectGetCachedPtr(FromManagedObject(object)); };
+    resources.List(text_kit::kTextKitStyleSheetResource, nativeOf(listed.AsObject()));
+    resources.List(text_kit::kTextKitSettingsResource, nativeOf(settings.AsObject()));
+
+    struct Case
+    {
+        Ref<TextKitStyleSheet> settingsSheet;
+        Ref<TextKitStyleSheet> expected;
+        const char16_t* tag;
+        const char16_t* name;
+    };
+    const Case cases[] = {{nullptr, listed, u"<style=\"Listed\">", u"Listed"},
+                          {named, named, u"<style=\"Named\">", u"Named"}};
+    for (const Case& c : cases)
+    {
+        settings->m_defaultStyles = c.settingsSheet;
+        text_kit::TextKitSettings::s_instance = nullptr;
+        TextKitStyleSheet::s_instance = nullptr;
+        TextKitStyleSheet::s_lookupBuilt = false;
+        // The instance alone leaves the lookup as it is.
+        EXPECT_EQ(c.expected.Get(), TextKitStyleSheet::get_instance().Get());
+        EXPECT_FALSE(TextKitStyleSheet::s_lookupBuilt);
+        TextKitStyleSheet::s_instance = nullptr;
+        EXPECT_EQ(c.expected.Get(), TextKitStyleSheet::LoadStylesAsset().Get());
+        EXPECT_TRUE(TextKitStyleSheet::s_lookupBuilt);
+        EXPECT_NE(nullptr, c.expected->FindStyle(TagValueHash(c.name)));
+        EXPECT_TRUE(NewText()->Parse(c.tag));
+    }
 }
 } // namespace
