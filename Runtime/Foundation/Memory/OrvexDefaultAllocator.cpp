@@ -23,12 +23,18 @@ bool OrvexDefaultAllocator<LLAlloc>::RegisterBlock(void* user, size_t size)
 }
 
 template <class LLAlloc>
-void OrvexDefaultAllocator<LLAlloc>::UnregisterBlock(void* user, size_t size)
+void OrvexDefaultAllocator<LLAlloc>::UnregisterBlockLocked(void* user, size_t size)
 {
-    ScopedMutexLock lock(m_Mutex);
     RegisterDeallocation(size, kBlockOverhead);
     m_ReservedBytes -= size + kBlockOverhead;
     m_Table.Remove(user, m_OverheadBytes);
+}
+
+template <class LLAlloc>
+void OrvexDefaultAllocator<LLAlloc>::UnregisterBlock(void* user, size_t size)
+{
+    ScopedMutexLock lock(m_Mutex);
+    UnregisterBlockLocked(user, size);
 }
 
 template <class LLAlloc>
@@ -92,6 +98,25 @@ void OrvexDefaultAllocator<LLAlloc>::Deallocate(void* ptr)
     const size_t size = AllocationHeader::Size(ptr);
     UnregisterBlock(ptr, size);
     LLAlloc::Free(AllocationHeader::Raw(ptr), AllocationHeader::RawSize(size, 16));
+}
+
+// The ownership test and the unregistering under one lock: the memory
+// manager frees every block of a label through here.
+template <class LLAlloc>
+bool OrvexDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)
+{
+    if (ptr == nullptr)
+        return true;
+    size_t size = 0;
+    {
+        ScopedMutexLock lock(m_Mutex);
+        if (!m_Table.Contains(ptr))
+            return false;
+        size = AllocationHeader::Size(ptr);
+        UnregisterBlockLocked(ptr, size);
+    }
+    LLAlloc::Free(AllocationHeader::Raw(ptr), AllocationHeader::RawSize(size, 16));
+    return true;
 }
 
 template <class LLAlloc>

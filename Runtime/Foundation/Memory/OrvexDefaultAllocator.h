@@ -18,6 +18,7 @@ public:
     void* Allocate(size_t size, int alignment) override;
     void* Reallocate(void* ptr, size_t size, int alignment) override;
     void Deallocate(void* ptr) override;
+    bool TryDeallocate(void* ptr) override;
     bool Contains(const void* ptr) override;
     size_t GetPtrSize(const void* ptr) const override;
 
@@ -27,6 +28,7 @@ public:
 private:
     bool RegisterBlock(void* user, size_t size);
     void UnregisterBlock(void* user, size_t size);
+    void UnregisterBlockLocked(void* user, size_t size);
 
     AddressRegionTable m_Table;
     Mutex m_Mutex;

@@ -47,6 +47,28 @@ TEST(OrvexDefaultAllocator, AccountsEveryBlockAndOnlyOwnsBlockStarts)
     EXPECT_EQ(overheadEmpty, allocator.GetOverheadBytes()) << "emptied table nodes are freed";
 }
 
+TEST(OrvexDefaultAllocator, TryDeallocateFreesOnlyItsOwnBlockStarts)
+{
+    DefaultAllocator allocator("test default");
+    DefaultAllocator other("other default");
+    char* block = static_cast<char*>(allocator.Allocate(100, 16));
+    char* foreign = static_cast<char*>(other.Allocate(40, 16));
+    ASSERT_NE(nullptr, block);
+    ASSERT_NE(nullptr, foreign);
+    EXPECT_TRUE(allocator.TryDeallocate(nullptr));
+    EXPECT_FALSE(allocator.TryDeallocate(foreign));
+    EXPECT_FALSE(allocator.TryDeallocate(block + 16));
+    EXPECT_EQ(1, allocator.GetAllocationCount());
+    EXPECT_TRUE(other.Contains(foreign));
+
+    EXPECT_TRUE(allocator.TryDeallocate(block));
+    EXPECT_FALSE(allocator.Contains(block));
+    EXPECT_EQ(0, allocator.GetAllocationCount());
+    EXPECT_EQ(0u, allocator.GetUsedBytes());
+    EXPECT_EQ(0u, allocator.GetReservedBytes());
+    EXPECT_TRUE(other.TryDeallocate(foreign));
+}
+
 TEST(OrvexDefaultAllocator, LookupsOfForeignHighAddressesNeverUseUpTheTable)
 {
     DefaultAllocator allocator("test default");

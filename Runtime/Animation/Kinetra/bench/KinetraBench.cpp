@@ -467,8 +467,6 @@ void BM_CopyHumanPose(benchmark::State& state)
 }
 BENCHMARK(BM_CopyHumanPose);
 
-BENCHMARK_MAIN();
-
 namespace
 {
 constexpr uint32_t kPlaybackCurves = 200;
