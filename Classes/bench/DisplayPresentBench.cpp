@@ -211,5 +211,3 @@ void ScreenshotToPNG(benchmark::State& state)
 }
 BENCHMARK(ScreenshotToPNG)->Unit(benchmark::kMillisecond);
 } // namespace
-
-BENCHMARK_MAIN();

@@ -96,5 +96,3 @@ void BM_PreadSampleDataFiles(benchmark::State& state)
 }
 BENCHMARK(BM_PreadSampleDataFiles)->Unit(benchmark::kMillisecond);
 } // namespace
-
-BENCHMARK_MAIN();

@@ -146,8 +146,6 @@ void DirectTexImage2D(benchmark::State& state)
 BENCHMARK(DirectTexImage2D)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-BENCHMARK_MAIN();
-
 // Counts every allocation of the process.
 extern "C" void* __libc_malloc(size_t size);
 extern "C" void* __libc_calloc(size_t count, size_t size);

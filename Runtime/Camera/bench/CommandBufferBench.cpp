@@ -71,5 +71,3 @@ void SetGlobalVectorsDirectlyBaseline(benchmark::State& state)
 }
 BENCHMARK(SetGlobalVectorsDirectlyBaseline);
 } // namespace
-
-BENCHMARK_MAIN();

@@ -194,5 +194,3 @@ BENCHMARK(BM_FrustumScalarSixPlanes);
 BENCHMARK(BM_FrustumScalarLibraryCall);
 BENCHMARK(BM_PerObjectLights8Workers)->UseRealTime();
 BENCHMARK(BM_PerObjectLightsOneJob)->UseRealTime();
-
-BENCHMARK_MAIN();

@@ -115,5 +115,3 @@ void BuildVertexDeclarationBaseline(benchmark::State& state)
 }
 BENCHMARK(BuildVertexDeclarationBaseline);
 } // namespace
-
-BENCHMARK_MAIN();

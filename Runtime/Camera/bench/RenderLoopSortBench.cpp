@@ -213,5 +213,3 @@ void BM_OpaqueSortStdSort(benchmark::State& state)
 }
 BENCHMARK(BM_OpaqueSortStdSort)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace
-
-BENCHMARK_MAIN();

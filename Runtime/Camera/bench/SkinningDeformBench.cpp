@@ -90,5 +90,3 @@ void BM_DeformSkinnedMesh4BonesGeneric(benchmark::State& state)
 
 BENCHMARK(BM_DeformSkinnedMesh4BonesVector);
 BENCHMARK(BM_DeformSkinnedMesh4BonesGeneric);
-
-BENCHMARK_MAIN();

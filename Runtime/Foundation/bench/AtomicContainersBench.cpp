@@ -152,5 +152,3 @@ ORVEX_CONTAINER_BENCHMARK(BM_LockedDequePushPop, SetUpDeque, TearDownDeque);
 ORVEX_CONTAINER_BENCHMARK(BM_AtomicQueueEnqueueDequeue, SetUpQueue, TearDownQueue);
 ORVEX_CONTAINER_BENCHMARK(BM_LockedDequeEnqueueDequeue, SetUpDeque, TearDownDeque);
 } // namespace
-
-BENCHMARK_MAIN();

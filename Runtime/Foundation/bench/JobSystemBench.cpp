@@ -398,5 +398,3 @@ BENCHMARK(BM_JobSystem_ScheduleToSleepingWorkers)
     ->Arg(10)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();

@@ -102,5 +102,3 @@ void BM_TestAABBAgainstPlanesSoA(benchmark::State& state)
 }
 BENCHMARK(BM_TestAABBAgainstPlanesSoA);
 } // namespace
-
-BENCHMARK_MAIN();

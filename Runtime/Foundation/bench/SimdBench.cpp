@@ -123,5 +123,3 @@ void BM_SkinVertices(benchmark::State& state)
 }
 BENCHMARK(BM_SkinVertices)->ArgsProduct({{0, 1}, {1, 2, 4}, {0, 2}});
 } // namespace
-
-BENCHMARK_MAIN();

@@ -37,5 +37,3 @@ void BM_MallocFreeSameSizes(benchmark::State& state)
 }
 BENCHMARK(BM_MallocFreeSameSizes)->Repetitions(5)->ReportAggregatesOnly(true);
 } // namespace
-
-BENCHMARK_MAIN();

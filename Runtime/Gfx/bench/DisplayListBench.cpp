@@ -109,5 +109,3 @@ void BM_ReplayCallsWithoutList(benchmark::State& state)
 }
 BENCHMARK(BM_ReplayCallsWithoutList)->Repetitions(5)->ReportAggregatesOnly(true);
 } // namespace
-
-BENCHMARK_MAIN();

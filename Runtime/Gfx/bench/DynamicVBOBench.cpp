@@ -226,5 +226,3 @@ void BM_BareAtomicIncrement16Threads(benchmark::State& state)
 }
 BENCHMARK(BM_BareAtomicIncrement16Threads)->Threads(16)->UseRealTime();
 } // namespace
-
-BENCHMARK_MAIN();

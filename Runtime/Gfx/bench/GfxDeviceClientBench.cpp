@@ -203,5 +203,3 @@ void BM_MemcpyBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 } // namespace
-
-BENCHMARK_MAIN();

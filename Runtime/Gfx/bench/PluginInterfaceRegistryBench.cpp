@@ -44,5 +44,3 @@ void BM_StdMapFindGraphics(benchmark::State& state)
 }
 BENCHMARK(BM_StdMapFindGraphics);
 } // namespace
-
-BENCHMARK_MAIN();

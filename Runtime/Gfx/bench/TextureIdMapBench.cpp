@@ -136,5 +136,3 @@ void BM_CreateTextureID(benchmark::State& state)
 }
 BENCHMARK(BM_CreateTextureID)->Threads(1)->Threads(16)->UseRealTime();
 } // namespace
-
-BENCHMARK_MAIN();

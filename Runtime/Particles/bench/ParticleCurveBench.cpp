@@ -157,5 +157,3 @@ void GradientFromKeys(benchmark::State& state)
 }
 BENCHMARK(GradientFromKeys);
 } // namespace
-
-BENCHMARK_MAIN();

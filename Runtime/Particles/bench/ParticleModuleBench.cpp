@@ -273,6 +273,3 @@ void PlainPlaneDistanceLoop(benchmark::State& state)
 }
 BENCHMARK(PlainPlaneDistanceLoop);
 } // namespace
-
-
-BENCHMARK_MAIN();

@@ -57,5 +57,3 @@ void BM_PerPixelFloatToHalfLoop(benchmark::State& state)
 }
 BENCHMARK(BM_PerPixelFloatToHalfLoop)->Unit(benchmark::kMicrosecond);
 } // namespace
-
-BENCHMARK_MAIN();

@@ -116,5 +116,3 @@ void BM_ETC2Decode_MemcpyBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_ETC2Decode_MemcpyBaseline)->Unit(benchmark::kMillisecond);
 } // namespace
-
-BENCHMARK_MAIN();

@@ -161,5 +161,3 @@ void BM_NativeVector3fSmoothDamp(benchmark::State& state)
 }
 BENCHMARK(BM_NativeVector3fSmoothDamp);
 } // namespace
-
-BENCHMARK_MAIN();

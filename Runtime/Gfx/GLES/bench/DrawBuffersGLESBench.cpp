@@ -185,5 +185,3 @@ void BM_RawDrawElements(benchmark::State& state)
 }
 BENCHMARK(BM_RawDrawElements)->Unit(benchmark::kMicrosecond);
 } // namespace
-
-BENCHMARK_MAIN();

@@ -108,5 +108,3 @@ void BM_FramebufferKeyOnly(benchmark::State& state)
 }
 BENCHMARK(BM_FramebufferKeyOnly);
 } // namespace
-
-BENCHMARK_MAIN();

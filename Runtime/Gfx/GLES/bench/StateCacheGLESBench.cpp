@@ -127,5 +127,3 @@ void BM_GenDeleteBuffers(benchmark::State& state)
 }
 BENCHMARK(BM_GenDeleteBuffers);
 } // namespace
-
-BENCHMARK_MAIN();

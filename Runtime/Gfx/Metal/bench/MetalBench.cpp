@@ -159,5 +159,3 @@ void BM_ConstantBlockMemcpyBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_ConstantBlockMemcpyBaseline);
 } // namespace
-
-BENCHMARK_MAIN();
