@@ -20,6 +20,7 @@
 #include <ctime>
 #include <deque>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -296,12 +297,21 @@ void BM_JobSystem_DependentChain(benchmark::State& state)
 // each round first waits, untimed, until every worker sleeps again. The time
 // is wall-clock time (it includes the scheduling thread's waits for a
 // processor, which woken workers may take); "thread_cpu_us" is the
-// processor time the thread itself spent in the call.
+// processor time the thread itself spent in the call; "preemptions_per_call"
+// counts the times per call the thread was switched off its processor while
+// runnable (by a worker it woke, or by any other thread).
 double ThreadCpuSeconds()
 {
     timespec now;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+long ThreadInvoluntarySwitches()
+{
+    rusage usage;
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nivcsw;
 }
 
 void BM_JobSystem_ScheduleToSleepingWorkers(benchmark::State& state)
@@ -310,6 +320,7 @@ void BM_JobSystem_ScheduleToSleepingWorkers(benchmark::State& state)
     const int workers = queue->GetThreadCount();
     const uint32_t jobs = static_cast<uint32_t>(state.range(0));
     double threadCpu = 0;
+    long preemptions = 0;
     for (auto _ : state)
     {
         while (queue->GetSleepingWorkerCount() < workers)
@@ -317,15 +328,19 @@ void BM_JobSystem_ScheduleToSleepingWorkers(benchmark::State& state)
         // A worker counts as asleep just before its futex wait.
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         JobWaitHandle fence;
+        const long switchesStart = ThreadInvoluntarySwitches();
         const double cpuStart = ThreadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         ScheduleJobForEach(fence, &EmptyForEach, nullptr, jobs, nullptr);
         const auto end = std::chrono::steady_clock::now();
         threadCpu += ThreadCpuSeconds() - cpuStart;
+        preemptions += ThreadInvoluntarySwitches() - switchesStart;
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         SyncFence(fence);
     }
     state.counters["thread_cpu_us"] = threadCpu * 1e6 / static_cast<double>(state.iterations());
+    state.counters["preemptions_per_call"] =
+        static_cast<double>(preemptions) / static_cast<double>(state.iterations());
 }
 
 // ---------------------------------------------------------------------------

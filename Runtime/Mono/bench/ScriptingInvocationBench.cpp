@@ -2,8 +2,8 @@
 // directly, and the log sink's stack-trace hook for a message logged off the
 // main thread against a call that does nothing.
 //
-// The runtime is started from a thread of its own, so that it counts as the
-// main thread and the benchmark thread is a worker attached to the runtime.
+// The runtime is started on the main thread (the collector starts nowhere
+// else); the benchmarks run on a worker thread attached to the runtime.
 
 #include <benchmark/benchmark.h>
 
@@ -100,23 +100,23 @@ int main(int argc, char** argv)
     zembla::MetadataManifest manifest;
     manifest.imageFileNames = {"mscorlib.dll", "AppScripts.dll"};
     zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    bool started = false;
-    std::thread runtimeMain([&] {
-        const char* arguments[] = {""};
-        started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, arguments);
-    });
-    runtimeMain.join();
+    const char* arguments[] = {""};
+    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, arguments);
     std::filesystem::remove_all(folder);
     if (!started)
     {
         std::fprintf(stderr, "the managed runtime did not start\n");
         return 1;
     }
-    zembla_thread_attach(zembla_get_domain());
     SetScriptExceptionsFatal(false);
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    std::thread worker([] {
+        zembla::ManagedThread* thread = zembla_thread_attach(zembla_get_domain());
+        benchmark::RunSpecifiedBenchmarks();
+        zembla_thread_detach(thread);
+    });
+    worker.join();
     benchmark::Shutdown();
     return 0;
 }
