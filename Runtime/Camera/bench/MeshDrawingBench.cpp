@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Runtime/Meshes/VertexData/MeshVertexFormat.h"
-#include "Runtime/Camera/TransformVertices.h"
+#include "Runtime/Gfx/Batching/TransformVertices.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Testing/MallocCounter.h"
 #include "Testing/RecordingGfxDevice.h"

@@ -125,17 +125,11 @@ DrawBuffersRange ToDrawRange(const SubMeshDrawRange& range)
     return draw;
 }
 
-// Positions, normals and tangents are transformed as 32-bit floats.
+// The vertex transform can read the mesh's layout for the mask.
 bool HasTransformableChannels(const VertexData& vertices, uint32_t channelMask)
 {
-    const uint32_t mask = channelMask & vertices.GetChannelMask();
-    auto isFloat = [&](int channel, int dimension) {
-        if ((mask & (1u << channel)) == 0)
-            return channel != kShaderChannelVertex;
-        const ChannelInfo& info = vertices.GetChannel(channel);
-        return info.GetFormat() == ChannelFormat::Float32 && info.dimension >= dimension;
-    };
-    return isFloat(kShaderChannelVertex, 3) && isFloat(kShaderChannelNormal, 3) && isFloat(kShaderChannelTangent, 4);
+    BatchVertexSource source;
+    return GetBatchVertexSource(vertices, channelMask, 0, source);
 }
 
 bool SameVaryingFormats(const VertexData& a, const VertexData& b, uint32_t channelMask)

@@ -48,6 +48,39 @@ void SubmitBatchedDraws(const DrawRun& run, const VertexChannelBindings& pass, b
 void SubmitBatchedRenderNodes(RenderNodeQueue& queue, const DrawRun& run, const VertexChannelBindings& pass,
                               bool sharedProperties);
 
+// Where the vertex transform of dynamic batching reads one mesh's vertices
+// for a channel mask, starting at a first vertex: the position (3 floats),
+// the normal (3 floats) and tangent (4 floats) at offsets in the position's
+// vertex (-1: not batched), and the colour and texture-coordinate channels as
+// one run of 32-bit words in their own stream. destinationStride is the
+// packed vertex the batch's chunk holds.
+struct BatchVertexSource
+{
+    const uint8_t* vertices = nullptr;
+    uint32_t stride = 0;
+    int32_t normalOffset = -1;
+    int32_t tangentOffset = -1;
+    const uint8_t* extra = nullptr;
+    uint32_t extraBytes = 0;
+    uint32_t extraStride = 0;
+    uint32_t destinationStride = 0;
+};
+// False when the mesh's layout cannot be batched that way (no CPU data, no
+// position, positions, normals or tangents not 32-bit floats of 3, 3 and 4
+// components, normals or tangents in another stream than the positions,
+// colour and texture coordinates not back to back in one stream or not a
+// whole number of words).
+bool GetBatchVertexSource(const VertexData& vertices, uint32_t channelMask, uint32_t firstVertex,
+                          BatchVertexSource& out);
+// Transforms vertexCount vertices of the source into destination in world
+// space through TransformVertices. Normals of a world matrix that is not a
+// rotation times one scale go through its inverse transpose (as they do with
+// kTransformInverseTransposeNormals in transformFlags); with any scale the
+// normals and tangents are made unit length again, since the batch is drawn
+// with an identity world matrix.
+void TransformBatchMeshVertices(uint8_t* destination, const Matrix4x4f& world, uint32_t vertexCount,
+                                const BatchVertexSource& source, uint32_t transformFlags);
+
 // One DrawBuffers over the sub-meshes of consecutive items of one static batch.
 void DrawStaticBatch(Mesh& mesh, const MeshBuffers& buffers, const DrawItem* items, uint32_t count,
                      const VertexChannelBindings& pass);

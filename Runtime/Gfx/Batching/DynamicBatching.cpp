@@ -1,4 +1,5 @@
 // The device's dynamic batcher and the copy routines of batched submission.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -6,9 +7,122 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Platform/PlatformTime.h"
 #include "Runtime/Gfx/Batching/Batching.h"
+#include "Runtime/Gfx/Batching/TransformVertices.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
 #include "Runtime/Meshes/VertexData/VertexTransform.h"
+
+namespace
+{
+// Vertices transformed through the stack at a time when the directions are
+// renormalised on their way into the chunk.
+constexpr uint32_t kRenormaliseBlockVertices = 32;
+// The largest batched vertex: position, normal, a 4-float colour, four
+// 4-float texture coordinates, tangent.
+constexpr uint32_t kMaxBatchVertexBytes = 12 + 12 + 16 + 4 * 16 + 16;
+
+// What the 3 x 3 part of a world matrix does to directions.
+struct DirectionScale
+{
+    // Not a rotation times one scale: normals need the inverse transpose.
+    bool nonUniform = false;
+    // Directions come out longer or shorter than they went in.
+    bool scaled = false;
+};
+
+DirectionScale ClassifyDirections(const Matrix4x4f& m)
+{
+    const float* c = m.m_Data;
+    auto dot = [c](int a, int b) {
+        return c[a * 4] * c[b * 4] + c[a * 4 + 1] * c[b * 4 + 1] + c[a * 4 + 2] * c[b * 4 + 2];
+    };
+    const float xx = dot(0, 0), yy = dot(1, 1), zz = dot(2, 2);
+    const float tolerance = 1e-4f * std::max(xx, std::max(yy, zz));
+    DirectionScale result;
+    result.nonUniform = std::fabs(yy - xx) > tolerance || std::fabs(zz - xx) > tolerance ||
+                        std::fabs(dot(0, 1)) > tolerance || std::fabs(dot(0, 2)) > tolerance ||
+                        std::fabs(dot(1, 2)) > tolerance;
+    result.scaled = result.nonUniform || std::fabs(xx - 1.0f) > 1e-4f;
+    if (result.nonUniform)
+    {
+        // A flattened matrix has no inverse: its normals go through the
+        // matrix itself.
+        const float determinant = c[0] * (c[5] * c[10] - c[6] * c[9]) - c[4] * (c[1] * c[10] - c[2] * c[9]) +
+                                  c[8] * (c[1] * c[6] - c[2] * c[5]);
+        if (determinant == 0.0f)
+            result.nonUniform = false;
+    }
+    return result;
+}
+
+void Normalise(uint8_t* direction)
+{
+    float v[3];
+    std::memcpy(v, direction, sizeof(v));
+    const float length2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    const float scale = length2 > 0.0f ? 1.0f / std::sqrt(length2) : 0.0f;
+    for (float& component : v)
+        component *= scale;
+    std::memcpy(direction, v, sizeof(v));
+}
+} // namespace
+
+bool GetBatchVertexSource(const VertexData& vertices, uint32_t channelMask, uint32_t firstVertex,
+                          BatchVertexSource& out)
+{
+    const uint8_t* data = vertices.GetDataPtr();
+    const uint32_t mask = channelMask & vertices.GetChannelMask();
+    if (data == nullptr || (mask & kShaderChannelMaskVertex) == 0)
+        return false;
+    const ChannelInfo& position = vertices.GetChannel(kShaderChannelVertex);
+    const VertexStream& stream = vertices.GetStream(position.stream);
+    auto isFloat = [&](const ChannelInfo& info, int dimension) {
+        return info.GetFormat() == ChannelFormat::Float32 && info.dimension == dimension;
+    };
+    if (!isFloat(position, 3))
+        return false;
+    out = BatchVertexSource();
+    out.stride = stream.stride;
+    out.vertices = data + stream.offset + position.offset + size_t(firstVertex) * stream.stride;
+    out.destinationStride = 12;
+    // Normals and tangents are read at an offset in the position's vertex.
+    auto direction = [&](int channel, int dimension, int32_t& offset) {
+        if ((mask & (1u << channel)) == 0)
+            return true;
+        const ChannelInfo& info = vertices.GetChannel(channel);
+        if (!isFloat(info, dimension) || info.stream != position.stream || info.offset < position.offset)
+            return false;
+        offset = int32_t(info.offset) - int32_t(position.offset);
+        out.destinationStride += 4 * uint32_t(dimension);
+        return true;
+    };
+    if (!direction(kShaderChannelNormal, 3, out.normalOffset) ||
+        !direction(kShaderChannelTangent, 4, out.tangentOffset))
+        return false;
+    // Colour and texture coordinates are copied as one run of words: they
+    // must lie back to back in one stream.
+    const ChannelInfo* previous = nullptr;
+    for (int channel = kShaderChannelColor; channel <= kShaderChannelTexCoord3; ++channel)
+    {
+        if ((mask & (1u << channel)) == 0)
+            continue;
+        const ChannelInfo& info = vertices.GetChannel(channel);
+        if (previous == nullptr)
+        {
+            const VertexStream& extraStream = vertices.GetStream(info.stream);
+            out.extra = data + extraStream.offset + info.offset + size_t(firstVertex) * extraStream.stride;
+            out.extraStride = extraStream.stride;
+        }
+        else if (info.stream != previous->stream || info.offset != previous->offset + previous->GetElementSize())
+            return false;
+        out.extraBytes += info.GetElementSize();
+        previous = &info;
+    }
+    if (out.extraBytes % 4 != 0)
+        return false;
+    out.destinationStride += out.extraBytes;
+    return out.destinationStride <= kMaxBatchVertexBytes;
+}
 
 uint32_t GetBatchChannelMask(uint32_t sourceMask)
 {
@@ -107,6 +221,51 @@ void AppendSpriteGeometry(uint8_t*& vertexCursor, uint16_t*& indexCursor, uint32
     indexCursor += indexCount;
 }
 
+void TransformBatchMeshVertices(uint8_t* destination, const Matrix4x4f& world, uint32_t vertexCount,
+                                const BatchVertexSource& source, uint32_t transformFlags)
+{
+    const uint64_t extraInfo = MakeExtraInfo(source.extraBytes, source.extraStride);
+    const uint8_t* extra = source.extraBytes != 0 ? source.extra : nullptr;
+    const bool directions = source.normalOffset >= 0 || source.tangentOffset >= 0;
+    const DirectionScale scale = directions ? ClassifyDirections(world) : DirectionScale();
+    uint32_t flags = transformFlags & kTransformInverseTransposeNormals;
+    if (scale.nonUniform)
+        flags |= kTransformInverseTransposeNormals;
+    if (!scale.scaled)
+    {
+        TransformVertices(destination, world, vertexCount, source.vertices, source.normalOffset,
+                          source.tangentOffset, source.stride, extra, extraInfo, flags);
+        return;
+    }
+    // The batch is drawn with an identity world matrix, so nothing would undo
+    // the scale: normals and tangents are made unit length again. A block at
+    // a time goes through the stack, so that the chunk is only written.
+    const uint32_t stride = source.destinationStride;
+    const uint32_t normalAt = 12;
+    const uint32_t tangentAt = stride - 16;
+    uint8_t block[kRenormaliseBlockVertices * kMaxBatchVertexBytes];
+    const uint8_t* vertices = source.vertices;
+    for (uint32_t done = 0; done < vertexCount; done += kRenormaliseBlockVertices)
+    {
+        const uint32_t count = std::min(kRenormaliseBlockVertices, vertexCount - done);
+        TransformVertices(block, world, count, vertices, source.normalOffset, source.tangentOffset, source.stride,
+                          extra, extraInfo, flags);
+        for (uint32_t v = 0; v < count; ++v)
+        {
+            uint8_t* vertex = block + size_t(v) * stride;
+            if (source.normalOffset >= 0)
+                Normalise(vertex + normalAt);
+            if (source.tangentOffset >= 0)
+                Normalise(vertex + tangentAt);
+        }
+        std::memcpy(destination, block, size_t(count) * stride);
+        destination += size_t(count) * stride;
+        vertices += size_t(count) * source.stride;
+        if (extra != nullptr)
+            extra += size_t(count) * source.extraStride;
+    }
+}
+
 void GfxDevice::BeginDynamicBatching(const VertexChannelBindings& pass, uint32_t channelMask, uint32_t vertexStride,
                                      VertexDeclaration* declaration, size_t vertexCount, size_t indexCount,
                                      GfxPrimitiveType topology)
@@ -135,7 +294,6 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& world, const VertexData& vert
                                  uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                                  uint32_t transformFlags)
 {
-    (void)transformFlags;
     DynamicBatchingState& batch = m_DynamicBatching;
     if (!batch.open)
         return;
@@ -148,16 +306,16 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& world, const VertexData& vert
         batch.indicesWritten + size_t(indicesNeeded) > batch.indexCountReserved)
         return;
 
-    // The chunk's layout: the batched channels packed in channel order.
-    ChannelInfo channels[kShaderChannelCount] = {};
-    const uint32_t stride = BuildSingleStreamChannelInfo(batch.channelMask & vertices.GetChannelMask(),
-                                                         vertices.GetChannelFormats(), channels);
-    if (stride != batch.vertexStride)
+    // The chunk holds the batched channels packed in channel order, which
+    // is the order the vertex transform writes them in.
+    BatchVertexSource source;
+    if (firstVertex + uint64_t(vertexCount) > vertices.GetVertexCount() ||
+        !GetBatchVertexSource(vertices, batch.channelMask, firstVertex, source) ||
+        source.destinationStride != batch.vertexStride)
         return;
-    const uint32_t written = TransformBatchVertices(batch.vertexWrite, channels, stride, vertices, firstVertex,
-                                                    vertexCount, batch.channelMask, world);
-    if (written != vertexCount)
-        return;
+    const uint32_t stride = source.destinationStride;
+    TransformBatchMeshVertices(batch.vertexWrite, world, vertexCount, source, transformFlags);
+    const uint32_t written = vertexCount;
 
     uint32_t appended = 0;
     if (quads)

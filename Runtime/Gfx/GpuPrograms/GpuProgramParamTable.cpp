@@ -230,7 +230,7 @@ uint8_t* Reserve(dynamic_array<uint8_t>& buffer, size_t bytes)
 
 GpuProgramParamTable::GpuProgramParamTable()
     : m_ValueParams(kMemDynamicArray), m_Keys(kMemDynamicArray), m_BufferParams(kMemDynamicArray),
-      m_ExtraEntries(kMemDynamicArray)
+      m_ImageParams(kMemDynamicArray)
 {
     for (BuiltinMatrixSlot& slot : m_MatrixSlots)
         slot = BuiltinMatrixSlot{-1, 0, 0, 0};
@@ -283,6 +283,11 @@ void GpuProgramParamTable::AddTextureParam(int index, int samplerIndex, const ch
     m_TextureParams.push_back(GpuProgramTextureParam{id, index, samplerIndex, dimension});
     m_State = kDirty;
     InsertName(names, id);
+}
+
+void GpuProgramParamTable::AddImageParam(int unit, const char* name)
+{
+    m_ImageParams.push_back(GpuProgramImageParam{RegisterName(name), unit});
 }
 
 bool GpuProgramParamTable::AddBufferParam(int index, const char* name, PropertyNameIDSet* names, int value1,

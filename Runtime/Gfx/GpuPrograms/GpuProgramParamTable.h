@@ -41,6 +41,13 @@ struct GpuProgramBufferParam
     int32_t value2;
 };
 
+// An image uniform of the program and the image unit it reads and writes.
+struct GpuProgramImageParam
+{
+    int32_t nameID;
+    int32_t unit;
+};
+
 struct GpuProgramConstantBuffer
 {
     int32_t nameID;
@@ -99,6 +106,9 @@ public:
     void AddTextureParam(int index, int samplerIndex, const char* name, int dimension, PropertyNameIDSet* names);
     // False, with an error, for an index outside 0..kMaxBufferIndex.
     bool AddBufferParam(int index, const char* name, PropertyNameIDSet* names, int value1 = -1, int value2 = -1);
+    // Appends an image uniform on its unit (images have no section in the
+    // value buffer: they are bound as random-write targets).
+    void AddImageParam(int unit, const char* name);
     // Drops every constant buffer and its parameters (a back end that reflects
     // its program's blocks starts from an empty list).
     void ClearConstantBuffers()
@@ -134,6 +144,7 @@ public:
     const std::vector<GpuProgramTextureParam>& GetTextureParams() const { return m_TextureParams; }
     const dynamic_array<GpuProgramBufferParam>& GetBufferParams() const { return m_BufferParams; }
     const std::vector<GpuProgramConstantBuffer>& GetConstantBuffers() const { return m_ConstantBuffers; }
+    const dynamic_array<GpuProgramImageParam>& GetImageParams() const { return m_ImageParams; }
     const BuiltinMatrixSlot* GetBuiltinMatrixSlots() const { return m_MatrixSlots; }
     std::vector<int32_t>& GetAtomicCounterSizes() { return m_AtomicCounterSizes; }
     State GetState() const { return m_State; }
@@ -151,7 +162,7 @@ private:
     std::vector<GpuProgramTextureParam> m_TextureParams;
     dynamic_array<GpuProgramBufferParam> m_BufferParams;
     std::vector<GpuProgramConstantBuffer> m_ConstantBuffers;
-    dynamic_array<uint64_t> m_ExtraEntries;
+    dynamic_array<GpuProgramImageParam> m_ImageParams;
     std::vector<int32_t> m_AtomicCounterSizes;
     BuiltinMatrixSlot m_MatrixSlots[kBuiltinPerObjectMatrixCount];
     State m_State = kEmpty;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "Runtime/Gfx/Batching/Batching.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Gfx/tests/MemoryGfxDevice.h"
+#include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Testing/LogCapture.h"
@@ -410,4 +413,214 @@ TEST_F(BatchingTest, SpriteGeometryIsTransformedAndOffset)
     EXPECT_EQ(outIndices[2], 8);
     EXPECT_EQ(GetSpriteVertexStride(kSpriteVertexNormal), 36u);
     EXPECT_EQ(GetSpriteVertexStride(kSpriteVertexNormal | kSpriteVertexTangent), 52u);
+}
+
+namespace
+{
+struct Vector3d
+{
+    double x, y, z;
+};
+
+double Dot(const Vector3d& a, const Vector3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+Vector3d Normalised(const Vector3d& v)
+{
+    const double length = std::sqrt(Dot(v, v));
+    return Vector3d{v.x / length, v.y / length, v.z / length};
+}
+
+// The 3 x 3 part of m (row, column) applied to v, in double precision.
+Vector3d Apply3(const Matrix4x4f& m, const Vector3d& v, bool inverseTranspose)
+{
+    double a[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            a[r][c] = m.Get(r, c);
+    if (inverseTranspose)
+    {
+        // Inverse transpose = cofactors / determinant.
+        double cof[3][3];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+            {
+                const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+                cof[r][c] = a[r1][c1] * a[r2][c2] - a[r1][c2] * a[r2][c1];
+            }
+        const double determinant = a[0][0] * cof[0][0] + a[0][1] * cof[0][1] + a[0][2] * cof[0][2];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                a[r][c] = cof[r][c] / determinant;
+    }
+    return Vector3d{a[0][0] * v.x + a[0][1] * v.y + a[0][2] * v.z, a[1][0] * v.x + a[1][1] * v.y + a[1][2] * v.z,
+                    a[2][0] * v.x + a[2][1] * v.y + a[2][2] * v.z};
+}
+
+Vector3d Read3(const uint8_t* bytes, int index)
+{
+    return Vector3d{Float(bytes, index), Float(bytes, index + 1), Float(bytes, index + 2)};
+}
+} // namespace
+
+// Batched vertices come out in world space with unit normals and tangents,
+// whatever the scale: positions by the matrix, normals by its inverse
+// transpose (perpendicular to the scaled surface), tangents by the matrix
+// (along it), colour and uv copied.
+TEST_F(BatchingTest, BatchedVerticesWithAndWithoutScale)
+{
+    VertexChannelBindings pass;
+    pass.Bind(kShaderChannelVertex, 0);
+    pass.Bind(kShaderChannelNormal, 2);
+    pass.Bind(kShaderChannelColor, 1);
+    pass.Bind(kShaderChannelTexCoord0, 4);
+    pass.Bind(kShaderChannelTangent, 6);
+    constexpr uint32_t kVertices = 70; // more than one block of the renormalising path
+    std::vector<Vector3f> positions, normals;
+    std::vector<Vector4f> tangents;
+    std::vector<Vector2f> uvs;
+    std::vector<ColorRGBA32> colors;
+    std::vector<uint16_t> indices;
+    for (uint32_t i = 0; i < kVertices; ++i)
+    {
+        const float angle = 0.37f * float(i);
+        positions.push_back(Vector3f(float(i % 7) - 3.0f, 0.5f * float(i % 5), 0.25f * float(i)));
+        // A unit normal and a unit tangent perpendicular to it.
+        const Vector3f normal(std::cos(angle) * 0.6f, std::sin(angle) * 0.6f, 0.8f);
+        normals.push_back(normal);
+        tangents.push_back(Vector4f(-std::sin(angle), std::cos(angle), 0.0f, (i & 1) != 0 ? -1.0f : 1.0f));
+        uvs.push_back(Vector2f(float(i) / 70.0f, 1.0f - float(i) / 140.0f));
+        colors.push_back(ColorRGBA32(uint8_t(i), uint8_t(2 * i), 7, 255));
+        indices.push_back(uint16_t(i));
+    }
+    while (indices.size() % 3 != 0)
+        indices.push_back(0);
+    Mesh* mesh = static_cast<Mesh*>(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister));
+    m_Meshes.push_back(mesh);
+    mesh->SetVertices(positions.data(), kVertices);
+    mesh->SetNormals(normals.data(), kVertices);
+    mesh->SetTangents(tangents.data(), kVertices);
+    mesh->SetUv(0, uvs.data(), kVertices);
+    mesh->SetColors32(colors.data(), kVertices);
+    ASSERT_TRUE(mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles,
+                                 Mesh::kIndices16Bit));
+    mesh->UploadToGfxDevice();
+
+    const Quaternionf rotation = AxisAngleToQuaternion(Vector3f(0.48f, 0.6f, 0.64f), 0.9f);
+    struct Case
+    {
+        const char* name;
+        Vector3f scale;
+    } cases[] = {
+        {"no scale", Vector3f(1, 1, 1)},
+        {"uniform scale", Vector3f(3, 3, 3)},
+        {"non-uniform scale", Vector3f(2, 0.5f, 1)},
+        {"mirrored", Vector3f(-1, 1, 1)},
+        {"mirrored and non-uniform", Vector3f(-0.25f, 4, 1.5f)},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        m_Items.clear();
+        Matrix4x4f world;
+        world.SetTRS(Vector3f(5, -2, 10), rotation, test.scale);
+        Item(Renderer(mesh));
+        Item(Renderer(mesh)).worldMatrix = world;
+        m_Device.ClearCalls();
+        m_Device.draws.clear();
+        DrawRun run{m_Items.data(), uint32_t(m_Items.size()), true};
+        SubmitBatchedDraws(run, pass, false);
+        ASSERT_EQ(m_Device.Count("DynamicBatchMesh"), 2);
+        ASSERT_EQ(m_Device.draws.size(), 1u);
+        const MemoryGfxDevice::Draw& draw = m_Device.draws[0];
+        // Position, normal, colour, uv, tangent.
+        ASSERT_EQ(draw.stream.stride, 52u);
+        for (uint32_t i = 0; i < kVertices; ++i)
+        {
+            const uint8_t* out = m_Device.DrawnVertex(draw, kVertices + i);
+            const Vector3d p{positions[i].x, positions[i].y, positions[i].z};
+            const Vector3d moved = Apply3(world, p, false);
+            EXPECT_NEAR(Float(out, 0), moved.x + world.Get(0, 3), 1e-4);
+            EXPECT_NEAR(Float(out, 1), moved.y + world.Get(1, 3), 1e-4);
+            EXPECT_NEAR(Float(out, 2), moved.z + world.Get(2, 3), 1e-4);
+            const Vector3d normal = Read3(out, 3);
+            const Vector3d tangent = Read3(out, 9);
+            const Vector3d expectedNormal =
+                Normalised(Apply3(world, Vector3d{normals[i].x, normals[i].y, normals[i].z}, true));
+            const Vector3d expectedTangent =
+                Normalised(Apply3(world, Vector3d{tangents[i].x, tangents[i].y, tangents[i].z}, false));
+            EXPECT_NEAR(normal.x, expectedNormal.x, 1e-5);
+            EXPECT_NEAR(normal.y, expectedNormal.y, 1e-5);
+            EXPECT_NEAR(normal.z, expectedNormal.z, 1e-5);
+            EXPECT_NEAR(tangent.x, expectedTangent.x, 1e-5);
+            EXPECT_NEAR(tangent.y, expectedTangent.y, 1e-5);
+            EXPECT_NEAR(tangent.z, expectedTangent.z, 1e-5);
+            EXPECT_EQ(Float(out, 12), tangents[i].w);
+            EXPECT_NEAR(Dot(normal, tangent), 0.0, 1e-5);
+            ColorRGBA32 color;
+            std::memcpy(&color, out + 24, 4);
+            EXPECT_EQ(color.r, colors[i].r);
+            EXPECT_EQ(color.g, colors[i].g);
+            EXPECT_EQ(Float(out, 7), uvs[i].x);
+            EXPECT_EQ(Float(out, 8), uvs[i].y);
+            // The unmoved first mesh is copied as it is.
+            const uint8_t* first = m_Device.DrawnVertex(draw, i);
+            EXPECT_NEAR(Float(first, 3), normals[i].x, 1e-6);
+            EXPECT_NEAR(Float(first, 2), positions[i].z, 1e-6);
+        }
+    }
+}
+
+// The vertex transform reads a mesh in one pass: positions, normals and
+// tangents as floats in one stream, colour and texture coordinates back to
+// back in one stream (their own or the same). Other layouts are not batched.
+TEST_F(BatchingTest, LayoutsTheBatchTransformReads)
+{
+    const uint32_t mask = kShaderChannelMaskVertex | kShaderChannelMaskNormal | (1u << kShaderChannelColor) |
+                          (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTangent);
+    ChannelFormatList halfNormals = kDefaultChannelFormats;
+    halfNormals.entries[kShaderChannelNormal] = {uint8_t(ChannelFormat::Float16), 4};
+    ChannelFormatList paddedPositions = kDefaultChannelFormats;
+    paddedPositions.entries[kShaderChannelVertex] = {uint8_t(ChannelFormat::Float32), 4};
+    struct Case
+    {
+        const char* name;
+        StreamChannelMasks streams;
+        const ChannelFormatList* formats;
+        bool readable;
+        int32_t normalOffset;
+        int32_t tangentOffset;
+        uint32_t stride;
+        uint32_t extraStride;
+    } cases[] = {
+        {"one stream", kSingleStreamLayout, &kDefaultChannelFormats, true, 12, 36, 52, 52},
+        {"colour and uv in a stream of their own", kSkinnedStreamLayout, &kDefaultChannelFormats, true, 12, 24, 40,
+         12},
+        {"normals in another stream", {{0x85, 0x7A, 0, 0}}, &kDefaultChannelFormats, false, 0, 0, 0, 0},
+        {"colour and uv in two streams", {{0x83, 0x04, 0x78, 0}}, &kDefaultChannelFormats, false, 0, 0, 0, 0},
+        {"half-float normals", kSingleStreamLayout, &halfNormals, false, 0, 0, 0, 0},
+        {"four-float positions", kSingleStreamLayout, &paddedPositions, false, 0, 0, 0, 0},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        VertexData vertices;
+        BatchVertexSource source;
+        // Without data nothing is read.
+        EXPECT_FALSE(GetBatchVertexSource(vertices, mask, 0, source));
+        vertices.Resize(10, mask, 0, test.streams, *test.formats);
+        ASSERT_NE(vertices.GetDataPtr(), nullptr);
+        EXPECT_EQ(GetBatchVertexSource(vertices, mask, 2, source), test.readable);
+        if (!test.readable)
+            continue;
+        EXPECT_EQ(source.normalOffset, test.normalOffset);
+        EXPECT_EQ(source.tangentOffset, test.tangentOffset);
+        EXPECT_EQ(source.stride, test.stride);
+        EXPECT_EQ(source.extraStride, test.extraStride);
+        EXPECT_EQ(source.extraBytes, 12u);
+        EXPECT_EQ(source.destinationStride, 52u);
+        EXPECT_EQ(source.vertices, vertices.GetDataPtr() + 2 * test.stride);
+        // The batch's chunk layout has the same stride.
+        ChannelInfo layout[kShaderChannelCount] = {};
+        EXPECT_EQ(BuildSingleStreamChannelInfo(mask, vertices.GetChannelFormats(), layout), 52u);
+    }
 }

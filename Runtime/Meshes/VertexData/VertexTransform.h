@@ -31,18 +31,3 @@ uint8_t* TransformVerticesNormalsTangents(uint8_t* destination, const Matrix4x4f
                                           uint32_t sourceStride, const uint8_t* extraSource, uint32_t extraBytes,
                                           uint32_t extraStride, uint32_t flags);
 Vector3f TransformPoint3(const Matrix4x4f& matrix, const Vector3f& point);
-
-class VertexData;
-struct ChannelInfo;
-
-// The vertex transform of dynamic batching: writes vertices firstVertex ..
-// firstVertex + vertexCount - 1 of `source` into `destination` (one stream of
-// `destinationStride` bytes laid out by `destinationChannels`), for the
-// channels of `channelMask` that both have: the position by `matrix`, normals
-// and tangents (xyz; w copied) by its inverse transpose and renormalised, the
-// colour and texture-coordinate channels copied as they are (their formats
-// must match). Positions, normals and tangents must be 32-bit floats. Returns
-// the number of vertices written (0 when the source cannot be read).
-uint32_t TransformBatchVertices(uint8_t* destination, const ChannelInfo* destinationChannels,
-                                uint32_t destinationStride, const VertexData& source, uint32_t firstVertex,
-                                uint32_t vertexCount, uint32_t channelMask, const Matrix4x4f& matrix);

@@ -3,7 +3,9 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Gfx/GLES/CallLayerGLES.h"
+#include "Runtime/Gfx/GLES/ComputeBufferGLES.h"
 #include "Runtime/Gfx/GLES/DeviceStateGLES.h"
+#include "Runtime/Gfx/GLES/GfxDeviceGLES.h"
 #include "Runtime/Gfx/GLES/UniformBufferSetGLES.h"
 #include "Runtime/Gfx/GLES/Programs/GlslReflectionGLES.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
@@ -453,9 +455,28 @@ const uint8_t* GlslGpuProgramGLES::ApplyGpuProgram(const GpuProgramParamTable& t
         const int32_t count = ReadValue<int32_t>(position);
         position += static_cast<size_t>(count > 0 ? count : 0) * sizeof(GfxTextureBinding);
     }
-    // Storage-buffer records: bound by the random-write path of the device.
+    // Storage buffers: each one set is bound at its parameter's binding with
+    // the program's counter for it; a draw reading it neither uses nor
+    // writes it.
+    const dynamic_array<GpuProgramBufferParam>& bufferParams = table.GetBufferParams();
+    GfxDeviceGLES* device = nullptr;
+    bool deviceLooked = false;
     for (int32_t index = ReadValue<int32_t>(position); index != -1; index = ReadValue<int32_t>(position))
-        position += 4;
+    {
+        const int32_t bufferID = ReadValue<int32_t>(position);
+        if (!active || bufferID == 0 || index < 0 || static_cast<size_t>(index) >= bufferParams.size())
+            continue;
+        if (!deviceLooked)
+        {
+            device = IsGfxDevice() ? dynamic_cast<GfxDeviceGLES*>(&GetRealGfxDevice()) : nullptr;
+            deviceLooked = true;
+        }
+        if (device == nullptr)
+            continue;
+        const GpuProgramBufferParam& param = bufferParams[static_cast<size_t>(index)];
+        device->BindStorageBuffer(bufferID, param.index, ComputeCounterInfoGLES{param.value1, param.value2}, false,
+                                  false, false);
+    }
     return position;
 }
 

@@ -303,8 +303,34 @@ private:
             m_Counters.push_back(CounterRecord{FastPropertyName::LookupOrRegister(rest.c_str()), binding, location});
             return;
         }
-        // Image uniforms have no list in the table yet; the random-write path
-        // binds its images itself.
+        if (IsImageType(type))
+        {
+            GLint unit = 0;
+            m_GL.Call<void(GLuint, GLint, GLint*)>(kGL_GetUniformiv, m_Program, location, &unit);
+            m_Table.AddImageParam(unit, isArray ? baseName.c_str() : name.c_str());
+        }
+    }
+
+    static bool IsImageType(GLenum type)
+    {
+        switch (type)
+        {
+        case GL_IMAGE_2D:
+        case GL_IMAGE_3D:
+        case GL_IMAGE_CUBE:
+        case GL_IMAGE_2D_ARRAY:
+        case GL_INT_IMAGE_2D:
+        case GL_INT_IMAGE_3D:
+        case GL_INT_IMAGE_CUBE:
+        case GL_INT_IMAGE_2D_ARRAY:
+        case GL_UNSIGNED_INT_IMAGE_2D:
+        case GL_UNSIGNED_INT_IMAGE_3D:
+        case GL_UNSIGNED_INT_IMAGE_CUBE:
+        case GL_UNSIGNED_INT_IMAGE_2D_ARRAY:
+            return true;
+        default:
+            return false;
+        }
     }
 
     void ReflectStorageBlocks()

@@ -1,5 +1,6 @@
-// Batched submission against one draw per item, and immediate mode against
-// filling the same vertices directly, on the software rasteriser.
+// Batched submission against one draw per item (end to end, and with the
+// rasteriser's work dropped), and immediate mode against filling the same
+// vertices directly, on the software rasteriser.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -97,6 +98,11 @@ void RunSubmission(benchmark::State& state, bool dynamicBatching)
     Scene scene(int(state.range(0)));
     GfxDeviceGLES& device = screen.Device();
     const DrawRun run{scene.items.data(), uint32_t(scene.items.size()), dynamicBatching};
+    // Second argument 1: primitives are dropped before rasterisation, so
+    // what is timed is the submission and the vertex work, not the pixels.
+    const bool discard = state.range(1) != 0;
+    if (discard)
+        glEnable(GL_RASTERIZER_DISCARD);
     for (auto _ : state)
     {
         AdvanceDynamicVBOFrame();
@@ -107,15 +113,27 @@ void RunSubmission(benchmark::State& state, bool dynamicBatching)
         device.EndFrame();
         device.DynamicVBOEndFrame(uint16_t(GetDynamicVBOChunkFrame()));
     }
+    if (discard)
+        glDisable(GL_RASTERIZER_DISCARD);
     state.counters["items"] = kMeshes;
 }
 
 void BM_SubmitBatchedDraws_Batched(benchmark::State& state) { RunSubmission(state, true); }
-BENCHMARK(BM_SubmitBatchedDraws_Batched)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SubmitBatchedDraws_Batched)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // Baseline: the same items, one draw each.
 void BM_SubmitBatchedDraws_OneByOne(benchmark::State& state) { RunSubmission(state, false); }
-BENCHMARK(BM_SubmitBatchedDraws_OneByOne)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SubmitBatchedDraws_OneByOne)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 constexpr uint32_t kBatch = ImmediateModeData::kMaxBatchVertices;
 

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Gfx/GLES/Programs/GlslGpuProgramGLES.h"
 #include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"
+#include "Runtime/Gfx/GpuPrograms/GpuProgram.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Testing/LogCapture.h"
+#include "Testing/RecordingGfxDevice.h"
 
 namespace
 {
@@ -302,6 +306,101 @@ TEST_F(ComputeGLESTest, AnIndirectDrawIssuesTheCommandBarrierForArgumentsWritten
     EXPECT_EQ(GL().callCount(kGL_DrawArraysIndirect), 1u);
     GL().BindVertexArray(0);
     GL().DeleteVertexArray(vertexArray);
+}
+
+namespace
+{
+// A draw program that reads a storage buffer with a counter and two images.
+const char* const kStorageAndImagesSource = R"(#ifdef VERTEX
+#version 310 es
+in vec4 _glesVertex;
+void main() { gl_Position = _glesVertex; }
+#endif
+#ifdef FRAGMENT
+#version 310 es
+precision highp float;
+layout(std430, binding = 2) readonly buffer _Values { vec4 values[]; };
+layout(binding = 1, offset = 4) uniform atomic_uint _Values_counter;
+layout(rgba8, binding = 3) uniform readonly highp image2D _Picture;
+layout(r32i, binding = 1) uniform readonly highp iimage2D _Counts;
+out vec4 fragColor;
+void main()
+{
+    fragColor = values[0] + imageLoad(_Picture, ivec2(0)) + vec4(imageLoad(_Counts, ivec2(0))) +
+                vec4(float(atomicCounter(_Values_counter)));
+}
+#endif
+)";
+
+int32_t IDOf(const char* name)
+{
+    FastPropertyName property;
+    property.Init(name);
+    return property.index;
+}
+
+GLint IndexedBinding(GLenum target, GLuint index)
+{
+    GLint name = 0;
+    glGetIntegeri_v(target, index, &name);
+    return name;
+}
+} // namespace
+
+// Image uniforms are reflected with their units; a storage buffer set in
+// the value buffer is bound at its block's binding with the program's
+// counter for it, and a draw reading it does not count as a write.
+TEST_F(ComputeGLESTest, ADrawProgramReflectsItsImagesAndBindsItsStorageBuffers)
+{
+    ScopedGfxDevice current(m_Device);
+    CreateGpuProgramOutput output;
+    PropertyNameIDSet names;
+    output.names = &names;
+    output.shaderName = "Test/Storage";
+    GlslGpuProgramGLES program(kStorageAndImagesSource, std::strlen(kStorageAndImagesSource), output);
+    ASSERT_TRUE(program.IsSupported());
+    const GpuProgramParamTable& table = *output.params;
+
+    ASSERT_EQ(table.GetImageParams().size(), 2u);
+    for (const GpuProgramImageParam& image : table.GetImageParams())
+    {
+        if (image.nameID == IDOf("_Picture"))
+            EXPECT_EQ(image.unit, 3);
+        else
+        {
+            EXPECT_EQ(image.nameID, IDOf("_Counts"));
+            EXPECT_EQ(image.unit, 1);
+        }
+    }
+    // The buffer list is laid out by binding.
+    ASSERT_EQ(table.GetBufferParams().size(), 3u);
+    const GpuProgramBufferParam& values = table.GetBufferParams()[2];
+    EXPECT_EQ(values.nameID, IDOf("_Values"));
+    EXPECT_EQ(values.index, 2);
+    EXPECT_EQ(values.value1, 1);
+    EXPECT_EQ(values.value2, 4);
+
+    const int id = Buffer(4, 16);
+    const ComputeBufferGLES* record = m_Device->FindComputeBuffer(id);
+    ASSERT_NE(record, nullptr);
+    // No values, an empty section per constant buffer, no textures, then the
+    // buffers: an unset one (0) and the storage buffer.
+    std::vector<int32_t> buffer;
+    buffer.push_back(-1);
+    for (size_t i = 0; i < table.GetConstantBuffers().size(); ++i)
+        buffer.push_back(-1);
+    buffer.push_back(0);
+    for (int32_t word : {0, 0, 2, id, -1})
+        buffer.push_back(word);
+    const uint8_t* start = reinterpret_cast<const uint8_t*>(buffer.data());
+    EXPECT_EQ(program.ApplyGpuProgram(table, start), start + buffer.size() * 4);
+    EXPECT_EQ(IndexedBinding(GL_SHADER_STORAGE_BUFFER_BINDING, 2), GLint(record->data->name()));
+    EXPECT_EQ(IndexedBinding(GL_SHADER_STORAGE_BUFFER_BINDING, 0), 0);
+    EXPECT_EQ(record->counterBinding, 1);
+    EXPECT_EQ(record->counterOffset, 4);
+    EXPECT_NE(IndexedBinding(GL_ATOMIC_COUNTER_BUFFER_BINDING, 1), 0);
+    EXPECT_EQ(record->writeStamp, 0u);
+    GL().UseProgram(0);
 }
 
 // Below compute levels (capabilities without compute) every operation is a

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/TransformVertices.h"
+#include "Runtime/Gfx/Batching/TransformVertices.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Camera/TransformVertices.h"
+#include "Runtime/Gfx/Batching/TransformVertices.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
 
 namespace
