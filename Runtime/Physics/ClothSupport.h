@@ -127,7 +127,7 @@ public:
     const dynamic_array<Vector3f>& GetNormals() const { return m_Normals; }
     const dynamic_array<uint16_t>& GetTriangles() const { return m_Triangles; }
     const dynamic_array<uint16_t>& GetVertexMap() const { return m_VertexMap; }
-    // False before the first read-back of a kit cloth.
+    // False before the set-up or first read-back of a kit cloth.
     bool GetBounds(Vector3f& center, Vector3f& extents) const;
 
     ClothSettings& GetSettings() { return m_Settings; }
