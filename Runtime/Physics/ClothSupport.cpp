@@ -241,6 +241,29 @@ physicskit::Transform RootPose(const Transform* root)
     return physicskit::Transform{physicskit::Quat{q.x, q.y, q.z, q.w}, ToKit(root->GetPosition())};
 }
 
+// Each triangle's face normal added to its corners, each sum normalised
+// (zero when too short to say).
+void ParticleNormals(const dynamic_array<uint16_t>& triangles, const Vector3f* positions, size_t count,
+                     dynamic_array<Vector3f>& normals)
+{
+    normals.resize_uninitialized(0);
+    normals.resize_fill(count, Vector3f(0, 0, 0));
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+    {
+        const uint16_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+        if (a >= count || b >= count || c >= count)
+            continue;
+        const Vector3f face = Cross(positions[b] - positions[a], positions[c] - positions[a]);
+        normals[a] += face;
+        normals[b] += face;
+        normals[c] += face;
+    }
+    for (Vector3f& normal : normals)
+    {
+        const float length = Magnitude(normal);
+        normal = length > 1e-5f ? normal / length : Vector3f(0, 0, 0);
+    }
+}
 float AverageScale(const Transform* root)
 {
     if (root == nullptr)
@@ -365,27 +388,13 @@ void Cloth::ReadBack()
             WriteVector(m_SkinPositions, v, m_SkinStride, FromKit(m_Particles[m_VertexMap[v]].pos));
     if (m_SkinNormals != nullptr)
     {
-        // Each triangle's face normal added to its corners, then normalised.
-        dynamic_array<Vector3f> sums(particleCount, Vector3f(0, 0, 0), kMemTempAlloc);
-        for (size_t t = 0; t + 2 < m_Triangles.size(); t += 3)
-        {
-            const uint16_t a = m_Triangles[t], b = m_Triangles[t + 1], c = m_Triangles[t + 2];
-            if (a >= particleCount || b >= particleCount || c >= particleCount)
-                continue;
-            const Vector3f pa = FromKit(m_Particles[a].pos);
-            const Vector3f face = Cross(FromKit(m_Particles[b].pos) - pa, FromKit(m_Particles[c].pos) - pa);
-            sums[a] += face;
-            sums[b] += face;
-            sums[c] += face;
-        }
-        for (Vector3f& sum : sums)
-        {
-            const float length = Magnitude(sum);
-            sum = length > 1e-5f ? sum / length : Vector3f(0, 0, 0);
-        }
+        dynamic_array<Vector3f> positions(particleCount, kMemTempAlloc);
+        for (size_t p = 0; p < particleCount; ++p)
+            positions[p] = FromKit(m_Particles[p].pos);
+        ParticleNormals(m_Triangles, positions.data(), particleCount, m_Normals);
         for (size_t v = 0; v < vertexCount; ++v)
             if (m_VertexMap[v] < particleCount)
-                WriteVector(m_SkinNormals, v, m_SkinStride, sums[m_VertexMap[v]]);
+                WriteVector(m_SkinNormals, v, m_SkinStride, m_Normals[m_VertexMap[v]]);
     }
     cloth->unlockParticleData();
     const physicskit::Bounds3 bounds = cloth->getWorldBounds();
@@ -406,30 +415,6 @@ bool Cloth::GetBounds(Vector3f& center, Vector3f& extents) const
 namespace
 {
 constexpr int kSkinnedMeshRendererClassID = 137;
-
-// Each triangle's face normal added to its corners, each sum normalised
-// (zero when too short to say).
-void ParticleNormals(const dynamic_array<uint16_t>& triangles, const Vector3f* positions, size_t count,
-                     dynamic_array<Vector3f>& normals)
-{
-    normals.resize_uninitialized(0);
-    normals.resize_fill(count, Vector3f(0, 0, 0));
-    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
-    {
-        const uint16_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
-        if (a >= count || b >= count || c >= count)
-            continue;
-        const Vector3f face = Cross(positions[b] - positions[a], positions[c] - positions[a]);
-        normals[a] += face;
-        normals[b] += face;
-        normals[c] += face;
-    }
-    for (Vector3f& normal : normals)
-    {
-        const float length = Magnitude(normal);
-        normal = length > 1e-5f ? normal / length : Vector3f(0, 0, 0);
-    }
-}
 } // namespace
 
 void Cloth::SetOwner(GameObject* gameObject, int32_t instanceID)
