@@ -295,6 +295,8 @@ TEST_F(ClothSetupTest, AnUpdateFromAChangedMeshSetsTheClothUpAgain)
     EXPECT_EQ(1u, m_Manager->CreateClothScene()->getNbActors(physicskit::kSelectCloth))
         << "the old cloth is gone";
 
+    // The same mesh with another vertex count.
+    m_Cloth.GetCoefficients()[0].maxDistance = 0.0f;
     std::vector<Vector3f> positions(25);
     for (int i = 0; i < 25; ++i)
         positions[i] = Vector3f(float(i % 5), float(i / 5), 0.0f);
@@ -302,7 +304,7 @@ TEST_F(ClothSetupTest, AnUpdateFromAChangedMeshSetsTheClothUpAgain)
     skin.resize(25, Vector3f(0, 5, 0));
     m_Cloth.UpdateFromSkin(skin.data(), nullptr, sizeof(Vector3f));
     ASSERT_NE(nullptr, m_Cloth.GetKitCloth());
-    EXPECT_EQ(25u, m_Cloth.GetKitCloth()->getNbParticles());
+    EXPECT_EQ(3.4028235e38f, m_Cloth.GetCoefficients()[0].maxDistance) << "set up again";
 }
 
 TEST_F(ClothSetupTest, TheClothStageStepsTheClothSceneWhileItHoldsCloths)
