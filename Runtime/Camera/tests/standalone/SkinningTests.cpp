@@ -511,9 +511,13 @@ TEST_F(SkinningTest, TheClothHooksReachTheRendererAndSkinItsCloth)
     hooks.setCloth(renderer, &cloth);
     EXPECT_EQ(&cloth, renderer.GetCloth());
 
+    // The cloth here is no physics cloth: the physics module's bounds hook
+    // is kept off it.
     ClothPhysics physics;
     IPhysics* saved = GetIPhysics();
+    const ClothBoundsFunction savedBounds = GetClothBoundsFunction();
     SetIPhysics(&physics);
+    SetClothBoundsFunction(nullptr);
     dynamic_array<Component*> listed(kMemTempAlloc);
     hooks.prepareClothSkinning(listed);
     SetIPhysics(saved);
@@ -525,6 +529,7 @@ TEST_F(SkinningTest, TheClothHooksReachTheRendererAndSkinItsCloth)
     EXPECT_NE(nullptr, physics.calls[0].normals);
     EXPECT_TRUE(physics.calls[0].readBack);
     hooks.releaseClothSkinning(listed);
+    SetClothBoundsFunction(savedBounds);
 
     hooks.setCloth(renderer, nullptr);
     EXPECT_EQ(nullptr, renderer.GetCloth());
