@@ -433,8 +433,7 @@ void Cloth::Release()
             scene->removeActor(*m_KitCloth);
         m_KitCloth->release();
     }
-    if (m_OwnsKitCloth)
-        m_KitCloth = nullptr;
+    m_KitCloth = nullptr;
     m_OwnsKitCloth = false;
     if (m_Fabric != nullptr)
         m_Fabric->release();
