@@ -1,5 +1,9 @@
 // Cloth as the kit is given it: particles, settings and collision spheres.
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <utility>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/PhysicsKit/PhysicsKitInternal.h"
@@ -10,8 +14,21 @@ namespace
 {
 constexpr int kPhaseCount = 5;
 
+struct ClothFabricImpl : ClothFabric
+{
+    uint32_t particleCount = 0;
+    // Two particle indices and a rest length per constraint, by phase.
+    KitVector<uint32_t> pairs[kPhaseCount];
+    KitVector<float> restLengths[kPhaseCount];
+    // The fixed particle each particle is tethered to.
+    KitVector<uint32_t> tetherAnchors;
+    uint32_t references = 1;
+};
+
 struct ClothImpl : Cloth
 {
+    ClothFabricImpl* fabric = nullptr;
+    Scene* scene = nullptr;
     Transform pose;
     KitVector<ClothParticle> particles;
     ClothStretchConfig stretch[kPhaseCount];
@@ -42,7 +59,194 @@ int PhaseIndex(ClothPhase phase)
     const int index = static_cast<int>(phase);
     return index > 0 && index < kPhaseCount ? index : 0;
 }
+
+ClothFabricImpl* Impl(ClothFabric* fabric)
+{
+    return static_cast<ClothFabricImpl*>(fabric);
+}
+const ClothFabricImpl* Impl(const ClothFabric* fabric)
+{
+    return static_cast<const ClothFabricImpl*>(fabric);
+}
+
+void DropFabricReference(ClothFabricImpl* fabric)
+{
+    if (fabric != nullptr && --fabric->references == 0)
+        KitDelete(fabric);
+}
+
+Vec3 ReadPoint(const BoundedData& points, uint32_t index, float& inverseWeight)
+{
+    const float* p = reinterpret_cast<const float*>(static_cast<const uint8_t*>(points.data) +
+                                                    static_cast<size_t>(index) * points.stride);
+    inverseWeight = p[3];
+    return Vec3{p[0], p[1], p[2]};
+}
+float Distance(const Vec3& a, const Vec3& b)
+{
+    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+    return std::sqrt(x * x + y * y + z * z);
+}
 } // namespace
+
+Scene*& SceneSlotOf(Cloth& cloth)
+{
+    return Impl(&cloth)->scene;
+}
+void FinishClothStep(Cloth& cloth)
+{
+    Impl(&cloth)->pose = Impl(&cloth)->targetPose;
+}
+
+ClothFabric* CreateClothFabric(Physics&, const ClothMeshDesc& desc, const Vec3& gravityDirection)
+{
+    const BoundedData& points = desc.points;
+    const BoundedData& triangles = desc.triangles;
+    if (points.count == 0 || points.data == nullptr || triangles.count == 0 || triangles.data == nullptr ||
+        points.stride < 16 || triangles.stride < 3 * sizeof(uint16_t) || points.count > 0x10000u)
+    {
+        ReportError(kInvalidParameter, "CreateClothFabric: the mesh description is not valid", __FILE__,
+                    __LINE__);
+        return nullptr;
+    }
+    auto corner = [&](uint32_t triangle, int k)
+    {
+        uint16_t index;
+        std::memcpy(&index,
+                    static_cast<const uint8_t*>(triangles.data) +
+                        static_cast<size_t>(triangle) * triangles.stride + k * sizeof(uint16_t),
+                    sizeof(index));
+        return static_cast<uint32_t>(index);
+    };
+    for (uint32_t t = 0; t < triangles.count; ++t)
+        for (int k = 0; k < 3; ++k)
+            if (corner(t, k) >= points.count)
+            {
+                ReportError(kInvalidParameter,
+                            "CreateClothFabric: a triangle names a particle that is not there", __FILE__,
+                            __LINE__);
+                return nullptr;
+            }
+    if (CreationFails(Creation::kClothFabric))
+        return nullptr;
+    ClothFabricImpl* fabric = KitNew<ClothFabricImpl>("ClothFabric");
+    if (fabric == nullptr)
+        return nullptr;
+    fabric->particleCount = points.count;
+
+    const float gravityLength = Distance(gravityDirection, Vec3{0, 0, 0});
+    // Each edge once, keyed by its lower index first, with the corners
+    // facing it (for the bending pairs).
+    std::map<std::pair<uint32_t, uint32_t>, std::pair<uint32_t, uint32_t>> edges;
+    constexpr uint32_t kNone = 0xFFFFFFFFu;
+    auto addPair = [&](ClothPhase phase, uint32_t a, uint32_t b)
+    {
+        float unused = 0.0f;
+        const int i = static_cast<int>(phase);
+        fabric->pairs[i].insert(fabric->pairs[i].end(), {a, b});
+        fabric->restLengths[i].push_back(
+            Distance(ReadPoint(points, a, unused), ReadPoint(points, b, unused)));
+    };
+    for (uint32_t t = 0; t < triangles.count; ++t)
+        for (int k = 0; k < 3; ++k)
+        {
+            const uint32_t a = corner(t, k), b = corner(t, (k + 1) % 3), facing = corner(t, (k + 2) % 3);
+            if (a == b)
+                continue;
+            auto inserted =
+                edges.emplace(std::make_pair(std::min(a, b), std::max(a, b)), std::make_pair(facing, kNone));
+            if (!inserted.second)
+            {
+                if (inserted.first->second.second == kNone && inserted.first->second.first != facing)
+                    inserted.first->second.second = facing;
+                continue;
+            }
+            float unused = 0.0f;
+            const Vec3 pa = ReadPoint(points, a, unused), pb = ReadPoint(points, b, unused);
+            const float length = Distance(pa, pb);
+            bool vertical = false;
+            if (gravityLength > 0.0f && length > 0.0f)
+            {
+                const float along = ((pb.x - pa.x) * gravityDirection.x + (pb.y - pa.y) * gravityDirection.y +
+                                     (pb.z - pa.z) * gravityDirection.z) /
+                                    (length * gravityLength);
+                vertical = std::fabs(along) >= 0.70710677f;
+            }
+            addPair(vertical ? ClothPhase::kVertical : ClothPhase::kHorizontal, std::min(a, b),
+                    std::max(a, b));
+        }
+    for (const auto& edge : edges)
+        if (edge.second.second != kNone)
+            addPair(ClothPhase::kBending, edge.second.first, edge.second.second);
+
+    KitVector<uint32_t> fixed;
+    for (uint32_t p = 0; p < points.count; ++p)
+    {
+        float inverseWeight = 1.0f;
+        ReadPoint(points, p, inverseWeight);
+        if (inverseWeight == 0.0f)
+            fixed.push_back(p);
+    }
+    if (!fixed.empty())
+    {
+        fabric->tetherAnchors.resize(points.count);
+        for (uint32_t p = 0; p < points.count; ++p)
+        {
+            float unused = 0.0f;
+            const Vec3 position = ReadPoint(points, p, unused);
+            uint32_t nearest = fixed[0];
+            float best = Distance(position, ReadPoint(points, nearest, unused));
+            for (const uint32_t f : fixed)
+            {
+                const float d = Distance(position, ReadPoint(points, f, unused));
+                if (d < best)
+                    best = d, nearest = f;
+            }
+            fabric->tetherAnchors[p] = nearest;
+        }
+    }
+    return fabric;
+}
+
+uint32_t ClothFabric::getNbParticles() const
+{
+    return Impl(this)->particleCount;
+}
+uint32_t ClothFabric::getNbConstraints(ClothPhase phase) const
+{
+    return static_cast<uint32_t>(Impl(this)->restLengths[PhaseIndex(phase)].size());
+}
+void ClothFabric::getConstraints(ClothPhase phase, uint32_t* pairs, float* restLengths) const
+{
+    const int i = PhaseIndex(phase);
+    if (pairs != nullptr)
+        std::copy(Impl(this)->pairs[i].begin(), Impl(this)->pairs[i].end(), pairs);
+    if (restLengths != nullptr)
+        std::copy(Impl(this)->restLengths[i].begin(), Impl(this)->restLengths[i].end(), restLengths);
+}
+uint32_t ClothFabric::getNbTethers() const
+{
+    return static_cast<uint32_t>(Impl(this)->tetherAnchors.size());
+}
+uint32_t ClothFabric::getReferenceCount() const
+{
+    return Impl(this)->references;
+}
+void ClothFabric::release()
+{
+    DropFabricReference(Impl(this));
+}
+
+Cloth* CreateCloth(const Transform& pose, ClothFabric& fabric, const ClothParticle* particles)
+{
+    Cloth* cloth = CreateCloth(pose, particles, fabric.getNbParticles());
+    if (cloth != nullptr)
+    {
+        Impl(cloth)->fabric = Impl(&fabric);
+        ++Impl(&fabric)->references;
+    }
+    return cloth;
+}
 
 Cloth* CreateCloth(const Transform& pose, const ClothParticle* particles, uint32_t count)
 {
@@ -60,6 +264,14 @@ Cloth* CreateCloth(const Transform& pose, const ClothParticle* particles, uint32
 }
 
 uint32_t Cloth::getNbParticles() const { return static_cast<uint32_t>(Impl(this)->particles.size()); }
+ClothFabric* Cloth::getFabric() const
+{
+    return Impl(this)->fabric;
+}
+Scene* Cloth::getScene() const
+{
+    return Impl(this)->scene;
+}
 void Cloth::setStretchConfig(ClothPhase phase, const ClothStretchConfig& config)
 {
     Impl(this)->stretch[PhaseIndex(phase)] = config;
@@ -230,5 +442,13 @@ void Cloth::getCollisionData(ClothCollisionSphere* spheres, uint32_t* capsules) 
     if (capsules != nullptr)
         std::copy(impl->capsules.begin(), impl->capsules.end(), capsules);
 }
-void Cloth::release() { KitDelete(Impl(this)); }
+void Cloth::release()
+{
+    ClothImpl* impl = Impl(this);
+    if (impl->scene != nullptr)
+        impl->scene->removeActor(*this);
+    ClothFabricImpl* fabric = impl->fabric;
+    KitDelete(impl);
+    DropFabricReference(fabric);
+}
 } // namespace physicskit

@@ -106,6 +106,7 @@ struct SceneImpl : Scene
     StepTask stepTask;
 
     KitVector<ActorImpl*> actors;
+    KitVector<Cloth*> cloths;
     uint32_t staticCount = 0;
     uint32_t dynamicCount = 0;
     float bounceThreshold = 2.0f;
@@ -370,6 +371,9 @@ void Scene::release()
         actor->sceneIndex = -1;
     }
     impl->actors.clear();
+    for (Cloth* cloth : impl->cloths)
+        SceneSlotOf(*cloth) = nullptr;
+    impl->cloths.clear();
     if (Physics* physics = GetPhysics())
         --SceneCountOf(*physics);
     KitDelete(impl);
@@ -432,11 +436,52 @@ void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
         --impl->staticCount;
 }
 
+void Scene::addActor(Cloth& cloth)
+{
+    SceneImpl* impl = Impl(this);
+    if (impl->simulating)
+    {
+        ReportError(kInvalidOperation, "Scene::addActor: not allowed while simulating", __FILE__, __LINE__);
+        return;
+    }
+    if (SceneSlotOf(cloth) != nullptr)
+    {
+        ReportError(kInvalidOperation, "Scene::addActor: cloth already belongs to a scene", __FILE__, __LINE__);
+        return;
+    }
+    SceneSlotOf(cloth) = this;
+    impl->cloths.push_back(&cloth);
+}
+
+void Scene::removeActor(Cloth& cloth)
+{
+    SceneImpl* impl = Impl(this);
+    if (SceneSlotOf(cloth) != this)
+        return;
+    if (impl->simulating)
+    {
+        ReportError(kInvalidOperation, "Scene::removeActor: not allowed while simulating", __FILE__, __LINE__);
+        return;
+    }
+    impl->cloths.erase(std::find(impl->cloths.begin(), impl->cloths.end(), &cloth));
+    SceneSlotOf(cloth) = nullptr;
+}
+
 uint32_t Scene::getNbActors(uint32_t selection) const
 {
     const SceneImpl* impl = Impl(this);
     return ((selection & kSelectRigidStatic) != 0 ? impl->staticCount : 0u) +
-           ((selection & kSelectRigidDynamic) != 0 ? impl->dynamicCount : 0u);
+           ((selection & kSelectRigidDynamic) != 0 ? impl->dynamicCount : 0u) +
+           ((selection & kSelectCloth) != 0 ? static_cast<uint32_t>(impl->cloths.size()) : 0u);
+}
+
+uint32_t Scene::getClothActors(Cloth** buffer, uint32_t bufferSize, uint32_t startIndex) const
+{
+    const SceneImpl* impl = Impl(this);
+    uint32_t written = 0;
+    for (size_t i = startIndex; i < impl->cloths.size() && written < bufferSize; ++i)
+        buffer[written++] = impl->cloths[i];
+    return written;
 }
 
 void Scene::setGravity(const Vec3& gravity) { Impl(this)->world.setGravity(ToBullet(gravity)); }
@@ -494,6 +539,8 @@ bool Scene::fetchResults(bool block)
     if (!impl->simulating || !checkResults(block))
         return false;
     impl->simulating = false;
+    for (Cloth* cloth : impl->cloths)
+        FinishClothStep(*cloth);
     SimulationEventCallback* callback = impl->callback;
     if (callback == nullptr)
     {

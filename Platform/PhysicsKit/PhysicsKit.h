@@ -178,6 +178,7 @@ private:
 class Foundation;
 class Physics;
 class Scene;
+class Cloth;
 class Material;
 class Shape;
 class RigidActor;
@@ -194,6 +195,7 @@ enum ActorTypeSelection : uint32_t
 {
     kSelectRigidStatic = 1,
     kSelectRigidDynamic = 2,
+    kSelectCloth = 4,
 };
 enum SceneFlag : uint32_t
 {
@@ -246,6 +248,7 @@ enum class Creation : int32_t
     kActor,
     kShape,
     kControllerManager,
+    kClothFabric,
     kCount
 };
 void SetCreationFails(Creation creation, bool fails);
@@ -717,7 +720,13 @@ public:
 
     void addActor(RigidActor& actor);
     void removeActor(RigidActor& actor, bool wakeOnLostTouch = true);
+    // A cloth is in at most one scene; a step moves each cloth's frame to
+    // its target pose.
+    void addActor(Cloth& cloth);
+    void removeActor(Cloth& cloth);
     uint32_t getNbActors(uint32_t selection) const;
+    // Up to bufferSize of the scene's cloths from startIndex on; the count written.
+    uint32_t getClothActors(Cloth** buffer, uint32_t bufferSize, uint32_t startIndex = 0) const;
     void setGravity(const Vec3& gravity);
     Vec3 getGravity() const;
     void setBounceThresholdVelocity(float velocity);
@@ -907,10 +916,45 @@ enum ClothFlag : uint32_t
     kClothSweptContact = 2,
 };
 
+// What a fabric is cooked from: the particles (a position and, in the
+// fourth float, the inverse mass; stride at least 16 bytes) and the
+// triangles (three 16-bit particle indices each; stride at least 6 bytes).
+struct ClothMeshDesc
+{
+    BoundedData points;
+    BoundedData triangles;
+};
+// A cloth's constraints cooked from its mesh: each phase a list of particle
+// pairs with their rest lengths (an edge of a triangle, or for bending the
+// two corners facing a shared edge); and, when some particle is fixed, one
+// tether a particle to its nearest fixed one. Counted by reference: the
+// cooker's reference until release, and one per cloth made with it.
+class ClothFabric
+{
+public:
+    uint32_t getNbParticles() const;
+    // Constraints in a phase (two particle indices each).
+    uint32_t getNbConstraints(ClothPhase phase) const;
+    void getConstraints(ClothPhase phase, uint32_t* pairs, float* restLengths) const;
+    uint32_t getNbTethers() const;
+    uint32_t getReferenceCount() const;
+    void release();
+};
+// Edges along the gravity direction (within 45 degrees) are vertical, the
+// others horizontal; a zero direction makes them all horizontal. Null, with
+// an error, without particles or triangles, for too small a stride, a
+// triangle index past the particles or more particles than 16-bit indices
+// reach.
+ClothFabric* CreateClothFabric(Physics& physics, const ClothMeshDesc& desc, const Vec3& gravityDirection);
+
 class Cloth
 {
 public:
     uint32_t getNbParticles() const;
+    // The fabric the cloth was made with (null for a cloth made without one).
+    ClothFabric* getFabric() const;
+    // The scene the cloth is in, or null.
+    Scene* getScene() const;
     void setStretchConfig(ClothPhase phase, const ClothStretchConfig& config);
     ClothStretchConfig getStretchConfig(ClothPhase phase) const;
     void setTetherConfig(const ClothTetherConfig& config);
@@ -967,11 +1011,14 @@ public:
     uint32_t getNbCollisionCapsules() const;
     // The spheres, and two sphere indices per capsule; either may be null.
     void getCollisionData(ClothCollisionSphere* spheres, uint32_t* capsules) const;
+    // Leaves its scene first.
     void release();
     void* userData = nullptr;
 };
 // Null, with an error, without particles or when creation fails.
 Cloth* CreateCloth(const Transform& pose, const ClothParticle* particles, uint32_t count);
+// A cloth of the fabric's particles, holding a reference on the fabric.
+Cloth* CreateCloth(const Transform& pose, ClothFabric& fabric, const ClothParticle* particles);
 
 // ---------------------------------------------------------------------------
 // Character controllers. A controller is a kinematic capsule actor (upright:

@@ -209,6 +209,11 @@ struct CapsuleSweepHit
 bool SweepCapsule(const Scene& scene, const CapsuleGeometry& capsule, const Transform& pose,
                   const Vec3& unitDirection, float distance, const SweepShapeFilter& accept, CapsuleSweepHit& hit);
 
+// The scene a cloth is in, kept by the scene's add and remove.
+Scene*& SceneSlotOf(Cloth& cloth);
+// A step's end for a cloth: its frame is at its target pose.
+void FinishClothStep(Cloth& cloth);
+
 // One touching shape pair as the step saw it.
 struct TouchRecord
 {

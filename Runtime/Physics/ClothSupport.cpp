@@ -5,11 +5,16 @@
 #include <cstring>
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Skinning/SkinnedMeshClothHooks.h"
+#include "Runtime/Objects/BaseClasses/Component.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Colliders/CapsuleCollider.h"
+#include "Runtime/Physics/Colliders/CollisionMeshData.h"
 #include "Runtime/Physics/Colliders/SphereCollider.h"
+#include "Runtime/Physics/PhysicsManager.h"
 
 namespace
 {
@@ -236,6 +241,29 @@ physicskit::Transform RootPose(const Transform* root)
     return physicskit::Transform{physicskit::Quat{q.x, q.y, q.z, q.w}, ToKit(root->GetPosition())};
 }
 
+// Each triangle's face normal added to its corners, each sum normalised
+// (zero when too short to say).
+void ParticleNormals(const dynamic_array<uint16_t>& triangles, const Vector3f* positions, size_t count,
+                     dynamic_array<Vector3f>& normals)
+{
+    normals.resize_uninitialized(0);
+    normals.resize_fill(count, Vector3f(0, 0, 0));
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+    {
+        const uint16_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+        if (a >= count || b >= count || c >= count)
+            continue;
+        const Vector3f face = Cross(positions[b] - positions[a], positions[c] - positions[a]);
+        normals[a] += face;
+        normals[b] += face;
+        normals[c] += face;
+    }
+    for (Vector3f& normal : normals)
+    {
+        const float length = Magnitude(normal);
+        normal = length > 1e-5f ? normal / length : Vector3f(0, 0, 0);
+    }
+}
 float AverageScale(const Transform* root)
 {
     if (root == nullptr)
@@ -247,6 +275,11 @@ float AverageScale(const Transform* root)
 
 void Cloth::UpdateFromSkin(void* positions, void* normals, uint32_t stride)
 {
+    if (MeshChanged())
+        Setup();
+    const SkinnedMeshClothHooks& hooks = GetSkinnedMeshClothHooks();
+    if (Component* renderer = m_Renderer; renderer != nullptr && hooks.getRoot != nullptr)
+        m_Root = hooks.getRoot(*renderer);
     physicskit::Cloth* cloth = m_KitCloth;
     if (cloth == nullptr || positions == nullptr || m_Particles.size() != cloth->getNbParticles())
         return;
@@ -355,27 +388,13 @@ void Cloth::ReadBack()
             WriteVector(m_SkinPositions, v, m_SkinStride, FromKit(m_Particles[m_VertexMap[v]].pos));
     if (m_SkinNormals != nullptr)
     {
-        // Each triangle's face normal added to its corners, then normalised.
-        dynamic_array<Vector3f> sums(particleCount, Vector3f(0, 0, 0), kMemTempAlloc);
-        for (size_t t = 0; t + 2 < m_Triangles.size(); t += 3)
-        {
-            const uint16_t a = m_Triangles[t], b = m_Triangles[t + 1], c = m_Triangles[t + 2];
-            if (a >= particleCount || b >= particleCount || c >= particleCount)
-                continue;
-            const Vector3f pa = FromKit(m_Particles[a].pos);
-            const Vector3f face = Cross(FromKit(m_Particles[b].pos) - pa, FromKit(m_Particles[c].pos) - pa);
-            sums[a] += face;
-            sums[b] += face;
-            sums[c] += face;
-        }
-        for (Vector3f& sum : sums)
-        {
-            const float length = Magnitude(sum);
-            sum = length > 1e-5f ? sum / length : Vector3f(0, 0, 0);
-        }
+        dynamic_array<Vector3f> positions(particleCount, kMemTempAlloc);
+        for (size_t p = 0; p < particleCount; ++p)
+            positions[p] = FromKit(m_Particles[p].pos);
+        ParticleNormals(m_Triangles, positions.data(), particleCount, m_Normals);
         for (size_t v = 0; v < vertexCount; ++v)
             if (m_VertexMap[v] < particleCount)
-                WriteVector(m_SkinNormals, v, m_SkinStride, sums[m_VertexMap[v]]);
+                WriteVector(m_SkinNormals, v, m_SkinStride, m_Normals[m_VertexMap[v]]);
     }
     cloth->unlockParticleData();
     const physicskit::Bounds3 bounds = cloth->getWorldBounds();
@@ -391,4 +410,166 @@ bool Cloth::GetBounds(Vector3f& center, Vector3f& extents) const
     center = m_BoundsCenter;
     extents = m_BoundsExtents;
     return true;
+}
+
+namespace
+{
+constexpr int kSkinnedMeshRendererClassID = 137;
+} // namespace
+
+void Cloth::SetOwner(GameObject* gameObject, int32_t instanceID)
+{
+    m_GameObject = PPtr<GameObject>(gameObject);
+    m_InstanceID = instanceID;
+}
+
+Mesh* Cloth::GetMesh() const { return m_Mesh; }
+
+void Cloth::Release()
+{
+    if (m_KitCloth != nullptr && m_OwnsKitCloth)
+    {
+        if (physicskit::Scene* scene = m_KitCloth->getScene())
+            scene->removeActor(*m_KitCloth);
+        m_KitCloth->release();
+    }
+    m_KitCloth = nullptr;
+    m_OwnsKitCloth = false;
+    if (m_Fabric != nullptr)
+        m_Fabric->release();
+    m_Fabric = nullptr;
+    m_SkinPositions = nullptr;
+    m_SkinNormals = nullptr;
+    const SkinnedMeshClothHooks& hooks = GetSkinnedMeshClothHooks();
+    Component* renderer = m_Renderer;
+    if (renderer != nullptr && hooks.setCloth != nullptr)
+        hooks.setCloth(*renderer, nullptr);
+    m_Renderer = PPtr<Component>();
+}
+
+bool Cloth::MeshChanged() const
+{
+    const SkinnedMeshClothHooks& hooks = GetSkinnedMeshClothHooks();
+    Component* renderer = m_Renderer;
+    if (renderer == nullptr || hooks.getMesh == nullptr)
+        return false;
+    Mesh* mesh = hooks.getMesh(*renderer);
+    return mesh != static_cast<Mesh*>(m_Mesh) || (mesh != nullptr && mesh->GetVertexCount() != m_MeshVertexCount);
+}
+
+void Cloth::Setup()
+{
+    Release();
+    const SkinnedMeshClothHooks& hooks = GetSkinnedMeshClothHooks();
+    GameObject* gameObject = m_GameObject;
+    Component* renderer =
+        gameObject != nullptr ? gameObject->FindComponentByExactClassID(kSkinnedMeshRendererClassID) : nullptr;
+    if (renderer == nullptr || hooks.getMesh == nullptr || hooks.setCloth == nullptr || hooks.getRoot == nullptr)
+    {
+        ErrorStringObject("Cannot initialize Cloth: Missing SkinnedMeshRenderer component", m_InstanceID);
+        return;
+    }
+    m_Renderer = PPtr<Component>(renderer);
+    hooks.setCloth(*renderer, this);
+    Mesh* mesh = hooks.getMesh(*renderer);
+    if (mesh == nullptr)
+        return;
+    if (mesh != static_cast<Mesh*>(m_Mesh) || mesh->GetVertexCount() != m_MeshVertexCount)
+        m_Coefficients.clear();
+    m_Mesh = PPtr<Mesh>(mesh);
+    m_MeshVertexCount = mesh->GetVertexCount();
+    m_Root = hooks.getRoot(*renderer);
+
+    dynamic_array<Vector3f> positions(kMemTempAlloc);
+    if (!ExtractCollisionMeshData(*mesh, positions, m_Triangles, m_VertexMap))
+    {
+        ErrorString("Cannot initialize Cloth: Unable to extract collision mesh");
+        return;
+    }
+    // A triangle with two equal corners gives way to the last one.
+    for (size_t t = 0; t + 2 < m_Triangles.size();)
+    {
+        const uint16_t a = m_Triangles[t], b = m_Triangles[t + 1], c = m_Triangles[t + 2];
+        if (a != b && b != c && a != c)
+        {
+            t += 3;
+            continue;
+        }
+        const size_t last = m_Triangles.size() - 3;
+        for (int k = 0; k < 3; ++k)
+            m_Triangles[t + k] = m_Triangles[last + k];
+        m_Triangles.resize_uninitialized(last);
+    }
+    const size_t particleCount = positions.size();
+    ParticleNormals(m_Triangles, positions.data(), particleCount, m_Normals);
+    m_MeshExtents = mesh->GetBounds().GetExtent();
+
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    physicskit::Scene* scene = manager != nullptr ? manager->CreateClothScene() : nullptr;
+    physicskit::Physics* physics = GetPhysicsObject();
+    if (scene == nullptr || physics == nullptr)
+        return;
+    m_Coefficients.resize_initialized(particleCount);
+
+    const Matrix3x3f scale = m_Root != nullptr ? m_Root->GetWorldScaleMatrix() : Matrix3x3f::identity;
+    m_Particles.resize_uninitialized(particleCount);
+    m_HasFixedParticles = false;
+    bool anyFree = false;
+    for (size_t p = 0; p < particleCount; ++p)
+    {
+        const bool free = m_Coefficients[p].maxDistance > 0.0f;
+        m_Particles[p].pos = ToKit(scale.MultiplyVector3(positions[p]));
+        m_Particles[p].invWeight = free ? 1.0f : 0.0f;
+        anyFree = anyFree || free;
+        m_HasFixedParticles = m_HasFixedParticles || !free;
+    }
+    if (!anyFree)
+    {
+        LogString("All cloth particles are fixed so the Cloth component is not initialized");
+        return;
+    }
+
+    static_assert(sizeof(physicskit::ClothParticle) == 16, "a position and the inverse mass");
+    physicskit::ClothMeshDesc desc;
+    desc.points.count = static_cast<uint32_t>(particleCount);
+    desc.points.stride = sizeof(physicskit::ClothParticle);
+    desc.points.data = m_Particles.data();
+    desc.triangles.count = static_cast<uint32_t>(m_Triangles.size() / 3);
+    desc.triangles.stride = 3 * sizeof(uint16_t);
+    desc.triangles.data = m_Triangles.data();
+    Vector3f gravity = FromKit(scene->getGravity());
+    if (m_Root != nullptr)
+        gravity = RotateVectorByQuat(Inverse(m_Root->GetRotation()), gravity);
+    m_Fabric = physicskit::CreateClothFabric(*physics, desc, ToKit(gravity));
+    if (m_Fabric == nullptr)
+    {
+        ErrorString("Cannot initialize Cloth: Could not create PhysX PxClothFabric");
+        return;
+    }
+
+    m_KitCloth = physicskit::CreateCloth(physicskit::Transform(), *m_Fabric, m_Particles.data());
+    if (m_KitCloth == nullptr)
+    {
+        m_Fabric->release();
+        m_Fabric = nullptr;
+        return;
+    }
+    m_OwnsKitCloth = true;
+    UpdateCollisionShapes();
+    m_KitCloth->userData = this;
+    scene->addActor(*m_KitCloth);
+    m_SkinPositions = nullptr;
+    m_SkinNormals = nullptr;
+    const physicskit::Bounds3 bounds = m_KitCloth->getWorldBounds();
+    m_BoundsCenter = (FromKit(bounds.minimum) + FromKit(bounds.maximum)) * 0.5f;
+    m_BoundsExtents = (FromKit(bounds.maximum) - FromKit(bounds.minimum)) * 0.5f;
+    m_HasBounds = true;
+    ApplySettings();
+}
+
+void Cloth::FinishStep()
+{
+    ReadBack();
+    m_SkinPositions = nullptr;
+    m_SkinNormals = nullptr;
 }

@@ -8,6 +8,9 @@
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 
 class CapsuleCollider;
+class Component;
+class GameObject;
+class Mesh;
 class SphereCollider;
 class Transform;
 
@@ -41,7 +44,26 @@ struct ClothSettings
 class Cloth
 {
 public:
-    // The kit cloth the settings go to (not owned); null while there is none.
+    Cloth() = default;
+    Cloth(const Cloth&) = delete;
+    Cloth& operator=(const Cloth&) = delete;
+    ~Cloth() { Release(); }
+
+    // The game object whose skinned mesh renderer drives the cloth, and the
+    // instance ID of the component that keeps this cloth (for messages).
+    void SetOwner(GameObject* gameObject, int32_t instanceID);
+
+    // Builds the kit cloth from the renderer's mesh: the welded vertices
+    // become particles (fixed where their max distance is 0), cooked into a
+    // fabric, in the cloth scene with this cloth as its user data. Logs and
+    // leaves the cloth without a kit cloth when that cannot be done.
+    void Setup();
+    // Takes the kit cloth out of its scene and releases it and its fabric,
+    // and unlinks the renderer. A kit cloth given by SetKitCloth is only
+    // forgotten.
+    void Release();
+
+    // A kit cloth the settings go to (not owned); null while there is none.
     void SetKitCloth(physicskit::Cloth* cloth) { m_KitCloth = cloth; }
     physicskit::Cloth* GetKitCloth() const { return m_KitCloth; }
     // The cooked triangles (three 16-bit indices each) virtual particles and
@@ -96,7 +118,16 @@ public:
     // factor is below 1, into the kept skin buffers (normals recomputed), and
     // the cloth's bounds.
     void ReadBack();
-    // False before the first read-back of a kit cloth.
+    // After a step of the cloth scene: the results into the skin buffers of
+    // this frame's update, which are then forgotten (the renderer may free
+    // them before the next).
+    void FinishStep();
+    // The renderer's mesh the cloth was built from, and its vertex count then.
+    Mesh* GetMesh() const;
+    const dynamic_array<Vector3f>& GetNormals() const { return m_Normals; }
+    const dynamic_array<uint16_t>& GetTriangles() const { return m_Triangles; }
+    const dynamic_array<uint16_t>& GetVertexMap() const { return m_VertexMap; }
+    // False before the set-up or first read-back of a kit cloth.
     bool GetBounds(Vector3f& center, Vector3f& extents) const;
 
     ClothSettings& GetSettings() { return m_Settings; }
@@ -107,6 +138,18 @@ public:
     void ApplySettings();
 
 private:
+    // The renderer's mesh or its vertex count differ from the built ones.
+    bool MeshChanged() const;
+
+    PPtr<GameObject> m_GameObject;
+    int32_t m_InstanceID = 0;
+    PPtr<Component> m_Renderer;
+    PPtr<Mesh> m_Mesh;
+    uint32_t m_MeshVertexCount = 0;
+    // Made by Setup: released with the cloth.
+    physicskit::ClothFabric* m_Fabric = nullptr;
+    bool m_OwnsKitCloth = false;
+    dynamic_array<Vector3f> m_Normals = dynamic_array<Vector3f>(kMemPhysics);
     physicskit::Cloth* m_KitCloth = nullptr;
     dynamic_array<uint16_t> m_Triangles = dynamic_array<uint16_t>(kMemPhysics);
     bool m_HasFixedParticles = false;

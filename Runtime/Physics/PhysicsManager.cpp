@@ -17,6 +17,8 @@
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Physics/Adapters/PhysicsKitAdapters.h"
 #include "Runtime/Physics/Colliders/Collider.h"
+#include "Runtime/Meshes/Skinning/SkinnedMeshClothHooks.h"
+#include "Runtime/Physics/ClothSupport.h"
 #include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/ControllerSupport.h"
 #include "Runtime/Physics/PhysicMaterial.h"
@@ -769,14 +771,51 @@ void PhysicsManager::UpdateCloth()
 {
     if (s_World.clothScene == nullptr)
         return;
-    // No cloth component exists to fill a cloth scene, so one found here is
-    // empty and released.
-    if (s_World.clothScene->getNbActors(physicskit::kSelectRigidDynamic | physicskit::kSelectRigidStatic) == 0)
+    const SkinnedMeshClothHooks& hooks = GetSkinnedMeshClothHooks();
+    m_ClothRenderers.clear();
+    // Skinning hands each cloth its skinned vertices (and may build cloths).
+    if (hooks.prepareClothSkinning != nullptr)
+        hooks.prepareClothSkinning(m_ClothRenderers);
+    if (s_World.clothScene->getNbActors(physicskit::kSelectCloth) != 0)
+        StepCloth(*s_World.clothScene);
+    else
     {
         s_World.clothScene->fetchResults(false);
         s_World.clothScene->release();
         s_World.clothScene = nullptr;
     }
+    if (hooks.releaseClothSkinning != nullptr)
+        hooks.releaseClothSkinning(m_ClothRenderers);
+    m_ClothRenderers.clear();
+}
+
+void PhysicsManager::StepCloth(physicskit::Scene& scene)
+{
+    TimeManager* time = GetTimeManagerPtr();
+    if (IsApplicationPlaying() && time != nullptr && time->GetDeltaTime() > 0.0f)
+    {
+        CompletionTask& completion = GetClothCompletionTask();
+        completion.Prepare(scene);
+        scene.simulate(time->GetDeltaTime(), &completion, nullptr, 0, true);
+        completion.removeReference();
+        completion.WaitRunningJobs();
+    }
+    scene.fetchResults(true);
+    // A few cloths are listed on the stack, more in a temporary block.
+    constexpr uint32_t kStackCloths = 248;
+    physicskit::Cloth* stackCloths[kStackCloths];
+    dynamic_array<physicskit::Cloth*> heapCloths(kMemTempAlloc);
+    const uint32_t count = scene.getNbActors(physicskit::kSelectCloth);
+    physicskit::Cloth** cloths = stackCloths;
+    if (count > kStackCloths)
+    {
+        heapCloths.resize_uninitialized(count);
+        cloths = heapCloths.data();
+    }
+    const uint32_t listed = scene.getClothActors(cloths, count);
+    for (uint32_t i = 0; i < listed; ++i)
+        if (Cloth* cloth = static_cast<Cloth*>(cloths[i]->userData))
+            cloth->FinishStep();
 }
 
 void PhysicsManager::RecreateSceneIfEmpty()

@@ -92,6 +92,8 @@ public:
     void FixedUpdate();
     void Interpolate();
     void ResetInterpolatedPoses();
+    // The cloth stage: skins the cloths' renderers, steps the cloth scene
+    // while it holds cloths (else releases it) and reads the cloths back.
     void UpdateCloth();
     void RecreateSceneIfEmpty();
     // The step's pose write-back: the transforms of awake bodies, parents
@@ -254,6 +256,9 @@ private:
     double m_TotalSimulationTime;
     bool m_RigidbodyClassPresent;
     PhysicsQuery m_Query;
+    void StepCloth(physicskit::Scene& scene);
+    // The renderers the cloth stage skinned for their cloths this frame.
+    dynamic_array<Component*> m_ClothRenderers = dynamic_array<Component*>(kMemPhysics);
 };
 
 // The manager in slot 9; the Ptr form is null while none is loaded.

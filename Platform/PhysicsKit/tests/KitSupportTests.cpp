@@ -387,3 +387,135 @@ TEST_F(KitSupportTest, ClothParticlesConstraintsAndBoundsAreKeptAsGiven)
     EXPECT_EQ(2u, cloth->getNbSeparationConstraints());
     cloth->release();
 }
+
+namespace
+{
+// A rectangle 2 wide and 1 high standing in the x-y plane (corners 0 and 1
+// at the top, 2 and 3 at the bottom) of two triangles sharing the 1-2
+// diagonal.
+struct SquareCloth
+{
+    ClothParticle particles[4] = {{Vec3{0, 1, 0}, 1.0f}, {Vec3{2, 1, 0}, 1.0f}, {Vec3{0, 0, 0}, 1.0f},
+                                  {Vec3{2, 0, 0}, 1.0f}};
+    uint16_t triangles[6] = {0, 1, 2, 2, 1, 3};
+    ClothMeshDesc Desc() const
+    {
+        ClothMeshDesc desc;
+        desc.points = BoundedData{4, sizeof(ClothParticle), particles};
+        desc.triangles = BoundedData{2, 3 * sizeof(uint16_t), triangles};
+        return desc;
+    }
+};
+} // namespace
+
+TEST_F(KitSupportTest, AFabricSortsTheEdgesByGravityAndBendsAcrossSharedEdges)
+{
+    SquareCloth square;
+    ClothFabric* fabric = CreateClothFabric(*physics, square.Desc(), Vec3{0, -9.81f, 0});
+    ASSERT_NE(nullptr, fabric);
+    EXPECT_EQ(4u, fabric->getNbParticles());
+    EXPECT_EQ(2u, fabric->getNbConstraints(ClothPhase::kVertical)) << "the two sides along gravity";
+    EXPECT_EQ(3u, fabric->getNbConstraints(ClothPhase::kHorizontal)) << "top, bottom and the diagonal";
+    ASSERT_EQ(1u, fabric->getNbConstraints(ClothPhase::kBending));
+    uint32_t pair[2];
+    float rest = 0.0f;
+    fabric->getConstraints(ClothPhase::kBending, pair, &rest);
+    EXPECT_EQ(0u, pair[0]) << "the corners facing the shared diagonal";
+    EXPECT_EQ(3u, pair[1]);
+    EXPECT_NEAR(std::sqrt(5.0f), rest, 1e-6f);
+    EXPECT_EQ(0u, fabric->getNbTethers()) << "no particle is fixed";
+    fabric->release();
+
+    // Without gravity every edge is horizontal; a fixed particle tethers all.
+    square.particles[0].invWeight = 0.0f;
+    fabric = CreateClothFabric(*physics, square.Desc(), Vec3{0, 0, 0});
+    ASSERT_NE(nullptr, fabric);
+    EXPECT_EQ(0u, fabric->getNbConstraints(ClothPhase::kVertical));
+    EXPECT_EQ(5u, fabric->getNbConstraints(ClothPhase::kHorizontal));
+    EXPECT_EQ(4u, fabric->getNbTethers());
+    fabric->release();
+    EXPECT_TRUE(errors.messages.empty());
+}
+
+TEST_F(KitSupportTest, AFabricIsRefusedForAnUnusableMesh)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(SquareCloth& square, ClothMeshDesc& desc);
+    };
+    const Case cases[] = {
+        {"no particles", [](SquareCloth&, ClothMeshDesc& d) { d.points.count = 0; }},
+        {"no triangles", [](SquareCloth&, ClothMeshDesc& d) { d.triangles.count = 0; }},
+        {"a particle stride without the inverse mass", [](SquareCloth&, ClothMeshDesc& d) { d.points.stride = 12; }},
+        {"an index past the particles", [](SquareCloth& s, ClothMeshDesc&) { s.triangles[5] = 4; }},
+        {"more particles than 16-bit indices reach", [](SquareCloth&, ClothMeshDesc& d) { d.points.count = 0x10001; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SquareCloth square;
+        ClothMeshDesc desc = square.Desc();
+        c.change(square, desc);
+        errors.messages.clear();
+        EXPECT_EQ(nullptr, CreateClothFabric(*physics, desc, Vec3{0, -1, 0}));
+        EXPECT_EQ(1u, errors.messages.size());
+    }
+    SquareCloth square;
+    SetCreationFails(Creation::kClothFabric, true);
+    EXPECT_EQ(nullptr, CreateClothFabric(*physics, square.Desc(), Vec3{0, -1, 0}));
+    SetCreationFails(Creation::kClothFabric, false);
+}
+
+TEST_F(KitSupportTest, AClothHoldsItsFabricAndStepsToItsTargetPoseInItsScene)
+{
+    SquareCloth square;
+    ClothFabric* fabric = CreateClothFabric(*physics, square.Desc(), Vec3{0, -1, 0});
+    ASSERT_NE(nullptr, fabric);
+    Cloth* cloth = CreateCloth(Transform(), *fabric, square.particles);
+    ASSERT_NE(nullptr, cloth);
+    EXPECT_EQ(fabric, cloth->getFabric());
+    EXPECT_EQ(4u, cloth->getNbParticles());
+    EXPECT_EQ(2u, fabric->getReferenceCount());
+
+    scene->addActor(*cloth);
+    EXPECT_EQ(scene, cloth->getScene());
+    EXPECT_EQ(1u, scene->getNbActors(kSelectCloth));
+    EXPECT_EQ(0u, scene->getNbActors(kSelectRigidDynamic | kSelectRigidStatic)) << "a cloth is no rigid actor";
+    Cloth* listed[2] = {nullptr, nullptr};
+    EXPECT_EQ(1u, scene->getClothActors(listed, 2));
+    EXPECT_EQ(cloth, listed[0]);
+    EXPECT_EQ(0u, scene->getClothActors(listed, 2, 1));
+
+    // Another scene may not take it while it is in this one.
+    SceneDesc desc(physics->getTolerancesScale());
+    desc.filterShader = &DefaultSimulationFilterShader;
+    desc.cpuDispatcher = &dispatcher;
+    Scene* other = physics->createScene(desc);
+    ASSERT_NE(nullptr, other);
+    errors.messages.clear();
+    other->addActor(*cloth);
+    EXPECT_EQ(1u, errors.messages.size());
+    EXPECT_EQ(0u, other->getNbActors(kSelectCloth));
+
+    cloth->setTargetPose(Transform{Quat(), Vec3{0, 2, 0}});
+    ASSERT_TRUE(scene->simulate(0.02f));
+    EXPECT_EQ(0.0f, cloth->getGlobalPose().p.y) << "not before the step's results are fetched";
+    ASSERT_TRUE(scene->fetchResults(true));
+    EXPECT_EQ(2.0f, cloth->getGlobalPose().p.y);
+
+    scene->removeActor(*cloth);
+    EXPECT_EQ(nullptr, cloth->getScene());
+    EXPECT_EQ(0u, scene->getNbActors(kSelectCloth));
+    other->addActor(*cloth);
+    EXPECT_EQ(other, cloth->getScene());
+    other->release();
+    EXPECT_EQ(nullptr, cloth->getScene()) << "a released scene lets its cloths go";
+
+    // A released cloth leaves its scene and drops its fabric reference.
+    scene->addActor(*cloth);
+    fabric->release();
+    EXPECT_EQ(1u, cloth->getFabric()->getReferenceCount());
+    cloth->release();
+    EXPECT_EQ(0u, scene->getNbActors(kSelectCloth));
+}

@@ -9,8 +9,46 @@
 #include "Runtime/Camera/SkinningJobData.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/Skinning/SkinnedMeshClothHooks.h"
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Objects/Transform/Transform.h"
+
+namespace
+{
+SkinnedMeshRenderer& AsRenderer(Component& renderer) { return static_cast<SkinnedMeshRenderer&>(renderer); }
+
+void PrepareClothSkinning(dynamic_array<Component*>& out)
+{
+    dynamic_array<SkinnedMeshRenderer*> renderers(kMemTempAlloc);
+    UpdateAllSkinnedMeshes(true, &renderers);
+    out.resize_uninitialized(renderers.size());
+    for (size_t i = 0; i < renderers.size(); ++i)
+        out[i] = renderers[i];
+}
+
+void ReleaseClothSkinning(const dynamic_array<Component*>& list)
+{
+    dynamic_array<SkinnedMeshRenderer*> renderers(kMemTempAlloc);
+    renderers.resize_uninitialized(list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        renderers[i] = static_cast<SkinnedMeshRenderer*>(list[i]);
+    UploadClothSkinnedVertices(renderers);
+}
+
+// The physics cloth support reaches the renderer through these.
+struct ClothHookInstaller
+{
+    ClothHookInstaller()
+    {
+        SkinnedMeshClothHooks& hooks = GetSkinnedMeshClothHooks();
+        hooks.getMesh = [](Component& renderer) { return AsRenderer(renderer).GetMesh(); };
+        hooks.getRoot = [](Component& renderer) { return AsRenderer(renderer).GetRootBoneTransform(); };
+        hooks.setCloth = [](Component& renderer, void* cloth) { AsRenderer(renderer).SetCloth(cloth); };
+        hooks.prepareClothSkinning = &PrepareClothSkinning;
+        hooks.releaseClothSkinning = &ReleaseClothSkinning;
+    }
+} s_ClothHookInstaller;
+} // namespace
 
 void SkinnedMeshRenderer::HandToCloth(SkinningJobData* job)
 {

@@ -13,6 +13,8 @@
 #include "Runtime/Physics/Collision.h"
 
 class Collider;
+class Mesh;
+class Transform;
 class GameObject;
 
 namespace physics_test
@@ -75,7 +77,22 @@ public:
     Vector3f force = Vector3f(0.0f, 0.0f, 0.0f);
 };
 
-// Registers the two classes' callbacks; the environment calls it before the
+// Stands in for the skinned mesh renderer (class 137, which lives above
+// physics and is not in the class list) for the cloth tests, which install
+// renderer hooks reading these fields.
+class TestSkinnedRenderer : public Component
+{
+public:
+    static constexpr int kClassID = 137;
+    TestSkinnedRenderer(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass();
+    Mesh* mesh = nullptr;
+    Transform* root = nullptr;
+    void* cloth = nullptr;
+};
+
+// Registers the test classes' callbacks; the environment calls it before the
 // class registry starts.
 void RegisterPhysicsTestClasses();
 } // namespace physics_test

@@ -77,8 +77,16 @@ void TestJoint::RegisterClass()
                         false);
 }
 
+void TestSkinnedRenderer::RegisterClass()
+{
+    RegisterObjectClass(kClassID, Component::kClassID, "TestSkinnedRenderer", sizeof(TestSkinnedRenderer),
+                        &ProduceObjectOfClass<TestSkinnedRenderer>, false);
+}
+
 void RegisterPhysicsTestClasses()
 {
+    RegisterClassCallbacks(TestSkinnedRenderer::kClassID, &TestSkinnedRenderer::RegisterClass, nullptr, nullptr,
+                           nullptr);
     RegisterClassCallbacks(MessageListener::kClassID, &MessageListener::RegisterClass,
                            &MessageListener::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(TestJoint::kClassID, &TestJoint::RegisterClass, nullptr, nullptr, nullptr);

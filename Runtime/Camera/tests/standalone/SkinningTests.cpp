@@ -13,6 +13,7 @@
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Gfx/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Meshes/Skinning/SkinnedMeshClothHooks.h"
 #include "Runtime/Meshes/tests/MeshTestSupport.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -472,4 +473,64 @@ int main(int argc, char** argv)
     const int result = RUN_ALL_TESTS();
     OrvexTestRuntimeCleanup();
     return result;
+}
+
+namespace
+{
+// A physics module that keeps what the cloth skinning hands it.
+class ClothPhysics : public IPhysics
+{
+public:
+    struct Call
+    {
+        void* cloth;
+        void* positions;
+        void* normals;
+        uint32_t stride;
+        bool readBack;
+    };
+    void UpdateClothFromSkin(void* cloth, void* positions, void* normals, const void*, uint32_t stride,
+                             bool readBack) override
+    {
+        calls.push_back({cloth, positions, normals, stride, readBack});
+    }
+    std::vector<Call> calls;
+};
+} // namespace
+
+TEST_F(SkinningTest, TheClothHooksReachTheRendererAndSkinItsCloth)
+{
+    Mesh& mesh = SkinnedMesh(3, 1, kOneBone);
+    SkinnedMeshRenderer& renderer = NewRenderer(mesh, 1);
+    NewRenderer(SkinnedMesh(3, 1, kOneBone), 1);
+    const SkinnedMeshClothHooks& hooks = GetSkinnedMeshClothHooks();
+    ASSERT_NE(nullptr, hooks.getMesh) << "the renderer side fills the hooks in at start";
+    EXPECT_EQ(&mesh, hooks.getMesh(renderer));
+    EXPECT_EQ(renderer.GetRootBoneTransform(), hooks.getRoot(renderer));
+    int cloth = 0;
+    hooks.setCloth(renderer, &cloth);
+    EXPECT_EQ(&cloth, renderer.GetCloth());
+
+    // The cloth here is no physics cloth: the physics module's bounds hook
+    // is kept off it.
+    ClothPhysics physics;
+    IPhysics* saved = GetIPhysics();
+    const ClothBoundsFunction savedBounds = GetClothBoundsFunction();
+    SetIPhysics(&physics);
+    SetClothBoundsFunction(nullptr);
+    dynamic_array<Component*> listed(kMemTempAlloc);
+    hooks.prepareClothSkinning(listed);
+    SetIPhysics(saved);
+    ASSERT_EQ(1u, listed.size()) << "only the renderer with a cloth";
+    EXPECT_EQ(&renderer, listed[0]);
+    ASSERT_EQ(1u, physics.calls.size());
+    EXPECT_EQ(&cloth, physics.calls[0].cloth);
+    EXPECT_EQ(renderer.GetCpuOutput().data(), physics.calls[0].positions);
+    EXPECT_NE(nullptr, physics.calls[0].normals);
+    EXPECT_TRUE(physics.calls[0].readBack);
+    hooks.releaseClothSkinning(listed);
+    SetClothBoundsFunction(savedBounds);
+
+    hooks.setCloth(renderer, nullptr);
+    EXPECT_EQ(nullptr, renderer.GetCloth());
 }
