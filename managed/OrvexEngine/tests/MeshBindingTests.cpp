@@ -116,6 +116,49 @@ TEST_F(MeshBindingTest, VerticesRoundTripAndListsUseOnlyTheirCount)
     EXPECT_EQ(mesh->get_vertices()->Length(), 0);
 }
 
+// Positions kept in another form than three floats read back through the
+// converter, and four floats or positions between normals through the
+// strided copy.
+TEST_F(MeshBindingTest, VerticesOfEveryPositionFormatReadBackWhole)
+{
+    struct Case
+    {
+        ChannelFormat format;
+        int dimension;
+        bool withNormals;
+    };
+    const Case cases[] = {
+        {ChannelFormat::Float32, 3, false}, {ChannelFormat::Float32, 3, true}, {ChannelFormat::Float32, 4, false},
+        {ChannelFormat::Float16, 3, false}, {ChannelFormat::Float16, 4, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "format " << static_cast<int>(c.format) << " x" << c.dimension
+                                        << (c.withNormals ? " with normals" : ""));
+        Ref<OrvexEngine::Mesh> mesh = NewMesh();
+        // Small whole numbers: exact in half floats too.
+        mesh->set_vertices(Positions(5));
+        if (c.withNormals)
+            mesh->set_normals(Positions(5));
+        Native(mesh).SetChannelFormat(kShaderChannelVertex, c.format, c.dimension);
+        const ChannelInfo& channel = Native(mesh).GetSharedMeshData().GetVertexData().GetChannel(kShaderChannelVertex);
+        ASSERT_EQ(channel.GetFormat(), c.format);
+        ASSERT_EQ(channel.dimension, c.dimension);
+        Ref<Array<Vector3>> read = mesh->get_vertices();
+        ASSERT_EQ(read->Length(), 5);
+        for (int v = 0; v < 5; ++v)
+        {
+            EXPECT_EQ(read->Data()[v].x, float(v));
+            EXPECT_EQ(read->Data()[v].y, float(v * 2));
+            EXPECT_EQ(read->Data()[v].z, float(v * 3));
+        }
+        Vector3f native[5];
+        Native(mesh).GetVertices(native);
+        EXPECT_EQ(native[4], Vector3f(4, 8, 12));
+        DestroyNative(mesh);
+    }
+}
+
 TEST_F(MeshBindingTest, TrianglesReplaceEverySubMeshAndBadCountsKeepTheOldOnes)
 {
     Ref<OrvexEngine::Mesh> mesh = NewMesh();
