@@ -85,4 +85,29 @@ public:
         return reinterpret_cast<Function>(const_cast<void*>(function))(arguments...);
     }
 };
+
+// A slot for a binding that never raises, logs or calls managed code: no
+// stack trace can be taken inside it, so a call records no frame (only a
+// first call that fails to resolve does, for its MissingMethodException).
+template<class F> class LeafBindingSlot;
+
+template<class R, class... A>
+class LeafBindingSlot<R (*)(A...)> : public BindingSlotBase
+{
+public:
+    using Function = R (*)(A...);
+
+    constexpr explicit LeafBindingSlot(const char* resolutionName) : BindingSlotBase(resolutionName) {}
+
+    R operator()(A... arguments)
+    {
+        const void* function = m_Function.load(std::memory_order_relaxed);
+        if (function == nullptr) [[unlikely]]
+        {
+            ManagedFrame frame(&m_Site);
+            function = Resolve();
+        }
+        return reinterpret_cast<Function>(const_cast<void*>(function))(arguments...);
+    }
+};
 } // namespace zembla

@@ -215,6 +215,10 @@ public:
 
     std::atomic<Class*> arrayClass{nullptr};
     std::atomic<uint32_t> typeObjectHandle{0};
+    // A word the embedding engine keeps per class for its own look-ups (its
+    // class ID with the generation of the table it was read from); the
+    // runtime never reads it. 0 until the engine writes it.
+    std::atomic<uint64_t> hostLookupWord{0};
 
     bool IsEnum() const { return enumBase != nullptr; }
 };

@@ -238,6 +238,19 @@ void Mesh::SetColors(const ColorRGBA* colors, uint32_t count)
 void Mesh::GetVertices(Vector3f* out) const
 {
     const uint32_t count = GetVertexCount();
+    // Positions already stored as floats are copied as they are.
+    const StrideIterator it = GetStrideIterator(kShaderChannelVertex, ChannelFormat::Float32, 3);
+    if (it.data != nullptr)
+    {
+        if (it.stride == sizeof(Vector3f))
+            std::memcpy(static_cast<void*>(out), it.data, sizeof(Vector3f) * count);
+        else
+        {
+            for (uint32_t v = 0; v < count; ++v)
+                std::memcpy(static_cast<void*>(&out[v]), it.data + size_t(v) * it.stride, sizeof(Vector3f));
+        }
+        return;
+    }
     std::memset(static_cast<void*>(out), 0, sizeof(Vector3f) * count);
     VertexData wrapped;
     wrapped.WrapExternalArray(out, count, kShaderChannelVertex, ChannelFormat::Float32, 3);

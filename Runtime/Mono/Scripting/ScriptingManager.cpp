@@ -1,7 +1,9 @@
 #include "Runtime/Mono/Scripting/ScriptingManager.h"
 
 #include <algorithm>
+#include <atomic>
 
+#include "Platform/Zembla/Class.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
@@ -12,6 +14,16 @@
 
 namespace
 {
+uint32_t NextClassTableGeneration()
+{
+    static std::atomic<uint32_t> s_Generation{0};
+    uint32_t generation = s_Generation.fetch_add(1, std::memory_order_relaxed) + 1;
+    // 0 is the word of a class nobody has looked up.
+    while (generation == 0)
+        generation = s_Generation.fetch_add(1, std::memory_order_relaxed) + 1;
+    return generation;
+}
+
 constexpr const char* kEngineAssembly = "OrvexEngine.dll";
 constexpr const char* kCorlibAssembly = "mscorlib.dll";
 constexpr int kMonoBehaviourClassID = 114;
@@ -59,7 +71,8 @@ ScriptingClassPtr FindClassInEngineNamespaces(const char* name)
 }
 } // namespace
 
-ScriptingManager::ScriptingManager(MemoryLabel label, CreationMode mode) : GlobalGameManager(label, mode), m_CoreClasses{}
+ScriptingManager::ScriptingManager(MemoryLabel label, CreationMode mode)
+    : GlobalGameManager(label, mode), m_CoreClasses{}, m_ClassTableGeneration(NextClassTableGeneration())
 {
     SetGameManagerInSlot(kMonoManagerSlot, this);
 }
@@ -81,15 +94,18 @@ ScriptingManager::~ScriptingManager()
         SetGameManagerInSlot(kMonoManagerSlot, nullptr);
 }
 
-int32_t ScriptingManager::ScriptingClassToClassID(ScriptingClassPtr klass) const
+int32_t ScriptingManager::LookUpClassID(ScriptingClassPtr klass) const
 {
+    if (klass == nullptr)
+        return -1;
     auto found = std::lower_bound(m_ClassToClassID.begin(), m_ClassToClassID.end(), klass,
                                   [](const std::pair<ScriptingClassPtr, int32_t>& entry, ScriptingClassPtr key) {
                                       return std::less<ScriptingClassPtr>()(entry.first, key);
                                   });
-    if (found == m_ClassToClassID.end() || found->first != klass)
-        return -1;
-    return found->second;
+    const int32_t classID = found == m_ClassToClassID.end() || found->first != klass ? -1 : found->second;
+    klass->hostLookupWord.store((static_cast<uint64_t>(m_ClassTableGeneration) << 32) | static_cast<uint32_t>(classID),
+                                std::memory_order_relaxed);
+    return classID;
 }
 
 ScriptingClassPtr ScriptingManager::ScriptingClassForMappedClassID(int32_t classID) const
@@ -150,6 +166,8 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
     m_ClassToClassID.erase(std::unique(m_ClassToClassID.begin(), m_ClassToClassID.end(),
                                        [](const auto& a, const auto& b) { return a.first == b.first; }),
                            m_ClassToClassID.end());
+    // The answers kept on class records came from the old tables.
+    m_ClassTableGeneration = NextClassTableGeneration();
 }
 
 ScriptingClassPtr ScriptingManager::GetMulticastDelegateClass()
@@ -226,11 +244,6 @@ void ScriptingManager::ReleaseScriptCacheEntry(uint32_t keyHash)
         return;
     m_ScriptCaches.erase(found);
     cache->Release();
-}
-
-ScriptingManager& GetScriptingManager()
-{
-    return *static_cast<ScriptingManager*>(GetGameManagerPtrFromSlot(kMonoManagerSlot));
 }
 
 void FillCommonCoreClasses(ScriptingCoreClasses& core)

@@ -17,10 +17,12 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Zembla/Class.h"
 #include "Runtime/Foundation/Containers/FixedCallbackList.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/GameManager.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/Transfer/SerializeTypeName.h"
 
@@ -96,8 +98,19 @@ public:
         return classID >= 0 && static_cast<size_t>(classID) < m_ClassIDToClass.size() ? m_ClassIDToClass[classID]
                                                                                        : nullptr;
     }
-    // The class ID of exactly this managed class; -1 when it has none.
-    int32_t ScriptingClassToClassID(ScriptingClassPtr klass) const;
+    // The class ID of exactly this managed class; -1 when it has none. The
+    // answer is kept on the class record with the generation of these tables,
+    // so later calls read it there until the tables are rebuilt.
+    int32_t ScriptingClassToClassID(ScriptingClassPtr klass) const
+    {
+        if (klass != nullptr)
+        {
+            const uint64_t kept = klass->hostLookupWord.load(std::memory_order_relaxed);
+            if (static_cast<uint32_t>(kept >> 32) == m_ClassTableGeneration)
+                return static_cast<int32_t>(static_cast<uint32_t>(kept));
+        }
+        return LookUpClassID(klass);
+    }
     // The managed class that stands for a class ID in the reverse table (pseudo IDs included); null when none.
     ScriptingClassPtr ScriptingClassForMappedClassID(int32_t classID) const;
     // Rebuilds both class tables from the class registry and the loaded assemblies.
@@ -132,15 +145,22 @@ protected:
 private:
     template <class Match>
     MonoScript* FindScript(Match match);
+    // Reads the tables and keeps the answer on the class record.
+    int32_t LookUpClassID(ScriptingClassPtr klass) const;
 
     std::map<uint32_t, MonoScriptCache*> m_ScriptCaches;
     ScriptingCoreClasses m_CoreClasses;
     std::vector<ScriptingClassPtr> m_ClassIDToClass;
     std::vector<std::pair<ScriptingClassPtr, int32_t>> m_ClassToClassID;
+    // Unique among all managers and all builds of their tables, never 0.
+    uint32_t m_ClassTableGeneration;
 };
 
 // Slot 5.
-ScriptingManager& GetScriptingManager();
+inline ScriptingManager& GetScriptingManager()
+{
+    return *static_cast<ScriptingManager*>(GetGameManagerPtrFromSlot(kMonoManagerSlot));
+}
 
 // Runs every registered fill callback, then fills the core classes.
 void FillCommonCoreClasses(ScriptingCoreClasses& coreClasses);

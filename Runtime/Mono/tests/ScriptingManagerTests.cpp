@@ -37,6 +37,64 @@ TEST(ScriptingManager, ClassTablesMapEngineAndPseudoClasses)
     EXPECT_EQ(GetClassIDForScriptingClass(ClassOf<Calls>()), -1);
 }
 
+namespace
+{
+// A script class registered only when the test first names it, after the
+// tables were built.
+class LateScript : public mono_test::MonoBehaviour
+{
+    ZEMBLA_CLASS(LateScript, mono_test::MonoBehaviour)
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<LateScript>& c)
+{
+    c.Name("AppScripts", "LateScript").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+}
+} // namespace
+
+// The answers kept on the class records stay those of the tables that are
+// asked: for engine, pseudo and script classes, before and after a new
+// script class and a rebuild, and for a second manager whose tables are empty.
+TEST(ScriptingManager, ClassIDLookupsStayRightAcrossNewClassesRebuildsAndManagers)
+{
+    MonoManager& manager = StartMonoTestRuntime();
+    const struct
+    {
+        zembla::Class* klass;
+        int32_t classID;
+    } cases[] = {
+        {ClassOf<mono_test::Component>(), 2}, {ClassOf<int32_t>(), 100000},
+        {ClassOf<Collision>(), 100004},       {ClassOf<ScriptBehaviour>(), -1},
+        {ClassOf<Calls>(), -1},
+    };
+    auto expectCases = [&](const ScriptingManager& asked, bool built) {
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ(asked.ScriptingClassToClassID(c.klass), built ? c.classID : -1) << c.klass->name;
+            EXPECT_EQ(asked.ScriptingClassToClassID(c.klass), built ? c.classID : -1) << c.klass->name;
+        }
+    };
+    EXPECT_EQ(manager.ScriptingClassToClassID(nullptr), -1);
+    expectCases(manager, true);
+
+    zembla::Class* late = ClassOf<LateScript>();
+    EXPECT_EQ(manager.ScriptingClassToClassID(late), -1);
+    expectCases(manager, true);
+    manager.RebuildClassIDToScriptingClass();
+    EXPECT_EQ(manager.ScriptingClassToClassID(late), -1);
+    expectCases(manager, true);
+
+    {
+        // Its constructor takes slot 5; its tables are empty until built.
+        ScriptingManager second(kMemBaseObject, kCreationModeProduceOnly);
+        expectCases(second, false);
+        expectCases(manager, true);
+        expectCases(second, false);
+    }
+    SetGameManagerInSlot(kMonoManagerSlot, &manager);
+    expectCases(manager, true);
+}
+
 TEST(ScriptingManager, FindClassPrefersTheCoreLibraryAndIgnoresTheAssemblyName)
 {
     MonoManager& manager = StartMonoTestRuntime();

@@ -81,23 +81,15 @@ void ListenerBase::Ctor(Ref<zembla::Object> target, Ref<zembla::MethodInfo> meth
 
 bool ListenerBase::AllowInvoke(Ref<zembla::Delegate> action)
 {
-    zembla::Object* target = action->get_Target().AsObject();
-    if (target == nullptr)
-        return true;
-    // Listeners are called from the main thread only, mostly on the same
-    // target class over and over: the last answer is kept (class records
-    // live as long as the runtime).
-    static zembla::Class* s_LastClass = nullptr;
-    static bool s_LastIsEngineObject = false;
-    zembla::Class* klass = target->GetManagedClass();
-    if (klass != s_LastClass)
-    {
-        s_LastIsEngineObject = zembla::ClassIsSubclassOf(klass, zembla::ClassOf<::OrvexEngine::Object>(), false);
-        s_LastClass = klass;
-    }
-    if (s_LastIsEngineObject)
-        return !::OrvexEngine::Object::CompareBaseObjects(static_cast<::OrvexEngine::Object*>(target), nullptr);
-    return true;
+    return TargetAllowsInvoke(action.Get());
+}
+
+bool ListenerBase::TargetClassIsEngineObject(zembla::Object* target)
+{
+    s_LastTargetIsEngineObject =
+        zembla::ClassIsSubclassOf(target->GetManagedClass(), zembla::ClassOf<::OrvexEngine::Object>(), false);
+    s_LastTargetClassWord = ClassWordOf(target);
+    return s_LastTargetIsEngineObject;
 }
 
 void ListenerBase::RaiseWrongArgumentType(Ref<zembla::Object> argument, Class* expected)
@@ -186,7 +178,7 @@ void ListenerList::ClearStoredListeners()
     m_NeedsUpdate = true;
 }
 
-void ListenerList::Invoke(Ref<ObjectArray> args)
+ListenerList::Listeners* ListenerList::PrepareExecutingListeners()
 {
     if (m_NeedsUpdate)
     {
@@ -197,15 +189,15 @@ void ListenerList::Invoke(Ref<ObjectArray> args)
             m_ExecutingListeners->Add(m_RuntimeListeners->get_Item(i));
         m_NeedsUpdate = false;
     }
+    return m_ExecutingListeners.Get();
+}
+
+void ListenerList::Invoke(Ref<ObjectArray> args)
+{
     // The count is read again at every step: a nested invocation may rebuild the list.
-    Listeners* executing = m_ExecutingListeners.Get();
+    Listeners* executing = PrepareExecutingListeners();
     for (int32_t i = 0; i < executing->_size; ++i)
-    {
-        ListenerBase* listener = executing->_items->Data()[i].Get();
-        if (listener == nullptr)
-            zembla::RaiseNullReferenceException();
-        listener->Invoke(args);
-    }
+        ExecutingListenerAt(executing, i)->Invoke(args);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<ListenerList>& c)
@@ -219,7 +211,8 @@ void ZemblaDescribe(zembla::ClassBuilder<ListenerList>& c)
     c.Method<&ListenerList::AddListener>("AddListener", zembla::kMethodAttrPublic);
     c.Method<&ListenerList::RemoveListener>("RemoveListener", zembla::kMethodAttrPublic);
     c.Method<&ListenerList::ClearStoredListeners>("ClearStoredListeners", zembla::kMethodAttrPublic);
-    c.Method<&ListenerList::Invoke>("Invoke", zembla::kMethodAttrPublic);
+    c.Method<static_cast<void (ListenerList::*)(Ref<ObjectArray>)>(&ListenerList::Invoke)>("Invoke",
+                                                                                       zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(ListenerList);
 

@@ -23,6 +23,7 @@
 #include "managed/OrvexEngine/Object.h"
 #include "managed/OrvexEngine/Serialization.h"
 
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -99,6 +100,16 @@ struct DelegateHelpers
 
 // ---- listeners -----------------------------------------------------------------
 
+// An object's class word, the first word every new object gets (its C++
+// vtable): objects other than arrays with equal words are of the same class
+// (arrays of references share one word, and none is an engine object).
+inline const void* ClassWordOf(const zembla::Object* object)
+{
+    const void* word;
+    std::memcpy(&word, static_cast<const void*>(object), sizeof(word));
+    return word;
+}
+
 class ListenerBase : public zembla::Object
 {
     ZEMBLA_CLASS(ListenerBase, zembla::Object)
@@ -114,11 +125,29 @@ public:
     // True for a static delegate, a target that is not an engine object, or
     // an engine object that is alive; a null delegate raises NullReferenceException.
     static bool AllowInvoke(zembla::Ref<zembla::Delegate> action);
+    static bool TargetAllowsInvoke(zembla::Delegate* action)
+    {
+        if (action == nullptr)
+            zembla::RaiseNullReferenceException();
+        zembla::Object* target = action->get_Target().AsObject();
+        if (target == nullptr)
+            return true;
+        // Listeners are called from the main thread only, mostly on the same
+        // target class over and over: the last answer is kept.
+        const bool isEngineObject = ClassWordOf(target) == s_LastTargetClassWord ? s_LastTargetIsEngineObject
+                                                                                 : TargetClassIsEngineObject(target);
+        return !isEngineObject || static_cast<::OrvexEngine::Object*>(target)->m_CachedPtr != nullptr;
+    }
     // Returns for null or a T; otherwise ArgumentException naming both types.
     template<class T>
     static void CheckArgument(zembla::Ref<zembla::Object> argument);
 
 protected:
+    // Fills the kept answer of AllowInvoke for the target's class.
+    static bool TargetClassIsEngineObject(zembla::Object* target);
+    static inline const void* s_LastTargetClassWord = nullptr;
+    static inline bool s_LastTargetIsEngineObject = false;
+
     [[noreturn]] static void RaiseWrongArgumentType(zembla::Ref<zembla::Object> argument, zembla::Class* expected);
     [[noreturn]] static void RaiseWrongArgumentCount();
     static bool FindDelegate(zembla::Delegate* action, zembla::Object* target, zembla::MethodInfo* method);
@@ -162,6 +191,42 @@ T ArgumentAs(zembla::Object* argument)
             zembla::RaiseInvalidCastException();
         return static_cast<zembla::Boxed<T>*>(argument)->m_Value;
     }
+}
+
+// An argument array element already known to be a T (null for a reference).
+template<class T>
+T UncheckedArgumentAs(zembla::Object* argument)
+{
+    if constexpr (zembla::IsRef<T>::value)
+        return T::FromObjectUnchecked(argument);
+    else
+        return static_cast<zembla::Boxed<T>*>(argument)->m_Value;
+}
+
+// The class CheckArgument<T> and ArgumentAs<T> both accept, resolved once:
+// a base of the argument's class for a reference, exactly its class for a
+// value (null when no value could pass both).
+template<class T>
+zembla::Class* AcceptedArgumentClass()
+{
+    static zembla::Class* const s_Class = [] {
+        if constexpr (zembla::IsRef<T>::value)
+            return ArgumentClassOf<T>();
+        else
+            return ArgumentClassOf<T>() == zembla::ClassOf<T>() ? ArgumentClassOf<T>() : nullptr;
+    }();
+    return s_Class;
+}
+
+// Whether an argument array element passes CheckArgument<T> and ArgumentAs<T>.
+template<class T>
+bool ArgumentIsA(zembla::Object* argument)
+{
+    zembla::Class* accepted = AcceptedArgumentClass<T>();
+    if constexpr (zembla::IsRef<T>::value)
+        return argument == nullptr || zembla::ClassIsSubclassOf(argument->GetManagedClass(), accepted, true);
+    else
+        return argument != nullptr && accepted != nullptr && argument->GetManagedClass() == accepted;
 }
 
 // The object an argument array holds for a value: the reference itself, or a box.
@@ -209,10 +274,22 @@ public:
     {
         return FindDelegate(m_Delegate.Get(), target.AsObject(), method.Get());
     }
+    // Invoke of a listener of exactly this class, for an array the caller has
+    // checked holds sizeof...(T) arguments that pass ArgumentIsA.
+    void InvokeCheckedArguments(ObjectArray* args) { InvokeChecked(args, std::index_sequence_for<T...>{}); }
 
     zembla::Ref<Action> m_Delegate;
 
 private:
+    template<size_t... I>
+    void InvokeChecked([[maybe_unused]] ObjectArray* args, std::index_sequence<I...>)
+    {
+        Action* action = m_Delegate.Get();
+        if (!TargetAllowsInvoke(action))
+            return;
+        action->Invoke(UncheckedArgumentAs<T>(args->Data()[I].AsObject())...);
+    }
+
     template<size_t... I>
     void InvokeWith(zembla::Ref<ObjectArray> args, std::index_sequence<I...>)
     {
@@ -301,6 +378,17 @@ public:
     // Rebuilds the executing list when needed, then calls each listener; the
     // count is re-read at every step and nothing is caught.
     void Invoke(zembla::Ref<ObjectArray> args);
+    // The executing list, rebuilt first when needed; callers walking it
+    // re-read its count at every step.
+    Listeners* PrepareExecutingListeners();
+    // Its element; NullReferenceException for a null one.
+    static ListenerBase* ExecutingListenerAt(Listeners* executing, int32_t index)
+    {
+        ListenerBase* listener = executing->_items->Data()[index].Get();
+        if (listener == nullptr)
+            zembla::RaiseNullReferenceException();
+        return listener;
+    }
 
     zembla::Ref<Listeners> m_StoredListeners;
     zembla::Ref<Listeners> m_RuntimeListeners;
@@ -411,7 +499,25 @@ public:
     {
         if constexpr (sizeof...(T) > 0)
             StoreArguments(std::index_sequence_for<T...>{}, values...);
-        ScriptEventBase::Invoke(m_InvokeArray);
+        if (!ArgumentsAreChecked(std::index_sequence_for<T...>{}))
+        {
+            ScriptEventBase::Invoke(m_InvokeArray);
+            return;
+        }
+        // As ListenerList::Invoke, but the arguments are checked once here, not
+        // again by each listener of this event's own kind.
+        static const void* const s_ListenerClassWord = zembla::ClassOf<Listener<T...>>()->objectVTable;
+        RebuildStoredListenersIfNeeded();
+        ObjectArray* args = m_InvokeArray.Get();
+        ListenerList::Listeners* executing = m_Calls->PrepareExecutingListeners();
+        for (int32_t i = 0; i < executing->_size; ++i)
+        {
+            ListenerBase* listener = ListenerList::ExecutingListenerAt(executing, i);
+            if (ClassWordOf(listener) == s_ListenerClassWord)
+                static_cast<Listener<T...>*>(listener)->InvokeCheckedArguments(args);
+            else
+                listener->Invoke(m_InvokeArray);
+        }
     }
 
     zembla::Ref<ObjectArray> m_InvokeArray;
@@ -439,6 +545,13 @@ private:
     void StoreArguments(std::index_sequence<I...>, const T&... values)
     {
         (StoreArgument<T>(static_cast<int32_t>(I), values), ...);
+    }
+    template<size_t... I>
+    bool ArgumentsAreChecked(std::index_sequence<I...>)
+    {
+        ObjectArray* args = m_InvokeArray.Get();
+        return args != nullptr && args->Length() == static_cast<int32_t>(sizeof...(T)) &&
+               (ArgumentIsA<T>(args->Data()[I].AsObject()) && ...);
     }
 
     // The boxes this event made, compared by address only: the array keeps them alive.

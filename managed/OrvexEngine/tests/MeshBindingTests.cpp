@@ -116,6 +116,52 @@ TEST_F(MeshBindingTest, VerticesRoundTripAndListsUseOnlyTheirCount)
     EXPECT_EQ(mesh->get_vertices()->Length(), 0);
 }
 
+// Positions of four floats, or between normals, come through the strided
+// copy; positions the converter could not turn into half floats (its error)
+// go through it and read back as zeros, every element of the new array
+// written.
+TEST_F(MeshBindingTest, VerticesOfEveryPositionLayoutReadBackWhole)
+{
+    struct Case
+    {
+        ChannelFormat format;
+        int dimension;
+        bool withNormals;
+        bool converted;
+    };
+    const Case cases[] = {
+        {ChannelFormat::Float32, 3, false, true}, {ChannelFormat::Float32, 3, true, true},
+        {ChannelFormat::Float32, 4, false, true}, {ChannelFormat::Float32, 4, true, true},
+        {ChannelFormat::Float16, 4, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "format " << static_cast<int>(c.format) << " x" << c.dimension
+                                          << (c.withNormals ? " with normals" : ""));
+        Ref<OrvexEngine::Mesh> mesh = NewMesh();
+        mesh->set_vertices(Positions(5));
+        if (c.withNormals)
+            mesh->set_normals(Positions(5));
+        LogCapture capture;
+        if (!c.converted)
+            capture.Expect("Unsupported conversion of vertex formats");
+        Native(mesh).SetChannelFormat(kShaderChannelVertex, c.format, c.dimension);
+        const ChannelInfo& channel = Native(mesh).GetSharedMeshData().GetVertexData().GetChannel(kShaderChannelVertex);
+        ASSERT_EQ(channel.GetFormat(), c.format);
+        ASSERT_EQ(channel.dimension, c.dimension);
+        Ref<Array<Vector3>> read = mesh->get_vertices();
+        ASSERT_EQ(read->Length(), 5);
+        for (int v = 0; v < 5; ++v)
+        {
+            const float scale = c.converted ? 1.0f : 0.0f;
+            EXPECT_EQ(read->Data()[v].x, scale * float(v));
+            EXPECT_EQ(read->Data()[v].y, scale * float(v * 2));
+            EXPECT_EQ(read->Data()[v].z, scale * float(v * 3));
+        }
+        DestroyNative(mesh);
+    }
+}
+
 TEST_F(MeshBindingTest, TrianglesReplaceEverySubMeshAndBadCountsKeepTheOldOnes)
 {
     Ref<OrvexEngine::Mesh> mesh = NewMesh();

@@ -119,3 +119,16 @@ TEST(Random, ReversedSmallRangeAndTheOneValueRange)
     }
     EXPECT_TRUE(seen[1] && seen[2] && seen[3]);
 }
+
+TEST(Random, ASeedGivesTheSameSequenceThroughEveryBinding)
+{
+    // The sequence of seed 42, as the generator has always drawn it.
+    GetScriptRandomState().SetSeed(42);
+    const float ranges[] = {0x1.ff1f28p-1f, 0x1.50e0bp-3f, -0x1.6926b8p-2f, 0x1.346c9p-3f};
+    for (float expected : ranges)
+        EXPECT_EQ(Random::Range(-1.0f, 1.0f), expected);
+    for (int32_t expected : {94, 32, 35, 16})
+        EXPECT_EQ(Random::RandomRangeInt(0, 100), expected);
+    EXPECT_EQ(Random::get_value(), 0x1.5b7d82p-5f);
+    EXPECT_EQ(Random::get_value(), 0x1.3f68fap-1f);
+}

@@ -291,6 +291,50 @@ TEST_F(ScriptEventTest, FloatEventPassesItsValueExactlyAndAFloatArgumentCallItsO
     EXPECT_EQ(ReceivedFloats(), (std::vector<float>{0.5f, 2.0f, 0.5f}));
 }
 
+// One event with listeners of several kinds: each gets what its kind takes,
+// in order, and a listener of a foreign argument type still refuses the
+// event's arguments (after the ones before it ran).
+TEST_F(ScriptEventTest, ListenersOfSeveralKindsOnOneFloatEventEachGetWhatTheirKindTakes)
+{
+    Ref<EventTarget> target = NewTarget();
+    Ref<EventHolder> holder = NewHolder();
+    holder->onValue->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "NoArguments", kStoredCallModeNoArguments));
+    holder->onValue->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "TakesFloat", kStoredCallModeUseEventArguments));
+    Ref<StoredCall> preset = NewStoredCall(target, "TakesFloat", kStoredCallModeFloatArgument);
+    preset->m_Arguments->m_FloatArgument = 2.0f;
+    holder->onValue->GetStoredCalls()->m_Calls->Add(preset);
+    Ref<EventHolder> loaded = RoundTrip(holder);
+    loaded->onValue->AddListener(FloatAction(target));
+    for (int i = 0; i < 2; ++i)
+        loaded->onValue->Invoke(i == 0 ? 0.5f : -3.0f);
+    EXPECT_EQ(ReceivedFloats(), (std::vector<float>{0.5f, 2.0f, 0.5f, -3.0f, 2.0f, -3.0f}));
+    EXPECT_EQ(EventCallLog().front(), "NoArguments");
+
+    loaded->onValue->AddCall(zembla::New<Listener<int32_t>>(
+        Ref<zembla::Object>(target), zembla::GetMethodInfo(TargetMethod("TakesInt", zembla::ClassOf<int32_t>()))));
+    loaded->onValue->AddListener(FloatAction(target));
+    ReceivedFloats().clear();
+    const auto refused = RaisedException([&] { loaded->onValue->Invoke(1.0f); });
+    EXPECT_EQ(refused.first, "System.ArgumentException");
+    EXPECT_NE(refused.second.find("System.Single"), std::string::npos) << refused.second;
+    EXPECT_EQ(ReceivedFloats(), (std::vector<float>{1.0f, 2.0f, 1.0f}));
+}
+
+// A reference-argument event passes null and strings alike to its own
+// listeners and to a stored call of the object kind.
+TEST_F(ScriptEventTest, StringEventPassesNullAndTextToEveryListener)
+{
+    Ref<EventTarget> target = NewTarget();
+    Ref<ScriptEvent<Ref<zembla::String>>> event = zembla::New<ScriptEvent<Ref<zembla::String>>>();
+    zembla::Method* takesString = TargetMethod("TakesString", zembla::ClassOf<zembla::String>());
+    event->AddListener(zembla::NewDelegate<ScriptAction<Ref<zembla::String>>>(target, takesString));
+    event->AddCall(zembla::New<Listener<Ref<zembla::Object>>>(Ref<zembla::Object>(target),
+                                                               zembla::GetMethodInfo(takesString)));
+    event->Invoke(Ref<zembla::String>());
+    event->Invoke(zembla::String::FromUtf8("hi"));
+    EXPECT_EQ(EventCallLog(), Log({"TakesString null", "TakesString null", "TakesString hi", "TakesString hi"}));
+}
+
 TEST_F(ScriptEventTest, ReentrantInvocationChangesTheValueTheOuterListenersSee)
 {
     Ref<EventTarget> target = NewTarget();

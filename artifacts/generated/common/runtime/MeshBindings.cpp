@@ -146,17 +146,19 @@ Array<E>* ChannelOut(const ::Mesh& mesh, int channel)
 {
     const bool present = (mesh.GetAvailableChannels() & (1u << channel)) != 0;
     const uint32_t count = present ? mesh.GetVertexCount() : 0;
-    zembla::Ref<Array<E>> array = Array<E>::New(static_cast<int32_t>(count));
-    if (count == 0)
-        return array.Get();
     if constexpr (sizeof(E) == sizeof(Vector3f))
     {
-        if (channel == kShaderChannelVertex)
+        // GetVertices writes every element: the new array is not cleared first.
+        if (channel == kShaderChannelVertex && count > 0)
         {
+            zembla::Ref<Array<E>> array = Array<E>::NewUninitialized(static_cast<int32_t>(count));
             mesh.GetVertices(reinterpret_cast<Vector3f*>(array->Data()));
             return array.Get();
         }
     }
+    zembla::Ref<Array<E>> array = Array<E>::New(static_cast<int32_t>(count));
+    if (count == 0)
+        return array.Get();
     VertexData wrapped;
     wrapped.WrapExternalArray(array->Data(), count, channel, ChannelFormat::Float32,
                               static_cast<int>(sizeof(E) / sizeof(float)));
