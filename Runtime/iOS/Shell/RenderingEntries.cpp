@@ -9,6 +9,7 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/iOS/Shell/CoreEntries.h"
+#include "Runtime/iOS/Shell/MetalEntries.h"
 
 #include <algorithm>
 
@@ -70,7 +71,14 @@ void SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     GetGfxDevice().SetBackBufferColorDepthSurface(color, depth);
 }
 
-void BeginFrameRendering(RenderSurfaceBase* color, RenderSurfaceBase* depth) { SetBackBufferSurfaces(color, depth); }
+void BeginFrameRendering(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    // The Metal device opens the frame's command buffer as it takes the pair.
+    if (GetDisplayDeviceMetal() != nullptr)
+        BeginMetalFrameRendering(color, depth);
+    else
+        SetBackBufferSurfaces(color, depth);
+}
 
 void UpdateDisplayList() { SetPlatformEventPending(kPlatformEventDisplaysUpdated); }
 
