@@ -79,6 +79,7 @@ protected:
         GetMetalLayerHooks() = MetalLayerHooks();
         SetMetalDevice(nullptr);
         ios::SetSelectedRenderingAPI(ios::apiOpenGLES3);
+        GetGraphicsCaps().SetDefaults();
         for (const std::string& error : m_Metal.errors())
             ADD_FAILURE() << error;
     }
