@@ -25,10 +25,12 @@
 namespace
 {
 int s_Presents = 0;
+OrvexFrameStats s_LastStats = {};
 
-void PresentMainDisplay(const OrvexFrameStats*)
+void PresentMainDisplay(const OrvexFrameStats* stats)
 {
     ++s_Presents;
+    s_LastStats = *stats;
     DisplayManager::Instance().present();
 }
 
@@ -98,12 +100,14 @@ protected:
 
     // One frame as the shell and the player loop run it, the back buffer
     // cleared to `color`; answers the frame's decoded command stream.
-    std::string RunFrame(const ColorRGBA& color)
+    std::string RunFrame(const ColorRGBA& color, void (*drawn)(GfxDeviceStats&) = nullptr)
     {
         EntryBeginFrame(GetMainDisplayColorBuffer(), GetMainDisplayDepthBuffer());
         StartDisplayFrameRendering();
         m_Device->BeginFrame();
         m_Device->Clear(kGfxClearAll, color, 1.0f, 0);
+        if (drawn != nullptr)
+            drawn(m_Device->GetFrameStats());
         m_Device->EndFrame();
         m_Device->PresentFrame();
         mtl::CommandBufferRef buffer = EntryGetCurrentCommandBuffer();
@@ -228,4 +232,30 @@ TEST_F(MetalFramesTest, ADrawableWithoutTextureSendsTheDisplaysCamerasBackToTheB
     EXPECT_EQ(camera->GetColorSurface(0), m_Device->GetBackBufferColorSurface());
     EXPECT_EQ(camera->GetDepthSurface(), m_Device->GetBackBufferDepthSurface());
     DestroyObjectImmediate(&object, 0);
+}
+
+TEST_F(MetalFramesTest, ThePresentCallbackReceivesTheDevicesCountersInTheRecordsOrder)
+{
+    Recreate(0, -1, -1);
+    RunFrame(ColorRGBA(0, 0, 0, 1), [](GfxDeviceStats& stats) {
+        stats.m_MainThreadTicks[0] = 70;
+        stats.m_MainThreadTicks[1] = 71;
+        stats.m_DrawTicks[0] = 80;
+        stats.m_DrawTicks[1] = 81;
+        for (int i = 0; i < GfxDeviceStats::kDrawCounterCount; ++i)
+            stats.m_DrawCounters[i] = 100 + i;
+    });
+    ASSERT_EQ(s_Presents, 1);
+    EXPECT_EQ(s_LastStats.gfxFrameTime, 70u);
+    EXPECT_EQ(s_LastStats.gfxPresentTime, 71u);
+    EXPECT_EQ(s_LastStats.gfxDrawCalls, 100);
+    EXPECT_EQ(s_LastStats.gfxTriangles, 80u);
+    // Drawn ranges, their primitives and vertices (the repeated primitive
+    // count is not passed).
+    EXPECT_EQ(s_LastStats.gfxBatches, 101);
+    EXPECT_EQ(s_LastStats.gfxBatchedDrawCalls, 102);
+    EXPECT_EQ(s_LastStats.gfxSetPassCalls, 104);
+    EXPECT_EQ(s_LastStats.gfxVertices, 81u);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(s_LastStats.gfxCounters[i], 105 + i) << i;
 }
