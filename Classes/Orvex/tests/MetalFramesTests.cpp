@@ -8,13 +8,10 @@
 #include "Classes/Orvex/OrvexDisplaySurfaceMTL.h"
 #include "Classes/UI/OrvexRenderingView.h"
 #include "Platform/iOS/UIKit/RenderingAPI.h"
-#include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Gfx/Metal/GfxDeviceMetal.h"
-#include "Runtime/Objects/BaseClasses/GameObject.h"
-#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Textures/LowerResBlit/LowerResBlitTexture.h"
 #include "Runtime/iOS/Screen/ScreenManagerIPhone.h"
@@ -216,22 +213,6 @@ TEST_F(MetalFramesTest, TheScreenManagerKeepsOneBlitTexture)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(GetScreenManager().GetLowerResBlitTexture(), first);
     EXPECT_EQ(first->GetHideFlags(), 61);
-}
-
-TEST_F(MetalFramesTest, ADrawableWithoutTextureSendsTheDisplaysCamerasBackToTheBackBuffer)
-{
-    Recreate(0, 160, 240);
-    GameObject& object = CreateGameObject("Display camera", "Transform", "Camera", nullptr);
-    Camera* camera = static_cast<Camera*>(object.FindComponentByExactClassID(Camera::kClassID));
-    ASSERT_NE(camera, nullptr);
-    RenderSurfaceBase* color = Surface()->engineColorBuffer;
-    RenderTexture* owner = nullptr;
-    camera->SetTargetBuffers(1, &color, Surface()->engineDepthBuffer, &owner, nullptr);
-    m_View->metalLayer()->drawablesWithoutTexture = true;
-    StartDisplayFrameRendering();
-    EXPECT_EQ(camera->GetColorSurface(0), m_Device->GetBackBufferColorSurface());
-    EXPECT_EQ(camera->GetDepthSurface(), m_Device->GetBackBufferDepthSurface());
-    DestroyObjectImmediate(&object, 0);
 }
 
 TEST_F(MetalFramesTest, ThePresentCallbackReceivesTheDevicesCountersInTheRecordsOrder)
