@@ -22,7 +22,8 @@ void CollectCameras(dynamic_array<ScreenshotCamera>& cameras)
     for (Camera* camera : registry->GetAllCameras())
     {
         const Rectf& rect = camera->GetNormalizedViewportRect();
-        cameras.push_back(ScreenshotCamera{camera->GetInstanceID(), {rect.x, rect.y, rect.width, rect.height}});
+        cameras.push_back(
+            ScreenshotCamera{camera->GetInstanceID(), {rect.x, rect.y, rect.width, rect.height}});
     }
 }
 
