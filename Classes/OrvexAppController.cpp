@@ -4,6 +4,7 @@
 #include "Classes/OrvexView.h"
 #include "Classes/WebViewController.h"
 #include "Classes/Orvex/DisplayManager.h"
+#include "Classes/Orvex/OrvexDisplaySurfaceMTL.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/Orvex/FullScreenVideoPlayer.h"
 #include "Classes/UI/SplashScreen.h"
@@ -252,6 +253,7 @@ bool OrvexAppController::openURL(const std::string& url, const std::string& sour
 void OrvexAppController::initGraphics()
 {
     InstallDisplayHooksGLES();
+    InstallMetalLayerHooks();
     EntryInitGraphics();
 }
 

@@ -3,8 +3,11 @@
 #include "Classes/Orvex/CVTextureCache.h"
 #include "Classes/Orvex/DisplayManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Gfx/Metal/GfxDeviceMetal.h"
 #include "Runtime/Player/Screenshot/Screenshot.h"
 #include "Runtime/iOS/Shell/DisplayEntries.h"
+#include "Runtime/iOS/Shell/MetalEntries.h"
+#include "Runtime/iOS/Shell/RenderingEntries.h"
 
 namespace
 {
@@ -239,16 +242,24 @@ void PresentMTL(OrvexDisplaySurfaceMTL* surface)
         buffer->presentDrawable(surface->drawable);
 }
 
+namespace
+{
+OrvexDisplaySurfaceMTL* MainSurfaceMTL()
+{
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    OrvexDisplaySurfaceBase* base = main != nullptr ? main->surface() : nullptr;
+    return base != nullptr && base->api == 4 ? static_cast<OrvexDisplaySurfaceMTL*>(base) : nullptr;
+}
+} // namespace
+
 mtl::CommandBufferRef EntryGetCurrentCommandBuffer()
 {
+    if (GetDisplayDeviceMetal() != nullptr)
+        return GetMetalFrameCommandBuffer();
     if (s_FrameCommandBuffer == nullptr)
     {
-        DisplayConnection* main = DisplayManager::Instance().mainDisplay();
-        OrvexDisplaySurfaceBase* base = main != nullptr ? main->surface() : nullptr;
-        if (base == nullptr || base->api != 4)
-            return nullptr;
-        OrvexDisplaySurfaceMTL* surface = static_cast<OrvexDisplaySurfaceMTL*>(base);
-        if (surface->commandQueue != nullptr)
+        OrvexDisplaySurfaceMTL* surface = MainSurfaceMTL();
+        if (surface != nullptr && surface->commandQueue != nullptr)
             s_FrameCommandBuffer = surface->commandQueue->commandBuffer();
     }
     return s_FrameCommandBuffer;
@@ -259,4 +270,42 @@ void EntryCommitFrame()
     if (s_FrameCommandBuffer != nullptr)
         s_FrameCommandBuffer->commit();
     s_FrameCommandBuffer = nullptr;
+    CommitMetalFrame();
+}
+
+namespace
+{
+void InitMetalRenderingMTL(uint32_t* width, uint32_t* height)
+{
+    InitMainDisplayRendering();
+    const OrvexDisplaySurfaceMTL* surface = MainSurfaceMTL();
+    *width = surface != nullptr ? surface->systemW : 0;
+    *height = surface != nullptr ? surface->systemH : 0;
+}
+
+mtl::Device* LaunchDeviceMTL() { return static_cast<mtl::Device*>(GetMetalDevice()); }
+
+mtl::CommandQueue* MainCommandQueueMTL()
+{
+    OrvexDisplaySurfaceMTL* surface = MainSurfaceMTL();
+    return surface != nullptr ? surface->commandQueue.get() : nullptr;
+}
+
+void MainDisplaySurfacesMTL(RenderSurfaceBase** color, RenderSurfaceBase** depth)
+{
+    *color = GetMainDisplayColorBuffer();
+    *depth = GetMainDisplayDepthBuffer();
+}
+
+void PresentFrameMTL(const GfxDeviceStats&) { PresentFrameToShell(); }
+} // namespace
+
+void InstallMetalLayerHooks()
+{
+    MetalLayerHooks& hooks = GetMetalLayerHooks();
+    hooks.initMetalRendering = &InitMetalRenderingMTL;
+    hooks.getDevice = &LaunchDeviceMTL;
+    hooks.getCommandQueue = &MainCommandQueueMTL;
+    hooks.getDisplaySurfaces = &MainDisplaySurfacesMTL;
+    hooks.presentFrame = &PresentFrameMTL;
 }

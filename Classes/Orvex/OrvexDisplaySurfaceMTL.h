@@ -44,7 +44,13 @@ void EndFrameRenderingMTL(OrvexDisplaySurfaceMTL* surface);
 void PreparePresentMTL(OrvexDisplaySurfaceMTL* surface);
 void PresentMTL(OrvexDisplaySurfaceMTL* surface);
 
-// The frame's command buffer of the main display's queue (made on first use)
-// and its commit at the end of the frame.
+// The frame's command buffer: the Metal device's when it is the engine's
+// device, otherwise one of the main display's queue (made on first use); and
+// its commit at the end of the frame.
 mtl::CommandBufferRef EntryGetCurrentCommandBuffer();
 void EntryCommitFrame();
+
+// Points the Metal device at this layer: its initialisation and screen size,
+// the launch device, the main display's command queue and surfaces, and the
+// present callback.
+void InstallMetalLayerHooks();

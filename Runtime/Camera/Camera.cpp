@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CameraShadowMapCache.h"
 #include "Runtime/Camera/CommandBuffers/CommandBufferList.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/ScreenshotCameras.h"
 #include "Runtime/Camera/ScriptImageFilters.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Gfx/GfxDevice/DeviceMatrixUtility.h"
@@ -194,6 +195,7 @@ void Camera::InitializeClass()
     hooks.renderOffscreenCameras = &RenderOffscreenCamerasOfFrame;
     hooks.renderDisplayCameras = &RenderDisplayCamerasOfFrame;
     InstallScriptImageFilterHooks();
+    InstallScreenshotCameraHooks();
 }
 
 void Camera::CleanupClass()
@@ -204,6 +206,7 @@ void Camera::CleanupClass()
     if (hooks.renderDisplayCameras == &RenderDisplayCamerasOfFrame)
         hooks.renderDisplayCameras = nullptr;
     RemoveScriptImageFilterHooks();
+    RemoveScreenshotCameraHooks();
 }
 
 void Camera::AddImageFilter(const ImageFilter& filter)

@@ -4,10 +4,14 @@
 #include "Runtime/Camera/DrawItem.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Shaders/Runtime/ShaderPass.h"
 #include "Runtime/Shaders/Runtime/SubShader.h"
+#include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Textures/PixelAccess/PixelAccess.h"
 
 namespace
@@ -175,4 +179,22 @@ int GetReplacementSubShaderIndex(const Tintforge::RuntimeShader* shader, const T
             return static_cast<int>(i);
     }
     return -1;
+}
+
+bool GetSoftVegetationSetting()
+{
+    const QualitySettings* quality = GetQualitySettingsIfExists();
+    return quality != nullptr && quality->GetQualitySettingsCount() > 0 && quality->GetCurrent().softVegetation;
+}
+
+bool IsPassAllowedByQuality(int passIndex, const Material& material)
+{
+    const Shader* shader = material.GetShader();
+    const Tintforge::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    const Tintforge::SubShader* active = runtime != nullptr ? runtime->GetActiveSubShader() : nullptr;
+    if (active == nullptr || passIndex < 0 || passIndex >= active->GetPassCount())
+        return true;
+    const uint32_t required = active->GetPass(passIndex)->RequiresSoftVegetation() ? 1u : 0u;
+    const uint32_t provided = GetSoftVegetationSetting() ? 1u : 0u;
+    return (required & provided) == required;
 }

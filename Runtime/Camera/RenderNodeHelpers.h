@@ -10,6 +10,7 @@ class LightmapSettings;
 struct RenderNode;
 struct ShaderPassContext;
 class BaseRenderer;
+class Material;
 
 // Per-node helpers the render loops share.
 
@@ -32,3 +33,9 @@ bool ShouldUseLightProbes(const BaseRenderer& renderer, bool allowUsage1, bool a
 // sub-shader's), or -1 when there is none and the node is skipped.
 int GetReplacementSubShaderIndex(const Tintforge::RuntimeShader* shader, const Tintforge::RuntimeShader* replacement,
                                  int32_t tagID, int32_t tagValue);
+// The current quality level's "softVegetation" (off without quality settings).
+bool GetSoftVegetationSetting();
+// Whether the quality level provides every option the pass requires (bit 0:
+// soft vegetation); the pass is of the active sub-shader of the material's
+// shader. A pass that cannot be found requires nothing.
+bool IsPassAllowedByQuality(int passIndex, const Material& material);

@@ -656,7 +656,7 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
     {
         const QualitySetting& level = quality->GetCurrent();
         pixelLightCount = level.pixelLightCount;
-        qualityOptions = level.softVegetation ? kForwardOptionSoftVegetation : 0u;
+        qualityOptions = GetSoftVegetationSetting() ? kForwardOptionSoftVegetation : 0u;
         shadowDistance = level.shadowDistance;
     }
     const bool collectReceivers = opaque && camera.CanUseScreenSpaceShadowDepth();

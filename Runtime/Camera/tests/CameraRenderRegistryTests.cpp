@@ -6,6 +6,7 @@
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Player/Screenshot/Screenshot.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -141,6 +142,42 @@ TEST_F(CameraWalkTest, CountHoldsEnabledCamerasOfBothLists)
     EXPECT_EQ(2u, registry.GetAllCameras().size());
     b.SetEnabled(false);
     EXPECT_EQ(1u, registry.GetCameraCount());
+}
+
+TEST_F(CameraWalkTest, ScreenshotHooksShiftTheRegisteredCamerasAndGiveThemTheirViewportBack)
+{
+    ScreenshotCameraHooks& hooks = GetScreenshotCameraHooks();
+    ASSERT_NE(hooks.collectCameras, nullptr);
+    Camera& camera = Make(0.0f);
+    camera.SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.5f, 1.0f));
+    const Matrix4x4f computed = camera.GetProjectionMatrix();
+    dynamic_array<ScreenshotCamera> cameras;
+    hooks.collectCameras(cameras);
+    ASSERT_EQ(1u, cameras.size());
+    EXPECT_EQ(camera.GetInstanceID(), cameras[0].instanceID);
+    EXPECT_FLOAT_EQ(0.5f, cameras[0].viewport[2]);
+
+    float projection[16];
+    bool orthographic = true;
+    float pixelWidth = 0.0f, pixelHeight = 0.0f;
+    ASSERT_TRUE(hooks.resetProjection(camera.GetInstanceID(), projection, orthographic, pixelWidth, pixelHeight));
+    EXPECT_FALSE(orthographic);
+    EXPECT_FLOAT_EQ(512.0f, pixelWidth);
+    EXPECT_FLOAT_EQ(768.0f, pixelHeight);
+    EXPECT_FLOAT_EQ(computed.GetPtr()[8], projection[8]);
+    projection[8] += 0.25f;
+    hooks.setProjection(camera.GetInstanceID(), projection);
+    EXPECT_FLOAT_EQ(computed.GetPtr()[8] + 0.25f, camera.GetProjectionMatrix().GetPtr()[8]);
+
+    camera.SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    hooks.restoreViewport(camera.GetInstanceID(), cameras[0].viewport);
+    EXPECT_FLOAT_EQ(0.5f, camera.GetNormalizedViewportRect().width);
+    EXPECT_FLOAT_EQ(computed.GetPtr()[8], camera.GetProjectionMatrix().GetPtr()[8]);
+    EXPECT_FLOAT_EQ(computed.GetPtr()[0], camera.GetProjectionMatrix().GetPtr()[0]);
+    // A camera that is gone is skipped.
+    const int32_t gone = camera.GetInstanceID();
+    Destroy(camera);
+    EXPECT_FALSE(hooks.resetProjection(gone, projection, orthographic, pixelWidth, pixelHeight));
 }
 
 TEST_F(CameraWalkTest, OnRenderObjectSkipsJoinersAndLeavers)

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
+#include "Runtime/Camera/RenderNodeHelpers.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
@@ -409,6 +410,33 @@ TEST(ForwardPassUsableTest, PassesByLightModeAndObject)
             << c.lightMode;
     EXPECT_FALSE(IsForwardPassUsable(0, kForwardOptionSoftVegetation, kPassAlways, false, false, false, false));
     EXPECT_TRUE(IsForwardPassUsable(1, kForwardOptionSoftVegetation, kPassAlways, false, false, false, false));
+}
+
+TEST_F(RenderLoopTest, APassRequiringSoftVegetationIsAllowedOnlyByALevelWithIt)
+{
+    Material& material = MakeMaterial(
+        "Shader \"Veg\" { SubShader { " + PassText("Always") +
+        " Pass { Tags { \"LightMode\"=\"Always\" \"RequireOptions\"=\"SoftVegetation\" }" + kPrograms + " } } }");
+    QualitySettings* saved = GetQualitySettingsIfExists();
+    SetGameManagerInSlot(kQualitySettingsSlot, nullptr);
+    EXPECT_FALSE(GetSoftVegetationSetting());
+    EXPECT_TRUE(IsPassAllowedByQuality(0, material));
+    EXPECT_FALSE(IsPassAllowedByQuality(1, material));
+    auto* quality = static_cast<QualitySettings*>(
+        ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    quality->Reset();
+    SetGameManagerInSlot(kQualitySettingsSlot, quality);
+    for (bool soft : {false, true})
+    {
+        quality->GetQualitySettings()[static_cast<size_t>(quality->GetCurrentIndex())].softVegetation = soft;
+        EXPECT_EQ(soft, GetSoftVegetationSetting());
+        EXPECT_TRUE(IsPassAllowedByQuality(0, material));
+        EXPECT_EQ(soft, IsPassAllowedByQuality(1, material));
+        // A pass the sub-shader does not have requires nothing.
+        EXPECT_TRUE(IsPassAllowedByQuality(2, material));
+    }
+    SetGameManagerInSlot(kQualitySettingsSlot, saved);
+    DestroyObjectImmediate(quality, 0);
 }
 
 TEST_F(RenderLoopTest, NoAdditionalLightsGivesNoForwardAddPass)

@@ -8,6 +8,7 @@
 #include "Platform/Metal/Metal.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/VertexDeclarationCache.h"
+#include "Runtime/Gfx/Metal/BlitMetal.h"
 #include "Runtime/Gfx/Metal/GpuProgramMetal.h"
 #include "Runtime/Gfx/Metal/StateCachesMetal.h"
 
@@ -317,6 +318,8 @@ public:
     // Stencil reference last set, -1 after InvalidateState.
     int stencilRef() const { return m_StencilRef; }
     const GpuProgramMetal* stageProgram(int stage) const { return m_Programs[stage]; }
+    // The front end's final-blit record; its Metal objects go with the device.
+    BlitRecordMetal& finalBlit() { return m_FinalBlit; }
 
     // The process-wide current Metal device (programs reach it), or null.
     static GfxDeviceMetal* Current() { return s_Current; }
@@ -393,6 +396,7 @@ private:
     bool m_SRGBWrite = false;
     // The value buffer of SetShaderPropertiesCopied (reused).
     dynamic_array<uint8_t> m_PropertyValues;
+    BlitRecordMetal m_FinalBlit;
 };
 
 // Creation for renderer 16: prints "Init: screen size %ux%u\n", answers null

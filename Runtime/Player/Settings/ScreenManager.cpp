@@ -1,6 +1,8 @@
 #include "Runtime/Player/Settings/ScreenManager.h"
 
+#include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Textures/LowerResBlit/LowerResBlitTexture.h"
 
 namespace
 {
@@ -21,7 +23,22 @@ ScreenManager::ScreenManager()
 {
 }
 
-ScreenManager::~ScreenManager() = default;
+ScreenManager::~ScreenManager()
+{
+    if (m_LowerResBlitTextureID != 0)
+        if (Object* texture = InstanceIDToObject(m_LowerResBlitTextureID, 0))
+            DestroyAndFreeObject(texture);
+}
+
+LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
+{
+    if (m_LowerResBlitTextureID != 0)
+        if (Object* texture = InstanceIDToObject(m_LowerResBlitTextureID, 0))
+            return static_cast<LowerResBlitTexture*>(texture);
+    LowerResBlitTexture* texture = LowerResBlitTexture::Create();
+    m_LowerResBlitTextureID = texture->GetInstanceID();
+    return texture;
+}
 
 void ScreenManager::RequestResolution(int width, int height, int fullscreen, int refreshRate)
 {

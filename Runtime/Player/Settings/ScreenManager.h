@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class LowerResBlitTexture;
+
 // Screen orientations: 0 none requested, 1 portrait, 2 portrait upside down,
 // 3 landscape left, 4 landscape right, 5 automatic rotation (requests only).
 enum ScreenOrientation
@@ -100,6 +102,11 @@ public:
     int GetPendingFullscreen() const { return m_PendingFullscreen; }
     int GetPendingRefreshRate() const { return m_PendingRefreshRate; }
 
+    // The texture the present step binds a lower-resolution target to: made
+    // on the first call, the same object afterwards (made again only when the
+    // object clean-up destroyed it), destroyed with the manager.
+    LowerResBlitTexture* GetLowerResBlitTexture();
+
 private:
     int32_t m_PendingWidth;
     int32_t m_PendingHeight;
@@ -111,6 +118,8 @@ private:
     int32_t m_EnabledOrientations;
     int32_t m_ScreenOrientation;
     int32_t m_RequestedOrientation;
+    // Kept by instance ID: the object clean-up at shutdown may destroy it first.
+    int32_t m_LowerResBlitTextureID = 0;
 };
 
 // Creates the platform's screen manager and makes it the one instance

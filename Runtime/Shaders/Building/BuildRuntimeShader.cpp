@@ -105,8 +105,8 @@ bool CheckSubProgramType(int programType, const ShaderBuildSource* shaderObject)
     return false;
 }
 
-SubProgram* CreateSubProgram(const ParserSubProgram& record, PropertyNameIDSet& idSet,
-                             const ShaderBuildSource* shaderObject)
+SubProgram* CreateSubProgramFromParsed(const ParserSubProgram& record, PropertyNameIDSet& idSet,
+                                       const ShaderBuildSource* shaderObject)
 {
     if (record.blobIndex != -1)
     {
@@ -128,7 +128,7 @@ SubProgram* CreateSubProgram(const ParserSubProgram& record, PropertyNameIDSet& 
             if (read)
             {
                 read->blobIndex = -1;
-                return CreateSubProgram(*read, idSet, shaderObject);
+                return CreateSubProgramFromParsed(*read, idSet, shaderObject);
             }
             LogProgramFailure("Failed to load GpuProgram from binary shader data in '%s'.", shaderObject);
         }
@@ -201,7 +201,7 @@ Program* CreateProgram(const ParserProgram& parsed, int type, int32_t gpuProgram
         const ParserSubProgram& record = *parsed.subPrograms[i];
         if (record.keywords.IsEnabled(kShadowsNativeKeyword) && !nativeShadows)
             continue;
-        SubProgram* variant = CreateSubProgram(record, idSet, shaderObject);
+        SubProgram* variant = CreateSubProgramFromParsed(record, idSet, shaderObject);
         if (variant == nullptr)
             continue;
         if (i == 0)

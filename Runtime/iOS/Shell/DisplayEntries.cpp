@@ -7,10 +7,13 @@
 
 #include "Platform/iOS/OpenGLES/EAGLContext.h"
 #include "Platform/iOS/UIKit/RenderingAPI.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Gfx/GLES/DisplaySurfacesGLES.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/iOS/Screen/ScreenManagerIPhone.h"
+#include "Runtime/iOS/Shell/MetalEntries.h"
 #include "Runtime/iOS/Shell/RenderingEntries.h"
 
 namespace
@@ -112,7 +115,9 @@ void EntryDestroySurface(RenderSurfaceBase* surface)
 void EntryBlitToSystemSurface(RenderSurfaceBase* source, RenderSurfaceBase* systemColor,
                               RenderSurfaceBase* systemDepth)
 {
-    if (GetDisplayDeviceGLES() != nullptr)
+    if (GetDisplayDeviceMetal() != nullptr)
+        BlitLowResolutionSurfaceMetal(source, systemColor, systemDepth);
+    else if (GetDisplayDeviceGLES() != nullptr)
         GetRealGfxDevice().BlitToDisplaySurface(source, systemColor, systemDepth);
     else if (IsGfxDevice())
         GetGfxDevice().BlitToDisplaySurface(source, systemColor, systemDepth);
@@ -122,6 +127,16 @@ void EntryDetachCamerasFromSurfaces(RenderSurfaceBase* color, RenderSurfaceBase*
 {
     if (ios::OrvexSelectedRenderingAPI() != ios::apiMetal)
         EntryFinishRendering();
+    // Cameras that render into either surface go back to the back buffer.
+    dynamic_array<Object*> cameras;
+    FindObjectsOfClassID(Camera::kClassID, cameras, false);
+    for (Object* object : cameras)
+    {
+        Camera* camera = static_cast<Camera*>(object);
+        if ((color != nullptr && camera->GetColorSurface(0) == color) ||
+            (depth != nullptr && camera->GetDepthSurface() == depth))
+            camera->SetTargetTexture(nullptr);
+    }
     const std::vector<SurfaceDetachListener> listeners = DetachListeners();
     for (SurfaceDetachListener listener : listeners)
         listener(color, depth);

@@ -24,7 +24,8 @@ void EntryDestroySurface(RenderSurfaceBase* surface);
 void EntryBlitToSystemSurface(RenderSurfaceBase* source, RenderSurfaceBase* systemColor,
                               RenderSurfaceBase* systemDepth);
 // Every camera rendering into either surface renders to the back buffer
-// again; under OpenGL ES the GPU finishes its work first.
+// again, then the listeners hear of the pair; under OpenGL ES the GPU
+// finishes its work first.
 void EntryDetachCamerasFromSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // The main display's surfaces become the back buffer and render target; the
 // screen manager takes their size as the rendering size.

@@ -9,6 +9,7 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/iOS/Shell/CoreEntries.h"
+#include "Runtime/iOS/Shell/MetalEntries.h"
 
 #include <algorithm>
 
@@ -59,6 +60,24 @@ void PresentFrameToShell()
     stats.directorStagesTime = timing.directorStagesTime;
     stats.renderTime = timing.renderTime;
     stats.fixedStepCount = timing.fixedStepCount;
+    if (IsGfxDevice())
+    {
+        // The device's totals and counters in the record's order: submissions,
+        // their time, drawn ranges, range primitives and vertices, the second
+        // time, then draw calls and batches with their objects, primitives
+        // and vertices.
+        const GfxDeviceStats& device = GetGfxDevice().GetFrameStats();
+        stats.gfxFrameTime = uint64_t(device.m_MainThreadTicks[0]);
+        stats.gfxPresentTime = uint64_t(device.m_MainThreadTicks[1]);
+        stats.gfxDrawCalls = device.m_DrawCounters[GfxDeviceStats::kDrawSubmissions];
+        stats.gfxTriangles = uint64_t(device.m_DrawTicks[0]);
+        stats.gfxBatches = device.m_DrawCounters[GfxDeviceStats::kRangeDraws];
+        stats.gfxBatchedDrawCalls = device.m_DrawCounters[GfxDeviceStats::kRangePrimitives];
+        stats.gfxSetPassCalls = device.m_DrawCounters[GfxDeviceStats::kRangeVertices];
+        stats.gfxVertices = uint64_t(device.m_DrawTicks[1]);
+        for (int i = 0; i < 8; ++i)
+            stats.gfxCounters[i] = device.m_DrawCounters[GfxDeviceStats::kDrawCalls + i];
+    }
     if (s_PresentCallback != nullptr)
         s_PresentCallback(&stats);
 }
@@ -70,7 +89,14 @@ void SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     GetGfxDevice().SetBackBufferColorDepthSurface(color, depth);
 }
 
-void BeginFrameRendering(RenderSurfaceBase* color, RenderSurfaceBase* depth) { SetBackBufferSurfaces(color, depth); }
+void BeginFrameRendering(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    // The Metal device opens the frame's command buffer as it takes the pair.
+    if (GetDisplayDeviceMetal() != nullptr)
+        BeginMetalFrameRendering(color, depth);
+    else
+        SetBackBufferSurfaces(color, depth);
+}
 
 void UpdateDisplayList() { SetPlatformEventPending(kPlatformEventDisplaysUpdated); }
 

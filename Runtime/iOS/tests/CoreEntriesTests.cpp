@@ -2,12 +2,17 @@
 
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/iOS/Shell/CoreEntries.h"
+#include "Runtime/iOS/Shell/DisplayEntries.h"
 #include "Runtime/iOS/Shell/RenderingEntries.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Testing/LogCapture.h"
@@ -131,6 +136,36 @@ TEST(CoreEntries, PlatformEventsRaisedTwiceAreDeliveredOnceAndCleared)
     }
     for (int event = 0; event < kPlatformEventCount; ++event)
         EXPECT_EQ(flags.pending[event], 0) << event;
+}
+
+TEST(CoreEntries, CamerasRenderingIntoDetachedDisplaySurfacesGoBackToTheBackBuffer)
+{
+    RenderSurfaceBase colors[2] = {};
+    RenderSurfaceBase depths[2] = {};
+    GameObject* objects[2] = {};
+    Camera* cameras[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        objects[i] = &CreateGameObject("Display camera", "Transform", "Camera", nullptr);
+        cameras[i] = static_cast<Camera*>(objects[i]->FindComponentByExactClassID(Camera::kClassID));
+        ASSERT_NE(cameras[i], nullptr);
+        RenderSurfaceBase* color = &colors[i];
+        RenderTexture* owner = nullptr;
+        cameras[i]->SetTargetBuffers(1, &color, &depths[i], &owner, nullptr);
+    }
+    // The back buffer's surfaces (none without a device).
+    RenderSurfaceBase* const backColor = IsGfxDevice() ? GetGfxDevice().GetBackBufferColorSurface() : nullptr;
+    RenderSurfaceBase* const backDepth = IsGfxDevice() ? GetGfxDevice().GetBackBufferDepthSurface() : nullptr;
+    EntryDetachCamerasFromSurfaces(&colors[0], &depths[0]);
+    EXPECT_EQ(cameras[0]->GetColorSurface(0), backColor);
+    EXPECT_EQ(cameras[0]->GetDepthSurface(), backDepth);
+    EXPECT_EQ(cameras[1]->GetColorSurface(0), &colors[1]);
+    EXPECT_EQ(cameras[1]->GetDepthSurface(), &depths[1]);
+    // The depth surface alone is enough.
+    EntryDetachCamerasFromSurfaces(nullptr, &depths[1]);
+    EXPECT_EQ(cameras[1]->GetColorSurface(0), backColor);
+    for (GameObject* object : objects)
+        DestroyObjectImmediate(object, 0);
 }
 
 TEST(CoreEntries, OnlyTheFirstDisplayIsRendered)
