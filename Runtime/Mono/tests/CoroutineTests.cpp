@@ -94,8 +94,8 @@ void ZemblaDescribe(zembla::ClassBuilder<StoppingEnumerator>& c)
 }
 ZEMBLA_REGISTER(StoppingEnumerator);
 
-// Counts its steps into the call log; it ends after `limit` steps and
-// yields `yielded` (null: the next frame).
+// Counts its steps into the call log; it ends after m_Limit steps (0: never)
+// and yields m_Yielded (null: the next frame).
 class CountingEnumerator : public zembla::Object, public IEnumerator
 {
     ZEMBLA_CLASS(CountingEnumerator, zembla::Object)
@@ -103,14 +103,14 @@ public:
     bool MoveNext() override
     {
         CallLog().push_back("step " + std::to_string(++m_Steps));
-        return m_Steps < m_Limit;
+        return m_Limit == 0 || m_Steps < m_Limit;
     }
     Ref<zembla::Object> get_Current() override { return m_Yielded; }
     void Reset() override {}
 
     Ref<zembla::Object> m_Yielded;
-    int32_t m_Steps = 0;
-    int32_t m_Limit = 1000;
+    int32_t m_Steps;
+    int32_t m_Limit;
 };
 
 void ZemblaDescribe(zembla::ClassBuilder<CountingEnumerator>& c)

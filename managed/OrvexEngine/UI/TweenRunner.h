@@ -108,7 +108,8 @@ public:
     R m_SavedTweenInfo;
 
 private:
-    bool m_InStep = false;
+    // Set while MoveNext runs (objects start zeroed).
+    bool m_InStep;
 
     friend void ZemblaDescribe(zembla::ClassBuilder<TweenCoroutine>& c)
     {
