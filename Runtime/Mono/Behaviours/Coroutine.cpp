@@ -32,6 +32,11 @@ T* FirstFieldPointer(ScriptingObjectPtr handle)
     return *reinterpret_cast<T**>(reinterpret_cast<char*>(handle) + kScriptingObjectHeaderSize);
 }
 
+bool IsRecord(void* userData, void* coroutine)
+{
+    return userData == coroutine;
+}
+
 void StartCoroutineFromMethodResult(MonoBehaviour& owner, ScriptingMethodPtr method, ScriptingObjectPtr enumerator)
 {
     Coroutine::Create(owner, enumerator, method);
@@ -100,6 +105,7 @@ Coroutine* Coroutine::Create(MonoBehaviour& owner, ScriptingObjectPtr enumerator
 
 void Coroutine::Run()
 {
+    m_NextFrameWait = false;
     ++m_RefCount;
     ScriptingInvocation moveNext(m_MoveNext);
     moveNext.object = m_Enumerator;
@@ -147,8 +153,74 @@ void Coroutine::ProcessCurrent()
 
 void Coroutine::ScheduleContinue(int32_t mode, float delay)
 {
+    m_NextFrameWait = mode == kNextFrameMode && delay == 0.0f;
     ++m_RefCount;
     ScheduleDelayedCall(&ContinueCoroutine, OwnerInstanceID(m_Owner), this, &CleanupCoroutine, mode, delay, 0.0f);
+}
+
+void Coroutine::CancelScheduledContinue()
+{
+    m_NextFrameWait = false;
+    if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+        calls->CancelDelayedCalls(OwnerInstanceID(m_Owner), &ContinueCoroutine, &IsRecord, this);
+}
+
+void Coroutine::StepAgainInPlace()
+{
+    m_NextFrameWait = false;
+    m_ResumeFrame = ReadDelayedCallClocks().frameCount + 1;
+    ++m_RefCount;
+    ScriptingInvocation moveNext(m_MoveNext);
+    moveNext.object = m_Enumerator;
+    moveNext.contextInstanceID = OwnerInstanceID(m_Owner);
+    moveNext.logException = true;
+    ScriptingExceptionPtr exception = nullptr;
+    const bool goesOn = moveNext.InvokeBool(&exception) && exception == nullptr;
+    // Stopped in the step: its wait went with it.
+    if (m_Owner == nullptr)
+    {
+        Release(this);
+        return;
+    }
+    if (exception != nullptr || !goesOn)
+    {
+        Coroutine* waiter = exception == nullptr ? m_ContinueWhenFinished : nullptr;
+        if (waiter != nullptr)
+        {
+            m_ContinueWhenFinished = nullptr;
+            waiter->m_WaitingFor = nullptr;
+        }
+        CancelScheduledContinue();
+        Stop();
+        if (waiter != nullptr)
+        {
+            if (waiter->m_Owner != nullptr)
+                waiter->Run();
+            Release(waiter);
+        }
+        Release(this);
+        return;
+    }
+    moveNext.method = m_Current;
+    ScriptingObjectPtr value = moveNext.Invoke(&exception);
+    if (m_Owner == nullptr)
+    {
+        Release(this);
+        return;
+    }
+    if (exception != nullptr)
+    {
+        CancelScheduledContinue();
+        Stop();
+    }
+    else if (value == nullptr)
+        m_NextFrameWait = true;
+    else
+    {
+        CancelScheduledContinue();
+        HandleYield(value);
+    }
+    Release(this);
 }
 
 void Coroutine::HandleYield(ScriptingObjectPtr value)
@@ -251,6 +323,13 @@ void Coroutine::ContinueCoroutine(Object* object, void* userData)
     if (coroutine->m_Owner == nullptr || static_cast<Object*>(coroutine->m_Owner) != object)
     {
         ReportCoroutineMessage("Coroutine continue failure", 65, kLogModeError, object != nullptr ? object->GetInstanceID() : 0);
+        return;
+    }
+    // Stepped again in place in the frame this resume was due: it waits for
+    // the next frame, as a coroutine started then would.
+    if (coroutine->m_ResumeFrame > ReadDelayedCallClocks().frameCount)
+    {
+        coroutine->ScheduleContinue(kNextFrameMode, 0.0f);
         return;
     }
     coroutine->Run();

@@ -40,6 +40,14 @@ public:
     // Callers cancel the delayed calls that would resume it first.
     void Stop();
     void Run();
+    // Steps a coroutine that waits for nothing but the next frame once more,
+    // now, as the first step of a coroutine started now: it is not resumed
+    // before the next frame, and a step that yields no value keeps the wait
+    // it has (nothing is cancelled or scheduled). A step that ends, raises or
+    // yields a value ends that wait and goes on as Run would.
+    void StepAgainInPlace();
+    // Suspended with one next-frame resume scheduled, and not in a step.
+    bool WaitsForNextFrameOnly() const { return m_NextFrameWait && m_Owner != nullptr; }
 
     bool IsInList() const { return m_InList; }
     bool IsDone() const { return m_Done != 0; }
@@ -63,11 +71,16 @@ public:
     Coroutine* m_ContinueWhenFinished = nullptr;
     Coroutine* m_WaitingFor = nullptr;
     AsyncOperation* m_AsyncOperation = nullptr;
+    // The scheduled resume is a next-frame one with no delay.
+    bool m_NextFrameWait = false;
+    // A resume in an earlier frame count waits for the next frame instead.
+    int32_t m_ResumeFrame = 0;
 
 private:
     void ProcessCurrent();
     void HandleYield(ScriptingObjectPtr value);
     void ScheduleContinue(int32_t mode, float delay);
+    void CancelScheduledContinue();
     void RemoveFromOwnerList();
 };
 

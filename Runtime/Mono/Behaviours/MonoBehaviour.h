@@ -122,6 +122,13 @@ public:
     // ---- coroutines (MonoBehaviourCoroutines.cpp) ----
     Coroutine* StartCoroutineByName(const char* name, ScriptingObjectPtr argument);
     ScriptingObjectPtr StartCoroutineFromEnumerator(ScriptingObjectPtr enumerator);
+    // The start for engine-side callers that keep no handle: no managed
+    // "Coroutine" object is made. A coroutine of this behaviour over the same
+    // enumerator that waits for nothing but the next frame is stepped again
+    // in place (Coroutine::StepAgainInPlace) instead of being stopped and
+    // replaced; one waiting for anything else is stopped first. The caller
+    // resets the enumerator to its first step before.
+    void StartCoroutineWithoutHandle(ScriptingObjectPtr enumerator);
     ScriptingObjectPtr StartCoroutineManaged(const char* name, ScriptingObjectPtr argument);
     void StopCoroutineByName(const char* name);
     void StopCoroutineByEnumerator(ScriptingObjectPtr enumerator);

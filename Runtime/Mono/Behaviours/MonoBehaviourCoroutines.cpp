@@ -101,6 +101,31 @@ ScriptingObjectPtr MonoBehaviour::StartCoroutineFromEnumerator(ScriptingObjectPt
     return WrapCoroutine(Coroutine::Create(*this, enumerator, nullptr));
 }
 
+void MonoBehaviour::StartCoroutineWithoutHandle(ScriptingObjectPtr enumerator)
+{
+    if (GetGameObjectPtr() == nullptr || !IsActive())
+    {
+        ReportLogMessage(
+            FormatString("Coroutine couldn't be started because the the game object '%s' is inactive!", OwnerName(*this))
+                .c_str(),
+            0, "", 737, kLogModeError, GetInstanceID());
+        return;
+    }
+    for (Coroutine* coroutine = m_ActiveCoroutines.last; coroutine != nullptr; coroutine = coroutine->m_Previous)
+    {
+        if (coroutine->GetEnumerator() != enumerator)
+            continue;
+        if (coroutine->WaitsForNextFrameOnly())
+        {
+            coroutine->StepAgainInPlace();
+            return;
+        }
+        StopCoroutineByEnumerator(enumerator);
+        break;
+    }
+    Coroutine::Create(*this, enumerator, nullptr);
+}
+
 ScriptingObjectPtr MonoBehaviour::StartCoroutineManaged(const char* name, ScriptingObjectPtr argument)
 {
     return WrapCoroutine(StartCoroutineByName(name, argument));

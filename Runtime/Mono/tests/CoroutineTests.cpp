@@ -94,6 +94,37 @@ void ZemblaDescribe(zembla::ClassBuilder<StoppingEnumerator>& c)
 }
 ZEMBLA_REGISTER(StoppingEnumerator);
 
+// Counts its steps into the call log; it ends after m_Limit steps (0: never)
+// and yields m_Yielded (null: the next frame).
+class CountingEnumerator : public zembla::Object, public IEnumerator
+{
+    ZEMBLA_CLASS(CountingEnumerator, zembla::Object)
+public:
+    bool MoveNext() override
+    {
+        CallLog().push_back("step " + std::to_string(++m_Steps));
+        return m_Limit == 0 || m_Steps < m_Limit;
+    }
+    Ref<zembla::Object> get_Current() override { return m_Yielded; }
+    void Reset() override {}
+
+    Ref<zembla::Object> m_Yielded;
+    int32_t m_Steps;
+    int32_t m_Limit;
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<CountingEnumerator>& c)
+{
+    c.Name("AppScripts", "CountingEnumerator").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Implements<IEnumerator>();
+    ZEMBLA_FIELD(c, CountingEnumerator, m_Yielded, zembla::kFieldAttrPrivate);
+    c.Method<&CountingEnumerator::MoveNext>("MoveNext", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&CountingEnumerator::get_Current>(
+        "get_Current", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual | zembla::kMethodAttrSpecialName);
+    c.Method<&CountingEnumerator::Reset>("Reset", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+}
+ZEMBLA_REGISTER(CountingEnumerator);
+
 void ZemblaDescribe(zembla::ClassBuilder<CoroutineScript>& c)
 {
     c.Name("AppScripts", "CoroutineScript").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
@@ -391,6 +422,78 @@ TEST_F(CoroutineTest, ReleasedManagedHandleFreesADoneRecord)
     EXPECT_TRUE(static_cast<::Coroutine*>(handle->m_Ptr)->IsDone());
     handle->ReleaseCoroutine(); // ASan reports a leak or a double free otherwise
     EXPECT_EQ(handle->m_Ptr, nullptr);
+}
+
+// ---- the start without a handle ----
+
+TEST_F(CoroutineTest, StartWithoutHandleStepsACoroutineWaitingForTheNextFrameAgainInPlace)
+{
+    NewScript();
+    Ref<CountingEnumerator> enumerator = New<CountingEnumerator>();
+    ScriptingObjectPtr routine = FromManagedObject(enumerator.Get());
+    m_Behaviour->StartCoroutineWithoutHandle(routine);
+    ASSERT_FALSE(m_Behaviour->GetActiveCoroutines().IsEmpty());
+    ::Coroutine* record = m_Behaviour->GetActiveCoroutines().first;
+    EXPECT_EQ(record->m_HeldByManaged, 0) << "no managed handle";
+    m_Behaviour->StartCoroutineWithoutHandle(routine);
+    EXPECT_EQ(JoinedCallLog(), "step 1 step 2");
+    EXPECT_EQ(m_Behaviour->GetActiveCoroutines().first, record);
+    EXPECT_EQ(record->m_Next, nullptr) << "one record";
+    EXPECT_EQ(m_Calls->GetQueuedCallCount(), 1u) << "its one resume";
+    Frame();
+    EXPECT_EQ(JoinedCallLog(), "step 1 step 2 Update step 3");
+
+    // Stepped again after the updates of a frame whose pass has its resume
+    // due: that resume waits for the next frame, as a new start's would.
+    CallLog().clear();
+    ++s_Clocks.frameCount;
+    s_Clocks.frameTime += 0.1;
+    s_Clocks.activeTime = s_Clocks.fixedTime = s_Clocks.frameTime;
+    m_Behaviour->StartCoroutineWithoutHandle(routine);
+    m_Calls->Update(kDelayedCallFrameClock);
+    m_Calls->Update(kDelayedCallEndOfFrame);
+    EXPECT_EQ(JoinedCallLog(), "step 4");
+    Frame();
+    Frame();
+    EXPECT_EQ(JoinedCallLog(), "step 4 Update step 5 Update step 6");
+    EXPECT_EQ(m_Calls->GetQueuedCallCount(), 1u);
+}
+
+TEST_F(CoroutineTest, StartWithoutHandleEndsTheWaitOfAnInPlaceStepThatEnds)
+{
+    NewScript();
+    Ref<CountingEnumerator> enumerator = New<CountingEnumerator>();
+    enumerator->m_Limit = 2;
+    ScriptingObjectPtr routine = FromManagedObject(enumerator.Get());
+    m_Behaviour->StartCoroutineWithoutHandle(routine);
+    m_Behaviour->StartCoroutineWithoutHandle(routine);
+    EXPECT_TRUE(m_Behaviour->GetActiveCoroutines().IsEmpty());
+    EXPECT_EQ(m_Calls->GetQueuedCallCount(), 0u);
+    Frame();
+    EXPECT_EQ(JoinedCallLog(), "step 1 step 2 Update");
+}
+
+TEST_F(CoroutineTest, StartWithoutHandleReplacesACoroutineWaitingForAnythingElse)
+{
+    NewScript();
+    Ref<CountingEnumerator> enumerator = New<CountingEnumerator>();
+    enumerator->m_Yielded = Ref<zembla::Object>(New<WaitForSeconds>(0.15f).Get());
+    ScriptingObjectPtr routine = FromManagedObject(enumerator.Get());
+    m_Behaviour->StartCoroutineWithoutHandle(routine);
+    Frame();
+    m_Behaviour->StartCoroutineWithoutHandle(routine);
+    ASSERT_FALSE(m_Behaviour->GetActiveCoroutines().IsEmpty());
+    EXPECT_EQ(m_Behaviour->GetActiveCoroutines().first->m_Next, nullptr) << "the old one stopped";
+    EXPECT_EQ(m_Calls->GetQueuedCallCount(), 1u);
+    Frame();
+    Frame();
+    EXPECT_EQ(JoinedCallLog(), "step 1 Update step 2 Update Update step 3");
+
+    LogCapture capture;
+    capture.Expect("Coroutine couldn't be started because the the game object 'Player' is inactive!");
+    m_Behaviour->GetGameObjectPtr()->SetActive(false);
+    m_Behaviour->StartCoroutineWithoutHandle(routine);
+    EXPECT_TRUE(m_Behaviour->GetActiveCoroutines().IsEmpty());
 }
 
 // ---- invocations ----

@@ -1,6 +1,7 @@
 #include "managed/OrvexEngine/UI/TweenRunner.h"
 
 #include "Platform/Zembla/corlib/Reflection.h"
+#include "managed/OrvexEngine/BehaviourBindingSignatures.h"
 #include "managed/OrvexEngine/UI/UniqueIndexedList.h"
 
 namespace OrvexEngine
@@ -23,6 +24,13 @@ zembla::Class* TweenCoroutineDefinition()
         "OrvexEngine", "OrvexEngine.UI", "TweenCoroutine`1", zembla::ClassOf<zembla::Object>(),
         zembla::kTypeAttrSealed);
     return s_Definition;
+}
+
+void StartTweenRoutine(MonoBehaviour* host, zembla::Object* routine)
+{
+    static constinit zembla::BindingSlot<MonoBehaviour_Internal_StartCoroutineWithoutHandle::Function> s_Binding{
+        "OrvexEngine.MonoBehaviour::Internal_StartCoroutineWithoutHandle(System.Collections.IEnumerator)"};
+    s_Binding(host, routine);
 }
 
 zembla::Class* UniqueIndexedListDefinition()

@@ -8,6 +8,13 @@
 // FloatTween): the coroutine calls their ApplyProgress, get_duration,
 // get_ignoreTimeScale and HasTarget.
 //
+// Run keeps one coroutine object and gives it each new record: the engine
+// steps the coroutine still waiting for its next frame again in place of
+// stopping it and starting another, and keeps no handle for it, so a tween
+// started while another runs allocates nothing. A Run from inside the
+// tween's own step (a receiver starting the next fade) stops that coroutine
+// and plays the new record on a coroutine object of its own.
+//
 // Each step adds the frame's delta time (the unscaled one when the record
 // ignores the time scale) and sends the clamped progress, the first one in
 // the frame of Run; the step after the duration is reached sends 1 once more
@@ -26,6 +33,9 @@ namespace OrvexEngine
 {
 zembla::Class* TweenRunnerDefinition();
 zembla::Class* TweenCoroutineDefinition();
+// Starts the routine on the host without a coroutine handle (the engine's
+// start for its own callers).
+void StartTweenRoutine(MonoBehaviour* host, zembla::Object* routine);
 
 // The coroutine object of one tween over record type R.
 template<class R>
@@ -44,6 +54,12 @@ public:
     {
         if (m_State == kFinished)
             return false;
+        struct StepMark
+        {
+            bool& stepping;
+            explicit StepMark(bool& flag) : stepping(flag) { stepping = true; }
+            ~StepMark() { stepping = false; }
+        } mark(m_InStep);
         if (m_State != kStepping)
         {
             if (!m_TweenInfo.HasTarget())
@@ -72,6 +88,18 @@ public:
     void Dispose() { m_State = kFinished; }
     void Reset() override { zembla::RaiseNotSupportedException("A tween coroutine cannot be reset."); }
 
+    // Back to its first step over a new record, as Start makes it.
+    void Retarget(const R& tweenInfo)
+    {
+        m_TweenInfo = tweenInfo;
+        m_SavedTweenInfo = tweenInfo;
+        m_ElapsedTime = 0.0f;
+        m_Percentage = 0.0f;
+        m_State = 0;
+        m_Current = zembla::Ref<zembla::Object>();
+    }
+    bool IsInStep() const { return m_InStep; }
+
     R m_TweenInfo;
     float m_ElapsedTime;
     float m_Percentage;
@@ -80,6 +108,9 @@ public:
     R m_SavedTweenInfo;
 
 private:
+    // Set while MoveNext runs (objects start zeroed).
+    bool m_InStep;
+
     friend void ZemblaDescribe(zembla::ClassBuilder<TweenCoroutine>& c)
     {
         c.Name("OrvexEngine.UI", "TweenCoroutine`1")
@@ -130,18 +161,25 @@ public:
                 "The tween runner has no host component: call Init with the component to run on before Run."));
             return;
         }
-        if (!m_Tween.IsNull())
+        // Only this runner sets the field, always to its own coroutine type.
+        auto* routine = static_cast<TweenCoroutine<R>*>(m_Tween.AsObject());
+        const bool active = host->get_gameObject()->get_activeInHierarchy();
+        if (routine != nullptr && (!active || routine->IsInStep()))
         {
             host->StopCoroutine(m_Tween);
             m_Tween = zembla::Ref<zembla::IEnumerator>();
+            routine = nullptr;
         }
-        if (!host->get_gameObject()->get_activeInHierarchy())
+        if (!active)
         {
             tweenInfo.ApplyProgress(1.0f);
             return;
         }
-        m_Tween = zembla::Ref<zembla::IEnumerator>::FromObject(Start(tweenInfo).AsObject());
-        host->StartCoroutine(m_Tween);
+        if (routine == nullptr)
+            m_Tween = zembla::Ref<zembla::IEnumerator>::FromObject(Start(tweenInfo).AsObject());
+        else
+            routine->Retarget(tweenInfo);
+        StartTweenRoutine(host, m_Tween.AsObject());
     }
 
     zembla::Ref<MonoBehaviour> m_CoroutineContainer;

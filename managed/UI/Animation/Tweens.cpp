@@ -16,7 +16,11 @@ void ColorTween::ApplyProgress(float progress)
 {
     if (changed.IsNull())
         return;
-    Color value = Color::Lerp(startColor, targetColor, Clamp01(progress));
+    // The colour interpolation written out: the same operations as
+    // Color::Lerp, without the call.
+    const float t = Clamp01(progress);
+    Color value(startColor.r + (targetColor.r - startColor.r) * t, startColor.g + (targetColor.g - startColor.g) * t,
+                startColor.b + (targetColor.b - startColor.b) * t, startColor.a + (targetColor.a - startColor.a) * t);
     if (mode == kColorTweenAlphaOnly)
     {
         value.r = startColor.r;

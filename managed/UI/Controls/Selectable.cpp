@@ -141,12 +141,18 @@ bool Selectable::IsHighlighted(Ref<EventData> eventData)
 {
     if (!IsActive() || IsPressed())
         return false;
+    return IsHighlightedWhileActive(eventData.Get());
+}
+
+// IsHighlighted of an active control that is not pressed.
+bool Selectable::IsHighlightedWhileActive(EventData* eventData)
+{
     bool highlighted = m_Selected;
-    if (auto* pointer = dynamic_cast<PointerEventData*>(eventData.Get()))
+    if (auto* pointer = dynamic_cast<PointerEventData*>(eventData))
     {
         GameObject* press = pointer->get_pointerPress().Get();
-        GameObject* self = get_gameObject();
-        const bool pressIsSelf = SameObject(press, self);
+        // No press object is never this control's own (the control is alive).
+        const bool pressIsSelf = press != nullptr && SameObject(press, get_gameObject());
         highlighted |= (m_PointerDown && !m_PointerInside && pressIsSelf) ||
                        (!m_PointerDown && m_PointerInside && pressIsSelf) ||
                        (!m_PointerDown && m_PointerInside && !OrvexEngine::Object::op_Implicit(press));
@@ -158,9 +164,19 @@ bool Selectable::IsHighlighted(Ref<EventData> eventData)
 
 void Selectable::RecomputeState(Ref<EventData> eventData)
 {
-    if (IsPressed())
+    if (!IsActive())
+    {
+        m_CurrentState = kInteractionStateNormal;
+        return;
+    }
+    RecomputeStateWhileActive(eventData.Get());
+}
+
+void Selectable::RecomputeStateWhileActive(EventData* eventData)
+{
+    if (m_PointerInside && m_PointerDown)
         m_CurrentState = kInteractionStatePressed;
-    else if (IsHighlighted(eventData))
+    else if (IsHighlightedWhileActive(eventData))
         m_CurrentState = kInteractionStateHighlighted;
     else
         m_CurrentState = kInteractionStateNormal;
@@ -168,10 +184,11 @@ void Selectable::RecomputeState(Ref<EventData> eventData)
 
 void Selectable::RecomputeAndApply(Ref<EventData> eventData)
 {
+    // Asked once: nothing between here and the state's look changes it.
     if (!IsActive())
         return;
-    RecomputeState(eventData);
-    ApplyCurrentState(false);
+    RecomputeStateWhileActive(eventData.Get());
+    ApplyState(IsInteractable() ? m_CurrentState : kInteractionStateDisabled, false);
 }
 
 void Selectable::ApplyCurrentState(bool instant)

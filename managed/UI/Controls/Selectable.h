@@ -142,6 +142,8 @@ public:
 protected:
     void OnPropertyChanged() { ApplyCurrentState(false); }
     void RecomputeState(zembla::Ref<EventData> eventData);
+    void RecomputeStateWhileActive(EventData* eventData);
+    bool IsHighlightedWhileActive(EventData* eventData);
     void RecomputeAndApply(zembla::Ref<EventData> eventData);
     void ApplyCurrentState(bool instant);
     void TintTo(Color color, bool instant);

@@ -414,12 +414,13 @@ void Graphic::FadeColorTo(Color target, float duration, bool ignoreTimeScale, bo
     Ref<CanvasRenderer> renderer = get_canvasRenderer();
     if (renderer.IsNull() || (!useRGB && !useAlpha))
         return;
-    if (SameColor(renderer->GetColor(), target))
+    const Color current = renderer->GetColor();
+    if (SameColor(current, target))
         return;
     ColorTween tween{};
     tween.set_mode(useRGB && useAlpha ? kColorTweenAll : (useRGB ? kColorTweenRGBOnly : kColorTweenAlphaOnly));
     tween.set_duration(duration);
-    tween.set_startColor(renderer->GetColor());
+    tween.set_startColor(current);
     tween.set_targetColor(target);
     if (m_FadeReceiver.IsNull() || m_FadeReceiverRenderer.Get() != renderer.Get())
     {

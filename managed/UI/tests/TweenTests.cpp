@@ -4,6 +4,7 @@
 #include "Testing/LogCapture.h"
 #include "managed/UI/tests/ManagedUITestSupport.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,28 @@ class TweenHost : public UIBehaviour
     ZEMBLA_CLASS(TweenHost, UIBehaviour)
 public:
     void ReceiveColor(Color value) { colors().push_back(value); }
-    void ReceiveFloat(float value) { floats().push_back(value); }
+    void ReceiveFloat(float value)
+    {
+        floats().push_back(value);
+        if (onFloat())
+            onFloat()(value);
+    }
+    void Update()
+    {
+        if (onUpdate())
+            onUpdate()();
+    }
+    // What the next received value and the next update do as well.
+    static std::function<void(float)>& onFloat()
+    {
+        static std::function<void(float)> s_OnFloat;
+        return s_OnFloat;
+    }
+    static std::function<void()>& onUpdate()
+    {
+        static std::function<void()> s_OnUpdate;
+        return s_OnUpdate;
+    }
     static std::vector<Color>& colors()
     {
         static std::vector<Color> s_Colors;
@@ -38,6 +60,7 @@ void ZemblaDescribe(zembla::ClassBuilder<TweenHost>& c)
     c.Name("", "UITestTweenHost").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.Method<&TweenHost::ReceiveColor>("ReceiveColor", zembla::kMethodAttrPublic);
     c.Method<&TweenHost::ReceiveFloat>("ReceiveFloat", zembla::kMethodAttrPublic);
+    c.Method<&TweenHost::Update>("Update", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(TweenHost);
 
@@ -59,6 +82,8 @@ protected:
     }
     void TearDown() override
     {
+        TweenHost::onFloat() = nullptr;
+        TweenHost::onUpdate() = nullptr;
         GetTimeManager().SetTimeScale(m_TimeScale);
         m_World.reset();
         TweenHost::colors().clear();
@@ -148,6 +173,70 @@ TEST_F(TweenTest, RunTwiceInAFrameLetsOnlyTheSecondFinish)
     runner->Run(Floats(0.25f));
     m_World->Step(6);
     ExpectFloats({4.0f, 0.4f, 0.8f, 1.0f, 1.0f});
+}
+
+// A tween from 10 to 11, told apart from the 0-to-1 ones.
+FloatTween Shifted(FloatTween tween)
+{
+    tween.set_startValue(10.0f);
+    tween.set_targetValue(11.0f);
+    return tween;
+}
+
+TEST_F(TweenTest, RunInAnUpdateReplacesTheRunningTweenFromThatFrameOn)
+{
+    Ref<TweenRunner<FloatTween>> runner = FloatRunner(m_Host);
+    runner->Run(Floats(0.25f));
+    m_World->Step(1);
+    // Run before the frame's coroutine pass, whose step of the old tween was
+    // due: the new tween sends its first value only in that frame.
+    const FloatTween next = Shifted(Floats(0.25f));
+    TweenHost::onUpdate() = [&] {
+        TweenHost::onUpdate() = nullptr;
+        runner->Run(next);
+    };
+    m_World->Step(1);
+    ExpectFloats({0.4f, 0.8f, 10.4f});
+    m_World->Step(5);
+    ExpectFloats({0.4f, 0.8f, 10.4f, 10.8f, 11.0f, 11.0f});
+}
+
+TEST_F(TweenTest, RunFromTheTweensOwnReceiverPlaysTheNewTweenToItsEnd)
+{
+    // The second value is sent by the last step (0.05 s ends in the first
+    // frame), the first by a middle one: both hand over.
+    for (int trigger : {1, 2})
+    {
+        TweenHost::floats().clear();
+        Ref<TweenRunner<FloatTween>> runner = FloatRunner(m_Host);
+        const FloatTween next = Shifted(Floats(0.25f));
+        int received = 0;
+        TweenHost::onFloat() = [&](float) {
+            if (++received != trigger)
+                return;
+            TweenHost::onFloat() = nullptr;
+            runner->Run(next);
+        };
+        runner->Run(Floats(0.05f));
+        m_World->Step(6);
+        TweenHost::onFloat() = nullptr;
+        if (trigger == 1)
+            ExpectFloats({1.0f, 10.4f, 10.8f, 11.0f, 11.0f});
+        else
+            ExpectFloats({1.0f, 1.0f, 10.4f, 10.8f, 11.0f, 11.0f});
+    }
+}
+
+TEST_F(TweenTest, RunAfterTheHostStoppedItsCoroutinesStartsTheTweenAgain)
+{
+    Ref<TweenRunner<FloatTween>> runner = FloatRunner(m_Host);
+    runner->Run(Floats(0.25f));
+    m_World->Step(1);
+    m_Host->StopAllCoroutines();
+    m_World->Step(1);
+    runner->Run(Shifted(Floats(0.25f)));
+    m_World->Step(6);
+    ExpectFloats({0.4f, 0.8f, 10.4f, 10.8f, 11.0f, 11.0f});
 }
 
 TEST_F(TweenTest, AnInactiveHostGetsExactlyTheTargetAndNoHostWarnsAndDrops)

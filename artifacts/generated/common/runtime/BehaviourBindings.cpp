@@ -104,6 +104,12 @@ Coroutine* MonoBehaviour_CUSTOM_StartCoroutine_Auto(MonoBehaviour* self, zembla:
     return ManagedCoroutine(behaviour->StartCoroutineFromEnumerator(Handle(routine)));
 }
 
+void MonoBehaviour_CUSTOM_Internal_StartCoroutineWithoutHandle(MonoBehaviour* self, zembla::Object* routine)
+{
+    ScriptingNullCheck(routine);
+    UnwrapScriptComponent(self, kStartRefusal)->StartCoroutineWithoutHandle(Handle(routine));
+}
+
 Coroutine* MonoBehaviour_CUSTOM_StartCoroutine(MonoBehaviour* self, zembla::String* methodName, zembla::Object* value)
 {
     ScriptingNullCheck(methodName);
@@ -253,6 +259,9 @@ void RegisterBehaviourBindings()
                                                                 &MonoBehaviour_CUSTOM_Internal_IsInvokingAll);
     RegisterNativeBinding<MonoBehaviour_StartCoroutine_Auto>("OrvexEngine.MonoBehaviour::StartCoroutine_Auto",
                                                              &MonoBehaviour_CUSTOM_StartCoroutine_Auto);
+    RegisterNativeBinding<MonoBehaviour_Internal_StartCoroutineWithoutHandle>(
+        "OrvexEngine.MonoBehaviour::Internal_StartCoroutineWithoutHandle",
+        &MonoBehaviour_CUSTOM_Internal_StartCoroutineWithoutHandle);
     RegisterNativeBinding<MonoBehaviour_StartCoroutine>("OrvexEngine.MonoBehaviour::StartCoroutine",
                                                         &MonoBehaviour_CUSTOM_StartCoroutine);
     RegisterNativeBinding<MonoBehaviour_StopCoroutine>("OrvexEngine.MonoBehaviour::StopCoroutine",
