@@ -58,6 +58,8 @@ struct Scene
         }
         lights.hasMainLight = true;
         lights.numLights = kPointLights + 1;
+        // As light culling leaves the set.
+        ClassifyCulledLights(lights);
         settings.pixelLightCount = 4;
         settings.ambientSH.AddAmbientLight(ColorRGBA(0.2f, 0.2f, 0.25f, 1.0f));
 
