@@ -9,11 +9,41 @@ void ReleaseCulledLights(CulledLightSet& set)
         light.lightData = nullptr;
     }
     set.lights.resize_uninitialized(0);
+    set.choiceBits.resize_uninitialized(0);
     set.numLights = 0;
     for (uint32_t& count : set.groupCounts)
         count = 0;
     set.hasMainLight = false;
     set.hasShadowedLights = false;
+}
+
+uint8_t ClassifyCulledLight(const CulledLight& light)
+{
+    uint32_t bits = 0;
+    if (light.renderMode == 0)
+        bits |= kChoiceAuto;
+    else if (light.renderMode == 1)
+        bits |= kChoiceImportant;
+    else if (light.renderMode == 2)
+        bits |= kChoiceNotImportant;
+    if (light.type == kLightDirectional)
+        bits |= kChoiceDirectional;
+    if (light.hasCookie)
+        bits |= kChoiceCookie;
+    if (light.lightmapState == kLightmapStateRealtime)
+        bits |= kChoiceRealtime;
+    if (light.onScreen)
+        bits |= kChoiceOnScreen;
+    if (light.lightData != nullptr)
+        bits |= kChoiceHasLightData;
+    return static_cast<uint8_t>(bits);
+}
+
+void ClassifyCulledLights(CulledLightSet& set)
+{
+    set.choiceBits.resize_uninitialized(set.lights.size());
+    for (size_t i = 0; i < set.lights.size(); ++i)
+        set.choiceBits[i] = ClassifyCulledLight(set.lights[i]);
 }
 
 float GetLightLuminance(const SharedLightData& light)

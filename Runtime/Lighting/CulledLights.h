@@ -67,6 +67,24 @@ enum CulledLightGroup
     kCulledLightGroupCount = 5,
 };
 
+// What the per-object light choice reads of one culled light, a byte of
+// these bits a light (CulledLightSet::choiceBits), so that choosing among an
+// object's candidates reads no light record.
+enum CulledLightChoiceBits : uint8_t
+{
+    // Render mode 0, 1 and 2 (another value sets none of the three).
+    kChoiceAuto = 1,
+    kChoiceImportant = 2,
+    kChoiceNotImportant = 4,
+    kChoiceDirectional = 8,
+    kChoiceCookie = 16,
+    // Lightmap state realtime.
+    kChoiceRealtime = 32,
+    kChoiceOnScreen = 64,
+    // The record has its light data.
+    kChoiceHasLightData = 128,
+};
+
 // A camera's lights, grouped: the main directional light (when hasMainLight),
 // the other directional lights, then the local groups; the counts say how
 // many consecutive entries belong to each group (the directional count takes
@@ -79,7 +97,17 @@ struct CulledLightSet
     bool hasMainLight = false;
     // Some light of the set casts shadows.
     bool hasShadowedLights = false;
+    // One byte of CulledLightChoiceBits per light, made by ClassifyCulledLights
+    // once the records are final; empty until then (the choice then reads the
+    // records).
+    dynamic_array<uint8_t> choiceBits;
 };
+
+// The choice bits of one record.
+uint8_t ClassifyCulledLight(const CulledLight& light);
+// Fills set.choiceBits from the set's records; call again after changing a
+// record the bits come from.
+void ClassifyCulledLights(CulledLightSet& set);
 
 // Releases the light-data reference of every record, then empties the set
 // (counts and flags cleared). The shared data of lights is made under the

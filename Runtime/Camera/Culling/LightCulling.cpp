@@ -452,7 +452,10 @@ void CullLights(CullResults& results)
 
     const int32_t localCount = static_cast<int32_t>(localLights.size());
     if (localCount == 0)
+    {
+        ClassifyCulledLights(set);
         return;
+    }
     dynamic_array<int32_t> visible(kMemTempAlloc);
     dynamic_array<int32_t> offScreen(kMemTempAlloc);
     dynamic_array<LightScreenRect> rects(kMemTempAlloc);
@@ -500,6 +503,7 @@ void CullLights(CullResults& results)
     culled.fades = fades.data();
     const int firstLocal = static_cast<int>(set.lights.size());
     SetupCulledLightsForCamera(cullingData, culled, set);
+    ClassifyCulledLights(set);
 
     // Shadow culling of the local entries is prepared with the others when
     // CullScene schedules the casters' jobs.

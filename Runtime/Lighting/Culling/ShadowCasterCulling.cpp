@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,6 +15,7 @@
 #include "Runtime/Foundation/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Lighting/Culling/CascadeCasterLanes.h"
 #include "Runtime/Lighting/Culling/CullingJobBlocks.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
@@ -21,6 +23,7 @@
 namespace
 {
 constexpr float kNoCullSphereRadius = 1e15f;
+static_assert(kCascadeLaneMaxPlanes >= kMaxCullingPlanes, "the wide test holds every plane of a cascade");
 
 // Clip-space direction of each frame plane: left, right, bottom, top, near, far.
 const Vector3f kPlaneClipDirections[6] = {Vector3f(-1, 0, 0), Vector3f(1, 0, 0), Vector3f(0, -1, 0),
@@ -504,6 +507,36 @@ void CullCascadeCasters(ShadowCasterCascadeRecord* casters, int casterCount, con
         return mask;
     };
     int i = 0;
+    if (cascadeCount > 1 && casterCount >= 8 && HasWideCascadeCasterTest())
+    {
+        static_assert(offsetof(ShadowCasterCascadeRecord, worldAABB) == 0 &&
+                          offsetof(ShadowCasterCascadeRecord, cascadeMask) == 6 * sizeof(float),
+                      "the wide test reads the box and the mask at these places");
+        CascadeLaneInput input;
+        input.cascadeCount = cascadeCount;
+        for (int k = 0; k < cascadeCount; ++k)
+        {
+            input.used[k] = cascades[k].used;
+            input.planeCounts[k] = planeCounts[k];
+            for (int p = 0; p < planeCounts[k]; ++p)
+            {
+                const Plane& plane = planes[k][p];
+                input.planes[k][p] = CascadePlaneValues{plane.normal.x,
+                                                        plane.normal.y,
+                                                        plane.normal.z,
+                                                        plane.distance,
+                                                        std::fabs(plane.normal.x),
+                                                        std::fabs(plane.normal.y),
+                                                        std::fabs(plane.normal.z)};
+            }
+        }
+        const int wide = casterCount & ~7;
+        for (int j = 0; j < wide; ++j)
+            casters[j].cascadeMask = stableFitMask(casters[j].worldAABB);
+        CullCascadeCasterGroupsWide(reinterpret_cast<uint8_t*>(casters), sizeof(ShadowCasterCascadeRecord),
+                                    static_cast<size_t>(wide / 8), input);
+        i = wide;
+    }
 #if defined(__SSE2__)
     if (cascadeCount > 1)
     {

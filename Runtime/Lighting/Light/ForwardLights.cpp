@@ -189,9 +189,22 @@ struct BlockChoice
     bool objectSH = false;
 };
 
+// The choice bits of a light by its index: from the set's classification,
+// or from the record when the set has none.
+struct ClassifiedBits
+{
+    const uint8_t* bits;
+    uint32_t operator()(const CulledLight*, int index) const { return bits[index]; }
+};
+struct RecordBits
+{
+    uint32_t operator()(const CulledLight* light, int) const { return ClassifyCulledLight(*light); }
+};
+
+template <class ReadBits>
 void ChooseLights(const LightImportance* candidates, int count, const CulledLightSet& lights, const VisibleNode& node,
                   const ForwardLightSettings& settings, bool usesProbes, const CulledLight** list,
-                  SphericalHarmonicsL2& sh, BlockChoice& out)
+                  SphericalHarmonicsL2& sh, BlockChoice& out, ReadBits readBits)
 {
     const uint32_t flags = settings.flags;
     const bool lightmapped = (flags & kForwardLightsLightmapped) != 0;
@@ -207,38 +220,46 @@ void ChooseLights(const LightImportance* candidates, int count, const CulledLigh
     // Without per-pixel lights no light takes the pixel path.
     const int allowedPixel = (flags & kForwardLightsNoPixelLights) == 0 ? settings.pixelLightCount : -1;
     const bool pixelAllowed = allowedPixel >= 0;
+    // A realtime light on a lightmapped object is neither skipped as the main
+    // light nor taken as one.
+    const uint32_t realtimeOnLightmap = lightmapped ? uint32_t(kChoiceRealtime) : 0u;
+    const uint32_t mainTest = kChoiceNotImportant | kChoiceDirectional | kChoiceCookie | realtimeOnLightmap;
+    const uint32_t important = pixelAllowed ? uint32_t(kChoiceImportant) : 0u;
     const CulledLight* vertex[kMaxForwardVertexLights + 1];
     int pixelCount = 0;
     int vertexCount = 0;
     int g = -1;
     for (int j = 0; j < count; ++j)
     {
-        const CulledLight* light = base + candidates[j].index;
-        const int mode = light->renderMode;
-        const bool directional = light->type == kLightDirectional;
-        const bool realtimeOnLightmap = lightmapped && light->lightmapState == kLightmapStateRealtime;
+        const int index = candidates[j].index;
+        const CulledLight* light = base + index;
+        const uint32_t bits = readBits(light, index);
         if (mainLight != nullptr)
         {
-            if (light == first && !realtimeOnLightmap)
+            if (light == first && (bits & realtimeOnLightmap) == 0)
                 continue;
         }
-        else if (mode != 2 && directional && !light->hasCookie && !realtimeOnLightmap)
+        else if ((bits & mainTest) == kChoiceDirectional)
         {
             mainLight = light;
             continue;
         }
-        if (pixelAllowed && (mode == 1 || (mode == 0 && pixelCount < allowedPixel)))
+        // Stored ahead: the slot past the list is free until a light takes it.
+        list[pixelCount] = light;
+        const bool forced = (bits & important) != 0;
+        if (forced || ((bits & kChoiceAuto) != 0 && pixelCount < allowedPixel))
         {
-            list[pixelCount++] = light;
-            if (mode != 1 && pixelCount == allowedPixel)
+            ++pixelCount;
+            if (!forced && pixelCount == allowedPixel)
                 g = j;
             continue;
         }
         if (lightmapped)
             continue;
+        const bool directional = (bits & kChoiceDirectional) != 0;
         if (!directional && vertexCount < kMaxForwardVertexLights)
             vertex[vertexCount++] = light;
-        else if (light->lightData != nullptr)
+        else if ((bits & kChoiceHasLightData) != 0)
         {
             AddLightToObjectSH(node, *light->lightData, sh, 1.0f);
             out.objectSH = out.objectSH || !directional;
@@ -252,10 +273,11 @@ void ChooseLights(const LightImportance* candidates, int count, const CulledLigh
     if (pixelFade >= 0.0f)
     {
         out.lastPixelFade = pixelFade;
-        const CulledLight* faded = base + candidates[g].index;
+        const int fadedIndex = candidates[g].index;
+        const CulledLight* faded = base + fadedIndex;
         if (!lightmapped)
         {
-            if (faded->type == kLightDirectional)
+            if ((readBits(faded, fadedIndex) & kChoiceDirectional) != 0)
             {
                 if (faded->lightData != nullptr)
                     AddLightToObjectSH(node, *faded->lightData, sh, 1.0f - pixelFade);
@@ -321,12 +343,13 @@ int32_t BuildObjectLightBlock(dynamic_array<uint8_t>& buffer, const LightImporta
             block.sh.SetZero();
         else
             std::memcpy(block.sh.sh, settings.ambientSH.sh, sizeof(block.sh.sh));
+        const bool classified = lights.choiceBits.size() == lights.lights.size();
+        LightImportance stack[kStackCandidates];
+        dynamic_array<LightImportance> heap(kMemTempAlloc);
         if (node.litByOffscreenLight != 0 && candidateCount > 0)
         {
             // Off-screen lights light nothing here; only lists that hold some
             // are copied.
-            LightImportance stack[kStackCandidates];
-            dynamic_array<LightImportance> heap(kMemTempAlloc);
             LightImportance* onScreen = stack;
             if (candidateCount > kStackCandidates)
             {
@@ -334,13 +357,27 @@ int32_t BuildObjectLightBlock(dynamic_array<uint8_t>& buffer, const LightImporta
                 onScreen = heap.data();
             }
             int kept = 0;
-            for (int j = 0; j < candidateCount; ++j)
-                if (lights.lights[static_cast<size_t>(candidates[j].index)].onScreen)
-                    onScreen[kept++] = candidates[j];
-            ChooseLights(onScreen, kept, lights, node, settings, usesProbes, list, block.sh, choice);
+            if (classified)
+            {
+                for (int j = 0; j < candidateCount; ++j)
+                    if ((lights.choiceBits[static_cast<size_t>(candidates[j].index)] & kChoiceOnScreen) != 0)
+                        onScreen[kept++] = candidates[j];
+            }
+            else
+            {
+                for (int j = 0; j < candidateCount; ++j)
+                    if (lights.lights[static_cast<size_t>(candidates[j].index)].onScreen)
+                        onScreen[kept++] = candidates[j];
+            }
+            candidates = onScreen;
+            candidateCount = kept;
         }
+        if (classified)
+            ChooseLights(candidates, candidateCount, lights, node, settings, usesProbes, list, block.sh, choice,
+                         ClassifiedBits{lights.choiceBits.data()});
         else
-            ChooseLights(candidates, candidateCount, lights, node, settings, usesProbes, list, block.sh, choice);
+            ChooseLights(candidates, candidateCount, lights, node, settings, usesProbes, list, block.sh, choice,
+                         RecordBits());
 
         if (usesProbes)
         {

@@ -58,6 +58,8 @@ struct Scene
         }
         lights.hasMainLight = true;
         lights.numLights = kPointLights + 1;
+        // As light culling leaves the set.
+        ClassifyCulledLights(lights);
         settings.pixelLightCount = 4;
         settings.ambientSH.AddAmbientLight(ColorRGBA(0.2f, 0.2f, 0.25f, 1.0f));
 
@@ -110,6 +112,31 @@ void BM_BuildObjectLightBlock(benchmark::State& state)
                                                            scene.nodes[static_cast<size_t>(o)], scene.settings));
         benchmark::ClobberMemory();
     }
+    // Equal for equal blocks: the main light, the lists, the fades and the SH.
+    uint64_t signature = 0;
+    const auto mix = [&signature](uint64_t value) { signature = signature * 1000003u + value; };
+    for (size_t offset = 0; offset < buffer.size();)
+    {
+        const ObjectLightBlock& block = *reinterpret_cast<const ObjectLightBlock*>(buffer.data() + offset);
+        const CulledLight* base = scene.lights.lights.data();
+        mix(block.mainLight != nullptr ? static_cast<uint64_t>(block.mainLight - base) + 1 : 0);
+        uint32_t bits;
+        std::memcpy(&bits, &block.lastPixelLightFade, sizeof(bits));
+        mix(bits);
+        std::memcpy(&bits, &block.lastVertexLightFade, sizeof(bits));
+        mix(bits);
+        for (float value : block.sh.sh)
+        {
+            std::memcpy(&bits, &value, sizeof(bits));
+            mix(bits);
+        }
+        const int count = block.pixelLightCount + block.vertexLightCount;
+        mix(static_cast<uint64_t>(block.pixelLightCount) * 64 + static_cast<uint64_t>(count));
+        for (int i = 0; i < count; ++i)
+            mix(static_cast<uint64_t>(block.GetLights()[i] - base));
+        offset += (sizeof(ObjectLightBlock) + sizeof(const CulledLight*) * static_cast<size_t>(count) + 7) & ~size_t(7);
+    }
+    state.counters["block signature"] = static_cast<double>(signature % 1000003u);
     state.SetItemsProcessed(state.iterations() * kObjectCount);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "Runtime/Camera/CullResults.h"
@@ -262,6 +263,103 @@ TEST(ForwardLightBlock, LocalLightsFoldIntoTheSHAttenuatedByDistanceAndSize)
     AddLightToObjectSH(VisibleNode(), sun, sh, 1.0f);
     expected.AddDirectionalLight(Vector3f(0.0f, 1.0f, 0.0f), ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f));
     EXPECT_TRUE(sh == expected);
+}
+
+// The choice read from the set's per-light bits gives the blocks the records
+// give, over random sets: every render mode (and an unknown one), light type,
+// cookie, lightmap state, on- and off-screen, records without light data,
+// with and without a main light, important lights ahead of the others and
+// close scores that fade, under each pass kind.
+TEST(ForwardLightBlock, ClassifiedLightsGiveTheBlocksOfTheRecords)
+{
+    std::mt19937 random(108);
+    std::uniform_int_distribution<int> pick(0, 1023);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const uint32_t kFlags[] = {0u, kForwardLightsLightmapped, kForwardLightsNoPixelLights, kForwardLightsVertexLit,
+                               kForwardLightsLightmapped | kForwardLightsNoPixelLights};
+    const int kTypes[] = {kLightDirectional, kLightPoint, kLightSpot, kLightArea};
+    int compared = 0;
+    for (int round = 0; round < 400; ++round)
+    {
+        SCOPED_TRACE(round);
+        const int count = 1 + pick(random) % 12;
+        std::vector<LightDesc> descs;
+        float score = 3000.0f;
+        for (int i = 0; i < count; ++i)
+        {
+            // Mostly small steps (fades), now and then a render-mode gap.
+            score -= pick(random) % 6 == 0 ? 1000.0f : 0.05f + 0.3f * unit(random);
+            descs.push_back(LightDesc{kTypes[pick(random) % 4], pick(random) % 4, score, pick(random) % 5 == 0});
+        }
+        LightSetFixture lights(descs);
+        for (CulledLight& light : lights.set.lights)
+        {
+            light.lightmapState = pick(random) % 3;
+            light.onScreen = pick(random) % 4 != 0;
+            light.cullingMask = pick(random) % 5 == 0 ? 0u : 0xFFFFFFFFu;
+            if (pick(random) % 8 == 0)
+                light.lightData = nullptr;
+        }
+        lights.set.hasMainLight = pick(random) % 2 == 0;
+        VisibleNode node;
+        node.transformInfo.worldAABB = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f));
+        node.transformInfo.localAABB = node.transformInfo.worldAABB;
+        node.litByOffscreenLight = pick(random) % 2 == 0 ? 1 : 0;
+        ForwardLightSettings settings;
+        settings.flags = kFlags[pick(random) % 5];
+        settings.pixelLightCount = pick(random) % 5;
+        settings.ambientSH.AddAmbientLight(ColorRGBA(0.2f, 0.3f, 0.4f, 1.0f));
+
+        dynamic_array<uint8_t> buffer;
+        bool fromRecordsSH = false;
+        bool classifiedSH = true;
+        ASSERT_TRUE(lights.set.choiceBits.empty());
+        const int32_t fromRecords = BuildObjectLightBlock(buffer, lights.candidates.data(), count, lights.set, node,
+                                                          settings, &fromRecordsSH);
+        ClassifyCulledLights(lights.set);
+        ASSERT_EQ(lights.set.lights.size(), lights.set.choiceBits.size());
+        const int32_t classified = BuildObjectLightBlock(buffer, lights.candidates.data(), count, lights.set, node,
+                                                         settings, &classifiedSH);
+        EXPECT_TRUE(SameObjectLightBlocks(BlockAt(buffer, fromRecords), BlockAt(buffer, classified)));
+        EXPECT_EQ(fromRecordsSH, classifiedSH);
+        ++compared;
+    }
+    EXPECT_EQ(400, compared);
+}
+
+TEST(ForwardLightBlock, ChoiceBitsOfARecord)
+{
+    SharedLightData data;
+    CulledLight light;
+    light.renderMode = 1;
+    light.type = kLightDirectional;
+    light.hasCookie = true;
+    light.lightmapState = kLightmapStateRealtime;
+    light.onScreen = true;
+    light.lightData = &data;
+    EXPECT_EQ(kChoiceImportant | kChoiceDirectional | kChoiceCookie | kChoiceRealtime | kChoiceOnScreen |
+                  kChoiceHasLightData,
+              ClassifyCulledLight(light));
+    light.renderMode = 3;
+    light.type = kLightPoint;
+    light.hasCookie = false;
+    light.lightmapState = kLightmapStateMixed;
+    light.onScreen = false;
+    light.lightData = nullptr;
+    EXPECT_EQ(0, ClassifyCulledLight(light));
+    light.renderMode = 2;
+    EXPECT_EQ(kChoiceNotImportant, ClassifyCulledLight(light));
+    light.renderMode = 0;
+    EXPECT_EQ(kChoiceAuto, ClassifyCulledLight(light));
+
+    CulledLightSet set;
+    set.lights.resize_initialized(2);
+    set.lights[1].renderMode = 2;
+    ClassifyCulledLights(set);
+    ASSERT_EQ(2u, set.choiceBits.size());
+    EXPECT_EQ(ClassifyCulledLight(set.lights[1]), set.choiceBits[1]);
+    ReleaseCulledLights(set);
+    EXPECT_TRUE(set.choiceBits.empty());
 }
 
 TEST(ForwardLightConstants, SetLightKeywordsSetsExactlyOneLightKeyword)

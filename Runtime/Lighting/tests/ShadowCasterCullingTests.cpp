@@ -259,9 +259,10 @@ TEST_F(ShadowCullingTest, CascadeMasksFollowSplitSpheresAndSlices)
     EXPECT_EQ(0u, casters[1].cascadeMask);
 }
 
-// Casters are culled four at a time where they can be: a batch gives every
-// caster the mask it gets culled alone, for close and stable fit, with
-// cascades unused and casters on the slices' planes.
+// Casters are culled eight at a time where the processor has 256-bit lanes,
+// then four at a time, then one by one (103 casters take all three): a batch
+// gives every caster the mask it gets culled alone, for close and stable fit,
+// with cascades unused and casters on the slices' planes.
 TEST_F(ShadowCullingTest, CascadeMasksOfABatchEqualThoseOfEachCasterAlone)
 {
     const Vector3f view = -m_Camera->GetCameraToWorldMatrix().GetAxisZ();

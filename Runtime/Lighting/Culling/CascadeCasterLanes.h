@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The eight-wide box-against-planes test of the cascade caster culling, built
+// for 256-bit lanes and used only when the processor has them. Plain arrays
+// cross this boundary so that no shared inline code is compiled for those
+// lanes.
+
+// One cascade plane as the lane test reads it: normal, distance and the
+// normal's absolute values.
+struct CascadePlaneValues
+{
+    float x, y, z, distance, absX, absY, absZ;
+};
+
+constexpr int kCascadeLaneMaxCascades = 4;
+constexpr int kCascadeLaneMaxPlanes = 10;
+
+// What the test reads besides the casters: per cascade whether it is used,
+// its plane count and planes.
+struct CascadeLaneInput
+{
+    int cascadeCount;
+    bool used[kCascadeLaneMaxCascades];
+    int planeCounts[kCascadeLaneMaxCascades];
+    CascadePlaneValues planes[kCascadeLaneMaxCascades][kCascadeLaneMaxPlanes];
+};
+
+// True when the wide test can run here.
+bool HasWideCascadeCasterTest();
+
+// For the first groupCount * 8 casters: a caster's record starts at
+// records + i * stride (bytes) with its box centre and extent (six floats)
+// followed by its 32-bit cascade mask, which holds the bits still to test.
+// Clears each caster's bit of every used cascade whose planes it lies outside;
+// each plane value is formed in the order of the one-caster test, so the masks
+// are the same. Only call when HasWideCascadeCasterTest().
+void CullCascadeCasterGroupsWide(uint8_t* records, size_t stride, size_t groupCount, const CascadeLaneInput& input);
