@@ -337,7 +337,11 @@ void RectTransform::InitializeClass()
 
 RectTransform* DynamicCastToRectTransform(Object* object)
 {
-    if (object == nullptr || !IsDerivedFrom(object->GetClassID(), RectTransform::kClassID))
+    if (object == nullptr)
+        return nullptr;
+    // The class itself, the common case, needs no look-up of the derivation.
+    const int classID = object->GetClassID();
+    if (classID != RectTransform::kClassID && !IsDerivedFrom(classID, RectTransform::kClassID))
         return nullptr;
     return static_cast<RectTransform*>(object);
 }
