@@ -321,6 +321,8 @@ ORVEX_IMPLEMENT_OBJECT_TRANSFERS(Transform)
 void Transform::AwakeAfterLoad(int awakeMode)
 {
     Component::AwakeAfterLoad(awakeMode);
+    // Loads and animation runs write the fields directly before they wake the object.
+    LocalStateChanged();
     if (awakeMode == 0)
     {
         InvalidateCachedMatrices();

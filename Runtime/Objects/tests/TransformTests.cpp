@@ -310,6 +310,11 @@ TEST(Transform, KeptWorldToLocalMatrixFollowsEveryChangeOnTheChain)
         {"root animated scale", [](Transform& root, Transform&, Transform&, Transform&) {
              root.SetLocalScaleDeferred(Vector3f(3, 3, -3));
          }},
+        {"own scale written in place, then woken as after an animation run",
+         [](Transform&, Transform&, Transform& leaf, Transform&) {
+             const_cast<Vector3f&>(leaf.GetLocalScale()) = Vector3f(3, 3, 3);
+             leaf.AwakeAfterLoad(16);
+         }},
         {"leaf re-parented keeping the world", [](Transform&, Transform&, Transform& leaf, Transform& other) {
              leaf.SetParent(&other, Transform::kWorldPositionStays);
          }},
