@@ -16,6 +16,7 @@ using Vector2Property = void (*)(RectTransform*, Vector2*);
 using RectProperty = void (*)(RectTransform*, Rect*);
 using AnchorPair = void (*)(RectTransform*, Vector2*, Vector2*);
 using CornerCall = void (*)(RectTransform*, Vector3*);
+using CornerBoundsCall = void (*)(RectTransform*, RectTransform*, CornerBoundsInSpace*);
 } // namespace
 
 Rect RectTransform::get_rect()
@@ -53,6 +54,14 @@ void RectTransform::SetAnchors(Vector2 anchorMin, Vector2 anchorMax)
     static constinit BindingSlot<AnchorPair> s_Binding{
         "OrvexEngine.RectTransform::INTERNAL_SetAnchors(OrvexEngine.Vector2&,OrvexEngine.Vector2&)"};
     s_Binding(this, &anchorMin, &anchorMax);
+}
+
+void RectTransform::GetCornerBoundsIn(RectTransform* space, CornerBoundsInSpace& bounds)
+{
+    static constinit BindingSlot<CornerBoundsCall> s_Binding{
+        "OrvexEngine.RectTransform::INTERNAL_CALL_GetCornerBoundsIn(OrvexEngine.RectTransform,OrvexEngine.RectTransform,"
+        "OrvexEngine.CornerBoundsInSpace&)"};
+    s_Binding(this, space, &bounds);
 }
 
 void RectTransform::set_anchoredPosition3D(Vector3 value)

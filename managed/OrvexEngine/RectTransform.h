@@ -42,6 +42,21 @@ public:
     }
 };
 
+// What RectTransform::GetCornerBoundsIn found, kept by its caller between
+// calls: the minimum and maximum, and what they were made from (the native
+// transforms, the versions of their world-to-local matrices, this rect).
+// Value-initialised, it holds nothing.
+struct CornerBoundsInSpace
+{
+    Vector3 min;
+    Vector3 max;
+    const void* madeForRect;
+    const void* madeForSpace;
+    uint64_t rectVersion;
+    uint64_t spaceVersion;
+    Rect madeFromRect;
+};
+
 class RectTransform : public Transform
 {
     ZEMBLA_CLASS(RectTransform, Transform)
@@ -62,6 +77,13 @@ public:
     // that place a rect by its anchors; the same values as setting anchorMin
     // and then anchorMax, with one dimensions change instead of two.
     void SetAnchors(Vector2 anchorMin, Vector2 anchorMax);
+    // For the controls that measure content in a view: the minimum and
+    // maximum of this rect's GetWorldCorners taken into `space` by
+    // space.worldToLocalMatrix.MultiplyPoint3x4, component by component (runs
+    // of Mathf.Min and Mathf.Max from float.MaxValue and its negation), in
+    // one native call. While neither transform nor any of their ancestors
+    // changed and this rect is the same, `bounds` answers from what it kept.
+    void GetCornerBoundsIn(RectTransform* space, CornerBoundsInSpace& bounds);
 
     // Bottom left, top left, top right, bottom right; an array that is null or
     // shorter than 4 logs an error and stays as it was.

@@ -217,6 +217,7 @@ int RectTransform::UpdateRect()
     if (m_LocalPosition.x != pivot.x || m_LocalPosition.y != pivot.y || m_LocalPosition.z != pivot.z)
     {
         m_LocalPosition = pivot;
+        LocalStateChanged();
         // Announced at once, so the parent need not look at its children again.
         CatchUpWithParent();
         m_PendingChangeFlags |= kPositionChanged;
@@ -284,6 +285,7 @@ void RectTransform::OnTransformChanged(uint32_t changeFlags)
         const Vector3f pivot = GetPivotPositionInParentSpace();
         m_LocalPosition.x = pivot.x;
         m_LocalPosition.y = pivot.y;
+        LocalStateChanged();
         m_SnapPositionToRect = false;
     }
     const Vector3f pivot = GetPivotPositionInParentSpace();
@@ -335,7 +337,11 @@ void RectTransform::InitializeClass()
 
 RectTransform* DynamicCastToRectTransform(Object* object)
 {
-    if (object == nullptr || !IsDerivedFrom(object->GetClassID(), RectTransform::kClassID))
+    if (object == nullptr)
+        return nullptr;
+    // The class itself, the common case, needs no look-up of the derivation.
+    const int classID = object->GetClassID();
+    if (classID != RectTransform::kClassID && !IsDerivedFrom(classID, RectTransform::kClassID))
         return nullptr;
     return static_cast<RectTransform*>(object);
 }

@@ -252,6 +252,10 @@ Transform::Transform(MemoryLabel label, CreationMode mode)
       m_QuietChildrenComponentEpoch(0),
       m_ChildrenChangeStamp(0),
       m_AppliedChangeStamp(0),
+      m_LocalStateVersion(1),
+      m_WorldToLocalVersion(0),
+      m_WorldToLocalStateVersion(0),
+      m_WorldToLocalParentVersion(0),
       m_ScaleType(kScaleTypeUnit),
       m_Children(label),
       m_Father(nullptr),
@@ -317,6 +321,8 @@ ORVEX_IMPLEMENT_OBJECT_TRANSFERS(Transform)
 void Transform::AwakeAfterLoad(int awakeMode)
 {
     Component::AwakeAfterLoad(awakeMode);
+    // Loads and animation runs write the fields directly before they wake the object.
+    LocalStateChanged();
     if (awakeMode == 0)
     {
         InvalidateCachedMatrices();
@@ -355,6 +361,7 @@ void Transform::SetLocalPosition(const Vector3f& position)
     if (position == m_LocalPosition)
         return;
     m_LocalPosition = position;
+    LocalStateChanged();
     SendTransformChanged(kPositionChanged);
 }
 
@@ -363,6 +370,7 @@ void Transform::SetLocalRotation(const Quaternionf& rotation)
     if (rotation == m_LocalRotation)
         return;
     m_LocalRotation = rotation;
+    LocalStateChanged();
     SendTransformChanged(kRotationChanged);
 }
 
@@ -417,6 +425,7 @@ void Transform::CopyLocalTRS(const Transform& other)
     m_LocalPosition = other.m_LocalPosition;
     m_LocalScale = other.m_LocalScale;
     m_ScaleType = other.m_ScaleType;
+    LocalStateChanged();
 }
 
 // ---- World-space queries -----------------------------------------------------
@@ -593,8 +602,27 @@ Matrix4x4f Transform::GetLocalToWorldMatrix() const
     return matrix;
 }
 
-Matrix4x4f Transform::GetWorldToLocalMatrix() const
+Matrix4x4f Transform::GetWorldToLocalMatrix() const { return GetCachedWorldToLocal(); }
+
+const Matrix4x4f& Transform::GetWorldToLocalMatrix(uint64_t& version) const
 {
+    const Matrix4x4f& matrix = GetCachedWorldToLocal();
+    version = m_WorldToLocalVersion;
+    return matrix;
+}
+
+const Matrix4x4f& Transform::GetCachedWorldToLocal() const
+{
+    const Matrix4x4f* parentMatrix = nullptr;
+    uint64_t parentVersion = 0;
+    if (m_Father != nullptr)
+    {
+        parentMatrix = &m_Father->GetCachedWorldToLocal();
+        parentVersion = m_Father->m_WorldToLocalVersion;
+    }
+    if (m_WorldToLocalStateVersion == m_LocalStateVersion && m_WorldToLocalParentVersion == parentVersion)
+        return m_CachedWorldToLocal;
+
     Matrix4x4f matrix;
     matrix.SetTRInverse(m_LocalPosition, m_LocalRotation);
     if (m_ScaleType != kScaleTypeUnit)
@@ -605,13 +633,14 @@ Matrix4x4f Transform::GetWorldToLocalMatrix() const
         MultiplyMatrices3x4(inverseScale, matrix, scaled);
         matrix = scaled;
     }
-    if (m_Father != nullptr)
-    {
-        Matrix4x4f result;
-        MultiplyMatrices3x4(matrix, m_Father->GetWorldToLocalMatrix(), result);
-        matrix = result;
-    }
-    return matrix;
+    if (parentMatrix != nullptr)
+        MultiplyMatrices3x4(matrix, *parentMatrix, m_CachedWorldToLocal);
+    else
+        m_CachedWorldToLocal = matrix;
+    m_WorldToLocalStateVersion = m_LocalStateVersion;
+    m_WorldToLocalParentVersion = parentVersion;
+    m_WorldToLocalVersion = ++s_WorldToLocalVersion;
+    return m_CachedWorldToLocal;
 }
 
 Matrix4x4f Transform::GetLocalToWorldMatrixNoScale() const
@@ -679,11 +708,13 @@ void Transform::MoveLocalPointTo(const Vector3f& worldTarget, const Vector3f& lo
 void Transform::SetPositionNoNotify(const Vector3f& position)
 {
     m_LocalPosition = m_Father != nullptr ? m_Father->InverseTransformPoint(position) : position;
+    LocalStateChanged();
 }
 
 void Transform::SetRotationNoNotify(const Quaternionf& rotation)
 {
     m_LocalRotation = m_Father != nullptr ? Conjugate(m_Father->GetRotation()) * rotation : rotation;
+    LocalStateChanged();
 }
 
 void Transform::SetWorldPositionAndRotationNoNotify(const Vector3f& position, const Quaternionf& rotation)
@@ -698,6 +729,7 @@ void Transform::SetWorldPositionAndRotationNoNotify(const Vector3f& position, co
         m_LocalPosition = position;
         m_LocalRotation = NormalizeSafe(rotation);
     }
+    LocalStateChanged();
 }
 
 // ---- Deferred setters --------------------------------------------------------------
@@ -707,6 +739,7 @@ void Transform::SetLocalPositionDeferred(const Vector3f& position)
     if (SqrMagnitude(position - m_LocalPosition) > kDeferredEpsilonSquared)
         MarkPendingChange(kPositionChanged);
     m_LocalPosition = position;
+    LocalStateChanged();
 }
 
 void Transform::SetLocalScaleDeferred(const Vector3f& scale)
@@ -725,6 +758,7 @@ void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
     if (Dot(difference, difference) > kDeferredEpsilonSquared && Dot(sum, sum) > kDeferredEpsilonSquared)
         MarkPendingChange(kRotationChanged);
     m_LocalRotation = rotation;
+    LocalStateChanged();
 }
 
 void Transform::FlushPendingChanges() { FlushPendingChangesRecursive(); }
@@ -802,6 +836,7 @@ void Transform::AfterParentLinkChange()
 {
     m_AppliedChangeStamp = m_Father != nullptr ? m_Father->m_ChildrenChangeStamp : 0;
     ++s_HierarchyEpoch;
+    LocalStateChanged();
 }
 
 void Transform::BeforeChildrenChange()
@@ -816,6 +851,8 @@ void Transform::MarkPendingChange(uint8_t flags)
     if (m_PendingChangeFlags == 0 && m_Father != nullptr)
         m_Father->m_QuietChildrenStale.store(true, std::memory_order_relaxed);
     m_PendingChangeFlags |= flags;
+    // It also stands for writes made behind the setters' back.
+    LocalStateChanged();
 }
 
 bool Transform::IsQuietFor(uint32_t announced, const MessageHandler* handler)
@@ -1109,6 +1146,7 @@ void Transform::CheckConsistency()
         finite(m_LocalScale[i]);
     }
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    LocalStateChanged();
 
     // A parent chain that comes back to this transform would make every walk
     // up or down the hierarchy endless: the link to the parent is dropped.

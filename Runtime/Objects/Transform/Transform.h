@@ -59,10 +59,13 @@ uint8_t CombineTransformType(uint8_t base, uint8_t local);
 // children in sibling order and one cached local-to-world matrix.
 //
 // Main thread only; no locks. World queries walk the parent chain on every
-// call; only the local-to-world matrix is cached, and it is recomputed lazily
-// for the invalid part of the chain. Every change clears the caches of the
-// transform and its subtree and, where components listen, announces itself
-// through "OnTransformChanged".
+// call; the local-to-world and the world-to-local matrices are cached. The
+// local-to-world matrix is recomputed lazily for the invalid part of the
+// chain: every change clears the caches of the transform and its subtree and,
+// where components listen, announces itself through "OnTransformChanged".
+// The world-to-local matrix is checked against the local state it was made
+// from, level by level up the chain, so it also follows the writes that
+// announce nothing (the no-notify and deferred setters).
 class Transform : public Component
 {
 public:
@@ -106,7 +109,11 @@ public:
     void SetLocalEulerAngles(const Vector3f& degrees, int order = kDefaultRotationOrder);
     void CopyLocalTRS(const Transform& other);
     uint8_t GetScaleType() const { return m_ScaleType; }
-    void RecalculateScaleType() { m_ScaleType = ComputeScaleType(m_LocalScale); }
+    void RecalculateScaleType()
+    {
+        m_ScaleType = ComputeScaleType(m_LocalScale);
+        LocalStateChanged();
+    }
 
     // World-space queries.
     Vector3f GetPosition() const;
@@ -122,6 +129,12 @@ public:
     uint8_t GetLocalToWorldMatrix(Matrix4x4f& matrix) const;
     Matrix4x4f GetLocalToWorldMatrix() const;
     Matrix4x4f GetWorldToLocalMatrix() const;
+    // The kept world-to-local matrix and its version: a number no other kept
+    // matrix of any transform has had, which changes exactly when the matrix
+    // is made again (after a change of the local state or parent link of
+    // this transform or an ancestor). Callers that keep a result made from
+    // the matrix compare the version to know whether it still holds.
+    const Matrix4x4f& GetWorldToLocalMatrix(uint64_t& version) const;
     Matrix4x4f GetLocalToWorldMatrixNoScale() const;
     Matrix4x4f GetWorldToLocalMatrixNoScale() const;
     uint8_t GetWorldScaleMatrix4x4(Matrix4x4f& matrix) const;
@@ -215,6 +228,15 @@ private:
     friend class RectTransform;
 
     void ComputeLocalMatrix(Matrix4x4f& matrix) const;
+    // Every write of the local position, rotation, scale, scale type or
+    // parent link calls it: world-to-local matrices made before are stale
+    // for this transform and its subtree.
+    void LocalStateChanged() { ++m_LocalStateVersion; }
+    // The kept world-to-local matrix, made again first where this level's
+    // local state or its parent's kept matrix changed since it was made.
+    const Matrix4x4f& GetCachedWorldToLocal() const;
+    // The source of world-to-local matrix versions (main thread only).
+    inline static uint64_t s_WorldToLocalVersion = 0;
     // Caches this transform's world matrix by multiplying local matrices
     // upward until a valid cache or the root; ancestors on the way stay invalid.
     uint8_t ComputeLocalToWorldUpward(Matrix4x4f& matrix) const;
@@ -290,6 +312,15 @@ private:
     // alone, so taking a change up touches no shared state).
     uint64_t m_ChildrenChangeStamp;
     mutable uint64_t m_AppliedChangeStamp;
+    // The world-to-local matrix and what it was made from: this transform's
+    // local state version and its parent's matrix version (0 without a
+    // parent). Its own matrix version is new each time it is made again,
+    // which makes the children's stale; 0 before it is first made.
+    uint64_t m_LocalStateVersion;
+    mutable Matrix4x4f m_CachedWorldToLocal;
+    mutable uint64_t m_WorldToLocalVersion;
+    mutable uint64_t m_WorldToLocalStateVersion;
+    mutable uint64_t m_WorldToLocalParentVersion;
     uint8_t m_ScaleType;
     TransformComList m_Children;
     Transform* m_Father;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -243,4 +244,118 @@ TEST(Transform, LoadRepairDropsForeignAndDuplicateChildren)
     EXPECT_EQ(child, &parent->GetChild(0));
     Destroy(parent);
     Destroy(stranger);
+}
+
+namespace
+{
+// A chain of new transforms with the local state of `leaf` and its
+// ancestors: its matrices are made from scratch, with nothing kept.
+Transform* MakeTwin(const Transform& leaf)
+{
+    std::vector<const Transform*> chain;
+    for (const Transform* level = &leaf; level != nullptr; level = level->GetParent())
+        chain.push_back(level);
+    Transform* parent = nullptr;
+    for (size_t i = chain.size(); i-- > 0;)
+    {
+        Transform* twin = MakeTransform("twin", parent);
+        twin->SetLocalPosition(chain[i]->GetLocalPosition());
+        twin->SetLocalRotation(chain[i]->GetLocalRotation());
+        twin->SetLocalScale(chain[i]->GetLocalScale());
+        parent = twin;
+    }
+    return parent;
+}
+
+void ExpectSameMatrix(const Matrix4x4f& expected, const Matrix4x4f& actual, const char* what)
+{
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(expected.GetPtr()[i], actual.GetPtr()[i]) << what << " element " << i;
+}
+}
+
+TEST(Transform, KeptWorldToLocalMatrixFollowsEveryChangeOnTheChain)
+{
+    struct Case
+    {
+        const char* what;
+        void (*change)(Transform& root, Transform& middle, Transform& leaf, Transform& other);
+    };
+    const Case cases[] = {
+        {"own position", [](Transform&, Transform&, Transform& leaf, Transform&) {
+             leaf.SetLocalPosition(Vector3f(4, 5, 6));
+         }},
+        {"parent rotation", [](Transform&, Transform& middle, Transform&, Transform&) {
+             middle.SetLocalRotationNormalized(Quaternionf(0.3f, -0.2f, 0.1f, 1.0f));
+         }},
+        {"root scale turns negative", [](Transform& root, Transform&, Transform&, Transform&) {
+             root.SetLocalScale(Vector3f(-2, 1, 1));
+         }},
+        {"parent scale back to unit", [](Transform&, Transform& middle, Transform&, Transform&) {
+             middle.SetLocalScale(Vector3f(1, 1, 1));
+         }},
+        {"own scale odd negative", [](Transform&, Transform&, Transform& leaf, Transform&) {
+             leaf.SetLocalScale(Vector3f(-1, -1, -1));
+         }},
+        {"root moved without notice", [](Transform& root, Transform&, Transform&, Transform&) {
+             root.SetPositionNoNotify(Vector3f(-7, 0, 2));
+         }},
+        {"parent turned without notice", [](Transform&, Transform& middle, Transform&, Transform&) {
+             middle.SetRotationNoNotify(Quaternionf(0.0f, 0.7071068f, 0.0f, 0.7071068f));
+         }},
+        {"parent animated below the change threshold",
+         [](Transform&, Transform& middle, Transform&, Transform&) {
+             middle.SetLocalPositionDeferred(middle.GetLocalPosition() + Vector3f(1e-6f, 0, 0));
+         }},
+        {"root animated scale", [](Transform& root, Transform&, Transform&, Transform&) {
+             root.SetLocalScaleDeferred(Vector3f(3, 3, -3));
+         }},
+        {"own scale written in place, then woken as after an animation run",
+         [](Transform&, Transform&, Transform& leaf, Transform&) {
+             const_cast<Vector3f&>(leaf.GetLocalScale()) = Vector3f(3, 3, 3);
+             leaf.AwakeAfterLoad(16);
+         }},
+        {"leaf re-parented keeping the world", [](Transform&, Transform&, Transform& leaf, Transform& other) {
+             leaf.SetParent(&other, Transform::kWorldPositionStays);
+         }},
+        {"parent re-parented keeping the local", [](Transform&, Transform& middle, Transform&, Transform& other) {
+             middle.SetParent(&other, Transform::kLocalPositionStays);
+         }},
+        {"parent made a root", [](Transform&, Transform& middle, Transform&, Transform&) {
+             middle.SetParent(nullptr, Transform::kLocalPositionStays);
+         }},
+        {"parent detached", [](Transform&, Transform& middle, Transform&, Transform&) {
+             middle.DetachFromParent(true);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<Transform*> levels;
+        Transform* leaf = MakeChain(3, Vector3f(2.0f, 1.5f, 0.5f), &levels);
+        Transform& root = *levels[0];
+        Transform& middle = *levels[1];
+        Transform* other = MakeTransform("other");
+        other->SetLocalPosition(Vector3f(1, -1, 3));
+        other->SetLocalRotationNormalized(Quaternionf(0.0f, 0.0f, 0.4f, 1.0f));
+        other->SetLocalScale(Vector3f(0.5f, 0.5f, 2.0f));
+        // Kept at every level before the change.
+        leaf->GetWorldToLocalMatrix();
+        other->GetWorldToLocalMatrix();
+
+        c.change(root, middle, *leaf, *other);
+
+        Transform* twinLeaf = MakeTwin(*leaf);
+        ExpectSameMatrix(twinLeaf->GetWorldToLocalMatrix(), leaf->GetWorldToLocalMatrix(), c.what);
+        ExpectSameMatrix(twinLeaf->GetParent()->GetWorldToLocalMatrix(), leaf->GetParent()->GetWorldToLocalMatrix(),
+                         c.what);
+        // Asked again with nothing changed, it is the same.
+        ExpectSameMatrix(twinLeaf->GetWorldToLocalMatrix(), leaf->GetWorldToLocalMatrix(), c.what);
+        Destroy(twinLeaf);
+        std::vector<Transform*> roots;
+        for (Transform* level : {&root, &middle, leaf, other})
+            if (std::find(roots.begin(), roots.end(), &level->GetRoot()) == roots.end())
+                roots.push_back(&level->GetRoot());
+        for (Transform* each : roots)
+            Destroy(each);
+    }
 }

@@ -1,3 +1,4 @@
+#include "managed/OrvexEngine/Math/Mathf.h"
 #include "managed/OrvexEngine/RectTransform.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace OrvexEngine::testing
@@ -120,6 +122,61 @@ TEST_F(RectTransformTest, WorldCornersAreTheLocalCornersEachThroughTransformPoin
         EXPECT_EQ(expected.y, world->Data()[i].y) << i;
         EXPECT_EQ(expected.z, world->Data()[i].z) << i;
     }
+}
+
+TEST_F(RectTransformTest, CornerBoundsInASpaceAreTheWorldCornersThroughItsMatrixAndFollowItsChanges)
+{
+    // Created first, so the tear-down destroys it before its parent.
+    RectTransform* rect = NewRect("Child");
+    ::RectTransform& spaceNative = NewNativeRect("Space");
+    RectTransform* space = Wrap(spaceNative);
+    ::RectTransform& parent = NewNativeRect("Parent");
+    ::RectTransform& native =
+        *static_cast<::RectTransform*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(rect)));
+    ASSERT_TRUE(native.SetParent(&parent, ::Transform::kLocalPositionStays));
+    parent.SetLocalPosition(Vector3f(3.5f, -7.25f, 2.0f));
+    parent.SetLocalRotationNormalized(Quaternionf(0.1f, 0.3f, -0.2f, 0.9f));
+    parent.SetLocalScale(Vector3f(1.5f, 0.75f, -2.0f));
+    native.SetLocalRotationNormalized(Quaternionf(0.0f, 0.0f, 0.38268343f, 0.92387953f));
+    spaceNative.SetLocalPosition(Vector3f(-4.0f, 1.0f, 0.5f));
+    spaceNative.SetLocalRotationNormalized(Quaternionf(0.2f, -0.1f, 0.05f, 0.95f));
+    spaceNative.SetLocalScale(Vector3f(-1.25f, 0.5f, 1.0f));
+
+    CornerBoundsInSpace bounds{};
+    auto expectTheLongWay = [&](const char* when) {
+        Ref<zembla::Array<Vector3>> world = zembla::Array<Vector3>::New(4);
+        rect->GetWorldCorners(world);
+        const Matrix4x4 toSpace = space->get_worldToLocalMatrix();
+        const float large = std::numeric_limits<float>::max();
+        Vector3 lo(large, large, large);
+        Vector3 hi(-large, -large, -large);
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            const Vector3 v = toSpace.MultiplyPoint3x4(world->Data()[i]);
+            lo = Vector3(Mathf::Min(v.x, lo.x), Mathf::Min(v.y, lo.y), Mathf::Min(v.z, lo.z));
+            hi = Vector3(Mathf::Max(v.x, hi.x), Mathf::Max(v.y, hi.y), Mathf::Max(v.z, hi.z));
+        }
+        rect->GetCornerBoundsIn(space, bounds);
+        EXPECT_EQ(lo.x, bounds.min.x) << when;
+        EXPECT_EQ(lo.y, bounds.min.y) << when;
+        EXPECT_EQ(lo.z, bounds.min.z) << when;
+        EXPECT_EQ(hi.x, bounds.max.x) << when;
+        EXPECT_EQ(hi.y, bounds.max.y) << when;
+        EXPECT_EQ(hi.z, bounds.max.z) << when;
+    };
+    expectTheLongWay("first");
+    expectTheLongWay("again, unchanged");
+    const Vector3 before = bounds.min;
+    parent.SetPositionNoNotify(Vector3f(9.0f, 1.0f, 0.0f));
+    expectTheLongWay("the parent moved without notice");
+    EXPECT_NE(before.x, bounds.min.x);
+    spaceNative.SetLocalScale(Vector3f(2.0f, 0.5f, 1.0f));
+    expectTheLongWay("the space scaled");
+    rect->set_sizeDelta(Vector2(30.0f, 80.0f));
+    expectTheLongWay("the rect resized");
+    rect->GetCornerBoundsIn(rect, bounds);
+    EXPECT_NEAR(bounds.min.x, -15.0f, 1e-4f) << "in its own space, its own rect";
+    EXPECT_NEAR(bounds.max.y, 40.0f, 1e-4f);
 }
 
 TEST_F(RectTransformTest, ShortCornerArrayLogsAndStaysLongerOneKeepsItsTail)

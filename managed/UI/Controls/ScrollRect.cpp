@@ -57,7 +57,6 @@ void ScrollRect::Ctor()
     m_DragStartCursor = Vector2(0.0f, 0.0f);
     m_DragStartPosition = Vector2(0.0f, 0.0f);
     m_PrevPosition = Vector2(0.0f, 0.0f);
-    m_CornerScratch = zembla::Array<Vector3>::New(4);
 }
 
 // ---- properties ----
@@ -208,20 +207,12 @@ Bounds ScrollRect::ComputeContentBounds()
 {
     if (!Alive(m_Content))
         return Bounds(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
-    const float large = std::numeric_limits<float>::max();
-    Vector3 lo(large, large, large);
-    Vector3 hi(-large, -large, -large);
-    const Matrix4x4 toView = get_viewRect()->get_worldToLocalMatrix();
-    m_Content->GetWorldCorners(m_CornerScratch);
-    for (int32_t i = 0; i < 4; ++i)
-    {
-        // Vector3.Min and Vector3.Max of v and the running bounds, a component at a time.
-        const Vector3 v = toView.MultiplyPoint3x4((*m_CornerScratch)[i]);
-        lo = Vector3(Mathf::Min(v.x, lo.x), Mathf::Min(v.y, lo.y), Mathf::Min(v.z, lo.z));
-        hi = Vector3(Mathf::Max(v.x, hi.x), Mathf::Max(v.y, hi.y), Mathf::Max(v.z, hi.z));
-    }
-    Bounds bounds(lo, Vector3(0.0f, 0.0f, 0.0f));
-    bounds.Encapsulate(hi);
+    // The four world corners through the view's world-to-local matrix, their
+    // running minimum and maximum; measured again only when the content, the
+    // view or an ancestor of either changed.
+    m_Content->GetCornerBoundsIn(get_viewRect().Get(), m_ContentCorners);
+    Bounds bounds(m_ContentCorners.min, Vector3(0.0f, 0.0f, 0.0f));
+    bounds.Encapsulate(m_ContentCorners.max);
     return bounds;
 }
 
@@ -706,7 +697,6 @@ void ZemblaDescribe(zembla::ClassBuilder<ScrollRect>& c)
     ZEMBLA_FIELD(c, S, m_HorizontalBarRect, kRuntime);
     ZEMBLA_FIELD(c, S, m_VerticalBarRect, kRuntime);
     ZEMBLA_FIELD(c, S, m_Tracker, kRuntime);
-    ZEMBLA_FIELD(c, S, m_CornerScratch, kRuntime | zembla::kFieldAttrInitOnly);
     c.Method<&S::Ctor>(".ctor", zembla::kMethodAttrFamily);
     constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Method<&S::get_content>("get_content", kAccessor);

@@ -184,7 +184,9 @@ public:
     zembla::Ref<RectTransform> m_HorizontalBarRect;
     zembla::Ref<RectTransform> m_VerticalBarRect;
     DrivenTransformTracker m_Tracker;
-    zembla::Ref<zembla::Array<Vector3>> m_CornerScratch;
+    // The content's corner bounds in the view as last measured, and what
+    // they were measured from (all zero at first: nothing).
+    CornerBoundsInSpace m_ContentCorners;
 
 private:
     void CacheLayoutData();

@@ -29,6 +29,13 @@ Ref<RectTransform> ParentRect(Transform* transform)
         return Ref<RectTransform>();
     return Ref<RectTransform>(parent->GetComponent<RectTransform>());
 }
+
+// The vector with one component replaced; the axis is 0 or 1. Built whole,
+// not written a component at a time, so that it is not read back from memory.
+Vector2 WithAxis(Vector2 v, int32_t axis, float value)
+{
+    return axis == 0 ? Vector2(value, v.y) : Vector2(v.x, value);
+}
 } // namespace
 
 void Slider::Ctor()
@@ -179,20 +186,16 @@ void Slider::LayoutParts()
         if (FillIsFilledImage())
             m_FillImage->set_fillFraction(n);
         else if (reversed)
-            lo.set_Item(axis, 1.0f - n);
+            lo = WithAxis(lo, axis, 1.0f - n);
         else
-            hi.set_Item(axis, n);
+            hi = WithAxis(hi, axis, n);
         m_FillRect->SetAnchors(lo, hi);
     }
     if (Alive(m_HandleContainer.Get()))
     {
         m_Tracker.Add(Ref<Object>(this), m_HandleRect, kDrivenTransformPropertiesAll);
-        Vector2 lo(0.0f, 0.0f);
-        Vector2 hi(1.0f, 1.0f);
         const float at = reversed ? 1.0f - n : n;
-        lo.set_Item(axis, at);
-        hi.set_Item(axis, at);
-        m_HandleRect->SetAnchors(lo, hi);
+        m_HandleRect->SetAnchors(WithAxis(Vector2(0.0f, 0.0f), axis, at), WithAxis(Vector2(1.0f, 1.0f), axis, at));
     }
 }
 

@@ -4,7 +4,9 @@
 #include "managed/UI/Controls/ScrollRect.h"
 #include "managed/UI/tests/ControlTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -264,5 +266,85 @@ TEST_F(ScrollRectTest, AFrameWithoutTimeMeasuresNoDragVelocity)
     EXPECT_TRUE(std::isfinite(scroll->get_velocity().x));
     EXPECT_TRUE(std::isfinite(ContentX()));
     EXPECT_LT(scroll->get_velocity().x, 0.0f) << "the drag's velocity carries on";
+}
+// The fraction the long way: each world corner of the content through the
+// view's world-to-local matrix.
+float FractionFromCorners(RectTransform* content, RectTransform* view)
+{
+    Ref<zembla::Array<Vector3>> corners = zembla::Array<Vector3>::New(4);
+    content->GetWorldCorners(corners);
+    const Matrix4x4 toView = view->get_worldToLocalMatrix();
+    float lo = std::numeric_limits<float>::max();
+    float hi = -lo;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const float x = toView.MultiplyPoint3x4((*corners)[i]).x;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    const Rect r = view->get_rect();
+    return (r.x - lo) / ((hi - lo) - r.width);
+}
+
+TEST_F(ScrollRectTest, TheMeasuredContentFollowsEveryChangeOfTheContentTheViewAndTheirParents)
+{
+    // A viewport beside the content's holder, both children of the scroll
+    // rect: the view is not an ancestor of the content. The content's left
+    // edge starts 200 left of the view's.
+    struct Case
+    {
+        const char* what;
+        void (*change)(RectTransform* content, RectTransform* holder, RectTransform* window);
+    };
+    const Case cases[] = {
+        {"content rect", [](RectTransform* content, RectTransform*, RectTransform*) {
+             content->set_sizeDelta(Vector2(1600.0f, 300.0f));
+         }},
+        {"content scale", [](RectTransform* content, RectTransform*, RectTransform*) {
+             content->set_localScale(Vector3(1.5f, 1.0f, 1.0f));
+         }},
+        {"content rotation", [](RectTransform* content, RectTransform*, RectTransform*) {
+             content->set_localRotation(Quaternion::Euler(Vector3(0.0f, 0.0f, 30.0f)));
+         }},
+        {"holder moved", [](RectTransform*, RectTransform* holder, RectTransform*) {
+             holder->set_anchoredPosition(Vector2(-120.0f, 0.0f));
+         }},
+        {"holder scaled", [](RectTransform*, RectTransform* holder, RectTransform*) {
+             holder->set_localScale(Vector3(2.0f, 1.0f, 1.0f));
+         }},
+        {"view moved", [](RectTransform*, RectTransform*, RectTransform* window) {
+             window->set_anchoredPosition(Vector2(80.0f, 0.0f));
+         }},
+        {"view scaled", [](RectTransform*, RectTransform*, RectTransform* window) {
+             window->set_localScale(Vector3(0.5f, 1.0f, 1.0f));
+         }},
+        {"content moved to the view", [](RectTransform* content, RectTransform*, RectTransform* window) {
+             content->SetParent(window, false);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject* object = NewRectObject("Scroll", nullptr, 0, 0, 500, 300);
+        object->SetActive(false);
+        m_Scroll = World().AddScript<ScrollRect>(object);
+        RectTransform* window = NewRectObject("Window", object, 0, 0, 500, 300)->GetComponent<RectTransform>();
+        RectTransform* holder = NewRectObject("Holder", object, 50, 0, 500, 300)->GetComponent<RectTransform>();
+        m_Content = NewRectObject("Content", holder->get_gameObject(), -250, 0, 1000, 300)->GetComponent<RectTransform>();
+        m_Content->set_pivot(Vector2(0.0f, 0.5f));
+        m_Content->set_anchorMin(Vector2(0.0f, 0.5f));
+        m_Content->set_anchorMax(Vector2(0.0f, 0.5f));
+        m_Scroll->set_content(Ref<RectTransform>(m_Content));
+        m_Scroll->set_viewport(Ref<RectTransform>(window));
+        m_Scroll->set_boundsMode(kContentBoundsUnrestricted);
+        object->SetActive(true);
+        World().Step();
+        EXPECT_NEAR(m_Scroll->get_horizontalFraction(), 0.4f, 1e-5f) << c.what;
+
+        c.change(m_Content, holder, window);
+        const float expected = FractionFromCorners(m_Content, window);
+        EXPECT_GT(std::fabs(expected - 0.4f), 1e-3f) << c.what << ": the change moves the content in the view";
+        EXPECT_NEAR(m_Scroll->get_horizontalFraction(), expected, 1e-5f) << c.what;
+        OrvexEngine::Object::DestroyImmediate(object);
+    }
 }
 } // namespace

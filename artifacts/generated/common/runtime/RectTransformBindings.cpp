@@ -9,6 +9,8 @@
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "managed/OrvexEngine/RectTransform.h"
 
+#include <limits>
+
 namespace OrvexEngine
 {
 namespace
@@ -17,6 +19,7 @@ ORVEX_NATIVE_BINDING(RectTransform_Vector2Property, void (*)(RectTransform*, Vec
 ORVEX_NATIVE_BINDING(RectTransform_RectProperty, void (*)(RectTransform*, Rect*));
 ORVEX_NATIVE_BINDING(RectTransform_AnchorPair, void (*)(RectTransform*, Vector2*, Vector2*));
 ORVEX_NATIVE_BINDING(RectTransform_CornerCall, void (*)(RectTransform*, Vector3*));
+ORVEX_NATIVE_BINDING(RectTransform_CornerBoundsCall, void (*)(RectTransform*, RectTransform*, CornerBoundsInSpace*));
 
 ::RectTransform& Self(RectTransform* handle)
 {
@@ -64,23 +67,75 @@ void RectTransform_INTERNAL_SetAnchors(RectTransform* self, Vector2* anchorMin, 
 // right) taken to world space in one call: Transform::TransformPoint's walk
 // (scale, rotate, add the position, level by level up to the root), with the
 // rotation matrix of each level built once for the four.
-void RectTransform_INTERNAL_CALL_GetWorldCorners(RectTransform* self, Vector3* corners)
+void WorldCorners(const ::RectTransform& rectTransform, const Rectf& r, Vector3f points[4])
 {
-    ::RectTransform& rectTransform = Self(self);
-    const Rectf& r = rectTransform.GetRect();
-    Vector3f points[4] = {Vector3f(r.x, r.y, 0.0f), Vector3f(r.x, r.y + r.height, 0.0f),
-                          Vector3f(r.x + r.width, r.y + r.height, 0.0f), Vector3f(r.x + r.width, r.y, 0.0f)};
+    points[0] = Vector3f(r.x, r.y, 0.0f);
+    points[1] = Vector3f(r.x, r.y + r.height, 0.0f);
+    points[2] = Vector3f(r.x + r.width, r.y + r.height, 0.0f);
+    points[3] = Vector3f(r.x + r.width, r.y, 0.0f);
     for (const ::Transform* level = &rectTransform; level != nullptr; level = level->GetParent())
     {
         Matrix3x3f rotation;
         QuaternionToMatrix3x3(level->GetLocalRotation(), rotation);
         const Vector3f& position = level->GetLocalPosition();
         const Vector3f& scale = level->GetLocalScale();
-        for (Vector3f& point : points)
-            point = position + rotation.MultiplyVector3(Scale(scale, point));
+        for (int i = 0; i < 4; ++i)
+            points[i] = position + rotation.MultiplyVector3(Scale(scale, points[i]));
     }
+}
+
+void RectTransform_INTERNAL_CALL_GetWorldCorners(RectTransform* self, Vector3* corners)
+{
+    ::RectTransform& rectTransform = Self(self);
+    const Rectf& r = rectTransform.GetRect();
+    Vector3f points[4];
+    WorldCorners(rectTransform, r, points);
     for (int i = 0; i < 4; ++i)
         corners[i] = Vector3(points[i].x, points[i].y, points[i].z);
+}
+
+// RectTransform.GetCornerBoundsIn: the space's world-to-local matrix first
+// (copied, as the managed property returns it), then this rect, as the
+// managed code it stands for reads them. Each corner goes through the
+// managed Matrix4x4.MultiplyPoint3x4 sums in their order. What is kept is
+// valid while both matrix versions (which follow every change of the two
+// chains) and this rect are the same.
+void RectTransform_INTERNAL_CALL_GetCornerBoundsIn(RectTransform* self, RectTransform* space,
+                                                   CornerBoundsInSpace* bounds)
+{
+    ::RectTransform& spaceTransform = Self(space);
+    uint64_t spaceVersion = 0;
+    const Matrix4x4f m = spaceTransform.GetWorldToLocalMatrix(spaceVersion);
+    ::RectTransform& rectTransform = Self(self);
+    const Rectf r = rectTransform.GetRect();
+    uint64_t rectVersion = 0;
+    rectTransform.GetWorldToLocalMatrix(rectVersion);
+    if (bounds->madeForRect == &rectTransform && bounds->madeForSpace == &spaceTransform &&
+        bounds->rectVersion == rectVersion && bounds->spaceVersion == spaceVersion &&
+        bounds->madeFromRect.x == r.x && bounds->madeFromRect.y == r.y && bounds->madeFromRect.width == r.width &&
+        bounds->madeFromRect.height == r.height)
+        return;
+
+    Vector3f points[4];
+    WorldCorners(rectTransform, r, points);
+    const float large = std::numeric_limits<float>::max();
+    Vector3f lo(large, large, large);
+    Vector3f hi(-large, -large, -large);
+    for (const Vector3f& p : points)
+    {
+        const Vector3f v(((m.Get(0, 0) * p.x + m.Get(0, 1) * p.y) + m.Get(0, 2) * p.z) + m.Get(0, 3),
+                         ((m.Get(1, 0) * p.x + m.Get(1, 1) * p.y) + m.Get(1, 2) * p.z) + m.Get(1, 3),
+                         ((m.Get(2, 0) * p.x + m.Get(2, 1) * p.y) + m.Get(2, 2) * p.z) + m.Get(2, 3));
+        lo = Vector3f(v.x < lo.x ? v.x : lo.x, v.y < lo.y ? v.y : lo.y, v.z < lo.z ? v.z : lo.z);
+        hi = Vector3f(v.x > hi.x ? v.x : hi.x, v.y > hi.y ? v.y : hi.y, v.z > hi.z ? v.z : hi.z);
+    }
+    bounds->min = Vector3(lo.x, lo.y, lo.z);
+    bounds->max = Vector3(hi.x, hi.y, hi.z);
+    bounds->madeForRect = &rectTransform;
+    bounds->madeForSpace = &spaceTransform;
+    bounds->rectVersion = rectVersion;
+    bounds->spaceVersion = spaceVersion;
+    bounds->madeFromRect = Rect(r.x, r.y, r.width, r.height);
 }
 
 // RectTransform.SendReapplyDrivenProperties with the transform's handle; a
@@ -108,6 +163,8 @@ void RegisterRectTransformBindings()
     ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_set_anchorMax", RectTransform_INTERNAL_set_anchorMax);
     ORVEX_REGISTER(RectTransform_AnchorPair, "INTERNAL_SetAnchors", RectTransform_INTERNAL_SetAnchors);
     ORVEX_REGISTER(RectTransform_CornerCall, "INTERNAL_CALL_GetWorldCorners", RectTransform_INTERNAL_CALL_GetWorldCorners);
+    ORVEX_REGISTER(RectTransform_CornerBoundsCall, "INTERNAL_CALL_GetCornerBoundsIn",
+                   RectTransform_INTERNAL_CALL_GetCornerBoundsIn);
     ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_get_anchoredPosition",
                    RectTransform_INTERNAL_get_anchoredPosition);
     ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_set_anchoredPosition",
