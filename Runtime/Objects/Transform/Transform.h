@@ -133,7 +133,9 @@ public:
     // matrix of any transform has had, which changes exactly when the matrix
     // is made again (after a change of the local state or parent link of
     // this transform or an ancestor). Callers that keep a result made from
-    // the matrix compare the version to know whether it still holds.
+    // the matrix compare the version to know whether it still holds. Both
+    // world-to-local forms make the kept matrices on first use after a
+    // change, so they are for the main thread.
     const Matrix4x4f& GetWorldToLocalMatrix(uint64_t& version) const;
     Matrix4x4f GetLocalToWorldMatrixNoScale() const;
     Matrix4x4f GetWorldToLocalMatrixNoScale() const;
