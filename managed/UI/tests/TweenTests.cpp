@@ -191,8 +191,13 @@ TEST_F(TweenTest, RunInAnUpdateReplacesTheRunningTweenFromThatFrameOn)
     // Run before the frame's coroutine pass, whose step of the old tween was
     // due: the new tween sends its first value only in that frame.
     const FloatTween next = Shifted(Floats(0.25f));
+    // Once; the receiver stays set (clearing it from inside would destroy the
+    // function while it runs).
+    bool ran = false;
     TweenHost::onUpdate() = [&] {
-        TweenHost::onUpdate() = nullptr;
+        if (ran)
+            return;
+        ran = true;
         runner->Run(next);
     };
     m_World->Step(1);
@@ -214,7 +219,6 @@ TEST_F(TweenTest, RunFromTheTweensOwnReceiverPlaysTheNewTweenToItsEnd)
         TweenHost::onFloat() = [&](float) {
             if (++received != trigger)
                 return;
-            TweenHost::onFloat() = nullptr;
             runner->Run(next);
         };
         runner->Run(Floats(0.05f));
