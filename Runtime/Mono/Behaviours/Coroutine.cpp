@@ -103,14 +103,20 @@ Coroutine* Coroutine::Create(MonoBehaviour& owner, ScriptingObjectPtr enumerator
     return count >= 2 ? coroutine : nullptr;
 }
 
+// A call on the enumerator whose exception is logged against the owner.
+void Coroutine::PrepareEnumeratorCall(ScriptingInvocation& invocation) const
+{
+    invocation.object = m_Enumerator;
+    invocation.contextInstanceID = OwnerInstanceID(m_Owner);
+    invocation.logException = true;
+}
+
 void Coroutine::Run()
 {
     m_NextFrameWait = false;
     ++m_RefCount;
     ScriptingInvocation moveNext(m_MoveNext);
-    moveNext.object = m_Enumerator;
-    moveNext.contextInstanceID = OwnerInstanceID(m_Owner);
-    moveNext.logException = true;
+    PrepareEnumeratorCall(moveNext);
     ScriptingExceptionPtr exception = nullptr;
     const bool goesOn = moveNext.InvokeBool(&exception) && exception == nullptr;
 
@@ -171,9 +177,7 @@ void Coroutine::StepAgainInPlace()
     m_ResumeFrame = ReadDelayedCallClocks().frameCount + 1;
     ++m_RefCount;
     ScriptingInvocation moveNext(m_MoveNext);
-    moveNext.object = m_Enumerator;
-    moveNext.contextInstanceID = OwnerInstanceID(m_Owner);
-    moveNext.logException = true;
+    PrepareEnumeratorCall(moveNext);
     ScriptingExceptionPtr exception = nullptr;
     const bool goesOn = moveNext.InvokeBool(&exception) && exception == nullptr;
     // Stopped in the step: its wait went with it.

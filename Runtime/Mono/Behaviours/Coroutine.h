@@ -20,6 +20,7 @@
 
 class AsyncOperation;
 class MonoBehaviour;
+class ScriptingInvocation;
 
 class Coroutine
 {
@@ -77,6 +78,7 @@ public:
     int32_t m_ResumeFrame = 0;
 
 private:
+    void PrepareEnumeratorCall(ScriptingInvocation& invocation) const;
     void ProcessCurrent();
     void HandleYield(ScriptingObjectPtr value);
     void ScheduleContinue(int32_t mode, float delay);
