@@ -79,7 +79,11 @@ public:
 private:
     static void OnAnimatorEvent(void* userData, Object* sender, int kind);
     bool BuildBoneMatrixJob(SkinningJobData* job, JobBatchDispatcher* dispatcher);
-    int ActiveBlendShapeWeightCount() const;
+    // The forms below take the mesh the caller resolved, so that one
+    // preparation looks the mesh up once.
+    bool CalculateBoneMatrices(Mesh* mesh, Matrix4x4f* out, int count);
+    bool CalculateSkinMatrices(Mesh* mesh, const Matrix4x4f& root, Matrix4x4f* out, int count);
+    int ActiveBlendShapeWeightCount(Mesh* mesh) const;
     int BonesPerVertexSetting() const;
 
     PPtr<Mesh> m_Mesh;

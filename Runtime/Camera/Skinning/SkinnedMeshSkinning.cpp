@@ -196,7 +196,11 @@ bool SkinnedMeshRenderer::BuildBoneMatrixJob(SkinningJobData* job, JobBatchDispa
 
 bool SkinnedMeshRenderer::CalculateBoneMatrices(Matrix4x4f* out, int count)
 {
-    Mesh* mesh = GetMesh();
+    return CalculateBoneMatrices(GetMesh(), out, count);
+}
+
+bool SkinnedMeshRenderer::CalculateBoneMatrices(Mesh* mesh, Matrix4x4f* out, int count)
+{
     if (m_Bones.empty() && mesh != nullptr && mesh->GetBindPoseCount() > 0)
     {
         if (m_SkeletonIndices.empty())
@@ -229,16 +233,19 @@ bool SkinnedMeshRenderer::CalculateBoneMatrices(Matrix4x4f* out, int count)
 
 bool SkinnedMeshRenderer::CalculateSkinMatrices(const Matrix4x4f& root, Matrix4x4f* out, int count)
 {
-    Mesh* mesh = GetMesh();
-    if (mesh == nullptr || count > mesh->GetBindPoseCount() || !CalculateBoneMatrices(out, count))
+    return CalculateSkinMatrices(GetMesh(), root, out, count);
+}
+
+bool SkinnedMeshRenderer::CalculateSkinMatrices(Mesh* mesh, const Matrix4x4f& root, Matrix4x4f* out, int count)
+{
+    if (mesh == nullptr || count > mesh->GetBindPoseCount() || !CalculateBoneMatrices(mesh, out, count))
         return false;
     MultiplyMatrixArrayWithBase4x4(&root, out, mesh->GetBindPoses().data(), out, count);
     return true;
 }
 
-int SkinnedMeshRenderer::ActiveBlendShapeWeightCount() const
+int SkinnedMeshRenderer::ActiveBlendShapeWeightCount(Mesh* mesh) const
 {
-    Mesh* mesh = GetMesh();
     const int channels = mesh != nullptr ? static_cast<int>(mesh->GetBlendShapeData().channels.size()) : 0;
     int active = std::min(channels, static_cast<int>(m_BlendShapeWeights.size()));
     while (active > 0 && !(m_BlendShapeWeights[active - 1] > kBlendShapeWeightEpsilon))
@@ -261,7 +268,7 @@ SkinningJobData* SkinnedMeshRenderer::PrepareSkinning(int flags, JobBatchDispatc
         return nullptr;
     SharedMeshData& shared = mesh->GetSharedMeshData();
     int bones = mesh->GetBindPoseCount();
-    const int active = ActiveBlendShapeWeightCount();
+    const int active = ActiveBlendShapeWeightCount(mesh);
     const bool hasWeights = !shared.GetBoneWeights().empty();
 
     // Bone indices come from files: one outside the bind poses (or any
@@ -311,7 +318,7 @@ SkinningJobData* SkinnedMeshRenderer::PrepareSkinning(int flags, JobBatchDispatc
         const Matrix4x4f rootMatrix = root != nullptr ? root->GetWorldToLocalMatrixNoScale() : Matrix4x4f::identity;
         bool built = job->boneWeights != nullptr;
         if (built && !m_Bones.empty())
-            built = CalculateSkinMatrices(rootMatrix, job->skinMatrices, bones);
+            built = CalculateSkinMatrices(mesh, rootMatrix, job->skinMatrices, bones);
         else if (built && !m_SkeletonIndices.empty())
             built = BuildBoneMatrixJob(job, dispatcher);
         if (!built)
@@ -408,7 +415,7 @@ SkinningJobData* SkinnedMeshRenderer::PrepareSkinningWithMatrix(const Matrix4x4f
             const Matrix4x4f noScale = root->GetWorldToLocalMatrixNoScale();
             MultiplyMatrices4x4(&matrix, &noScale, &rootMatrix);
         }
-        if (job->boneWeights == nullptr || !CalculateSkinMatrices(rootMatrix, job->skinMatrices, bones))
+        if (job->boneWeights == nullptr || !CalculateSkinMatrices(mesh, rootMatrix, job->skinMatrices, bones))
         {
             SkinningJobData::Destroy(job);
             return nullptr;
