@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Culling/FrustumCullLanes.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RendererScene.h"
 
@@ -86,21 +87,42 @@ void CullNodeRangeByLayerAndLOD(const SceneCullingParameters& params, const Scen
     out.size = count;
 }
 
+static_assert(kMaxCullingPlaneBlocks * 4 <= kWideFrustumMaxLanes, "the wide frustum test takes every plane pack");
+
 void CullIndexListByFrustum(const SceneCullingParameters& params, const AABB* bounds, IndexList& list)
 {
-    if (params.planePackLanes == 0)
+    const int lanes = params.planePackLanes;
+    if (lanes == 0)
         return;
-    Compact(list, [&](int32_t index) {
-        return TestAABBAgainstPlanesSoA(bounds[index], params.planePacks, params.planePackLanes);
-    });
+    // Eight boxes at a time where the processor can, the rest one at a time.
+    int32_t groups = HasWideFrustumTest() ? list.size / 8 : 0;
+    int32_t kept = groups > 0 ? CullIndexGroupsByPlanesWide(bounds, list.indices, groups, params.planePacks, lanes) : 0;
+    for (int32_t i = groups * 8; i < list.size; ++i)
+    {
+        const int32_t index = list.indices[i];
+        if (TestAABBAgainstPlanesSoA(bounds[index], params.planePacks, lanes))
+            list.indices[kept++] = index;
+    }
+    list.size = kept;
 }
 
 void CullAABBRangeByFrustum(IndexList& out, const SceneCullingParameters& params, const AABB* bounds, int32_t first,
                             int32_t end)
 {
+    const int lanes = params.planePackLanes;
     int32_t count = out.size;
-    for (int32_t i = first; i < end; ++i)
-        if (params.planePackLanes == 0 || TestAABBAgainstPlanesSoA(bounds[i], params.planePacks, params.planePackLanes))
+    if (lanes == 0)
+    {
+        for (int32_t i = first; i < end; ++i)
+            out.indices[count++] = i;
+        out.size = count;
+        return;
+    }
+    const int32_t groups = HasWideFrustumTest() && end > first ? (end - first) / 8 : 0;
+    if (groups > 0)
+        count += CullBoxGroupsByPlanesWide(bounds, first, groups, out.indices + count, params.planePacks, lanes);
+    for (int32_t i = first + groups * 8; i < end; ++i)
+        if (TestAABBAgainstPlanesSoA(bounds[i], params.planePacks, lanes))
             out.indices[count++] = i;
     out.size = count;
 }

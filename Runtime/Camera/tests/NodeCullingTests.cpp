@@ -2,6 +2,7 @@
 // light lists.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -85,6 +86,59 @@ TEST(NodeCulling, NoPlanesKeepEveryNodeAndPlanesCompactInOrder)
     IndexList empty{f.indices.data(), 0};
     CullIndexListByFrustum(params, f.bounds.data(), empty);
     EXPECT_EQ(0, empty.size);
+}
+
+// The list and range forms keep exactly the boxes the one-box test keeps, for
+// every list length around the eight-box groups and any plane count, with
+// boxes touching planes, degenerate, huge and not-a-number.
+TEST(NodeCulling, FrustumFormsKeepWhatTheOneBoxTestKeeps)
+{
+    uint32_t state = 2024;
+    auto next = [&state](float low, float high) {
+        state = state * 1664525u + 1013904223u;
+        return low + (high - low) * float(state >> 8) / float(1u << 24);
+    };
+    std::vector<AABB> bounds;
+    for (int i = 0; i < 203; ++i)
+        bounds.emplace_back(Vector3f(next(-30, 30), next(-30, 30), next(-30, 30)),
+                            Vector3f(next(0, 6), next(0, 6), next(0, 6)));
+    bounds[3] = AABB(Vector3f(20, 0, 0), Vector3f(0, 0, 0));     // on the x = 20 plane
+    bounds[9] = AABB(Vector3f(25, 0, 0), Vector3f(5, 0, 0));     // touching it from outside
+    bounds[17] = AABB(Vector3f(0, 0, 0), Vector3f(1e30f, 1e30f, 1e30f));
+    bounds[18].m_Center.x = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Plane> planes = {Plane(Vector3f(-1, 0, 0), 20.0f), Plane(Vector3f(0, 1, 0), 10.0f)};
+    for (int i = 0; i < 8; ++i)
+    {
+        Vector3f normal(next(-1, 1), next(-1, 1), next(-1, 1));
+        planes.push_back(Plane(normal * (1.0f / Magnitude(normal)), next(-5, 25)));
+    }
+    for (int planeCount : {1, 4, 6, 7, 10})
+    {
+        SceneCullingParameters params;
+        params.SetCullingPlanes(planes.data(), planeCount);
+        for (int count : {0, 1, 7, 8, 9, 16, 23, 64, 203})
+        {
+            std::vector<int32_t> expected;
+            for (int32_t i = 0; i < count; ++i)
+                if (TestAABBAgainstPlanesSoA(bounds[size_t(i)], params.planePacks, params.planePackLanes))
+                    expected.push_back(i);
+            // A list in reverse order, so that kept entries move forward.
+            std::vector<int32_t> indices(static_cast<size_t>(count));
+            for (int32_t i = 0; i < count; ++i)
+                indices[size_t(i)] = count - 1 - i;
+            IndexList list{indices.data(), count};
+            CullIndexListByFrustum(params, bounds.data(), list);
+            std::vector<int32_t> reversed(expected.rbegin(), expected.rend());
+            EXPECT_EQ(reversed, NodeFixture::Kept(list)) << planeCount << " planes, " << count << " boxes";
+            // The range form appends after what the list holds.
+            std::vector<int32_t> storage(size_t(count) + 2, -7);
+            IndexList out{storage.data(), 2};
+            CullAABBRangeByFrustum(out, params, bounds.data(), 0, count);
+            std::vector<int32_t> appended(storage.begin() + 2, storage.begin() + out.size);
+            EXPECT_EQ(expected, appended) << planeCount << " planes, " << count << " boxes";
+            EXPECT_EQ(-7, storage[0]);
+        }
+    }
 }
 
 TEST(NodeCulling, LayerMaskRendererDisabledAndLOD)
