@@ -430,9 +430,17 @@ const Matrix4x4f& Camera::GetWorldToClipMatrix() const
 
 Matrix4x4f Camera::GetCameraToWorldMatrix() const
 {
-    Matrix4x4f result;
-    InvertMatrix4x4General(GetWorldToCameraMatrix(), result);
-    return result;
+    // Kept while the world-to-camera matrix stays the same, as the inverse
+    // for unprojecting is: scripts map many points a frame.
+    const Matrix4x4f& worldToCamera = GetWorldToCameraMatrix();
+    if (!m_CameraToWorldCached || std::memcmp(&m_CameraToWorldSource, &worldToCamera, sizeof(Matrix4x4f)) != 0)
+    {
+        // A matrix without an inverse gives what the inversion leaves, every time.
+        InvertMatrix4x4General(worldToCamera, m_CameraToWorldMatrix);
+        m_CameraToWorldSource = worldToCamera;
+        m_CameraToWorldCached = true;
+    }
+    return m_CameraToWorldMatrix;
 }
 
 void Camera::SetWorldToCameraMatrix(const Matrix4x4f& matrix)

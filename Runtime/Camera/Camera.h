@@ -321,6 +321,10 @@ private:
     mutable Matrix4x4f m_ClipToWorldSource;
     mutable bool m_ClipToWorldCached = false;
     mutable bool m_ClipToWorldInvertible = false;
+    // The inverse of the world-to-camera matrix it was made from.
+    mutable Matrix4x4f m_CameraToWorldMatrix;
+    mutable Matrix4x4f m_CameraToWorldSource;
+    mutable bool m_CameraToWorldCached = false;
     float m_FieldOfView;
     PPtr<RenderTexture> m_TargetTexture;
     RenderSurfaceBase* m_ColorSurfaces[kMaxColorSurfaces];

@@ -173,6 +173,36 @@ TEST_F(CameraTest, ScreenToWorldPointRoundTrips)
     }
 }
 
+// The kept camera-to-world inverse follows every change of the view: a move,
+// a turn and an explicit world-to-camera matrix, each after a first use.
+TEST_F(CameraTest, CameraToWorldFollowsTheView)
+{
+    Camera& camera = Make();
+    Transform& transform = camera.GetGameObject().GetTransform();
+    auto expectInverse = [&camera](const char* step) {
+        Matrix4x4f expected;
+        InvertMatrix4x4General(camera.GetWorldToCameraMatrix(), expected);
+        const Matrix4x4f kept = camera.GetCameraToWorldMatrix();
+        EXPECT_EQ(0, std::memcmp(&expected, &kept, sizeof(Matrix4x4f))) << step;
+    };
+    expectInverse("first use");
+    transform.SetPosition(Vector3f(2.0f, -1.0f, 4.0f));
+    expectInverse("moved");
+    EXPECT_NEAR(4.0f, camera.GetCameraToWorldMatrix().GetPosition().z, 1e-5f);
+    transform.SetRotation(Quaternionf(0.0f, 0.70710678f, 0.0f, 0.70710678f));
+    expectInverse("turned");
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(0.0f, 0.0f, -7.0f));
+    camera.SetWorldToCameraMatrix(view);
+    expectInverse("explicit matrix");
+    EXPECT_NEAR(7.0f, camera.GetCameraToWorldMatrix().GetPosition().z, 1e-5f);
+    // A screen point maps through the new view.
+    bool ok = false;
+    const Vector3f world = camera.ScreenToWorldPoint(Vector3f(512.0f, 384.0f, 3.0f), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_NEAR(4.0f, world.z, 1e-3f);
+}
+
 TEST_F(CameraTest, TransformChangeRebuildsTheMatrices)
 {
     Camera& camera = Make();
