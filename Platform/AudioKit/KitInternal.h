@@ -77,6 +77,9 @@ void KitDelete(T* object)
 bool ConsumeFault(KitCall call, Result* result);
 // Adds a channel call to the test call log while it records.
 void LogChannelCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Whether channel calls are being recorded: callers that build text for the
+// record check it first.
+bool ChannelCallsRecorded();
 // Blocks the loader thread while a test holds it (until the loader stops).
 void WaitWhileLoaderHeld(const bool& stop, std::unique_lock<std::mutex>& lock);
 

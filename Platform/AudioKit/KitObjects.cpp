@@ -661,7 +661,8 @@ Result Channel::setChannelGroup(ChannelGroup* group)
 
 Result Channel::set3DAttributes(const Vector* position, const Vector* velocity)
 {
-    LogChannelCall("set3DAttributes %s %s", FormatVector(position).c_str(), FormatVector(velocity).c_str());
+    if (ChannelCallsRecorded())
+        LogChannelCall("set3DAttributes %s %s", FormatVector(position).c_str(), FormatVector(velocity).c_str());
     KitLock lock(m_Impl->system->mutex);
     Result result;
     Channel::Impl* c = Resolve(this, &result);
@@ -717,7 +718,8 @@ Result Channel::set3DSpread(float angle)
 
 Result Channel::set3DConeOrientation(const Vector* orientation)
 {
-    LogChannelCall("set3DConeOrientation %s", FormatVector(orientation).c_str());
+    if (ChannelCallsRecorded())
+        LogChannelCall("set3DConeOrientation %s", FormatVector(orientation).c_str());
     if (orientation == nullptr)
         return kErrInvalidParam;
     CHANNEL_CALL(c->coneOrientation = *orientation);

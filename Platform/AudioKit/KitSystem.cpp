@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
@@ -28,7 +29,8 @@ struct TestSwitches
     int driverCount = 0;
     int driverSpeakerMode = 2;
     OutputType driverOutput = kOutputManual;
-    bool recordChannelCalls = false;
+    // Read without the lock first: channel calls are frequent, recording rare.
+    std::atomic<bool> recordChannelCalls{false};
     std::vector<std::string> channelCalls;
     bool loaderHeld = false;
     std::condition_variable loaderReleased;
@@ -235,11 +237,18 @@ void SignalDeviceListChanged(System* system)
     system->impl()->deviceListChanged = true;
 }
 
+bool ChannelCallsRecorded()
+{
+    return Switches().recordChannelCalls.load(std::memory_order_relaxed);
+}
+
 void LogChannelCall(const char* format, ...)
 {
     TestSwitches& switches = Switches();
+    if (!switches.recordChannelCalls.load(std::memory_order_relaxed))
+        return;
     std::lock_guard<std::mutex> lock(switches.mutex);
-    if (!switches.recordChannelCalls)
+    if (!switches.recordChannelCalls.load(std::memory_order_relaxed))
         return;
     char text[256];
     va_list arguments;
