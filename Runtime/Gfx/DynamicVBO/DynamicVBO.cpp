@@ -11,9 +11,11 @@ namespace
 {
 // The frame number (all 32 bits; stamps carry the low 31), the chunk counter
 // of the current frame, and the counter of buffers made off the main thread.
-std::atomic<uint32_t> s_FrameNumber{0};
-std::atomic<int32_t> s_MainThreadChunkID{0};
-int32_t s_RenderThreadChunkID = 0;
+// Each on a cache line of its own: threads taking handles all write the chunk
+// counter, and the frame number they read beside it must not travel with it.
+alignas(64) std::atomic<uint32_t> s_FrameNumber{0};
+alignas(64) std::atomic<int32_t> s_MainThreadChunkID{0};
+alignas(64) int32_t s_RenderThreadChunkID = 0;
 constexpr int32_t kRenderThreadFrameTag = static_cast<int32_t>(0x80000000u);
 } // namespace
 
