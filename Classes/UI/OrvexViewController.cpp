@@ -8,7 +8,9 @@
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrientationHelpers.h"
 #include "Platform/iOS/Foundation/Bundle.h"
+#include "Platform/iOS/UIKit/Application.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/iOS/Screen/ScreenManagerIPhone.h"
 #include "Runtime/iOS/Shell/CoreEntries.h"
 
@@ -38,6 +40,57 @@ void LayoutView(ios::UIView* view)
         game->layoutSubviews();
 }
 
+// The rotation handlers of OrvexViewControllerBase, installed in its class
+// record. On system version 8.0 and later only the size transition:
+void ViewWillTransitionToSize(ios::UIViewController* self, ios::CGSize size,
+                              ios::UIViewControllerTransitionCoordinator* coordinator)
+{
+    const int current = ClampOrientation(self->interfaceOrientation());
+    const AffineTransform transform =
+        coordinator != nullptr ? FromPlatform(coordinator->targetTransform()) : AffineTransform{0, 0, 0, 0, 0, 0};
+    const int next = ClampOrientation(OrientationAfterTransform(current, transform));
+    // A rotation to an orientation this controller does not take is ignored,
+    // without the platform's own handling.
+    if ((self->supportedInterfaceOrientations() & (1 << next)) == 0)
+        return;
+    ios::SetViewAnimationsEnabled(GetUseOSAutorotation());
+    KeyboardDelegate::StartReorientation();
+    if (OrvexAppController* app = GetAppController())
+        app->interfaceWillChangeOrientationTo(next);
+    if (coordinator != nullptr)
+        coordinator->animateAlongsideTransition(nullptr, [self, current] {
+            LayoutView(self->view());
+            if (OrvexAppController* controller = GetAppController())
+                controller->interfaceDidChangeOrientationFrom(current);
+            KeyboardDelegate::FinishReorientation();
+            ios::SetViewAnimationsEnabled(true);
+        });
+    self->ios::UIViewController::viewWillTransitionToSize(size, coordinator);
+}
+
+// Before 8.0 the will and did rotate handlers, which post the orientation
+// notifications.
+void WillRotateToInterfaceOrientation(ios::UIViewController* self, int orientation, double duration)
+{
+    ios::SetViewAnimationsEnabled(GetUseOSAutorotation());
+    if (OrvexAppController* app = GetAppController())
+        app->interfaceWillChangeOrientationTo(orientation);
+    KeyboardDelegate::StartReorientation();
+    PostViewControllerNotification(kOrvexInterfaceWillChangeOrientation);
+    self->ios::UIViewController::willRotateToInterfaceOrientation(orientation, duration);
+}
+
+void DidRotateFromInterfaceOrientation(ios::UIViewController* self, int orientation)
+{
+    LayoutView(self->view());
+    if (OrvexAppController* app = GetAppController())
+        app->interfaceDidChangeOrientationFrom(orientation);
+    KeyboardDelegate::FinishReorientation();
+    ios::SetViewAnimationsEnabled(true);
+    PostViewControllerNotification(kOrvexInterfaceDidChangeOrientation);
+    self->ios::UIViewController::didRotateFromInterfaceOrientation(orientation);
+}
+
 void Dispatch(void* observer, const ios::Notification& notification)
 {
     ViewControllerListener* listener = static_cast<ViewControllerListener*>(observer);
@@ -59,7 +112,80 @@ void Dispatch(void* observer, const ios::Notification& notification)
 }
 } // namespace
 
+void ObjCSetKnownInstanceMethod(ios::ViewControllerClass* klass, const char* selector, ios::IMP implementation)
+{
+    ios::Method* method = klass != nullptr ? klass->GetInstanceMethod(selector) : nullptr;
+    if (method == nullptr)
+    {
+        ErrorString("m");
+        return;
+    }
+    if (!klass->AddMethod(selector, implementation, method->types.c_str()))
+        ios::SetMethodImplementation(method, implementation);
+}
+
+void InstallRotationHandlers(ios::ViewControllerClass* klass, ios::WillRotateToInterfaceOrientationIMP willRotate,
+                             ios::DidRotateFromInterfaceOrientationIMP didRotate,
+                             ios::ViewWillTransitionToSizeIMP transition)
+{
+    if (transition != nullptr && CompareVersionTexts(ios::GetSystemVersion().c_str(), "8.0") >= 0)
+    {
+        ObjCSetKnownInstanceMethod(klass, ios::kViewWillTransitionToSizeSelector,
+                                   reinterpret_cast<ios::IMP>(transition));
+        return;
+    }
+    // A missing handler leaves the class's present one.
+    if (willRotate != nullptr)
+        ObjCSetKnownInstanceMethod(klass, ios::kWillRotateToInterfaceOrientationSelector,
+                                   reinterpret_cast<ios::IMP>(willRotate));
+    if (didRotate != nullptr)
+        ObjCSetKnownInstanceMethod(klass, ios::kDidRotateFromInterfaceOrientationSelector,
+                                   reinterpret_cast<ios::IMP>(didRotate));
+}
+
 void PostViewControllerNotification(const char* name) { ios::PostNotification(ios::Notification{name, nullptr, {}}); }
+
+OrvexViewControllerBase::OrvexViewControllerBase()
+{
+    InstallRotationHandlers(Class(), &WillRotateToInterfaceOrientation, &DidRotateFromInterfaceOrientation,
+                            &ViewWillTransitionToSize);
+}
+
+ios::ViewControllerClass* OrvexViewControllerBase::Class()
+{
+    static ios::ViewControllerClass klass("OrvexViewControllerBase", ios::UIViewController::Class());
+    return &klass;
+}
+
+ios::ViewControllerClass* OrvexDefaultViewController::Class()
+{
+    static ios::ViewControllerClass klass("OrvexDefaultViewController", OrvexViewControllerBase::Class());
+    return &klass;
+}
+
+ios::ViewControllerClass* OrvexPortraitOnlyViewController::Class()
+{
+    static ios::ViewControllerClass klass("OrvexPortraitOnlyViewController", OrvexViewControllerBase::Class());
+    return &klass;
+}
+
+ios::ViewControllerClass* OrvexPortraitUpsideDownOnlyViewController::Class()
+{
+    static ios::ViewControllerClass klass("OrvexPortraitUpsideDownOnlyViewController", OrvexViewControllerBase::Class());
+    return &klass;
+}
+
+ios::ViewControllerClass* OrvexLandscapeLeftOnlyViewController::Class()
+{
+    static ios::ViewControllerClass klass("OrvexLandscapeLeftOnlyViewController", OrvexViewControllerBase::Class());
+    return &klass;
+}
+
+ios::ViewControllerClass* OrvexLandscapeRightOnlyViewController::Class()
+{
+    static ios::ViewControllerClass klass("OrvexLandscapeRightOnlyViewController", OrvexViewControllerBase::Class());
+    return &klass;
+}
 
 bool OrvexViewControllerBase::prefersStatusBarHidden() const
 {
@@ -89,56 +215,6 @@ void OrvexViewControllerBase::viewWillAppear(bool) { PostViewControllerNotificat
 void OrvexViewControllerBase::viewDidAppear(bool) { PostViewControllerNotification(kOrvexViewDidAppear); }
 void OrvexViewControllerBase::viewWillDisappear(bool) { PostViewControllerNotification(kOrvexViewWillDisappear); }
 void OrvexViewControllerBase::viewDidDisappear(bool) { PostViewControllerNotification(kOrvexViewDidDisappear); }
-
-void OrvexViewControllerBase::viewWillTransitionToSize(ios::CGSize,
-                                                       ios::UIViewControllerTransitionCoordinator* coordinator)
-{
-    if (!GetOrvexShellState().osVersion8)
-        return;
-    const int current = ClampOrientation(interfaceOrientation());
-    const AffineTransform transform =
-        coordinator != nullptr ? FromPlatform(coordinator->targetTransform()) : AffineTransform{0, 0, 0, 0, 0, 0};
-    const int next = ClampOrientation(OrientationAfterTransform(current, transform));
-    // A rotation to an orientation this controller does not take is ignored.
-    if ((supportedInterfaceOrientations() & (1 << next)) == 0)
-        return;
-    ios::SetViewAnimationsEnabled(GetUseOSAutorotation());
-    KeyboardDelegate::StartReorientation();
-    OrvexAppController* app = GetAppController();
-    if (app != nullptr)
-        app->interfaceWillChangeOrientationTo(next);
-    if (coordinator != nullptr)
-        coordinator->animateAlongsideTransition(nullptr, [this, current] {
-            LayoutView(view());
-            if (OrvexAppController* controller = GetAppController())
-                controller->interfaceDidChangeOrientationFrom(current);
-            KeyboardDelegate::FinishReorientation();
-            ios::SetViewAnimationsEnabled(true);
-        });
-}
-
-void OrvexViewControllerBase::willRotateToInterfaceOrientation(int orientation, double)
-{
-    if (GetOrvexShellState().osVersion8)
-        return;
-    ios::SetViewAnimationsEnabled(GetUseOSAutorotation());
-    if (OrvexAppController* app = GetAppController())
-        app->interfaceWillChangeOrientationTo(orientation);
-    KeyboardDelegate::StartReorientation();
-    PostViewControllerNotification(kOrvexInterfaceWillChangeOrientation);
-}
-
-void OrvexViewControllerBase::didRotateFromInterfaceOrientation(int orientation)
-{
-    if (GetOrvexShellState().osVersion8)
-        return;
-    LayoutView(view());
-    if (OrvexAppController* app = GetAppController())
-        app->interfaceDidChangeOrientationFrom(orientation);
-    KeyboardDelegate::FinishReorientation();
-    ios::SetViewAnimationsEnabled(true);
-    PostViewControllerNotification(kOrvexInterfaceDidChangeOrientation);
-}
 
 int OrvexDefaultViewController::supportedInterfaceOrientations() const
 {
@@ -197,3 +273,17 @@ void RegisterViewControllerListener(ViewControllerListener* listener)
 }
 
 void UnregisterViewControllerListener(ViewControllerListener* listener) { ios::RemoveObserver(listener); }
+
+void AttemptRotationToDeviceOrientation() { ios::AttemptRotationToDeviceOrientation(); }
+
+namespace
+{
+// The screen manager reaches the entry through the player's service hooks.
+struct RotationEntryInstaller
+{
+    RotationEntryInstaller()
+    {
+        GetPlayerServiceHooks().attemptRotationToDeviceOrientation = &AttemptRotationToDeviceOrientation;
+    }
+} s_RotationEntryInstaller;
+} // namespace

@@ -22,6 +22,13 @@ void PostViewControllerNotification(const char* name);
 class OrvexViewControllerBase : public ios::UIViewController
 {
 public:
+    // Installs the rotation handlers in this class's record (at every
+    // construction): on system version 8.0 and later the size transition,
+    // before it the will and did rotate handlers (which alone post the
+    // orientation notifications).
+    OrvexViewControllerBase();
+    static ios::ViewControllerClass* Class();
+    ios::ViewControllerClass* GetClass() const override { return Class(); }
     bool shouldAutorotate() const override { return true; }
     // The Info.plist "UIStatusBarHidden", YES when missing (kept after the first answer).
     bool prefersStatusBarHidden() const override;
@@ -32,13 +39,6 @@ public:
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
-    // Rotation: on system version 8.0 and later the transition, before it
-    // the will and did rotate calls (which alone post the orientation
-    // notifications).
-    void viewWillTransitionToSize(ios::CGSize size, ios::UIViewControllerTransitionCoordinator* coordinator) override;
-    void willRotateToInterfaceOrientation(int orientation, double duration) override;
-    void didRotateFromInterfaceOrientation(int orientation) override;
-
     // Forgets the cached status-bar answers (tests).
     static void ResetStatusBarCache();
 };
@@ -46,12 +46,16 @@ public:
 class OrvexDefaultViewController : public OrvexViewControllerBase
 {
 public:
+    static ios::ViewControllerClass* Class();
+    ios::ViewControllerClass* GetClass() const override { return Class(); }
     int supportedInterfaceOrientations() const override;
 };
 
 class OrvexPortraitOnlyViewController : public OrvexViewControllerBase
 {
 public:
+    static ios::ViewControllerClass* Class();
+    ios::ViewControllerClass* GetClass() const override { return Class(); }
     int supportedInterfaceOrientations() const override { return 2; }
     void viewWillAppear(bool animated) override;
 };
@@ -59,6 +63,8 @@ public:
 class OrvexPortraitUpsideDownOnlyViewController : public OrvexViewControllerBase
 {
 public:
+    static ios::ViewControllerClass* Class();
+    ios::ViewControllerClass* GetClass() const override { return Class(); }
     int supportedInterfaceOrientations() const override { return 4; }
     void viewWillAppear(bool animated) override;
 };
@@ -66,6 +72,8 @@ public:
 class OrvexLandscapeLeftOnlyViewController : public OrvexViewControllerBase
 {
 public:
+    static ios::ViewControllerClass* Class();
+    ios::ViewControllerClass* GetClass() const override { return Class(); }
     int supportedInterfaceOrientations() const override { return 16; }
     void viewWillAppear(bool animated) override;
 };
@@ -73,6 +81,8 @@ public:
 class OrvexLandscapeRightOnlyViewController : public OrvexViewControllerBase
 {
 public:
+    static ios::ViewControllerClass* Class();
+    ios::ViewControllerClass* GetClass() const override { return Class(); }
     int supportedInterfaceOrientations() const override { return 8; }
     void viewWillAppear(bool animated) override;
 };
@@ -91,3 +101,18 @@ struct ViewControllerListener
 };
 void RegisterViewControllerListener(ViewControllerListener* listener);
 void UnregisterViewControllerListener(ViewControllerListener* listener);
+
+// Puts an implementation into a class's record: the class must answer the
+// selector (an error "m" otherwise); the implementation is added to the class
+// with the found method's types, or replaces the class's own.
+void ObjCSetKnownInstanceMethod(ios::ViewControllerClass* klass, const char* selector, ios::IMP implementation);
+// With a transition handler on system version 8.0 or later, installs it as
+// the class's size transition; otherwise the other two as its will and did
+// rotate handlers.
+void InstallRotationHandlers(ios::ViewControllerClass* klass, ios::WillRotateToInterfaceOrientationIMP willRotate,
+                             ios::DidRotateFromInterfaceOrientationIMP didRotate,
+                             ios::ViewWillTransitionToSizeIMP transition);
+// Asks the platform to turn the interface to the device's orientation now;
+// the screen manager calls it (through the player's service hooks) when the
+// allowed orientations change.
+void AttemptRotationToDeviceOrientation();

@@ -19,6 +19,40 @@ AffineTransform FromPlatform(const ios::CGAffineTransform& t)
 {
     return AffineTransform{t.a, t.b, t.c, t.d, t.tx, t.ty};
 }
+// The launch screen's rotation handlers, each followed by the platform's own
+// handling.
+void SplashWillRotate(ios::UIViewController* self, int orientation, double duration)
+{
+    if (s_Flags.rotates && s_Splash != nullptr)
+        s_Splash->updateOrientation(ClampOrientation(orientation));
+    self->ios::UIViewController::willRotateToInterfaceOrientation(orientation, duration);
+}
+
+void SplashDidRotate(ios::UIViewController* self, int orientation)
+{
+    if (!s_Flags.rotates && s_Splash != nullptr)
+        ApplyOrientationToView(self, *s_Splash, FixedOrientation());
+    self->ios::UIViewController::didRotateFromInterfaceOrientation(orientation);
+}
+
+void SplashWillTransition(ios::UIViewController* self, ios::CGSize size,
+                          ios::UIViewControllerTransitionCoordinator* coordinator)
+{
+    if (coordinator != nullptr)
+    {
+        const int target =
+            OrientationAfterTransform(ControllerOrientation(self), FromPlatform(coordinator->targetTransform()));
+        if (s_Flags.rotates && s_Splash != nullptr)
+            s_Splash->updateOrientation(target);
+        coordinator->animateAlongsideTransition(nullptr,
+                                                [self]
+                                                {
+                                                    if (!s_Flags.rotates && s_Splash != nullptr)
+                                                        ApplyOrientationToView(self, *s_Splash, FixedOrientation());
+                                                });
+    }
+    self->ios::UIViewController::viewWillTransitionToSize(size, coordinator);
+}
 } // namespace
 
 SplashScreen::SplashScreen(double width, double height) : TransformableView(width, height) {}
@@ -67,6 +101,17 @@ void SplashScreen::FreeSubviews()
     m_ImageName.clear();
 }
 
+SplashScreenController::SplashScreenController()
+{
+    InstallRotationHandlers(Class(), &SplashWillRotate, &SplashDidRotate, &SplashWillTransition);
+}
+
+ios::ViewControllerClass* SplashScreenController::Class()
+{
+    static ios::ViewControllerClass klass("SplashScreenController", OrvexViewControllerBase::Class());
+    return &klass;
+}
+
 SplashScreenController* SplashScreenController::Instance() { return s_Controller.get(); }
 
 const LaunchScreenFlags& SplashScreenController::Flags() { return s_Flags; }
@@ -110,39 +155,6 @@ void SplashScreenController::create(ios::ScreenWindow* window)
 }
 
 int SplashScreenController::supportedInterfaceOrientations() const { return LaunchScreenOrientationMask(s_Flags); }
-
-void SplashScreenController::willRotateToInterfaceOrientation(int orientation, double duration)
-{
-    if (s_Flags.rotates && s_Splash != nullptr)
-        s_Splash->updateOrientation(ClampOrientation(orientation));
-    ios::UIViewController::willRotateToInterfaceOrientation(orientation, duration);
-}
-
-void SplashScreenController::didRotateFromInterfaceOrientation(int orientation)
-{
-    if (!s_Flags.rotates && s_Splash != nullptr)
-        ApplyOrientationToView(this, *s_Splash, FixedOrientation());
-    ios::UIViewController::didRotateFromInterfaceOrientation(orientation);
-}
-
-void SplashScreenController::viewWillTransitionToSize(ios::CGSize size,
-                                                      ios::UIViewControllerTransitionCoordinator* coordinator)
-{
-    if (coordinator != nullptr)
-    {
-        const int target =
-            OrientationAfterTransform(ControllerOrientation(this), FromPlatform(coordinator->targetTransform()));
-        if (s_Flags.rotates && s_Splash != nullptr)
-            s_Splash->updateOrientation(target);
-        coordinator->animateAlongsideTransition(nullptr,
-                                                [this]
-                                                {
-                                                    if (!s_Flags.rotates && s_Splash != nullptr)
-                                                        ApplyOrientationToView(this, *s_Splash, FixedOrientation());
-                                                });
-    }
-    ios::UIViewController::viewWillTransitionToSize(size, coordinator);
-}
 
 ActivityIndicator::ActivityIndicator(int style) : ios::UIView(37.0, 37.0), m_Style(style) {}
 

@@ -56,6 +56,11 @@ private:
 class SplashScreenController : public OrvexViewControllerBase
 {
 public:
+    // The base's handlers, then the launch screen's own rotation handlers
+    // installed in this class's record.
+    SplashScreenController();
+    static ios::ViewControllerClass* Class();
+    ios::ViewControllerClass* GetClass() const override { return Class(); }
     // The instance while the launch screen exists, else null.
     static SplashScreenController* Instance();
 
@@ -64,9 +69,6 @@ public:
     void create(ios::ScreenWindow* window);
     bool shouldAutorotate() const override { return true; }
     int supportedInterfaceOrientations() const override;
-    void viewWillTransitionToSize(ios::CGSize size, ios::UIViewControllerTransitionCoordinator* coordinator) override;
-    void willRotateToInterfaceOrientation(int orientation, double duration) override;
-    void didRotateFromInterfaceOrientation(int orientation) override;
 
     // The process-wide launch-screen flags as `create` set them.
     static const LaunchScreenFlags& Flags();

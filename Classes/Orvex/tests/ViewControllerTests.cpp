@@ -117,6 +117,29 @@ TEST_F(ViewControllerTest, AutomaticRotationInstallsTheAutorotatingControllerOnc
     EXPECT_EQ(m_Controller->rootViewController(), autorotating);
 }
 
+TEST_F(ViewControllerTest, AllowingAnOrientationTurnsTheInterfaceToTheDeviceAtOnce)
+{
+    // A fresh screen manager allows no orientation.
+    GetScreenManager().SetAllowedOrientation(kAutorotateToPortrait, true);
+    GetScreenManager().RequestOrientation(kAutoRotation);
+    m_Controller->checkOrientationRequest();
+    ASSERT_NE(dynamic_cast<OrvexDefaultViewController*>(m_Controller->rootViewController()), nullptr);
+    ios::RotateDevice(3); // landscape right is not allowed yet
+    EXPECT_EQ(ios::GetStatusBarOrientation(), 1);
+    EXPECT_EQ(View().contentOrientation(), 1);
+
+    GetScreenManager().SetAllowedOrientation(kAutorotateToLandscapeLeft, true);
+    EXPECT_EQ(ios::GetStatusBarOrientation(), 3);
+    EXPECT_EQ(View().contentOrientation(), 3);
+    EXPECT_EQ(MainSurface()->systemW, 960u);
+
+    // Taking it away again leaves the interface where it is until the device turns.
+    GetScreenManager().SetAllowedOrientation(kAutorotateToLandscapeLeft, false);
+    EXPECT_EQ(ios::GetStatusBarOrientation(), 3);
+    ios::RotateDevice(1);
+    EXPECT_EQ(ios::GetStatusBarOrientation(), 1);
+}
+
 TEST_F(ViewControllerTest, BoundsChangeWithoutRotationSetsRecreateViewAndTheNextCheckRebuilds)
 {
     View().SetBounds(320.0, 460.0);

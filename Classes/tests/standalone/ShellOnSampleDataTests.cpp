@@ -13,6 +13,7 @@
 #include "Runtime/Player/PlayerStartup.h"
 #include "Classes/OrvexAppController.h"
 #include "Classes/PlayerClassList.h"
+#include "Classes/UI/OrvexViewController.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 #include "Platform/iOS/Foundation/ObjectRuntime.h"
 #include "Platform/iOS/Foundation/RunLoopClock.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/Settings/PlayerPrefs.h"
 #include "Runtime/iOS/Shell/CoreEntries.h"
 #include "Runtime/iOS/Stats/HardwareStats.h"
@@ -225,6 +227,36 @@ TEST(ShellOnSampleData, TheStatisticsReportStartsWithGraphicsAndEndsWithTheClean
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RunStatisticsReport(), testing::ExitedWithCode(0), "-> applicationWillTerminate\\(\\).*CHILD DONE");
+}
+
+// The launch requests the settings' default orientation, automatic rotation
+// (5) for the setting 4; the root controller follows the request.
+void RunDefaultOrientation()
+{
+    StartChild(true);
+    TestController controller;
+    int setting = -1;
+    int requested = -1;
+    bool autorotatingRoot = false;
+    ios::ScheduleMainTimer(0.1, [&] {
+        setting = GetPlayerSettings().defaultScreenOrientation;
+        requested = GetScreenManager().GetRequestedOrientation();
+        autorotatingRoot = dynamic_cast<OrvexDefaultViewController*>(controller.rootViewController()) != nullptr;
+    });
+    ios::Scenario scenario;
+    scenario.steps = {Step(ios::ApplicationEvent::kTerminate, 0.2)};
+    ios::UIApplicationMain(controller, scenario);
+    static const int kRequestForSetting[] = {1, 2, 4, 3, 5};
+    std::printf("setting %d requested %d autorotating %d\n", setting, requested, autorotatingRoot);
+    Finish(setting >= 0 && setting <= 4 && requested == kRequestForSetting[setting] &&
+               autorotatingRoot == (requested == 5),
+           "default orientation");
+}
+
+TEST(ShellOnSampleData, TheSettingsDefaultOrientationIsRequestedAtLaunch)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunDefaultOrientation(), testing::ExitedWithCode(0), "setting 4 requested 5 autorotating 1\n.*CHILD DONE");
 }
 
 void RunWithoutDevice()

@@ -52,18 +52,112 @@ void TurnInterface(int to)
         CGSize size = s_KeyWindow->bounds();
         if (IsLandscape(from) != IsLandscape(to))
             size = CGSize{size.height, size.width};
-        root->viewWillTransitionToSize(size, &coordinator);
+        SendViewWillTransitionToSize(root, size, &coordinator);
         s_StatusBarOrientation = to;
         s_KeyWindow->ResizeRootView(to);
         coordinator.Finish();
         return;
     }
-    root->willRotateToInterfaceOrientation(to, 0.3);
+    SendWillRotateToInterfaceOrientation(root, to, 0.3);
     s_StatusBarOrientation = to;
     s_KeyWindow->ResizeRootView(to);
-    root->didRotateFromInterfaceOrientation(from);
+    SendDidRotateFromInterfaceOrientation(root, from);
+}
+void PlatformViewWillTransitionToSize(UIViewController* self, CGSize size,
+                                      UIViewControllerTransitionCoordinator* coordinator)
+{
+    self->UIViewController::viewWillTransitionToSize(size, coordinator);
+}
+
+void PlatformWillRotateToInterfaceOrientation(UIViewController* self, int orientation, double duration)
+{
+    self->UIViewController::willRotateToInterfaceOrientation(orientation, duration);
+}
+
+void PlatformDidRotateFromInterfaceOrientation(UIViewController* self, int fromOrientation)
+{
+    self->UIViewController::didRotateFromInterfaceOrientation(fromOrientation);
+}
+
+// The implementation the controller's class chain holds for the selector,
+// as the selector's own type. UIViewController's record defines all three,
+// so every controller finds one.
+template <class T>
+T Lookup(UIViewController* controller, const char* selector)
+{
+    Method* method = controller->GetClass()->GetInstanceMethod(selector);
+    return reinterpret_cast<T>(method->implementation);
 }
 } // namespace
+
+const char* const kViewWillTransitionToSizeSelector = "viewWillTransitionToSize:withTransitionCoordinator:";
+const char* const kWillRotateToInterfaceOrientationSelector = "willRotateToInterfaceOrientation:duration:";
+const char* const kDidRotateFromInterfaceOrientationSelector = "didRotateFromInterfaceOrientation:";
+
+Method* ViewControllerClass::GetOwnInstanceMethod(const char* selector)
+{
+    for (Method& method : m_Methods)
+        if (method.selector == selector)
+            return &method;
+    return nullptr;
+}
+
+Method* ViewControllerClass::GetInstanceMethod(const char* selector)
+{
+    for (ViewControllerClass* klass = this; klass != nullptr; klass = klass->m_Superclass)
+        if (Method* method = klass->GetOwnInstanceMethod(selector))
+            return method;
+    return nullptr;
+}
+
+bool ViewControllerClass::AddMethod(const char* selector, IMP implementation, const char* types)
+{
+    if (GetOwnInstanceMethod(selector) != nullptr)
+        return false;
+    m_Methods.push_back(Method{selector, types != nullptr ? types : "", implementation});
+    return true;
+}
+
+IMP SetMethodImplementation(Method* method, IMP implementation)
+{
+    const IMP previous = method->implementation;
+    method->implementation = implementation;
+    return previous;
+}
+
+ViewControllerClass* UIViewController::Class()
+{
+    static ViewControllerClass* const klass = []
+    {
+        static ViewControllerClass record("UIViewController", nullptr);
+        record.AddMethod(kViewWillTransitionToSizeSelector,
+                         reinterpret_cast<IMP>(&PlatformViewWillTransitionToSize), "v@:{CGSize=dd}@");
+        record.AddMethod(kWillRotateToInterfaceOrientationSelector,
+                         reinterpret_cast<IMP>(&PlatformWillRotateToInterfaceOrientation), "v@:qd");
+        record.AddMethod(kDidRotateFromInterfaceOrientationSelector,
+                         reinterpret_cast<IMP>(&PlatformDidRotateFromInterfaceOrientation), "v@:q");
+        return &record;
+    }();
+    return klass;
+}
+
+void SendViewWillTransitionToSize(UIViewController* controller, CGSize size,
+                                  UIViewControllerTransitionCoordinator* coordinator)
+{
+    Lookup<ViewWillTransitionToSizeIMP>(controller, kViewWillTransitionToSizeSelector)(controller, size, coordinator);
+}
+
+void SendWillRotateToInterfaceOrientation(UIViewController* controller, int orientation, double duration)
+{
+    Lookup<WillRotateToInterfaceOrientationIMP>(controller, kWillRotateToInterfaceOrientationSelector)(
+        controller, orientation, duration);
+}
+
+void SendDidRotateFromInterfaceOrientation(UIViewController* controller, int fromOrientation)
+{
+    Lookup<DidRotateFromInterfaceOrientationIMP>(controller, kDidRotateFromInterfaceOrientationSelector)(
+        controller, fromOrientation);
+}
 
 void UIViewControllerTransitionCoordinator::animateAlongsideTransition(std::function<void()> alongside,
                                                                        std::function<void()> completion)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Platform/iOS/UIKit/Screen.h"
@@ -39,9 +41,71 @@ private:
     std::vector<std::function<void()>> m_Completions;
 };
 
+class UIViewController;
+
+// The object runtime's records of view-controller classes. A class record
+// names its superclass and holds the instance methods the class defines
+// itself; a method found for a selector is the one of the nearest class up
+// the chain. The platform sends the rotation messages through these records
+// (the Send functions below), so an implementation added to a class at run
+// time answers for the class and every subclass that does not define its own.
+// UIViewController's record defines the three rotation methods with the
+// platform's own implementations. Main thread only.
+typedef void (*IMP)();
+typedef void (*ViewWillTransitionToSizeIMP)(UIViewController* self, CGSize size,
+                                            UIViewControllerTransitionCoordinator* coordinator);
+typedef void (*WillRotateToInterfaceOrientationIMP)(UIViewController* self, int orientation, double duration);
+typedef void (*DidRotateFromInterfaceOrientationIMP)(UIViewController* self, int fromOrientation);
+
+extern const char* const kViewWillTransitionToSizeSelector;         // "viewWillTransitionToSize:withTransitionCoordinator:"
+extern const char* const kWillRotateToInterfaceOrientationSelector; // "willRotateToInterfaceOrientation:duration:"
+extern const char* const kDidRotateFromInterfaceOrientationSelector; // "didRotateFromInterfaceOrientation:"
+
+struct Method
+{
+    std::string selector;
+    std::string types;
+    IMP implementation;
+};
+
+class ViewControllerClass
+{
+public:
+    ViewControllerClass(const char* name, ViewControllerClass* superclass) : m_Name(name), m_Superclass(superclass) {}
+    ViewControllerClass(const ViewControllerClass&) = delete;
+    ViewControllerClass& operator=(const ViewControllerClass&) = delete;
+
+    const std::string& name() const { return m_Name; }
+    ViewControllerClass* superclass() const { return m_Superclass; }
+    // The method of this class or of the nearest superclass defining the
+    // selector; null when none does.
+    Method* GetInstanceMethod(const char* selector);
+    // The method this class defines itself, null when it only inherits one.
+    Method* GetOwnInstanceMethod(const char* selector);
+    // Adds a method to this class; false, and nothing changes, when the class
+    // already defines the selector itself.
+    bool AddMethod(const char* selector, IMP implementation, const char* types);
+    size_t OwnMethodCount() const { return m_Methods.size(); }
+
+private:
+    std::string m_Name;
+    ViewControllerClass* m_Superclass;
+    // Stable addresses: a Method* stays valid while methods are added.
+    std::deque<Method> m_Methods;
+};
+
+// Replaces the method's implementation; answers the previous one.
+IMP SetMethodImplementation(Method* method, IMP implementation);
+
 class UIViewController
 {
 public:
+    // UIViewController's own class record.
+    static ViewControllerClass* Class();
+    // The record of this object's class; subclasses with a record of their
+    // own answer it.
+    virtual ViewControllerClass* GetClass() const { return Class(); }
+
     UIViewController() = default;
     virtual ~UIViewController() = default;
     UIViewController(const UIViewController&) = delete;
@@ -58,9 +122,12 @@ public:
     virtual void viewDidAppear(bool) {}
     virtual void viewWillDisappear(bool) {}
     virtual void viewDidDisappear(bool) {}
-    virtual void viewWillTransitionToSize(CGSize, UIViewControllerTransitionCoordinator*) {}
-    virtual void willRotateToInterfaceOrientation(int, double) {}
-    virtual void didRotateFromInterfaceOrientation(int) {}
+    // The platform's own implementations of the rotation messages, which
+    // UIViewController's class record holds; a class's installed
+    // implementation calls them as its base behaviour. They do nothing here.
+    void viewWillTransitionToSize(CGSize, UIViewControllerTransitionCoordinator*) {}
+    void willRotateToInterfaceOrientation(int, double) {}
+    void didRotateFromInterfaceOrientation(int) {}
     // The interface's (status bar's) orientation.
     int interfaceOrientation() const;
     bool wantsFullScreenLayout() const { return m_WantsFullScreenLayout; }
@@ -70,6 +137,13 @@ private:
     UIView* m_View = nullptr;
     bool m_WantsFullScreenLayout = false;
 };
+
+// Send a rotation message: the implementation the receiver's class chain
+// holds for the selector is called.
+void SendViewWillTransitionToSize(UIViewController* controller, CGSize size,
+                                  UIViewControllerTransitionCoordinator* coordinator);
+void SendWillRotateToInterfaceOrientation(UIViewController* controller, int orientation, double duration);
+void SendDidRotateFromInterfaceOrientation(UIViewController* controller, int fromOrientation);
 
 int GetStatusBarOrientation();
 void SetStatusBarOrientation(int orientation);

@@ -75,6 +75,9 @@ struct PlayerServiceHooks
     Hook platformCleanup;
     // Closes the on-screen keyboard when a scene loads.
     Hook hideKeyboard;
+    // Asks the platform to turn the interface to the device's orientation
+    // now; the screen manager calls it when the allowed orientations change.
+    Hook attemptRotationToDeviceOrientation;
 };
 
 PlayerServiceHooks& GetPlayerServiceHooks();

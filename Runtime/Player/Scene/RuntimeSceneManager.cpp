@@ -5,6 +5,7 @@
 
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Files/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Files/Loading/PreloadManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/Transfer/IDCollectorFunctor.h"
 
 namespace
@@ -59,6 +61,20 @@ bool GetSceneLoadInfo(const char* name, int32_t index, SceneLoadInfo& info)
     const int32_t sceneCount = buildSettings != nullptr ? buildSettings->GetSceneCount() : 0;
     if (index == -1)
     {
+        // A scene of a loaded asset bundle, once its file is open, comes before the build's scenes.
+        if (name != nullptr)
+            if (AssetBundleManager* bundles = GetAssetBundleManager())
+            {
+                const std::string bundlePath = bundles->GetBuildPlayerScenePath(name);
+                PersistentManager* persistent = GetPersistentManagerPtr();
+                if (!bundlePath.empty() && persistent != nullptr && persistent->IsFileLoaded(bundlePath.c_str()))
+                {
+                    info.path = bundlePath.c_str();
+                    info.levelPath = bundlePath.c_str();
+                    info.assetPath = (bundlePath + ".sharedAssets").c_str();
+                    return true;
+                }
+            }
         info.buildIndex = buildSettings != nullptr ? buildSettings->GetSceneIndex(name) : -1;
     }
     else

@@ -1,6 +1,7 @@
 #include "Runtime/Player/Settings/ScreenManager.h"
 
 #include "Runtime/Objects/BaseClasses/Object.h"
+#include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Textures/LowerResBlit/LowerResBlitTexture.h"
 
@@ -78,6 +79,9 @@ void ScreenManager::SetAllowedOrientation(int orientationBit, bool enabled)
         m_EnabledOrientations |= orientationBit;
     else
         m_EnabledOrientations &= ~orientationBit;
+    // The interface may now follow the device to an orientation it could not take before.
+    if (GetPlayerServiceHooks().attemptRotationToDeviceOrientation != nullptr)
+        GetPlayerServiceHooks().attemptRotationToDeviceOrientation();
 }
 
 void ScreenManager::SetAllowCursorLock(bool allow)

@@ -115,11 +115,11 @@ void EntryInitRuntimeAndEngine(const char* bundlePath)
     if (screen == nullptr || settings == nullptr)
         return;
     screen->SetupOrientationFromPlayerSettings();
-    // The setting counts landscape right before landscape left; 4 is automatic rotation.
-    static const int kOrientationForSetting[] = {1, 2, 4, 3, 5};
-    const int setting = settings->defaultScreenOrientation;
-    if (setting >= 0 && setting <= 4)
-        screen->RequestOrientation(kOrientationForSetting[setting]);
+    // The setting's 4 is automatic rotation; 0 to 3 are the fixed orientations.
+    if (settings->defaultScreenOrientation == 4)
+        screen->RequestOrientation(kAutoRotation);
+    else
+        screen->RequestDefaultOrientation(settings->defaultScreenOrientation);
 }
 
 void EntryInitGraphics()
