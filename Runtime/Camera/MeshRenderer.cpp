@@ -6,6 +6,7 @@
 #include "Runtime/Camera/ImmediateMeshDrawing.h"
 #include "Runtime/Meshes/VertexData/MeshVertexFormat.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Camera/BatchedSubmission.h"
 #include "Runtime/Gfx/Batching/Batching.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"

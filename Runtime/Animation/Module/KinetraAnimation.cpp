@@ -13,7 +13,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Meshes/Mesh/SharedMeshData.h"
+#include "Runtime/Meshes/VertexData/SharedMeshData.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 
 namespace

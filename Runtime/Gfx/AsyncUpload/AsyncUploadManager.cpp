@@ -523,24 +523,39 @@ void SetAsyncUploadManager(AsyncUploadManager* manager)
     s_AsyncUploadManager = manager;
 }
 
-void GfxDevice::AsyncResourceUpload(int timeSliceMs, int bufferSizeMB)
+namespace
+{
+// The device's upload steps (GfxDevice::AsyncResourceUpload and
+// SyncAsyncResourceUpload) run the current manager.
+void UpdateCurrentManager(GfxDevice& device, int timeSliceMs, int bufferSizeMB)
 {
     if (AsyncUploadManager* manager = GetAsyncUploadManager())
-        manager->Update(*this, timeSliceMs, bufferSizeMB);
+        manager->Update(device, timeSliceMs, bufferSizeMB);
 }
 
-void GfxDevice::SyncAsyncResourceUpload(int, AsyncUploadCommand* command, uint32_t fence, int bufferSizeMB)
+void SyncCurrentManager(GfxDevice& device, AsyncUploadCommand* command, uint32_t fence, int bufferSizeMB)
 {
     AsyncUploadManager* manager = GetAsyncUploadManager();
     if (manager == nullptr || command == nullptr)
         return;
     while (manager->IsCommandPending(command, fence))
     {
-        manager->Update(*this, 2, bufferSizeMB);
+        manager->Update(device, 2, bufferSizeMB);
         if (manager->IsCommandPending(command, fence))
             std::this_thread::yield();
     }
 }
+
+struct DeviceUploadHooks
+{
+    DeviceUploadHooks()
+    {
+        GfxDeviceTextureHooks& hooks = GetGfxDeviceTextureHooks();
+        hooks.asyncUpload = &UpdateCurrentManager;
+        hooks.syncAsyncUpload = &SyncCurrentManager;
+    }
+} s_DeviceUploadHooks;
+} // namespace
 
 AsyncUploadRequest PrepareTextureForAsyncUpload(Object* object)
 {

@@ -2,13 +2,15 @@
 
 #include <cstdint>
 
-#include "Runtime/Camera/DrawItem.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 
-class Mesh;
 class SharedMeshData;
 class VertexData;
 struct VertexChannelBindings;
+
+// The dynamic batching of the device and the limits of batched submission
+// (the submission itself, over the camera's draw items, is in
+// Runtime/Camera/BatchedSubmission.h).
 
 // Limits of batched submission.
 namespace BatchingLimits
@@ -37,16 +39,6 @@ uint32_t GetBatchChannelMask(uint32_t sourceMask);
 // channel mask: at most 300 vertices, vertex data on the CPU, and at most 900
 // vertex attributes.
 bool CanDynamicBatch(const SharedMeshData& mesh, uint32_t channelMask, uint32_t vertexCount);
-
-// Batched submission of a run of draw items for one pass: items of one static
-// batch are drawn with one DrawBuffers over their sub-meshes, consecutive
-// small meshes are transformed into one dynamic batch, everything else is
-// drawn alone. Items without a mesh or buffers are skipped. Draws through the
-// current device.
-void SubmitBatchedDraws(const DrawRun& run, const VertexChannelBindings& pass, bool sharedProperties);
-// The same over draw items that name nodes of the queue.
-void SubmitBatchedRenderNodes(RenderNodeQueue& queue, const DrawRun& run, const VertexChannelBindings& pass,
-                              bool sharedProperties);
 
 // Where the vertex transform of dynamic batching reads one mesh's vertices
 // for a channel mask, starting at a first vertex: the position (3 floats),
@@ -80,12 +72,6 @@ bool GetBatchVertexSource(const VertexData& vertices, uint32_t channelMask, uint
 // with an identity world matrix.
 void TransformBatchMeshVertices(uint8_t* destination, const Matrix4x4f& world, uint32_t vertexCount,
                                 const BatchVertexSource& source, uint32_t transformFlags);
-
-// One DrawBuffers over the sub-meshes of consecutive items of one static batch.
-void DrawStaticBatch(Mesh& mesh, const MeshBuffers& buffers, const DrawItem* items, uint32_t count,
-                     const VertexChannelBindings& pass);
-void DrawStaticBatch(const RenderNode& node, const DrawItem* items, uint32_t count,
-                     const VertexChannelBindings& pass);
 
 // Copies count indices from src (starting byteOffset bytes in) to dst, adding
 // verticesSoFar - firstVertex to each. For a strip (joinStrip) after earlier

@@ -9,7 +9,7 @@
 #include "Runtime/Gfx/Batching/Batching.h"
 #include "Runtime/Gfx/Batching/TransformVertices.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
-#include "Runtime/Meshes/Mesh/SharedMeshData.h"
+#include "Runtime/Meshes/VertexData/SharedMeshData.h"
 #include "Runtime/Meshes/VertexData/VertexTransform.h"
 
 namespace

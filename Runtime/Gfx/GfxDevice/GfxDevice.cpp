@@ -14,10 +14,7 @@
 #include "Runtime/Gfx/Immediate/ImmediateModeData.h"
 #include "Runtime/Gfx/GpuPrograms/GpuProgram.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
-#include "Runtime/Meshes/Mesh/SharedMeshData.h"
-#include "Runtime/Textures/RenderTexture/RenderTexture.h"
-#include "Runtime/Textures/Texture/Texture.h"
-#include "Runtime/Textures/Texture2D/SharedTextureData.h"
+#include "Runtime/Meshes/VertexData/SharedMeshData.h"
 
 namespace
 {
@@ -200,8 +197,23 @@ void GfxDevice::ReleaseSharedMeshData(SharedMeshData* data)
 
 void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
 {
-    if (data != nullptr)
-        data->Release();
+    const GfxDeviceTextureHooks& hooks = GetGfxDeviceTextureHooks();
+    if (data != nullptr && hooks.releaseSharedTextureData != nullptr)
+        hooks.releaseSharedTextureData(data);
+}
+
+void GfxDevice::AsyncResourceUpload(int timeSliceMs, int bufferSizeMB)
+{
+    const GfxDeviceTextureHooks& hooks = GetGfxDeviceTextureHooks();
+    if (hooks.asyncUpload != nullptr)
+        hooks.asyncUpload(*this, timeSliceMs, bufferSizeMB);
+}
+
+void GfxDevice::SyncAsyncResourceUpload(int, AsyncUploadCommand* command, uint32_t fence, int bufferSizeMB)
+{
+    const GfxDeviceTextureHooks& hooks = GetGfxDeviceTextureHooks();
+    if (command != nullptr && hooks.syncAsyncUpload != nullptr)
+        hooks.syncAsyncUpload(*this, command, fence, bufferSizeMB);
 }
 
 void GfxDevice::ReleaseAsyncCommandArg(GfxDeviceAsyncCommand::Arg* arg)
@@ -615,6 +627,12 @@ FixedCallbackList<GfxDeviceResourceCallback>& GetGfxDeviceMeshCacheCallbacks()
     return s_List;
 }
 
+GfxDeviceTextureHooks& GetGfxDeviceTextureHooks()
+{
+    static GfxDeviceTextureHooks s_Hooks;
+    return s_Hooks;
+}
+
 static void RunResourceCallbacks(const FixedCallbackList<GfxDeviceResourceCallback>& list)
 {
     for (size_t i = 0; i < list.size(); ++i)
@@ -626,11 +644,13 @@ void ReloadDeviceResources(uint32_t flags)
     if ((flags & 2) != 0)
         ErrorString("Cannot reload shaders on this platform");
     RunResourceCallbacks(GetGfxDeviceMeshCacheCallbacks());
-    if ((flags & 1) != 0)
-        RenderTexture::ReleaseAll();
+    const GfxDeviceTextureHooks& hooks = GetGfxDeviceTextureHooks();
+    if ((flags & 1) != 0 && hooks.releaseAllRenderTextures != nullptr)
+        hooks.releaseAllRenderTextures();
     if ((flags & 4) != 0)
     {
-        Texture::ReloadAll(true, true, false);
+        if (hooks.reloadAllTextures != nullptr)
+            hooks.reloadAllTextures();
         RunResourceCallbacks(GetGfxDeviceTextureRebuildCallbacks());
     }
 }

@@ -508,3 +508,26 @@ typedef void (*GfxDeviceResourceCallback)();
 FixedCallbackList<GfxDeviceResourceCallback>& GetGfxDeviceTextureRebuildCallbacks();
 // Run when the device's resources are reloaded: cached generated meshes are dropped.
 FixedCallbackList<GfxDeviceResourceCallback>& GetGfxDeviceMeshCacheCallbacks();
+
+// What the device does to the texture records, which stand above it. Each
+// texture unit fills in its hooks when the program links it (static
+// start-up); a hook left null does nothing, as there is nothing of its kind.
+struct GfxDeviceTextureHooks
+{
+    // GfxDevice::ReleaseSharedTextureData: drops the reference it was given.
+    void (*releaseSharedTextureData)(SharedTextureData* data) = nullptr;
+    // ReloadDeviceResources with flag 1: every render texture is released.
+    void (*releaseAllRenderTextures)() = nullptr;
+    // ReloadDeviceResources with flag 4: every texture is unloaded and uploaded again.
+    void (*reloadAllTextures)() = nullptr;
+    // InitializeGfxDevice, once the device is made: the render-texture
+    // surface map exists and no render texture is active.
+    void (*deviceInitialized)() = nullptr;
+    // GfxDevice::AsyncResourceUpload: one step of the asynchronous upload.
+    void (*asyncUpload)(GfxDevice& device, int timeSliceMs, int bufferSizeMB) = nullptr;
+    // GfxDevice::SyncAsyncResourceUpload: steps the upload until the
+    // command's fence is passed.
+    void (*syncAsyncUpload)(GfxDevice& device, AsyncUploadCommand* command, uint32_t fence,
+                            int bufferSizeMB) = nullptr;
+};
+GfxDeviceTextureHooks& GetGfxDeviceTextureHooks();

@@ -14,7 +14,6 @@
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/TextureIdMap.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
-#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 namespace
 {
@@ -150,8 +149,8 @@ GfxDevice* InitializeGfxDevice(uint32_t flags)
     GetActiveColorSpace();
     GetGraphicsCaps().InitDeferredSupport();
     TextureIdMap::Initialize();
-    RenderTexture::InitializeSurfaceMap();
-    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    if (GetGfxDeviceTextureHooks().deviceInitialized != nullptr)
+        GetGfxDeviceTextureHooks().deviceInitialized();
     return device;
 }
 

@@ -5,7 +5,6 @@
 
 #include "Runtime/Gfx/GpuPrograms/GpuProgramParamTable.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 
 // The device-side object of one compiled sub-program (one stage of one
 // variant). Created through GfxDevice::CreateGpuProgram and destroyed

@@ -8,8 +8,8 @@
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
-#include "Runtime/Meshes/Mesh/SharedMeshData.h"
-#include "Runtime/Meshes/Mesh/SharedMeshRenderingData.h"
+#include "Runtime/Meshes/VertexData/SharedMeshData.h"
+#include "Runtime/Meshes/VertexData/SharedMeshRenderingData.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Camera/SkinningJobData.h"
-#include "Runtime/Meshes/Mesh/SharedMeshData.h"
+#include "Runtime/Meshes/VertexData/SharedMeshData.h"
 #include "Runtime/Objects/Geometry/TriangleStrips.h"
 #include "Runtime/Particles/Modules/ShapeModule.h"
 #include "Runtime/Particles/ParticleSystem.h"

@@ -6,7 +6,7 @@
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Meshes/Mesh/SharedMeshData.h"
+#include "Runtime/Meshes/VertexData/SharedMeshData.h"
 #include "Runtime/Particles/Modules/ShapeModule.h"
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticlePlayback.h"

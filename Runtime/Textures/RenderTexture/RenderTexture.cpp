@@ -893,3 +893,22 @@ int GetRenderTextureFormatOfTextureID(TextureID texture)
             return rt->GetColorFormat();
     return -1;
 }
+
+namespace
+{
+// The device starts with the surface map made and no render texture active,
+// and releases every render texture when it reloads them.
+struct RenderTextureDeviceHooks
+{
+    RenderTextureDeviceHooks()
+    {
+        GfxDeviceTextureHooks& hooks = GetGfxDeviceTextureHooks();
+        hooks.releaseAllRenderTextures = &RenderTexture::ReleaseAll;
+        hooks.deviceInitialized = []
+        {
+            RenderTexture::InitializeSurfaceMap();
+            RenderTexture::SetActive(nullptr, 0, -1, 0);
+        };
+    }
+} s_RenderTextureDeviceHooks;
+} // namespace

@@ -384,3 +384,15 @@ int GetTextureAllocationSlack(TextureFormat format)
 {
     return IsCompressedTextureFormat(format) ? 0 : GetBytesFromTextureFormat(format);
 }
+
+namespace
+{
+// A device reload of its textures unloads and uploads every texture again.
+struct TextureDeviceReloadHook
+{
+    TextureDeviceReloadHook()
+    {
+        GetGfxDeviceTextureHooks().reloadAllTextures = [] { Texture::ReloadAll(true, true, false); };
+    }
+} s_TextureDeviceReloadHook;
+} // namespace

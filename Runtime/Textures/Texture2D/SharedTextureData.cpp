@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Textures/Decompression/DecompressFormats.h"
 #include "Runtime/Textures/Texture/Texture.h"
 
@@ -171,3 +172,15 @@ void SwapTextureDataEndianness(TextureFormat format, uint8_t* data, size_t byteC
         }
     }
 }
+
+namespace
+{
+// The device drops its references to texture data through this.
+struct SharedTextureDataDeviceHook
+{
+    SharedTextureDataDeviceHook()
+    {
+        GetGfxDeviceTextureHooks().releaseSharedTextureData = [](SharedTextureData* data) { data->Release(); };
+    }
+} s_SharedTextureDataDeviceHook;
+} // namespace

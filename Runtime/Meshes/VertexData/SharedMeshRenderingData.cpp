@@ -1,4 +1,4 @@
-#include "Runtime/Meshes/Mesh/SharedMeshRenderingData.h"
+#include "Runtime/Meshes/VertexData/SharedMeshRenderingData.h"
 
 #include <algorithm>
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/Camera/BatchedSubmission.h"
 #include "Runtime/Gfx/Batching/Batching.h"
 #include "Runtime/Gfx/GLES/tests/ScreenTestSupportGLES.h"
 #include "Runtime/Gfx/Immediate/ImmediateModeData.h"

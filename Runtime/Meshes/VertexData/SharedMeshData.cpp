@@ -1,4 +1,4 @@
-#include "Runtime/Meshes/Mesh/SharedMeshData.h"
+#include "Runtime/Meshes/VertexData/SharedMeshData.h"
 
 uint32_t GetPrimitiveCount(MeshTopology topology, uint32_t indexCount)
 {

@@ -1,10 +1,11 @@
 // Batched draw submission: one walk over a run of draw items, for two kinds
 // of input (renderers with their meshes, render-queue nodes with shared mesh
 // copies), given by an input adapter.
+#include "Runtime/Camera/BatchedSubmission.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/Camera/DrawItem.h"
 #include "Runtime/Meshes/VertexData/MeshVertexFormat.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Gfx/Batching/Batching.h"
