@@ -34,6 +34,19 @@ int32_t IndexOfSelectable(SelectableList* list, Selectable* selectable)
             return i;
     return -1;
 }
+
+// The candidate's rect centre through its transform, binding by binding.
+Vector3 WorldCentreTheLongWay(Selectable* candidate)
+{
+    Transform* there = candidate->get_transform();
+    Vector3 centre(0.0f, 0.0f, 0.0f);
+    if (auto* rect = dynamic_cast<RectTransform*>(there))
+    {
+        const Vector2 c = rect->get_rect().get_center();
+        centre = Vector3(c.x, c.y, 0.0f);
+    }
+    return there->TransformPoint(centre);
+}
 } // namespace
 
 // ---- navigation record ----
@@ -380,14 +393,12 @@ Ref<Selectable> Selectable::FindNeighbourInDirection(Vector3 direction)
             continue;
         if (!candidate->IsInteractable() || candidate->m_Navigation.m_Mode == kNavigationModeNone)
             continue;
-        Transform* there = candidate->get_transform();
-        Vector3 centre(0.0f, 0.0f, 0.0f);
-        if (auto* rect = dynamic_cast<RectTransform*>(there))
-        {
-            const Vector2 c = rect->get_rect().get_center();
-            centre = Vector3(c.x, c.y, 0.0f);
-        }
-        const Vector3 v = there->TransformPoint(centre) - p;
+        Vector3 world;
+        if (RectTransform::GetKeptWorldCentre(candidate, candidate->m_NavigationCentre))
+            world = candidate->m_NavigationCentre.centre;
+        else
+            world = WorldCentreTheLongWay(candidate);
+        const Vector3 v = world - p;
         const float dot = Vector3::Dot(d, v);
         if (dot <= 0.0f)
             continue;
