@@ -11,6 +11,7 @@
 #include "managed/UI/PropertyChangeHelpers.h"
 
 #include <limits>
+#include <typeinfo>
 
 namespace OrvexEngine
 {
@@ -161,7 +162,12 @@ bool Selectable::IsHighlighted(Ref<EventData> eventData)
 bool Selectable::IsHighlightedWhileActive(EventData* eventData)
 {
     bool highlighted = m_Selected;
-    if (auto* pointer = dynamic_cast<PointerEventData*>(eventData))
+    // Pointer events are nearly always of the class itself, which needs no
+    // walk of the derivation.
+    auto* pointer = eventData != nullptr && typeid(*eventData) == typeid(PointerEventData)
+                        ? static_cast<PointerEventData*>(eventData)
+                        : dynamic_cast<PointerEventData*>(eventData);
+    if (pointer != nullptr)
     {
         GameObject* press = pointer->get_pointerPress().Get();
         // No press object is never this control's own (the control is alive).
