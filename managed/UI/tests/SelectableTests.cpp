@@ -368,12 +368,16 @@ TEST_F(NavigationTest, TheSearchFollowsMovesWithoutNoticeDeferredWritesAndRepare
     EXPECT_EQ(near, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get()) << "a root now, at its local place";
     NativeOf(near->get_transform()).SetLocalPositionDeferred(Vector3f(500.0f, 0.0f, 0.0f));
     EXPECT_EQ(far, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get()) << "moved by the deferred setter";
+    // Back under its holder (at 300) 200 to its right, which then turns
+    // round its y axis: 300 - 0.75 * 200 = 150.
     near->get_transform()->SetParent(holder->get_transform(), true);
-    holderNative.SetLocalScale(Vector3f(0.25f, 1.0f, 1.0f));
-    EXPECT_EQ(near, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get()) << "under its holder, which shrank";
-    far->get_transform()->set_localScale(Vector3(1, 1, 1));
-    static_cast<RectTransform*>(far->get_transform())->set_pivot(Vector2(1.0f, 0.5f));
-    static_cast<RectTransform*>(far->get_transform())->set_sizeDelta(Vector2(4000.0f, 20.0f));
+    holderNative.SetLocalScale(Vector3f(-0.75f, 1.0f, 1.0f));
+    EXPECT_EQ(near, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get()) << "under its holder, mirrored";
+    // Its rect grows to the right of its pivot: the centre, 200 further
+    // out in the mirrored holder, is at 0, behind the origin's edge.
+    auto* nearRect = static_cast<RectTransform*>(near->get_transform());
+    nearRect->set_pivot(Vector2(0.0f, 0.5f));
+    nearRect->set_sizeDelta(Vector2(400.0f, 20.0f));
     EXPECT_EQ(far, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get()) << "its rect's centre, not its pivot";
 }
 
