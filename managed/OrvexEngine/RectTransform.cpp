@@ -17,6 +17,7 @@ using RectProperty = void (*)(RectTransform*, Rect*);
 using AnchorPair = void (*)(RectTransform*, Vector2*, Vector2*);
 using CornerCall = void (*)(RectTransform*, Vector3*);
 using CornerBoundsCall = void (*)(RectTransform*, RectTransform*, CornerBoundsInSpace*);
+using KeptCentreCall = int32_t (*)(Component*, KeptWorldCentre*);
 } // namespace
 
 Rect RectTransform::get_rect()
@@ -62,6 +63,15 @@ void RectTransform::GetCornerBoundsIn(RectTransform* space, CornerBoundsInSpace&
         "OrvexEngine.RectTransform::INTERNAL_CALL_GetCornerBoundsIn(OrvexEngine.RectTransform,OrvexEngine.RectTransform,"
         "OrvexEngine.CornerBoundsInSpace&)"};
     s_Binding(this, space, &bounds);
+}
+
+bool RectTransform::GetKeptWorldCentre(Component* owner, KeptWorldCentre& kept)
+{
+    // A rect made on first use announces its move, so the call keeps a frame.
+    static constinit BindingSlot<KeptCentreCall> s_Binding{
+        "OrvexEngine.RectTransform::INTERNAL_CALL_GetKeptWorldCentre(OrvexEngine.Component,"
+        "OrvexEngine.KeptWorldCentre&)"};
+    return s_Binding(owner, &kept) != 0;
 }
 
 void RectTransform::set_anchoredPosition3D(Vector3 value)

@@ -57,6 +57,24 @@ struct CornerBoundsInSpace
     Rect madeFromRect;
 };
 
+// What RectTransform::GetKeptWorldCentre found for one component, kept by
+// its caller between calls: the world-space point and what it was made from
+// (the native transform, the version of its world-to-local matrix, the local
+// point), and the owner's transform as it was found (the native component,
+// the component-entries epoch then, the transform and its rect transform
+// when it is one). Value-initialised, it holds nothing.
+struct KeptWorldCentre
+{
+    Vector3 centre;
+    const void* madeForTransform;
+    uint64_t transformVersion;
+    Vector3 madeFromPoint;
+    const void* foundForOwner;
+    uint64_t foundInEntriesEpoch;
+    void* foundTransform;
+    void* foundRectTransform;
+};
+
 class RectTransform : public Transform
 {
     ZEMBLA_CLASS(RectTransform, Transform)
@@ -84,6 +102,15 @@ public:
     // one native call. While neither transform nor any of their ancestors
     // changed and this rect is the same, `bounds` answers from what it kept.
     void GetCornerBoundsIn(RectTransform* space, CornerBoundsInSpace& bounds);
+    // For the controls that compare positions of other components: what
+    // `owner.transform.TransformPoint(c)` gives, where c is the centre of the
+    // transform's rect (`rect.center`, z 0) for a rect transform and the
+    // origin for another transform, in one native call that reads the rect
+    // and answers from `kept` while the transform, its world-to-local matrix
+    // version and c are the same. False, with `kept` as it was, when the
+    // owner has no live native component or no transform: the caller takes
+    // the long way, which raises as it does.
+    static bool GetKeptWorldCentre(Component* owner, KeptWorldCentre& kept);
 
     // Bottom left, top left, top right, bottom right; an array that is null or
     // shorter than 4 logs an error and stays as it was.

@@ -11,6 +11,7 @@
 #include "managed/UI/PropertyChangeHelpers.h"
 
 #include <limits>
+#include <typeinfo>
 
 namespace OrvexEngine
 {
@@ -33,6 +34,19 @@ int32_t IndexOfSelectable(SelectableList* list, Selectable* selectable)
         if (list->get_Item(i).Get() == selectable)
             return i;
     return -1;
+}
+
+// The candidate's rect centre through its transform, binding by binding.
+Vector3 WorldCentreTheLongWay(Selectable* candidate)
+{
+    Transform* there = candidate->get_transform();
+    Vector3 centre(0.0f, 0.0f, 0.0f);
+    if (auto* rect = dynamic_cast<RectTransform*>(there))
+    {
+        const Vector2 c = rect->get_rect().get_center();
+        centre = Vector3(c.x, c.y, 0.0f);
+    }
+    return there->TransformPoint(centre);
 }
 } // namespace
 
@@ -148,7 +162,12 @@ bool Selectable::IsHighlighted(Ref<EventData> eventData)
 bool Selectable::IsHighlightedWhileActive(EventData* eventData)
 {
     bool highlighted = m_Selected;
-    if (auto* pointer = dynamic_cast<PointerEventData*>(eventData))
+    // Pointer events are nearly always of the class itself, which needs no
+    // walk of the derivation.
+    auto* pointer = eventData != nullptr && typeid(*eventData) == typeid(PointerEventData)
+                        ? static_cast<PointerEventData*>(eventData)
+                        : dynamic_cast<PointerEventData*>(eventData);
+    if (pointer != nullptr)
     {
         GameObject* press = pointer->get_pointerPress().Get();
         // No press object is never this control's own (the control is alive).
@@ -380,14 +399,12 @@ Ref<Selectable> Selectable::FindNeighbourInDirection(Vector3 direction)
             continue;
         if (!candidate->IsInteractable() || candidate->m_Navigation.m_Mode == kNavigationModeNone)
             continue;
-        Transform* there = candidate->get_transform();
-        Vector3 centre(0.0f, 0.0f, 0.0f);
-        if (auto* rect = dynamic_cast<RectTransform*>(there))
-        {
-            const Vector2 c = rect->get_rect().get_center();
-            centre = Vector3(c.x, c.y, 0.0f);
-        }
-        const Vector3 v = there->TransformPoint(centre) - p;
+        Vector3 world;
+        if (RectTransform::GetKeptWorldCentre(candidate, candidate->m_NavigationCentre))
+            world = candidate->m_NavigationCentre.centre;
+        else
+            world = WorldCentreTheLongWay(candidate);
+        const Vector3 v = world - p;
         const float dot = Vector3::Dot(d, v);
         if (dot <= 0.0f)
             continue;

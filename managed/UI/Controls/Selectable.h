@@ -12,6 +12,7 @@
 // Main thread only.
 
 #include "managed/OrvexEngine/Canvas.h"
+#include "managed/OrvexEngine/RectTransform.h"
 #include "managed/UI/Controls/Navigation.h"
 #include "managed/UI/Controls/TransitionRecords.h"
 #include "managed/UI/Events/EventData.h"
@@ -23,7 +24,6 @@ namespace OrvexEngine
 class Animator;
 class Graphic;
 class Image;
-class RectTransform;
 
 enum InteractionState : int32_t
 {
@@ -136,6 +136,9 @@ public:
     bool m_PointerInside;
     bool m_PointerDown;
     bool m_Selected;
+    // This control's centre in world space as the neighbour searches of
+    // other controls last measured it (all zero at first: nothing).
+    KeptWorldCentre m_NavigationCentre;
 
     static zembla::Ref<zembla::List<zembla::Ref<Selectable>>> s_List;
 

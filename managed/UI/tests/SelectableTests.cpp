@@ -5,6 +5,7 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectTransferBytes.h"
@@ -12,6 +13,8 @@
 #include "managed/UI/Events/EventSystemTypes.h"
 #include "managed/UI/tests/ControlTestSupport.h"
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -341,6 +344,118 @@ TEST_F(NavigationTest, ExplicitModeUsesItsNeighboursAndNeverSearches)
     right->set_navigation(horizontal);
     EXPECT_TRUE(right->FindNeighbourUp().IsNull());
     EXPECT_EQ(origin, right->FindNeighbourLeft().Get());
+}
+
+// The native transform behind a managed one.
+::Transform& NativeOf(OrvexEngine::Transform* transform)
+{
+    return *static_cast<::Transform*>(transform->GetCachedPtr());
+}
+
+TEST_F(NavigationTest, TheSearchFollowsMovesWithoutNoticeDeferredWritesAndReparenting)
+{
+    Selectable* origin = NewControl<Selectable>("O");
+    GameObject* holder = NewRectObject("Holder", nullptr, 0, 0);
+    Selectable* near = NewControl<Selectable>("Near", holder, 100, 0);
+    Selectable* far = NewControl<Selectable>("Far", nullptr, 200, 0);
+    EXPECT_EQ(near, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get());
+    EXPECT_EQ(near, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get()) << "again, nothing moved";
+
+    ::Transform& holderNative = NativeOf(holder->get_transform());
+    holderNative.SetPositionNoNotify(Vector3f(300.0f, 0.0f, 0.0f));
+    EXPECT_EQ(far, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get()) << "its holder moved without notice";
+    near->get_transform()->SetParent(nullptr, false);
+    EXPECT_EQ(near, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get()) << "a root now, at its local place";
+    NativeOf(near->get_transform()).SetLocalPositionDeferred(Vector3f(500.0f, 0.0f, 0.0f));
+    EXPECT_EQ(far, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get()) << "moved by the deferred setter";
+    // Back under its holder (at 300) 200 to its right, which then turns
+    // round its y axis: 300 - 0.75 * 200 = 150.
+    near->get_transform()->SetParent(holder->get_transform(), true);
+    holderNative.SetLocalScale(Vector3f(-0.75f, 1.0f, 1.0f));
+    EXPECT_EQ(near, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get()) << "under its holder, mirrored";
+    // Its rect grows to the right of its pivot: the centre, 200 further
+    // out in the mirrored holder, is at 0, behind the origin's edge.
+    auto* nearRect = static_cast<RectTransform*>(near->get_transform());
+    nearRect->set_pivot(Vector2(0.0f, 0.5f));
+    nearRect->set_sizeDelta(Vector2(400.0f, 20.0f));
+    EXPECT_EQ(far, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get()) << "its rect's centre, not its pivot";
+}
+
+// The kept centre against the long way, bit for bit, after each change of
+// the transform, its chain, its rect or the owner's transform itself.
+TEST_F(ControlTest, AKeptWorldCentreIsTransformPointOfTheRectCentreAfterEveryChange)
+{
+    GameObject* top = NewRectObject("Top", nullptr, 5, -3, 300, 200);
+    GameObject* holder = NewRectObject("Holder", top, 40, 20, 120, 80);
+    GameObject* other = NewRectObject("Other", nullptr, -70, 11, 50, 50);
+    Selectable* control = NewControl<Selectable>("C", holder, 12, 7);
+    RectTransform* rect = static_cast<RectTransform*>(control->get_transform());
+    rect->set_pivot(Vector2(0.0f, 0.25f));
+    ::Transform& topNative = NativeOf(top->get_transform());
+    ::Transform& holderNative = NativeOf(holder->get_transform());
+
+    KeptWorldCentre kept{};
+    auto expectTheLongWay = [&](OrvexEngine::Component* owner, const char* when) {
+        OrvexEngine::Transform* there = owner->get_transform();
+        Vector3 centre(0.0f, 0.0f, 0.0f);
+        if (auto* asRect = dynamic_cast<RectTransform*>(there))
+        {
+            const Vector2 c = asRect->get_rect().get_center();
+            centre = Vector3(c.x, c.y, 0.0f);
+        }
+        const Vector3 expected = there->TransformPoint(centre);
+        ASSERT_TRUE(RectTransform::GetKeptWorldCentre(owner, kept)) << when;
+        EXPECT_EQ(0, std::memcmp(&expected, &kept.centre, sizeof(Vector3)))
+            << when << ": " << expected.x << " " << expected.y << " " << expected.z << " kept " << kept.centre.x
+            << " " << kept.centre.y << " " << kept.centre.z;
+    };
+    struct Step
+    {
+        const char* when;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"first", [] {}},
+        {"unchanged", [] {}},
+        {"the top moved without notice", [&] { topNative.SetPositionNoNotify(Vector3f(9.0f, 1.5f, 0.0f)); }},
+        {"the top turned without notice",
+         [&] { topNative.SetRotationNoNotify(Quaternionf(0.0f, 0.0f, 0.38268343f, 0.92387953f)); }},
+        {"the holder scaled by the deferred setter",
+         [&] { holderNative.SetLocalScaleDeferred(Vector3f(1.5f, -0.75f, 1.0f)); }},
+        {"the holder's deferred changes flushed", [&] { holderNative.FlushPendingChanges(); }},
+        {"the holder turned", [&] { holder->get_transform()->set_localRotation(Quaternion(0.1f, 0.2f, 0.3f, 0.927f)); }},
+        {"the rect resized", [&] { rect->set_sizeDelta(Vector2(33.0f, 9.0f)); }},
+        {"the rect moved", [&] { rect->set_anchoredPosition(Vector2(-4.0f, 6.5f)); }},
+        {"under another parent, world kept", [&] { rect->SetParent(other->get_transform(), true); }},
+        {"back under the holder, local kept", [&] { rect->SetParent(holder->get_transform(), false); }},
+        {"made a root", [&] { rect->SetParent(nullptr, true); }},
+        {"under the holder again, whose parent moved",
+         [&] {
+             rect->SetParent(holder->get_transform(), false);
+             topNative.SetLocalPosition(Vector3f(-20.0f, 0.0f, 3.0f));
+         }},
+    };
+    for (const Step& step : steps)
+    {
+        step.change();
+        expectTheLongWay(control, step.when);
+    }
+
+    // An owner on a plain transform, which a rect transform then replaces.
+    GameObject* plain = World().NewObject("Plain", holder);
+    plain->get_transform()->set_localPosition(Vector3(3.0f, 4.0f, 5.0f));
+    OrvexEngine::Component* owner = plain->AddComponent<CanvasRenderer>();
+    expectTheLongWay(owner, "a plain transform: its origin");
+    RectTransform* replaced = plain->AddComponent<RectTransform>();
+    ASSERT_NE(nullptr, replaced);
+    replaced->set_pivot(Vector2(0.0f, 0.0f));
+    replaced->set_sizeDelta(Vector2(10.0f, 30.0f));
+    expectTheLongWay(owner, "its transform replaced by a rect transform");
+
+    const KeptWorldCentre before = kept;
+    OrvexEngine::Object::DestroyImmediate(owner);
+    EXPECT_FALSE(RectTransform::GetKeptWorldCentre(owner, kept)) << "a destroyed owner goes the long way";
+    EXPECT_EQ(0, std::memcmp(&before, &kept, sizeof(KeptWorldCentre))) << "and the record stays as it was";
 }
 
 TEST(SelectableEdgePoint, ReachesTheEdgeOrTheCorner)

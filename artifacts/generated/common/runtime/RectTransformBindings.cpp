@@ -6,9 +6,11 @@
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "managed/OrvexEngine/RectTransform.h"
 
+#include <bit>
 #include <limits>
 
 namespace OrvexEngine
@@ -20,6 +22,7 @@ ORVEX_NATIVE_BINDING(RectTransform_RectProperty, void (*)(RectTransform*, Rect*)
 ORVEX_NATIVE_BINDING(RectTransform_AnchorPair, void (*)(RectTransform*, Vector2*, Vector2*));
 ORVEX_NATIVE_BINDING(RectTransform_CornerCall, void (*)(RectTransform*, Vector3*));
 ORVEX_NATIVE_BINDING(RectTransform_CornerBoundsCall, void (*)(RectTransform*, RectTransform*, CornerBoundsInSpace*));
+ORVEX_NATIVE_BINDING(RectTransform_KeptCentreCall, int32_t (*)(Component*, KeptWorldCentre*));
 
 ::RectTransform& Self(RectTransform* handle)
 {
@@ -138,6 +141,67 @@ void RectTransform_INTERNAL_CALL_GetCornerBoundsIn(RectTransform* self, RectTran
     bounds->madeFromRect = Rect(r.x, r.y, r.width, r.height);
 }
 
+bool SameBits(const Vector3f& a, const Vector3& b)
+{
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
+// RectTransform.GetKeptWorldCentre: the owner's transform as
+// Component.transform finds it, the point as Rect.center computes it from
+// the rect the managed property returns, and Transform.TransformPoint. The
+// transform found for the owner stands while no game object's component
+// entries changed (a transform replaced or a component destroyed changes
+// them). The matrix version follows every change of the transform's chain,
+// so a kept point made from the same version and the same local point is
+// what TransformPoint gives now. Nothing here raises: an owner without a
+// live native component, game object or transform answers 0 and the caller
+// goes the long way. The rect is read before the version, as the long way
+// reads it before TransformPoint: a rect made on first use moves the
+// transform to its pivot.
+int32_t RectTransform_INTERNAL_CALL_GetKeptWorldCentre(Component* owner, KeptWorldCentre* kept)
+{
+    ::Object* native = ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(owner));
+    if (native == nullptr)
+        return 0;
+    const uint64_t epoch = ::GameObject::GetComponentEntriesEpoch();
+    if (kept->foundForOwner != native || kept->foundInEntriesEpoch != epoch || kept->foundTransform == nullptr)
+    {
+        ::GameObject* gameObject = static_cast<::Component*>(native)->GetGameObjectPtr();
+        if (gameObject == nullptr)
+            return 0;
+        ::Transform* found = gameObject->GetTransformPtr();
+        if (found == nullptr)
+            return 0;
+        kept->foundForOwner = native;
+        kept->foundInEntriesEpoch = epoch;
+        kept->foundTransform = found;
+        kept->foundRectTransform = DynamicCastToRectTransform(found);
+    }
+    ::Transform* transform = static_cast<::Transform*>(kept->foundTransform);
+    Vector3f local(0.0f, 0.0f, 0.0f);
+    if (kept->foundRectTransform != nullptr)
+    {
+        ::RectTransform& rectTransform = *static_cast<::RectTransform*>(kept->foundRectTransform);
+        // GetRect's own test for a rect still to be made, without the call.
+        const Rectf& cached = rectTransform.GetCachedRect();
+        const bool toMake = cached.x == 0.0f && cached.y == 0.0f && cached.width == 0.0f && cached.height == 0.0f;
+        const Rectf& r = toMake ? rectTransform.GetRect() : cached;
+        local = Vector3f(r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f);
+    }
+    uint64_t version = 0;
+    transform->GetWorldToLocalMatrix(version);
+    if (kept->madeForTransform == transform && kept->transformVersion == version && SameBits(local, kept->madeFromPoint))
+        return 1;
+    const Vector3f world = transform->TransformPoint(local);
+    kept->centre = Vector3(world.x, world.y, world.z);
+    kept->madeForTransform = transform;
+    kept->transformVersion = version;
+    kept->madeFromPoint = Vector3(local.x, local.y, local.z);
+    return 1;
+}
+
 // RectTransform.SendReapplyDrivenProperties with the transform's handle; a
 // missing method was logged by the look-up and asks nothing.
 void SendReapplyDrivenPropertiesToScripts(::RectTransform& rectTransform)
@@ -165,6 +229,8 @@ void RegisterRectTransformBindings()
     ORVEX_REGISTER(RectTransform_CornerCall, "INTERNAL_CALL_GetWorldCorners", RectTransform_INTERNAL_CALL_GetWorldCorners);
     ORVEX_REGISTER(RectTransform_CornerBoundsCall, "INTERNAL_CALL_GetCornerBoundsIn",
                    RectTransform_INTERNAL_CALL_GetCornerBoundsIn);
+    ORVEX_REGISTER(RectTransform_KeptCentreCall, "INTERNAL_CALL_GetKeptWorldCentre",
+                   RectTransform_INTERNAL_CALL_GetKeptWorldCentre);
     ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_get_anchoredPosition",
                    RectTransform_INTERNAL_get_anchoredPosition);
     ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_set_anchoredPosition",
