@@ -75,6 +75,8 @@ struct PlayerServiceHooks
     Hook platformCleanup;
     // Closes the on-screen keyboard when a scene loads.
     Hook hideKeyboard;
+    // Creates the platform's screen manager (InitScreenManager) at start-up.
+    Hook initScreenManager;
 };
 
 PlayerServiceHooks& GetPlayerServiceHooks();
