@@ -173,7 +173,8 @@ bool InitEngineCoreSystems()
     InitializeGameManagerClassIDs();
     CallService(GetPlayerServiceHooks().initializeRenderBufferManager);
     RunModuleInitializeCallbacks(GetModuleCallbacks());
-    InitScreenManager();
+    // The platform layer hands over its screen manager's creation when it starts.
+    CallService(GetPlayerServiceHooks().initScreenManager);
     InstallSceneLoadHooks();
     SubstanceSystem::SetTimeSource(&ProceduralMaterialTime);
     // Loads run the upload step with the active quality level's values.

@@ -8,6 +8,7 @@
 
 #include "Runtime/Files/FileSystem/FileSystem.h"
 #include "Runtime/Gfx/GLES/CallLayerGLES.h"
+#include "Runtime/Gfx/GLES/GfxDeviceGLES.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/TextureIdMap.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"

@@ -1,6 +1,5 @@
 #include "Runtime/Files/FileSystem/FileSystem.h"
 
-#include "Runtime/Files/Archive/ArchiveFileSystem.h"
 #include "Runtime/Files/FileSystem/FilePathHelpers.h"
 #include "Runtime/Files/FileSystem/HandlerChain.h"
 #include "Runtime/Files/FileSystem/LocalFileSystemiPhone.h"
@@ -148,23 +147,8 @@ MemoryFileSystem* FileSystem::MountMemoryFileSystem()
     return m_MemoryHandler;
 }
 
-void FileSystem::MountPlayerDataArchive(const char* mountFolder, const char* archivePath)
+void FileSystem::InstallDataArchive(FileSystemHandler* archive)
 {
-    FileSystemEntry entry(archivePath);
-    if (entry.m_FileSystem == nullptr || !entry.Exists())
-        return;
-    if (m_DataArchive != nullptr)
-    {
-        PrintConsole("Player data archive is already mounted!\n");
-        return;
-    }
-    ArchiveFileSystem* archive = ORVEX_NEW(ArchiveFileSystem, kMemFile)(mountFolder);
-    if (!archive->MountArchive(archivePath, nullptr))
-    {
-        PrintConsole("Failed to install Player data archive: %s!\n", archivePath);
-        ORVEX_DELETE(archive, kMemFile);
-        return;
-    }
     HandlerChain* chain = ORVEX_NEW(HandlerChain, kMemFile)();
     chain->AddHandler(m_LocalHandler);
     chain->AddHandler(archive);

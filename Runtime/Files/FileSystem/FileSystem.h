@@ -8,7 +8,6 @@
 #include "Runtime/Foundation/Threads/Mutex.h"
 #include "Runtime/Foundation/Threads/SharedReadGate.h"
 
-class ArchiveFileSystem;
 class MemoryFileSystem;
 
 // The process-wide root: decides which handler owns a path.
@@ -40,9 +39,11 @@ public:
     MemoryFileSystem* MountMemoryFileSystem();
     // Overlays the local disk with the archive at archivePath, mounted under
     // mountFolder: a chain of the local handler and the archive's becomes the root
-    // handler. A missing archive mounts nothing.
+    // handler. A missing archive mounts nothing. Defined with the archive handler
+    // it makes (Runtime/Files/Archive/PlayerDataArchive.cpp, the Files library).
     void MountPlayerDataArchive(const char* mountFolder, const char* archivePath);
-    ArchiveFileSystem* GetDataArchive() const { return m_DataArchive; }
+    // The mounted player data archive (an ArchiveFileSystem), null until mounted.
+    FileSystemHandler* GetDataArchive() const { return m_DataArchive; }
 
     EngineString ToAbsolutePath(const char* path) const;
     bool IsAbsolutePath(const char* path) const;
@@ -58,6 +59,9 @@ public:
 private:
     bool IsMountedNoLock(const FileSystemHandler* handler) const;
     void MountNoLock(FileSystemHandler* handler);
+    // Takes the mounted archive and makes the chain of the local handler and
+    // the archive the root handler.
+    void InstallDataArchive(FileSystemHandler* archive);
 
     class HandlersReadScope;
     class HandlersWriteScope;
@@ -66,7 +70,7 @@ private:
     FileSystemHandler* m_RootHandler;
     LocalFileSystemHandler* m_LocalHandler;
     MemoryFileSystem* m_MemoryHandler;
-    ArchiveFileSystem* m_DataArchive;
+    FileSystemHandler* m_DataArchive;
     dynamic_array<FileSystemHandler*> m_Mounted;
 };
 

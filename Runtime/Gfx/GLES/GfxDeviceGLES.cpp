@@ -15,6 +15,7 @@
 #include "Runtime/Gfx/GLES/SurfaceStorageGLES.h"
 #include "Runtime/Gfx/GLES/TextureRecordGLES.h"
 #include "Runtime/Gfx/GLES/TranslateGLES.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GfxDevice/TextureIdMap.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 
@@ -73,6 +74,15 @@ GfxDevice* CreateGfxDeviceGLES(int renderer, bool)
     }
     return device;
 }
+
+namespace
+{
+// The engine's device creation reaches this back end through its factory slot.
+struct FactorySlotInstaller
+{
+    FactorySlotInstaller() { GetGfxDeviceFactoryHooks().createGLES = &CreateGfxDeviceGLES; }
+} s_FactorySlotInstaller;
+} // namespace
 
 GfxDeviceGLES::GfxDeviceGLES() = default;
 

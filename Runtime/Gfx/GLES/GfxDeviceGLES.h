@@ -334,3 +334,8 @@ struct DisplayHooksGLES
     void (*makeMainContextCurrent)() = nullptr;
 };
 DisplayHooksGLES& GetDisplayHooksGLES();
+
+// Creation for renderers 8, 11 and 17 (the device factory's OpenGL ES slot,
+// which this unit fills as the program starts): null when the device cannot
+// start on the current context.
+GfxDevice* CreateGfxDeviceGLES(int renderer, bool flag);

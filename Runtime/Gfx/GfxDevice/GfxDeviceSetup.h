@@ -61,14 +61,13 @@ GfxDevice* InitializeGfxDevice(uint32_t flags);
 // The renderer number for a rendering API of the application layer.
 int RendererForRenderingAPI(int api);
 
-// Back-end creation. Each answers null while its back end is not part of the
-// build; tests may replace them.
-GfxDevice* CreateGfxDeviceGLES(int renderer, bool flag);
-GfxDevice* CreateGfxDeviceMetal();
+// Back-end creation. The back ends stand above this library: each fills its
+// slot as the program starts when it is part of the program (its device unit
+// is linked); an empty slot makes no device. Tests may replace them.
 struct GfxDeviceFactoryHooks
 {
-    GfxDevice* (*createGLES)(int renderer, bool flag) = &CreateGfxDeviceGLES;
-    GfxDevice* (*createMetal)() = &CreateGfxDeviceMetal;
+    GfxDevice* (*createGLES)(int renderer, bool flag) = nullptr;
+    GfxDevice* (*createMetal)() = nullptr;
 };
 GfxDeviceFactoryHooks& GetGfxDeviceFactoryHooks();
 

@@ -108,6 +108,15 @@ GfxDevice* CreateGfxDeviceMetal()
     return ORVEX_NEW(GfxDeviceMetal, kMemGfxDevice)(*device);
 }
 
+namespace
+{
+// The engine's device creation reaches this back end through its factory slot.
+struct FactorySlotInstaller
+{
+    FactorySlotInstaller() { GetGfxDeviceFactoryHooks().createMetal = &CreateGfxDeviceMetal; }
+} s_FactorySlotInstaller;
+} // namespace
+
 GfxDeviceMetal::GfxDeviceMetal(mtl::Device& device) : m_Device(device)
 {
     for (const char* name : kDescriptorClassNames)

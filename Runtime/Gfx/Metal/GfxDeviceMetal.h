@@ -399,7 +399,8 @@ private:
     BlitRecordMetal m_FinalBlit;
 };
 
-// Creation for renderer 16: prints "Init: screen size %ux%u\n", answers null
+// Creation for renderer 16 (the device factory's Metal slot, which this unit
+// fills as the program starts): prints "Init: screen size %ux%u\n", answers null
 // without a Metal device, fills the capabilities ("Initializing Metal device
 // caps\n") and makes the device.
 GfxDevice* CreateGfxDeviceMetal();

@@ -9,7 +9,6 @@
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/TextureIdMap.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
-#include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace
@@ -82,15 +81,13 @@ TEST_F(GfxDeviceSetupTests, RendererNumbersReachTheirBackEnds)
     }
 }
 
-TEST_F(GfxDeviceSetupTests, BackEndsAnswerNullWhenTheyCannotStart)
+TEST_F(GfxDeviceSetupTests, WithoutABackEndInItsSlotNoDeviceIsMade)
 {
-    // The OpenGL ES device needs a current context; there is none here.
-    {
-        LogCapture log;
-        EXPECT_EQ(nullptr, CreateGfxDeviceGLES(11, false));
-        log.Expect("no rendering context is current");
-    }
-    EXPECT_EQ(nullptr, CreateGfxDeviceMetal());
+    // The back ends fill their slots themselves (their tests check that they
+    // answer null when they cannot start); this program has none of them.
+    GetGfxDeviceFactoryHooks() = GfxDeviceFactoryHooks();
+    for (int renderer : {8, 11, 16, 17})
+        EXPECT_EQ(nullptr, CreateRealGfxDevice(renderer, false)) << renderer;
 }
 
 TEST_F(GfxDeviceSetupTests, RenderingAPIMapsToARendererNumber)

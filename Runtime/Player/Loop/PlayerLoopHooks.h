@@ -78,6 +78,8 @@ struct PlayerServiceHooks
     // Asks the platform to turn the interface to the device's orientation
     // now; the screen manager calls it when the allowed orientations change.
     Hook attemptRotationToDeviceOrientation;
+    // Creates the platform's screen manager (InitScreenManager) at start-up.
+    Hook initScreenManager;
 };
 
 PlayerServiceHooks& GetPlayerServiceHooks();

@@ -123,7 +123,8 @@ private:
 };
 
 // Creates the platform's screen manager and makes it the one instance
-// (defined by the platform layer); ReleaseScreenManager destroys it.
+// (defined by the platform layer, whose start-up hands it to the player's as
+// the service entry initScreenManager); ReleaseScreenManager destroys it.
 void InitScreenManager();
 void ReleaseScreenManager();
 // Only valid between InitScreenManager and ReleaseScreenManager.

@@ -9,6 +9,7 @@
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/Parser/ShaderParser.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Textures/Builtin/BuiltinTextures.h"
 
 namespace
 {
@@ -85,6 +86,28 @@ const TexEnv* QualifyingBuiltinTexture(int32_t id, int dimension)
 TexEnv s_DefaultTexEnvs[6];
 int32_t s_MaximumShaderLOD = 0;
 bool s_ShaderGlobalsInitialized = false;
+
+// The builtin textures hand over the default texture of each dimension (an
+// entry of that dimension that accepts any), or null to empty the entries.
+void WriteDefaultTexEnvs(const int32_t* textureIDs)
+{
+    for (int dimension = 0; dimension <= 5; ++dimension)
+    {
+        TexEnv entry;
+        if (textureIDs != nullptr)
+        {
+            entry.textureID = textureIDs[dimension];
+            entry.dimension = dimension;
+            entry.requiredDimension = 5;
+        }
+        s_DefaultTexEnvs[dimension] = entry;
+    }
+}
+
+struct DefaultTexEnvWriterRegistration
+{
+    DefaultTexEnvWriterRegistration() { SetDefaultTextureEntriesWriter(&WriteDefaultTexEnvs); }
+} s_DefaultTexEnvWriterRegistration;
 } // namespace
 
 float FindFloatValue(const ShaderPropertySheet* first, const ShaderPropertySheet* second, int32_t id,

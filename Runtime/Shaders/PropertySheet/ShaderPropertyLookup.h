@@ -57,7 +57,8 @@ TextureBinding MakeTextureBinding(const TexEnv& entry, int textureIndex, int sam
 // The device texture IDs live with the GPU parameter tables
 // (SetDefaultTextureIDForDimension), which read them too.
 const TexEnv& GetDefaultTexEnvForDimension(int dimension);
-// Filled by the builtin textures once they exist.
+// Filled by the builtin textures once they exist (through the writer this
+// unit gives them, SetDefaultTextureEntriesWriter).
 void SetDefaultTexEnvForDimension(int dimension, const TexEnv& entry);
 int32_t GetDefaultTextureIDForDimension(int dimension);
 

@@ -7,8 +7,6 @@
 #include "Runtime/Gfx/GpuPrograms/GpuProgramParamTable.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertyLookup.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Textures/Builtin/BuiltinTextureBuilders.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
@@ -23,6 +21,7 @@ constexpr int kFilterPoint = 0;
 constexpr int kDitherLayerCount = 16;
 
 bool s_BuiltinTexturesCreated = false;
+DefaultTextureEntriesWriter s_DefaultEntriesWriter = nullptr;
 
 // Instance IDs of the builtin textures (0 before creation or when missing).
 struct BuiltinTextureIDs
@@ -164,14 +163,11 @@ void InitBuiltinTextures()
 
     // The default entries take the table as it stands: dimension 5 is not
     // set yet, so its entry carries no texture.
+    int32_t defaultIDs[kTexDimAny + 1];
     for (int dimension = 0; dimension <= kTexDimAny; ++dimension)
-    {
-        TexEnv entry;
-        entry.textureID = GetDefaultTextureIDForDimension(dimension);
-        entry.dimension = dimension;
-        entry.requiredDimension = kTexDimAny;
-        SetDefaultTexEnvForDimension(dimension, entry);
-    }
+        defaultIDs[dimension] = GetDefaultTextureIDForDimension(dimension);
+    if (s_DefaultEntriesWriter != nullptr)
+        s_DefaultEntriesWriter(defaultIDs);
 
     CreateDitherMaskTextures();
     s_IDs.nhxRoughness = InstanceIDOf(
@@ -189,11 +185,15 @@ void ForgetBuiltinTextures()
 {
     s_IDs = {};
     for (int dimension = 0; dimension <= kTexDimAny; ++dimension)
-    {
         SetDefaultTextureIDForDimension(dimension, 0);
-        SetDefaultTexEnvForDimension(dimension, TexEnv());
-    }
+    if (s_DefaultEntriesWriter != nullptr)
+        s_DefaultEntriesWriter(nullptr);
     s_BuiltinTexturesCreated = false;
+}
+
+void SetDefaultTextureEntriesWriter(DefaultTextureEntriesWriter writer)
+{
+    s_DefaultEntriesWriter = writer;
 }
 
 void InitBuiltinTexturesAtStartup()

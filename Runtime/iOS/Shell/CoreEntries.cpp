@@ -106,6 +106,7 @@ void EntryInitRuntimeAndEngine(const char* bundlePath)
     GetPlayerServiceHooks().reportHardwareStats = &ReportHardwareStats;
     GetPlayerServiceHooks().cancelHardwareStats = &ReleaseHardwareStatsRequest;
     GetPlayerServiceHooks().drawSplashScreen = &DrawSplashScreen;
+    GetPlayerServiceHooks().initScreenManager = &InitScreenManager;
     s_ShutDown = false;
     if (!PlayerInitEngineNoGraphics(dataPath.c_str(), bundlePath))
         FailStartup("engine intialization failed");

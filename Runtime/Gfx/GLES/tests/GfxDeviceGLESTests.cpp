@@ -4,6 +4,7 @@
 
 #include "Platform/iOS/OpenGLES/EAGLContext.h"
 #include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 #include "Runtime/Meshes/VertexData/VertexData.h"
 #include "Testing/LogCapture.h"
@@ -43,6 +44,11 @@ TEST_F(GfxDeviceGLESTest, CreationFailsWithoutAContext)
     }
     GetDisplayHooksGLES() = DisplayHooksGLES();
     SetCallLayerGLES(&GL());
+}
+
+TEST(GfxDeviceGLESFactory, TheBackEndFillsTheFactorySlotOfItsRenderers)
+{
+    EXPECT_EQ(GetGfxDeviceFactoryHooks().createGLES, &CreateGfxDeviceGLES);
 }
 
 TEST_F(GfxDeviceGLESTest, HDRFormatFallsBackWithoutHalfFloatTargets)

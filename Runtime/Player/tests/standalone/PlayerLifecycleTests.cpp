@@ -27,6 +27,7 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
@@ -35,6 +36,7 @@
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
@@ -178,6 +180,8 @@ TEST(PlayerLifecycle, StartsRunsFramesAndShutsDownOnAWrittenDataFolder)
     TimeManager::SetRealtimeSource(&FakeClock);
     const char* arguments[] = {"player"};
     RuntimeInitialize(1, arguments);
+    // The platform layer's screen manager, as its start-up hands it over.
+    GetPlayerServiceHooks().initScreenManager = &InitScreenManager;
     ASSERT_TRUE(PlayerInitEngineNoGraphics(s_Folder.c_str(), s_Folder.c_str()));
     ASSERT_NE(nullptr, GetBuildSettingsPtr());
     EXPECT_EQ(1, GetBuildSettingsPtr()->GetSceneCount());

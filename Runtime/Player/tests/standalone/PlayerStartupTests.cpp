@@ -10,7 +10,9 @@
 
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/Settings/ScreenManager.h"
 
 namespace
 {
@@ -30,6 +32,8 @@ TEST(PlayerStartup, WithoutGlobalGameManagersStartUpStops)
     char pattern[] = "/tmp/orvex-startup-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     SetConsoleCallback(&RecordConsole);
+    // The platform layer's screen manager, as its start-up hands it over.
+    GetPlayerServiceHooks().initScreenManager = &InitScreenManager;
     EXPECT_FALSE(PlayerInitEngineNoGraphics(pattern, pattern));
     SetConsoleCallback(nullptr);
     EXPECT_EQ("No GlobalGameManagers file was found, quitting player!\n", s_Console);

@@ -5,7 +5,7 @@
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/iOS/GameCenter/GameCenterLocalPlayer.h"
 #include "Runtime/iOS/GameCenter/GameKitClasses.h"
-#include "Runtime/iOS/tests/GameCenterTestSupport.h"
+#include "Runtime/iOS/GameCenter/tests/GameCenterTestSupport.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelTestEnvironment.h"
 #include "Testing/TestSupport.h"

@@ -3,7 +3,7 @@
 // once. Goal: a drained callback under 5 microseconds.
 
 #define GAME_CENTER_BENCHMARK
-#include "Runtime/iOS/tests/GameCenterTestSupport.h"
+#include "Runtime/iOS/GameCenter/tests/GameCenterTestSupport.h"
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"

@@ -9,8 +9,9 @@
 #include "Runtime/iOS/GameCenter/GameCenterLocalPlayer.h"
 #include "Runtime/iOS/GameCenter/GameKitClasses.h"
 #include "Runtime/iOS/GameCenter/LeaderboardWrapper.h"
-#include "Runtime/iOS/tests/GameCenterTestSupport.h"
+#include "Runtime/iOS/GameCenter/tests/GameCenterTestSupport.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ObjectModelTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,9 @@ using ios::gamekit::GameKitStandIn;
 
 namespace
 {
+// Player photos and achievement images are engine textures.
+testing::Environment* const s_ObjectModel = testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
+
 ios::UIImagePtr Photo(int32_t width, int32_t height)
 {
     return ios::UIImage::FromPixels(width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 200));
