@@ -117,143 +117,33 @@ void RegisterClassFromRow()
     }
 }
 
-// Callbacks installed by the player library, by class ID.
-struct PlayerClass
-{
-    int classID;
-    ClassCallback registerClass;
-    ClassCallback init;
-    ClassCallback postInit;
-    ClassCallback cleanup;
-};
-
-// Constant-initialised, so installing works from any static initialiser.
-PlayerClass s_PlayerClasses[] = {
-    {5, nullptr, nullptr, nullptr, nullptr},
-    {11, nullptr, nullptr, nullptr, nullptr},
-    {13, nullptr, nullptr, nullptr, nullptr},
-    {19, nullptr, nullptr, nullptr, nullptr},
-    {20, nullptr, nullptr, nullptr, nullptr},
-    {21, nullptr, nullptr, nullptr, nullptr},
-    {23, nullptr, nullptr, nullptr, nullptr},
-    {25, nullptr, nullptr, nullptr, nullptr},
-    {27, nullptr, nullptr, nullptr, nullptr},
-    {28, nullptr, nullptr, nullptr, nullptr},
-    {30, nullptr, nullptr, nullptr, nullptr},
-    {33, nullptr, nullptr, nullptr, nullptr},
-    {45, nullptr, nullptr, nullptr, nullptr},
-    {47, nullptr, nullptr, nullptr, nullptr},
-    {48, nullptr, nullptr, nullptr, nullptr},
-    {49, nullptr, nullptr, nullptr, nullptr},
-    {53, nullptr, nullptr, nullptr, nullptr},
-    {54, nullptr, nullptr, nullptr, nullptr},
-    {55, nullptr, nullptr, nullptr, nullptr},
-    {56, nullptr, nullptr, nullptr, nullptr},
-    {60, nullptr, nullptr, nullptr, nullptr},
-    {61, nullptr, nullptr, nullptr, nullptr},
-    {62, nullptr, nullptr, nullptr, nullptr},
-    {64, nullptr, nullptr, nullptr, nullptr},
-    {65, nullptr, nullptr, nullptr, nullptr},
-    {68, nullptr, nullptr, nullptr, nullptr},
-    {74, nullptr, nullptr, nullptr, nullptr},
-    {81, nullptr, nullptr, nullptr, nullptr},
-    {82, nullptr, nullptr, nullptr, nullptr},
-    {83, nullptr, nullptr, nullptr, nullptr},
-    {84, nullptr, nullptr, nullptr, nullptr},
-    {89, nullptr, nullptr, nullptr, nullptr},
-    {90, nullptr, nullptr, nullptr, nullptr},
-    {91, nullptr, nullptr, nullptr, nullptr},
-    {92, nullptr, nullptr, nullptr, nullptr},
-    {93, nullptr, nullptr, nullptr, nullptr},
-    {94, nullptr, nullptr, nullptr, nullptr},
-    {95, nullptr, nullptr, nullptr, nullptr},
-    {102, nullptr, nullptr, nullptr, nullptr},
-    {104, nullptr, nullptr, nullptr, nullptr},
-    {108, nullptr, nullptr, nullptr, nullptr},
-    {109, nullptr, nullptr, nullptr, nullptr},
-    {114, nullptr, nullptr, nullptr, nullptr},
-    {115, nullptr, nullptr, nullptr, nullptr},
-    {117, nullptr, nullptr, nullptr, nullptr},
-    {124, nullptr, nullptr, nullptr, nullptr},
-    {126, nullptr, nullptr, nullptr, nullptr},
-    {128, nullptr, nullptr, nullptr, nullptr},
-    {129, nullptr, nullptr, nullptr, nullptr},
-    {134, nullptr, nullptr, nullptr, nullptr},
-    {135, nullptr, nullptr, nullptr, nullptr},
-    {141, nullptr, nullptr, nullptr, nullptr},
-    {148, nullptr, nullptr, nullptr, nullptr},
-    {149, nullptr, nullptr, nullptr, nullptr},
-    {155, nullptr, nullptr, nullptr, nullptr},
-    {157, nullptr, nullptr, nullptr, nullptr},
-    {180, nullptr, nullptr, nullptr, nullptr},
-    {195, nullptr, nullptr, nullptr, nullptr},
-    {198, nullptr, nullptr, nullptr, nullptr},
-    {199, nullptr, nullptr, nullptr, nullptr},
-    {207, nullptr, nullptr, nullptr, nullptr},
-    {212, nullptr, nullptr, nullptr, nullptr},
-    {213, nullptr, nullptr, nullptr, nullptr},
-    {222, nullptr, nullptr, nullptr, nullptr},
-    {223, nullptr, nullptr, nullptr, nullptr},
-    {225, nullptr, nullptr, nullptr, nullptr},
-    {271, nullptr, nullptr, nullptr, nullptr},
-    {300, nullptr, nullptr, nullptr, nullptr},
-    {320, nullptr, nullptr, nullptr, nullptr},
-};
-
-PlayerClass* FindPlayerClass(int classID)
-{
-    for (PlayerClass& entry : s_PlayerClasses)
-    {
-        if (entry.classID == classID)
-            return &entry;
-    }
-    return nullptr;
-}
-
 template <int kClassID>
 void RegisterPlayerClass()
 {
-    PlayerClass* entry = FindPlayerClass(kClassID);
-    if (entry->registerClass != nullptr)
+    const PlayerClassCallbacks* entry = FindPlayerClassCallbacks(kClassID);
+    if (entry != nullptr && entry->registerClass != nullptr)
         entry->registerClass();
     else
         RegisterClassFromRow<kClassID>();
 }
 
-template <int kClassID, ClassCallback PlayerClass::*kCallback>
+template <int kClassID, ClassCallback PlayerClassCallbacks::*kCallback>
 void RunPlayerClassCallback()
 {
-    if (ClassCallback callback = FindPlayerClass(kClassID)->*kCallback)
+    const PlayerClassCallbacks* entry = FindPlayerClassCallbacks(kClassID);
+    if (entry == nullptr)
+        return;
+    if (ClassCallback callback = entry->*kCallback)
         callback();
 }
 
 template <int kClassID>
 void RegisterPlayerClassCallbacks()
 {
-    RegisterClassCallbacks(kClassID, &RegisterPlayerClass<kClassID>, &RunPlayerClassCallback<kClassID, &PlayerClass::init>,
-                           &RunPlayerClassCallback<kClassID, &PlayerClass::postInit>,
-                           &RunPlayerClassCallback<kClassID, &PlayerClass::cleanup>);
+    RegisterClassCallbacks(kClassID, &RegisterPlayerClass<kClassID>, &RunPlayerClassCallback<kClassID, &PlayerClassCallbacks::init>,
+                           &RunPlayerClassCallback<kClassID, &PlayerClassCallbacks::postInit>,
+                           &RunPlayerClassCallback<kClassID, &PlayerClassCallbacks::cleanup>);
 }
-}
-
-bool InstallPlayerClassCallbacks(int classID, ClassCallback registerClass, ClassCallback init,
-                                 ClassCallback postInit, ClassCallback cleanup)
-{
-    PlayerClass* entry = FindPlayerClass(classID);
-    if (entry == nullptr)
-        return false;
-    // Units may install different callbacks of one class (the render
-    // settings' own, the textures' post-initialisation): each fills only the
-    // ones it gives, whatever the order of static initialisation.
-    if (registerClass != nullptr)
-        entry->registerClass = registerClass;
-    if (init != nullptr)
-        entry->init = init;
-    if (postInit != nullptr)
-        entry->postInit = postInit;
-    if (cleanup != nullptr)
-        entry->cleanup = cleanup;
-    return true;
 }
 
 void InitNativeClassRegistrations()
