@@ -215,7 +215,9 @@ TEST(GfxCommandStream, DrawsWrittenAtOnceDecodeAsTheRowsLayout)
         const std::vector<DecodedGfxCommand> expected = Drain(*reference);
         ASSERT_EQ(expected.size(), written.size());
         if (c.tail != 0)
+        {
             EXPECT_LT(written.back().end, written.back().offset) << "the draw wraps to the ring's start";
+        }
         for (size_t i = 0; i < written.size(); ++i)
         {
             EXPECT_EQ(expected[i].id, written[i].id);
