@@ -20,6 +20,8 @@ inline uint32_t RoundUp(uint32_t value, uint32_t alignment)
 
 inline int32_t Signed(uint32_t value) { return static_cast<int32_t>(value); }
 
+constexpr uint32_t kWriterPausesPerLook = 16;
+
 // Waited time is kept as statistics; the conversion goes through single
 // precision.
 inline double TicksToSeconds(uint64_t ticks)
@@ -177,13 +179,19 @@ void BlockingRingBuffer::HandleWriteOverflow(uint32_t& start, uint32_t& end)
     // need those bytes to reach the point where it frees space.
     if (end > m_WriteLimit)
         WriteSubmitData();
+    // The reader publishes its position on a line of its own after most
+    // entries; a look at that line after every pause would take it from the
+    // reader each time and slow the very reading that frees the space. The
+    // writer looks once per kWriterPausesPerLook pauses (the spin budget
+    // counts pauses).
     uint32_t polls = 0;
     while (end > m_WriteLimit)
     {
         if (polls < m_SpinCount)
         {
-            ++polls;
-            SpinPause();
+            for (uint32_t i = 0; i < kWriterPausesPerLook; ++i)
+                SpinPause();
+            polls += kWriterPausesPerLook;
         }
         else
         {

@@ -87,17 +87,18 @@ public:
         return ReserveWriteSpan(size, alignment, 4);
     }
     // For a writer that lays out a whole entry itself: true, with the buffer
-    // and the entry's start (the write position rounded up to 4), when `size`
-    // bytes from there fit before the limit; the writer then places values at
-    // the positions ReserveWrite would have given them and ends the entry
-    // with EndDirectWrite. False when the entry must go value by value.
+    // and the entry's start (the write position, a multiple of 4 since every
+    // entry ends at one), when `size` bytes from there fit before the limit;
+    // the writer then places values at the positions ReserveWrite would have
+    // given them and ends the entry with EndDirectWrite at a multiple of 4.
+    // False when the entry must go value by value.
     [[gnu::always_inline]] bool BeginDirectWrite(uint32_t size, uint8_t*& buffer, uint32_t& start) const
     {
-        start = (m_WritePosition + 3) & ~3u;
+        start = m_WritePosition;
         buffer = m_Buffer;
-        return start + size <= m_WriteLimit && start + size >= start;
+        return static_cast<uint64_t>(start) + size <= m_WriteLimit;
     }
-    void EndDirectWrite(uint32_t end) { m_WritePosition = (end + 3) & ~3u; }
+    void EndDirectWrite(uint32_t end) { m_WritePosition = end; }
     template <class T>
     void WriteValue(const T& value)
     {

@@ -34,6 +34,7 @@ GfxDeviceClient::GfxDeviceClient(uint32_t flags, uint32_t ringSize)
     m_Queues[0].ring = &m_MainRing;
     m_Queues[1].ring = &m_RecordingRing;
     m_CurrentQueue = &m_Queues[0];
+    m_CurrentRing = &m_MainRing;
     m_IsThreadable = false;
     if ((flags & (kGfxCreateClientOnly | kGfxCreateNoWorkerWaits)) == 0)
         m_Worker = new GfxDeviceWorker(4, &m_MainRing);
@@ -338,20 +339,31 @@ void GfxDeviceClient::SetWireframe(bool wireframe)
 
 void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 {
-    m_MatrixDirty |= 1;
     m_WorldMatrix = matrix;
+    m_MatrixDirty |= 1;
     // Once per object: the identifier and the matrix in one go when they fit
     // before the ring's limit (the layout the row gives: both 4-aligned).
+    // Everything else leaves through one call, so that this path keeps no
+    // registers of its own.
     uint8_t* buffer;
     uint32_t start;
-    if (m_Serializing && m_CurrentQueue->ring->BeginDirectWrite(68, buffer, start))
+    if (m_Serializing)
     {
-        const uint32_t id = 10018;
-        std::memcpy(buffer + start, &id, 4);
-        std::memcpy(buffer + start + 4, &matrix, 64);
-        m_CurrentQueue->ring->EndDirectWrite(start + 68);
-        return;
+        BlockingRingBuffer& ring = *m_CurrentRing;
+        if (ring.BeginDirectWrite(68, buffer, start))
+        {
+            const uint32_t id = 10018;
+            std::memcpy(buffer + start, &id, 4);
+            std::memcpy(buffer + start + 4, matrix.m_Data, 64);
+            ring.EndDirectWrite(start + 68);
+            return;
+        }
     }
+    WriteWorldMatrix(m_WorldMatrix);
+}
+
+void GfxDeviceClient::WriteWorldMatrix(const Matrix4x4f& matrix)
+{
     ORVEX_FORWARD_OR_WRITE(SetWorldMatrix(matrix), 10018, w.Matrix(matrix));
 }
 
@@ -825,25 +837,18 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsLay
 namespace
 {
 constexpr uint32_t kDrawPublishBytes = 4096;
-}
 
-// The draw command laid out at once when it fits before the ring's limit, at
-// the positions the row's items take one by one: the identifier, the 64-byte
-// record at 8-byte alignment {0 index buffer, 8 stream count, 12 range count,
-// 16 declaration, 24 channels}, the 16-byte stream records at 8, the 28-byte
-// ranges at 4. Draws are the most frequent command of a frame.
-inline bool GfxDeviceClient::WriteDrawBuffersDirect(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
-                                             int streamCount, const DrawBuffersRange* ranges, int rangeCount,
-                                             VertexDeclaration* declaration, const VertexChannelBindings& channels)
+// The draw command laid out at once, at the positions the row's items take
+// one by one: the identifier at `start`, the 64-byte record at 8-byte
+// alignment {0 index buffer, 8 stream count, 12 range count, 16 declaration,
+// 24 channels}, the 16-byte stream records at 8, the 28-byte ranges at 4.
+// Answers where the ranges go.
+[[gnu::always_inline]] inline uint32_t LayOutDrawHead(uint8_t* buffer, uint32_t start, IndexBuffer* indexBuffer,
+                                                      const VertexStreamSource* streams, int streamCount,
+                                                      int rangeCount, VertexDeclaration* declaration,
+                                                      const VertexChannelBindings& channels)
 {
     static_assert(sizeof(VertexChannelBindings) == 36 && sizeof(DrawBuffersRange) == 28);
-    BlockingRingBuffer& ring = *m_CurrentQueue->ring;
-    const uint32_t worst =
-        4 + 4 + 64 + static_cast<uint32_t>(streamCount) * 16 + static_cast<uint32_t>(rangeCount) * 28;
-    uint8_t* buffer;
-    uint32_t start;
-    if (!ring.BeginDirectWrite(worst, buffer, start))
-        return false;
     const uint32_t id = 10101;
     std::memcpy(buffer + start, &id, 4);
     const uint32_t record = (start + 4 + 7) & ~7u;
@@ -853,21 +858,34 @@ inline bool GfxDeviceClient::WriteDrawBuffersDirect(IndexBuffer* indexBuffer, co
     std::memcpy(r + 12, &rangeCount, 4);
     std::memcpy(r + 16, &declaration, 8);
     std::memcpy(r + 24, &channels, 36);
-    uint32_t at = record + 64;
-    for (int i = 0; i < streamCount; ++i, at += 16)
+    uint8_t* stream = r + 64;
+    for (const VertexStreamSource* source = streams; source != streams + streamCount; ++source, stream += 16)
     {
-        std::memcpy(buffer + at, &streams[i].buffer, 8);
-        std::memcpy(buffer + at + 8, &streams[i].stride, 4);
-        std::memset(buffer + at + 12, 0, 4);
+        std::memcpy(stream, &source->buffer, 8);
+        std::memcpy(stream + 8, &source->stride, 4);
+        std::memset(stream + 12, 0, 4);
     }
-    // Fixed-size copies: mostly one range, where a call of memcpy would cost
-    // more than the copy.
+    return record + 64 + static_cast<uint32_t>(streamCount) * 16;
+}
+} // namespace
+
+// Any number of ranges, when the command fits before the ring's limit.
+bool GfxDeviceClient::WriteDrawBuffersDirect(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
+                                             int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                                             VertexDeclaration* declaration, const VertexChannelBindings& channels)
+{
+    BlockingRingBuffer& ring = *m_CurrentRing;
+    const uint64_t worst =
+        4 + 4 + 64 + static_cast<uint64_t>(streamCount) * 16 + static_cast<uint64_t>(rangeCount) * 28;
+    uint8_t* buffer;
+    uint32_t start;
+    if (worst > 0xFFFFFFFFu || !ring.BeginDirectWrite(static_cast<uint32_t>(worst), buffer, start))
+        return false;
+    uint32_t at =
+        LayOutDrawHead(buffer, start, indexBuffer, streams, streamCount, rangeCount, declaration, channels);
     for (int i = 0; i < rangeCount; ++i, at += 28)
         std::memcpy(buffer + at, &ranges[i], 28);
     ring.EndDirectWrite(at);
-    // Draws publish in batches of a few kilobytes (and at once to a sleeping
-    // render thread); the next publishing command, or the writer's next
-    // wait, publishes the rest.
     ring.WritePublishBatched(kDrawPublishBytes);
     return true;
 }
@@ -875,6 +893,36 @@ inline bool GfxDeviceClient::WriteDrawBuffersDirect(IndexBuffer* indexBuffer, co
 void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                                   const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                                   const VertexChannelBindings& channels)
+{
+    // The draw of almost every object: threaded, one range, room before the
+    // ring's limit. Everything else leaves through one call, so that this
+    // path keeps few registers.
+    if (m_Threaded && rangeCount == 1 && static_cast<uint32_t>(streamCount) <= 4)
+    {
+        BlockingRingBuffer& ring = *m_CurrentRing;
+        uint8_t* buffer;
+        uint32_t start;
+        if (ring.BeginDirectWrite(4 + 4 + 64 + 28 + static_cast<uint32_t>(streamCount) * 16, buffer, start))
+        {
+            const uint32_t at =
+                LayOutDrawHead(buffer, start, indexBuffer, streams, streamCount, 1, declaration, channels);
+            std::memcpy(buffer + at, ranges, 28);
+            ring.EndDirectWrite(at + 28);
+            // Draws publish in batches of a few kilobytes (and at once to a
+            // sleeping render thread); the next publishing command, or the
+            // writer's next wait, publishes the rest.
+            ring.WritePublishBatched(kDrawPublishBytes);
+            return;
+        }
+    }
+    DrawBuffersOtherwise(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
+}
+
+// Refused draws, direct draws and threaded draws that do not fit before the
+// ring's limit.
+void GfxDeviceClient::DrawBuffersOtherwise(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
+                                           int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                                           VertexDeclaration* declaration, const VertexChannelBindings& channels)
 {
     if (streamCount < 0 || streamCount > 4 || rangeCount < 0)
     {

@@ -336,6 +336,12 @@ private:
     bool WritesThreaded() const { return m_Threaded; }
     RenderSurfaceBase* Real(const RenderSurfaceBase* record) const;
     void MarkTargetsLeft(const RenderSurfaceSetup& setup);
+    // The paths of SetWorldMatrix and DrawBuffers other than the laid-out
+    // write: out of line, so that the frequent path stays short.
+    [[gnu::noinline]] void WriteWorldMatrix(const Matrix4x4f& matrix);
+    [[gnu::noinline]] void DrawBuffersOtherwise(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
+                                                int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                                                VertexDeclaration* declaration, const VertexChannelBindings& channels);
     bool WriteDrawBuffersDirect(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                                 const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                                 const VertexChannelBindings& channels);
@@ -354,6 +360,9 @@ private:
     BlockingRingBuffer m_RecordingRing;
     GfxCommandQueue m_Queues[2];
     GfxCommandQueue* m_CurrentQueue;
+    // The current queue's ring, read by the frequent commands without going
+    // through the queue.
+    BlockingRingBuffer* m_CurrentRing;
     std::map<std::basic_string<uint8_t>, ClientBlendState*> m_BlendStates;
     std::map<std::basic_string<uint8_t>, ClientDepthState*> m_DepthStates;
     std::map<std::basic_string<uint8_t>, ClientStencilState*> m_StencilStates;

@@ -412,6 +412,7 @@ bool GfxDeviceClient::BeginRecording()
     recording.shadersSet = false;
     recording.stencilRefBits = 0;
     m_CurrentQueue = &recording;
+    m_CurrentRing = recording.ring;
     m_Serializing = true;
     return true;
 }
@@ -440,6 +441,7 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList, const ShaderPr
     m_IsRecording = false;
     m_Serializing = m_Threaded && m_OwnershipDepth == 0;
     m_CurrentQueue = &m_Queues[0];
+    m_CurrentRing = m_Queues[0].ring;
     list->CallOn(*this, properties);
     if (cannotRecord)
     {

@@ -132,8 +132,10 @@ void BM_DirectDrawBatch(benchmark::State& state)
 }
 BENCHMARK(BM_DirectDrawBatch)->Iterations(2000)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The client's writing of the batch alone (no worker; the ring is rewound
-// outside the timing).
+// The client's writing of the batch alone (no worker). The ring is rewound
+// after every batch inside the timing: the rewind is a few stores, where
+// pausing the timer costs two reads of the thread's processor time, system
+// calls that would weigh more than the rewind.
 void BM_ClientDrawBatchWritesOnly(benchmark::State& state)
 {
     GfxDeviceClient client(kGfxCreateThreaded | kGfxCreateClientOnly);
@@ -144,10 +146,8 @@ void BM_ClientDrawBatchWritesOnly(benchmark::State& state)
     for (auto _ : state)
     {
         DrawBatch(*device, matrix);
-        benchmark::ClobberMemory();
-        state.PauseTiming();
         client.GetMainRing().ResetPositions();
-        state.ResumeTiming();
+        benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kBatchDraws * 2);
 }

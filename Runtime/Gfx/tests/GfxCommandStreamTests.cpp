@@ -152,27 +152,44 @@ TEST(GfxCommandStream, DrawsWrittenAtOnceDecodeAsTheRowsLayout)
     VertexChannelBindings channels;
     channels.sourceMask = 0x15;
     const DrawBuffersRange ranges[2] = {{kPrimitiveTriangles, 1, 3, 2, 0, 3, 1}, {kPrimitiveLines, 4, 6, 0, 1, 9, 2}};
+    // tail: the bytes left before the ring's end when the world matrix is
+    // written (0: wherever the stream stands); with 100 the draw does not
+    // fit and starts at the ring's start.
     struct Case
     {
         bool shifted;
         int streamCount;
         int rangeCount;
+        uint32_t tail;
     };
-    for (const Case& c : {Case{false, 0, 1}, Case{true, 0, 1}, Case{false, 2, 2}, Case{true, 1, 2}, Case{true, 0, 0}})
+    for (const Case& c : {Case{false, 0, 1, 0}, Case{true, 0, 1, 0}, Case{false, 2, 1, 0}, Case{true, 1, 1, 0},
+                          Case{false, 2, 2, 0}, Case{true, 1, 2, 0}, Case{true, 0, 0, 0}, Case{false, 1, 1, 100},
+                          Case{true, 1, 1, 100}, Case{false, 2, 2, 200}})
     {
-        SCOPED_TRACE(testing::Message() << c.shifted << " " << c.streamCount << " " << c.rangeCount);
+        SCOPED_TRACE(testing::Message() << c.shifted << " " << c.streamCount << " " << c.rangeCount << " "
+                                        << c.tail);
         std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(4096));
         std::unique_ptr<GfxDeviceClient> reference(MakeStreamOnlyClient(4096));
         VertexBuffer* vertices = client->CreateVertexBuffer();
         VertexBuffer* referenceVertices = reference->CreateVertexBuffer();
-        Drain(*client);
+        // Read and released: room for a command that wraps to the start.
+        for (int i = 0; i < 64; ++i)
+            for (GfxDeviceClient* device : {client.get(), reference.get()})
+                device->SetLODFade(0.25f);
+        const uint32_t drainedEnd = Drain(*client).back().end;
         Drain(*reference);
         const VertexStreamSource streams[2] = {{vertices, 12}, {vertices, 20}};
         Matrix4x4f matrix;
         matrix.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
         for (GfxDeviceClient* device : {client.get(), reference.get()})
+        {
+            // 8 bytes each, from a 4-aligned end.
+            if (c.tail != 0)
+                for (uint32_t at = (drainedEnd + 3) & ~3u; at + 8 <= 4096 - c.tail; at += 8)
+                    device->SetLODFade(0.5f);
             if (c.shifted)
                 device->DisableScissor();
+        }
         client->SetWorldMatrix(matrix);
         client->DrawBuffers(nullptr, streams, c.streamCount, ranges, c.rangeCount, nullptr, channels);
         {
@@ -197,6 +214,10 @@ TEST(GfxCommandStream, DrawsWrittenAtOnceDecodeAsTheRowsLayout)
         const std::vector<DecodedGfxCommand> written = Drain(*client);
         const std::vector<DecodedGfxCommand> expected = Drain(*reference);
         ASSERT_EQ(expected.size(), written.size());
+        if (c.tail != 0)
+        {
+            EXPECT_LT(written.back().end, written.back().offset) << "the draw wraps to the ring's start";
+        }
         for (size_t i = 0; i < written.size(); ++i)
         {
             EXPECT_EQ(expected[i].id, written[i].id);
