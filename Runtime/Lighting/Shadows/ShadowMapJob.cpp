@@ -117,10 +117,11 @@ void GatherCasterParts(ShadowMapJobHeader& header, bool keepBoxes)
         header.casters.push_back(record);
         if (keepBoxes)
         {
-            ShadowCasterCascadeRecord box;
+            // Filled in place: a record built on the stack and copied in
+            // whole waited on its own narrower stores.
+            ShadowCasterCascadeRecord& box = header.cascadeCasters.emplace_back();
             box.worldAABB = node.worldBounds;
             box.cascadeMask = record.cascadeMask;
-            header.cascadeCasters.push_back(box);
         }
         if (directional && TestAABBAgainstFrustum(node.worldBounds, header.cullData.cameraCullPlanes))
         {
