@@ -40,7 +40,14 @@ __m128 LoadFour(const uint8_t* p)
     return _mm_loadu_ps(reinterpret_cast<const float*>(p));
 }
 
-void CullGroup(uint8_t* first, size_t stride, const CascadeLaneInput& input)
+// A plane's seven values, each in all eight lanes.
+struct PlaneLanes
+{
+    __m256 x, y, z, distance, absX, absY, absZ;
+};
+
+void CullGroup(uint8_t* first, size_t stride, const CascadeLaneInput& input,
+               const PlaneLanes (&lanes)[kCascadeLaneMaxCascades][kCascadeLaneMaxPlanes])
 {
     // Record j sits in lane j: records 0-3 in the low half, 4-7 in the high.
     __m256 a[4];
@@ -71,17 +78,16 @@ void CullGroup(uint8_t* first, size_t stride, const CascadeLaneInput& input)
         if (!input.used[k] || (any & bit) == 0)
             continue;
         __m256 outside = zero;
-        const CascadePlaneValues* planes = input.planes[k];
+        const PlaneLanes* planes = lanes[k];
         for (int p = 0; p < input.planeCounts[k]; ++p)
         {
-            const CascadePlaneValues& plane = planes[p];
-            const __m256 dot = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(plane.x), cx),
-                                                           _mm256_mul_ps(_mm256_set1_ps(plane.y), cy)),
-                                             _mm256_mul_ps(_mm256_set1_ps(plane.z), cz));
-            const __m256 extent = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(plane.absX), ex),
-                                                              _mm256_mul_ps(_mm256_set1_ps(plane.absY), ey)),
-                                                _mm256_mul_ps(_mm256_set1_ps(plane.absZ), ez));
-            const __m256 value = _mm256_add_ps(_mm256_add_ps(dot, _mm256_set1_ps(plane.distance)), extent);
+            const PlaneLanes& plane = planes[p];
+            const __m256 dot = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(plane.x, cx), _mm256_mul_ps(plane.y, cy)),
+                                             _mm256_mul_ps(plane.z, cz));
+            const __m256 extent =
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(plane.absX, ex), _mm256_mul_ps(plane.absY, ey)),
+                              _mm256_mul_ps(plane.absZ, ez));
+            const __m256 value = _mm256_add_ps(_mm256_add_ps(dot, plane.distance), extent);
             outside = _mm256_or_ps(outside, _mm256_cmp_ps(value, zero, _CMP_LT_OS));
             if (_mm256_movemask_ps(outside) == 0xFF)
                 break;
@@ -100,8 +106,19 @@ void CullGroup(uint8_t* first, size_t stride, const CascadeLaneInput& input)
 
 void CullCascadeCasterGroupsWide(uint8_t* records, size_t stride, size_t groupCount, const CascadeLaneInput& input)
 {
+    // The planes spread into lanes once for all groups.
+    PlaneLanes lanes[kCascadeLaneMaxCascades][kCascadeLaneMaxPlanes];
+    for (int k = 0; k < input.cascadeCount; ++k)
+        for (int p = 0; p < input.planeCounts[k]; ++p)
+        {
+            const CascadePlaneValues& plane = input.planes[k][p];
+            lanes[k][p] = PlaneLanes{_mm256_set1_ps(plane.x),    _mm256_set1_ps(plane.y),
+                                     _mm256_set1_ps(plane.z),    _mm256_set1_ps(plane.distance),
+                                     _mm256_set1_ps(plane.absX), _mm256_set1_ps(plane.absY),
+                                     _mm256_set1_ps(plane.absZ)};
+        }
     for (size_t g = 0; g < groupCount; ++g)
-        CullGroup(records + g * 8 * stride, stride, input);
+        CullGroup(records + g * 8 * stride, stride, input, lanes);
 }
 
 #if defined(__clang__)

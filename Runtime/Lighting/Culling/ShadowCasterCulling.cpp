@@ -452,6 +452,11 @@ void CullFourCastersAgainstCascadePlanes(const ShadowCasterCascadeRecord* four, 
 #endif
 } // namespace
 
+bool CascadeCasterCullingRuns(int cascadeCount)
+{
+    return cascadeCount > 1 || (cascadeCount == 1 && IsStableFit());
+}
+
 void CullCascadeCasters(ShadowCasterCascadeRecord* casters, int casterCount, const ShadowCascadeRecord* cascades,
                         int cascadeCount, const Vector3f lightAxes[3], const Vector3f& lightDirection,
                         const ShadowCullData& cameraData)

@@ -117,6 +117,10 @@ struct ShadowCasterCascadeRecord
     uint32_t cascadeMask = 1;
 };
 
+// Whether CullCascadeCasters changes any mask for this many cascades: more
+// than one, or one under stable fit.
+bool CascadeCasterCullingRuns(int cascadeCount);
+
 // Gives every caster the mask of the cascades it can reach. lightAxes: the
 // light's right, up and forward axes; lightDirection the direction its light
 // travels (the forward axis).

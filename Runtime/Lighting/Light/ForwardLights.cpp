@@ -210,12 +210,16 @@ void ChooseLights(const LightImportance* candidates, int count, const CulledLigh
     const bool lightmapped = (flags & kForwardLightsLightmapped) != 0;
     const CulledLight* const base = lights.lights.data();
     const BaseRenderer* renderer = node.renderer;
-    const uint32_t layerBit = renderer != nullptr ? 1u << (renderer->GetLayer() & 31) : 1u;
     const CulledLight* first = lights.lights.empty() ? nullptr : base;
     const CulledLight* mainLight = nullptr;
-    if (lights.hasMainLight && first != nullptr && (first->cullingMask & layerBit) != 0 && !first->hasCookie &&
+    if (lights.hasMainLight && first != nullptr && !first->hasCookie &&
         !(usesProbes && first->lightmapState == kLightmapStateMixed))
-        mainLight = first;
+    {
+        // A light that lights every layer needs no layer of the renderer.
+        const uint32_t mask = first->cullingMask;
+        if (mask == 0xFFFFFFFFu || (mask & (renderer != nullptr ? 1u << (renderer->GetLayer() & 31) : 1u)) != 0)
+            mainLight = first;
+    }
 
     // Without per-pixel lights no light takes the pixel path.
     const int allowedPixel = (flags & kForwardLightsNoPixelLights) == 0 ? settings.pixelLightCount : -1;
@@ -225,7 +229,10 @@ void ChooseLights(const LightImportance* candidates, int count, const CulledLigh
     const uint32_t realtimeOnLightmap = lightmapped ? uint32_t(kChoiceRealtime) : 0u;
     const uint32_t mainTest = kChoiceNotImportant | kChoiceDirectional | kChoiceCookie | realtimeOnLightmap;
     const uint32_t important = pixelAllowed ? uint32_t(kChoiceImportant) : 0u;
+    // The vertex lights from vertex[1]: a faded per-pixel light goes in front
+    // of them at vertex[0].
     const CulledLight* vertex[kMaxForwardVertexLights + 1];
+    const CulledLight** vertexList = vertex + 1;
     int pixelCount = 0;
     int vertexCount = 0;
     int g = -1;
@@ -258,7 +265,7 @@ void ChooseLights(const LightImportance* candidates, int count, const CulledLigh
             continue;
         const bool directional = (bits & kChoiceDirectional) != 0;
         if (!directional && vertexCount < kMaxForwardVertexLights)
-            vertex[vertexCount++] = light;
+            vertexList[vertexCount++] = light;
         else if ((bits & kChoiceHasLightData) != 0)
         {
             AddLightToObjectSH(node, *light->lightData, sh, 1.0f);
@@ -284,8 +291,7 @@ void ChooseLights(const LightImportance* candidates, int count, const CulledLigh
             }
             else
             {
-                for (int v = vertexCount; v > 0; --v)
-                    vertex[v] = vertex[v - 1];
+                vertexList = vertex;
                 vertex[0] = list[pixelCount - 1];
                 if (++vertexCount > kMaxForwardVertexLights)
                 {
@@ -300,8 +306,17 @@ void ChooseLights(const LightImportance* candidates, int count, const CulledLigh
         const float vertexFade = NeighbourFade(candidates, count, k);
         out.lastVertexFade = vertexFade >= 0.0f ? vertexFade : 1.0f;
     }
-    for (int v = 0; v < vertexCount; ++v)
-        list[pixelCount + v] = vertex[v];
+    // One pointer at a time: a counted loop became a library call, and a
+    // wide copy of the slots just written one by one waits on those stores.
+    const CulledLight** to = list + pixelCount;
+    if (vertexCount > 0)
+        to[0] = vertexList[0];
+    if (vertexCount > 1)
+        to[1] = vertexList[1];
+    if (vertexCount > 2)
+        to[2] = vertexList[2];
+    if (vertexCount > 3)
+        to[3] = vertexList[3];
     out.mainLight = mainLight;
     out.pixelCount = pixelCount;
     out.vertexCount = vertexCount;
@@ -319,6 +334,7 @@ int32_t BuildObjectLightBlock(dynamic_array<uint8_t>& buffer, const LightImporta
     const bool vertexLit = (flags & kForwardLightsVertexLit) != 0;
 
     const size_t offset = (buffer.size() + 7) & ~size_t(7);
+    // Room for a faded light listed twice.
     const int maxLights = vertexLit ? std::min(candidateCount, kMaxVertexLitLights) : candidateCount + 1;
     buffer.resize_uninitialized(offset + sizeof(ObjectLightBlock) + sizeof(const CulledLight*) * static_cast<size_t>(maxLights),
                                 true);
@@ -336,9 +352,11 @@ int32_t BuildObjectLightBlock(dynamic_array<uint8_t>& buffer, const LightImporta
     else
     {
         const BaseRenderer* renderer = node.renderer;
+        // Only usages 1 and 2 can take probes.
         const bool usesProbes =
-            renderer != nullptr && ShouldUseLightProbes(*renderer, (flags & kForwardLightsProbeTetrahedra) != 0,
-                                                        (flags & kForwardLightsProbes) != 0);
+            renderer != nullptr && static_cast<uint32_t>(renderer->m_LightProbeUsage - 1) < 2u &&
+            ShouldUseLightProbes(*renderer, (flags & kForwardLightsProbeTetrahedra) != 0,
+                                 (flags & kForwardLightsProbes) != 0);
         if (usesProbes)
             block.sh.SetZero();
         else

@@ -54,9 +54,13 @@ void DestroyHeader(ShadowMapJobHeader* header)
     header->Release(kMemTempJobAlloc);
 }
 
-// The caster parts of every node of the queue (step 2 of the set-up).
-void GatherCasterParts(ShadowMapJobHeader& header)
+// The caster parts of every node of the queue (step 2 of the set-up); with
+// keepBoxes each caster's box for the cascade culling too.
+void GatherCasterParts(ShadowMapJobHeader& header, bool keepBoxes)
 {
+    header.cascadeCasters.resize_uninitialized(0);
+    if (keepBoxes)
+        header.cascadeCasters.reserve(header.casters.size() + header.nodes.nodes.size());
     Shader* replacement = header.cullData.replacementShader;
     const int32_t tagID = header.cullData.replacementTagID;
     Tintforge::RuntimeShader* replacementRuntime = replacement != nullptr ? replacement->GetRuntimeShader() : nullptr;
@@ -111,6 +115,14 @@ void GatherCasterParts(ShadowMapJobHeader& header)
         record.partsEnd = end;
         record.lodFade = 0.0f;
         header.casters.push_back(record);
+        if (keepBoxes)
+        {
+            // Filled in place: a record built on the stack and copied in
+            // whole waited on its own narrower stores.
+            ShadowCasterCascadeRecord& box = header.cascadeCasters.emplace_back();
+            box.worldAABB = node.worldBounds;
+            box.cascadeMask = record.cascadeMask;
+        }
         if (directional && TestAABBAgainstFrustum(node.worldBounds, header.cullData.cameraCullPlanes))
         {
             header.visibleCasterBox.Encapsulate(node.worldBounds.GetMin());
@@ -325,18 +337,27 @@ void SetupDirectionalShadowCascades(ShadowMapJobHeader& header, const SharedLigh
         records[k].splitSphereCenter = header.cascades[k].sphereCenter;
         records[k].splitSphereRadius = header.cascades[k].sphereRadius;
     }
-    dynamic_array<ShadowCasterCascadeRecord> casters(kMemTempJobAlloc);
-    casters.resize_uninitialized(header.casters.size());
-    for (size_t i = 0; i < header.casters.size(); ++i)
+    // Without the culling the masks stay as they are and nothing is copied.
+    if (cullCascades && CascadeCasterCullingRuns(header.splits.count))
     {
-        casters[i].worldAABB = header.nodes.nodes[static_cast<size_t>(header.casters[i].nodeIndex)].worldBounds;
-        casters[i].cascadeMask = header.casters[i].cascadeMask;
-    }
-    if (cullCascades)
+        // The boxes the gathering took, or taken here from the nodes.
+        dynamic_array<ShadowCasterCascadeRecord>& casters = header.cascadeCasters;
+        if (casters.size() != header.casters.size())
+        {
+            casters.resize_uninitialized(header.casters.size());
+            for (size_t i = 0; i < header.casters.size(); ++i)
+            {
+                casters[i].worldAABB =
+                    header.nodes.nodes[static_cast<size_t>(header.casters[i].nodeIndex)].worldBounds;
+                casters[i].cascadeMask = header.casters[i].cascadeMask;
+            }
+        }
         CullCascadeCasters(casters.data(), static_cast<int>(casters.size()), records, header.splits.count, axes,
                            axes[2], data);
-    for (size_t i = 0; i < header.casters.size(); ++i)
-        header.casters[i].cascadeMask = casters[i].cascadeMask;
+        for (size_t i = 0; i < header.casters.size(); ++i)
+            header.casters[i].cascadeMask = casters[i].cascadeMask;
+        casters.resize_uninitialized(0);
+    }
 
     bool used[kMaxShadowCascades] = {};
     for (int k = 0; k < header.splits.count; ++k)
@@ -535,7 +556,9 @@ void RunShadowMapSetup(ShadowMapJobHeader& header, bool cullCascades)
     light.bias = lightData.m_Shadows.m_Bias;
     light.normalBias = lightData.m_Shadows.m_NormalBias;
 
-    GatherCasterParts(header);
+    const bool keepBoxes = cullCascades && light.type == kLightDirectional &&
+                           CascadeCasterCullingRuns(header.splits.count);
+    GatherCasterParts(header, keepBoxes);
     if (header.parts.empty())
         return;
     switch (light.type)
