@@ -675,14 +675,21 @@ void DescribeClass(Class* klass)
 template<class T>
 struct ClassResolver
 {
+    // Every class check of a managed object comes through here (its
+    // GetManagedClass): the described record is one load, inlined; only the
+    // first request describes the class.
     static Class* Get()
+    {
+        if (Class* klass = s_Described.load(std::memory_order_acquire)) [[likely]]
+            return klass;
+        return Describe();
+    }
+
+private:
+    __attribute__((noinline)) static Class* Describe()
     {
         // A class being described may meet itself (a field of its own type):
         // the describing thread then gets the record it is filling.
-        static std::atomic<Class*> s_Described{nullptr};
-        static Class* s_Describing = nullptr;
-        if (Class* klass = s_Described.load(std::memory_order_acquire))
-            return klass;
         std::lock_guard<std::recursive_mutex> lock(ClassDefinitionMutex());
         if (Class* klass = s_Described.load(std::memory_order_relaxed))
             return klass;
@@ -694,6 +701,9 @@ struct ClassResolver
         s_Described.store(s_Describing, std::memory_order_release);
         return s_Describing;
     }
+
+    static inline constinit std::atomic<Class*> s_Described{nullptr};
+    static inline constinit Class* s_Describing = nullptr;
 };
 
 template<class E>

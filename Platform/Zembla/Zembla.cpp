@@ -544,16 +544,7 @@ Object* zembla_class_get_system_type(Class* klass)
 
 Class* zembla_class_from_system_type(const Object* systemType)
 {
-    // Component look-ups by type come through here on every call: the class
-    // word of type objects is resolved once and compared without a virtual
-    // call (no class derives from SystemType).
-    static const void* const s_SystemTypeWord = ClassOf<SystemType>()->objectVTable;
-    const void* word = nullptr;
-    if (systemType != nullptr)
-        std::memcpy(&word, static_cast<const void*>(systemType), sizeof(word));
-    if (word == nullptr || word != s_SystemTypeWord)
-        return nullptr;
-    return static_cast<const SystemType*>(systemType)->m_Class;
+    return ClassFromSystemType(systemType);
 }
 
 const TypeDescriptor* zembla_class_enum_basetype(const Class* klass)

@@ -40,13 +40,6 @@ Component* Component::GetComponent(zembla::String* typeName)
     return s_Binding(this, typeName);
 }
 
-Component* Component::GetComponentFastPath(zembla::SystemType* type, void* slot)
-{
-    static constinit BindingSlot<Component_GetComponentFastPath::Function> s_Binding{
-        "OrvexEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)"};
-    return s_Binding(this, type, slot);
-}
-
 Component* Component::GetComponentInChildren(zembla::SystemType* type, bool includeInactive)
 {
     return GameObjectOrRaise()->GetComponentInChildren(type, includeInactive);

@@ -9,7 +9,9 @@
 // false, SendMessageOptions.RequireReceiver) are default arguments of one
 // member and share its binding slot.
 
+#include "Platform/Zembla/BindingSlot.h"
 #include "Platform/Zembla/corlib/List.h"
+#include "managed/OrvexEngine/EngineObjectBindingSignatures.h"
 #include "managed/OrvexEngine/Math/Matrix4x4.h"
 #include "managed/OrvexEngine/Math/Quaternion.h"
 #include "managed/OrvexEngine/Math/Vector.h"
@@ -301,6 +303,22 @@ public:
 };
 
 // ---- generic forms ----------------------------------------------------------
+
+// The fast paths' slots live in these inline members, so that a script's
+// GetComponent<T> calls its binding directly.
+inline Component* Component::GetComponentFastPath(zembla::SystemType* type, void* slot)
+{
+    static constinit zembla::BindingSlot<Component_GetComponentFastPath::Function> s_Binding{
+        "OrvexEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)"};
+    return s_Binding(this, type, slot);
+}
+
+inline Component* GameObject::GetComponentFastPath(zembla::SystemType* type, void* slot)
+{
+    static constinit zembla::BindingSlot<GameObject_GetComponentFastPath::Function> s_Binding{
+        "OrvexEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)"};
+    return s_Binding(this, type, slot);
+}
 
 template<class T>
 T* Component::GetComponent()

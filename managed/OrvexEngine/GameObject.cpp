@@ -67,13 +67,6 @@ Component* GameObject::GetComponent(zembla::String* typeName)
     return s_Binding(this, typeName);
 }
 
-Component* GameObject::GetComponentFastPath(zembla::SystemType* type, void* slot)
-{
-    static constinit BindingSlot<GameObject_GetComponentFastPath::Function> s_Binding{
-        "OrvexEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)"};
-    return s_Binding(this, type, slot);
-}
-
 Component* GameObject::GetComponentInChildren(zembla::SystemType* type, bool includeInactive)
 {
     static constinit BindingSlot<GameObject_GetComponentInChildren::Function> s_Binding{

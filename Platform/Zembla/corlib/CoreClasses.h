@@ -6,6 +6,8 @@
 #include "Platform/Zembla/corlib/Array.h"
 #include "Platform/Zembla/corlib/String.h"
 
+#include <cstring>
+
 namespace zembla
 {
 class ValueType : public Object
@@ -48,4 +50,21 @@ class Attribute : public Object
 // The System.Type object of a class, made on first request and kept for the
 // life of the process; null for a null class.
 SystemType* GetSystemType(Class* klass);
+
+// The class a System.Type object stands for; null for null or for an object
+// of any other class. Component look-ups by type come through here on every
+// call, inlined into their bindings: the class word of type objects is
+// resolved once and compared without a virtual call (no class derives from
+// SystemType).
+inline Class* ClassFromSystemType(const Object* systemType)
+{
+    static const void* const s_SystemTypeWord = ClassOf<SystemType>()->objectVTable;
+    if (systemType == nullptr)
+        return nullptr;
+    const void* word;
+    std::memcpy(&word, static_cast<const void*>(systemType), sizeof(word));
+    if (word == nullptr || word != s_SystemTypeWord)
+        return nullptr;
+    return static_cast<const SystemType*>(systemType)->m_Class;
+}
 } // namespace zembla

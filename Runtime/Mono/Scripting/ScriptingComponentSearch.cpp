@@ -190,14 +190,10 @@ ScriptingObjectPtr ScriptingGetComponentsOfType(const ComponentSearchRequest& re
     return reinterpret_cast<ScriptingObjectPtr>(array);
 }
 
-ScriptingObjectPtr ScriptingGetComponentFastPath(GameObject& gameObject, ScriptingObjectPtr type)
+ScriptingObjectPtr ScriptingGetComponentFastPathSearch(GameObject& gameObject, ScriptingObjectPtr type)
 {
-    ScriptingClassPtr klass = ScriptingClassFromSystemType(type);
-    if (klass == nullptr)
+    if (ScriptingClassFromSystemType(type) == nullptr)
         RaiseArgumentException("Type cannot be null.");
-    const int32_t classID = GetScriptingManager().ScriptingClassToClassID(klass);
-    if (classID != -1)
-        return ScriptingWrapperFor(gameObject.FindComponentDerivedFrom(classID));
     ComponentSearchRequest request;
     request.gameObject = &gameObject;
     request.type = type;

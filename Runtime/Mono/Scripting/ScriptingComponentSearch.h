@@ -15,9 +15,10 @@
 
 #include <cstdint>
 
+#include "Platform/Zembla/corlib/CoreClasses.h"
+#include "Runtime/Mono/Scripting/ScriptingManager.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
-
-class GameObject;
+#include "Runtime/Objects/BaseClasses/GameObject.h"
 
 enum ComponentSearchDirection : int32_t
 {
@@ -45,8 +46,12 @@ struct ComponentSearchRequest
 // when long enough, the surplus nulled) and null returned. A null type raises
 // ArgumentException "Type cannot be null.".
 ScriptingObjectPtr ScriptingGetComponentsOfType(const ComponentSearchRequest& request);
-// The first component of the type on the game object, or null.
-ScriptingObjectPtr ScriptingGetComponentFastPath(GameObject& gameObject, ScriptingObjectPtr type);
+// The first component of the type on the game object, or null. An engine
+// class is looked up here, inlined into the binding; anything else (and a
+// null type) goes to ScriptingGetComponentFastPathSearch.
+inline ScriptingObjectPtr ScriptingGetComponentFastPath(GameObject& gameObject, ScriptingObjectPtr type);
+// The fast path's way for a type without a native class ID, or null.
+ScriptingObjectPtr ScriptingGetComponentFastPathSearch(GameObject& gameObject, ScriptingObjectPtr type);
 // The first component whose native class, or script class, has that name.
 ScriptingObjectPtr GetComponentByName(GameObject& gameObject, const char* name);
 
@@ -65,3 +70,13 @@ bool SendMessageUpwardsFromGameObject(GameObject& gameObject, const EngineString
 bool BroadcastMessageToHierarchy(GameObject& gameObject, const char* methodName, ScriptingObjectPtr argument = nullptr);
 bool BroadcastMessageToHierarchy(GameObject& gameObject, const EngineString& methodName,
                                  ScriptingObjectPtr argument = nullptr);
+
+// ---- inline definitions ----------------------------------------------------
+inline ScriptingObjectPtr ScriptingGetComponentFastPath(GameObject& gameObject, ScriptingObjectPtr type)
+{
+    ScriptingClassPtr klass = zembla::ClassFromSystemType(ToManagedObject(type));
+    const int32_t classID = klass != nullptr ? GetScriptingManager().ScriptingClassToClassID(klass) : -1;
+    if (classID == -1) [[unlikely]]
+        return ScriptingGetComponentFastPathSearch(gameObject, type);
+    return ScriptingWrapperFor(gameObject.FindComponentDerivedFrom(classID));
+}

@@ -320,14 +320,6 @@ void* ScriptingUnbox(ScriptingObjectPtr box)
 {
     return box != nullptr ? zembla_object_unbox(AsManaged(box)) : nullptr;
 }
-::Object* ScriptingObjectGetCachedPtr(ScriptingObjectPtr object)
-{
-    if (object == nullptr)
-        return nullptr;
-    ::Object* native;
-    std::memcpy(&native, reinterpret_cast<const char*>(object) + kScriptingCachedPtrOffset, sizeof(native));
-    return native;
-}
 ScriptingObjectPtr ScriptingObjectNewConstructed(ScriptingClassPtr klass)
 {
     ScriptingObjectPtr object = ScriptingObjectNew(klass);

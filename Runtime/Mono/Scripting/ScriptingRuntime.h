@@ -9,8 +9,10 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/Foundation/Strings/EngineString.h"
+#include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Objects/BaseClasses/ScriptingObjectBridge.h"
 
 namespace zembla
@@ -181,6 +183,9 @@ char* ScriptingTypeGetName(ScriptingTypePtr type);
 void ScriptingFree(void* memory);
 
 // ---- objects ---------------------------------------------------------------
+// ScriptingWrapperFor's way for a native object without a cached managed
+// object: makes and links one (see ScriptingWrapperFor below).
+ScriptingObjectPtr ScriptingWrapperForUncached(::Object* native);
 // A zeroed instance without running a constructor; null when it cannot be made.
 ScriptingObjectPtr ScriptingObjectNew(ScriptingClassPtr klass);
 // Runs the default constructor; a thrown exception propagates to the managed caller.
@@ -196,7 +201,14 @@ inline ScriptingObjectPtr ScriptingNullObject() { return nullptr; }
 ScriptingObjectPtr ScriptingBox(ScriptingClassPtr valueClass, const void* value);
 void* ScriptingUnbox(ScriptingObjectPtr box);
 inline void ScriptingRefSet(ScriptingObjectPtr* slot, ScriptingObjectPtr object) { *slot = object; }
-::Object* ScriptingObjectGetCachedPtr(ScriptingObjectPtr object);
+inline ::Object* ScriptingObjectGetCachedPtr(ScriptingObjectPtr object)
+{
+    if (object == nullptr)
+        return nullptr;
+    ::Object* native;
+    std::memcpy(&native, reinterpret_cast<const char*>(object) + kScriptingCachedPtrOffset, sizeof(native));
+    return native;
+}
 // ScriptingObjectNew followed by the default constructor.
 ScriptingObjectPtr ScriptingObjectNewConstructed(ScriptingClassPtr klass);
 ScriptingClassPtr ScriptingObjectGetClass(ScriptingObjectPtr object);
@@ -207,7 +219,14 @@ void ScriptingObjectSetInstanceID(ScriptingObjectPtr object, int32_t instanceID)
 void ScriptingObjectSetCachedPtr(ScriptingObjectPtr object, ::Object* native);
 // The managed object of a native object: the cached one, else a new one of the
 // class registered for its class ID (null when none is).
-ScriptingObjectPtr ScriptingWrapperFor(::Object* native);
+inline ScriptingObjectPtr ScriptingWrapperFor(::Object* native)
+{
+    if (native == nullptr)
+        return nullptr;
+    if (ScriptingObjectPtr cached = native->GetCachedScriptingObject())
+        return cached;
+    return ScriptingWrapperForUncached(native);
+}
 // The managed wrapper of the engine object of that ID; null for 0. With
 // transfer flag 0x800000 only objects already loaded or readable by the
 // loading thread are found.

@@ -75,12 +75,8 @@ bool KeepFoundObject(Object& object, int32_t mode)
 }
 } // namespace
 
-ScriptingObjectPtr ScriptingWrapperFor(::Object* native)
+ScriptingObjectPtr ScriptingWrapperForUncached(::Object* native)
 {
-    if (native == nullptr)
-        return nullptr;
-    if (ScriptingObjectPtr cached = native->GetCachedScriptingObject())
-        return cached;
     if (IsDerivedFrom(native->GetClassID(), MonoBehaviour::kClassID))
         return nullptr;
     ScriptingObjectPtr object = NewScriptingObjectForClassID(native->GetClassID());
