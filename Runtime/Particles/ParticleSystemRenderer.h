@@ -58,6 +58,7 @@ public:
     // Drawn alone (outside the render loops): the camera-render callbacks of
     // particle renderers build this renderer's geometry for the current
     // camera, then its node is drawn with the pass's channels.
+    using Renderer::Render;
     void Render(int subsetIndex, const VertexChannelBindings& pass) override;
     void RenderImmediate(const VertexChannelBindings& pass);
     // A node drawn by the particle module's node drawing (its quads).

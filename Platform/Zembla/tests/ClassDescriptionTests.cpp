@@ -64,6 +64,8 @@ struct UndeclaredValueReference
     Ref<String> text;
     ZEMBLA_VALUE_TYPE(UndeclaredValueReference)
 };
+// Never described: the empty definition only answers the friend declaration.
+[[maybe_unused]] void ZemblaDescribe(ClassBuilder<UndeclaredValueReference>&) {}
 
 // Describes the declared fields of T into a record of its own, as ClassOf
 // would without registering it (registration stops at the check).

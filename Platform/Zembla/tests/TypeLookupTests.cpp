@@ -61,7 +61,10 @@ TEST(TypeLookup, FindsTypesByAssemblyQualifiedNameAndTheCoreLibraryWithoutOne)
 TEST(TypeLookup, GenericInstancesOfReferenceTypesShareTheCodeOfTheObjectInstance)
 {
     Class* definition = GenericListDefinition();
-    EXPECT_EQ(MakeGenericType(definition, {ClassOf<int32_t>()}), ClassOf<List<int32_t>>());
+    // The native instance is registered before it is looked up: the order in
+    // which the two sides of a comparison are evaluated is the compiler's.
+    Class* ints = ClassOf<List<int32_t>>();
+    EXPECT_EQ(MakeGenericType(definition, {ClassOf<int32_t>()}), ints);
     EXPECT_EQ(MakeGenericType(definition, {ClassOf<double>()}), nullptr);
     Class* shared = ClassOf<List<Ref<Object>>>();
     Class* circles = MakeGenericType(definition, {ClassOf<Circle>()});

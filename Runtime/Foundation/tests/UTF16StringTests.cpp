@@ -37,7 +37,10 @@ TEST(UTF16String, CopiesOwnTheirUnitsAndAssignmentReplacesThem)
     UTF16String target("something longer");
     target = original;
     EXPECT_EQ(Units(original), Units(target));
-    target = target;
+    // Assigned to itself through a reference: written directly, Clang asks
+    // whether the self-assignment is meant, and here it is what is tested.
+    const UTF16String& self = target;
+    target = self;
     EXPECT_EQ(Units(original), Units(target));
 
     target = UTF16String("");

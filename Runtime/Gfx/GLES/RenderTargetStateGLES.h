@@ -125,7 +125,7 @@ private:
     int DropFramebuffers(Predicate matches);
 
     CallLayerGLES& m_GL;
-    ContextEntryGLES* m_Entry;
+    [[maybe_unused]] ContextEntryGLES* m_Entry; // the context these framebuffers belong to; not read yet
     std::map<FramebufferKeyGLES, uint32_t> m_Framebuffers;
     RenderTargetSetGLES m_Sets[3];
     uint32_t m_BoundFramebuffer = 0;

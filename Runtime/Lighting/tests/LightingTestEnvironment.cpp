@@ -6,6 +6,6 @@
 
 namespace
 {
-void (*volatile const s_KeepMeshRenderer)() = &MeshRenderer::RegisterClass;
+[[maybe_unused]] void (*volatile const s_KeepMeshRenderer)() = &MeshRenderer::RegisterClass;
 testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
 } // namespace

@@ -32,12 +32,6 @@ inline float vdistSqr(const float* a, const float* b)
     return dx * dx + dy * dy + dz * dz;
 }
 
-inline float vdist2DSqr(const float* a, const float* b)
-{
-    const float dx = b[0] - a[0], dz = b[2] - a[2];
-    return dx * dx + dz * dz;
-}
-
 inline float triArea2D(const float* a, const float* b, const float* c)
 {
     const float abx = b[0] - a[0], abz = b[2] - a[2];

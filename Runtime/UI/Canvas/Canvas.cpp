@@ -51,12 +51,6 @@ struct SerializeTraits<CanvasCameraReference>
     }
 };
 
-template <>
-struct SerializedSizeLowerBound<CanvasCameraReference>
-{
-    static constexpr uint64_t value = SerializedSizeLowerBound<PPtr<Camera>>::value;
-};
-
 namespace UI
 {
 namespace

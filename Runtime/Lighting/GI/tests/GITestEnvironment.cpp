@@ -21,6 +21,6 @@ public:
     }
 };
 
-void (*volatile const s_KeepMeshRenderer)() = &MeshRenderer::RegisterClass;
+[[maybe_unused]] void (*volatile const s_KeepMeshRenderer)() = &MeshRenderer::RegisterClass;
 testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new GITestEnvironment);
 } // namespace

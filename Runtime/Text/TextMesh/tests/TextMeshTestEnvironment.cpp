@@ -7,7 +7,7 @@
 
 namespace
 {
-void (*volatile const s_KeepMeshRenderer)() = &MeshRenderer::RegisterClass;
-void (*volatile const s_KeepMesh)() = &Mesh::RegisterClass;
+[[maybe_unused]] void (*volatile const s_KeepMeshRenderer)() = &MeshRenderer::RegisterClass;
+[[maybe_unused]] void (*volatile const s_KeepMesh)() = &Mesh::RegisterClass;
 testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
 } // namespace
