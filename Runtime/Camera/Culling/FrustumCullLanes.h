@@ -14,13 +14,13 @@
 // The most plane lanes the wide test takes.
 constexpr int kWideFrustumMaxLanes = 12;
 
-// True when the wide test can run here.
-bool HasWideFrustumTest();
+// True when the wide box tests (these and the shadow cascades') can run here.
+bool HasWideBoxPlaneTest();
 
 // Keeps, in order, the first groupCount * 8 entries of indices whose boxes
 // (bounds[index]) are not completely behind one of the planes (lanes as
 // PreparePlanesSoA returned them, at most kWideFrustumMaxLanes); answers how many were kept, written from
-// indices[0] on. Only call when HasWideFrustumTest().
+// indices[0] on. Only call when HasWideBoxPlaneTest().
 int32_t CullIndexGroupsByPlanesWide(const AABB* bounds, int32_t* indices, int32_t groupCount,
                                     const PlaneBlockSoA* blocks, int lanes);
 

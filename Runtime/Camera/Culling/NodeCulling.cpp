@@ -95,7 +95,7 @@ void CullIndexListByFrustum(const SceneCullingParameters& params, const AABB* bo
     if (lanes == 0)
         return;
     // Eight boxes at a time where the processor can, the rest one at a time.
-    int32_t groups = HasWideFrustumTest() ? list.size / 8 : 0;
+    int32_t groups = HasWideBoxPlaneTest() ? list.size / 8 : 0;
     int32_t kept = groups > 0 ? CullIndexGroupsByPlanesWide(bounds, list.indices, groups, params.planePacks, lanes) : 0;
     for (int32_t i = groups * 8; i < list.size; ++i)
     {
@@ -118,7 +118,7 @@ void CullAABBRangeByFrustum(IndexList& out, const SceneCullingParameters& params
         out.size = count;
         return;
     }
-    const int32_t groups = HasWideFrustumTest() && end > first ? (end - first) / 8 : 0;
+    const int32_t groups = HasWideBoxPlaneTest() && end > first ? (end - first) / 8 : 0;
     if (groups > 0)
         count += CullBoxGroupsByPlanesWide(bounds, first, groups, out.indices + count, params.planePacks, lanes);
     for (int32_t i = first + groups * 8; i < end; ++i)
