@@ -13,7 +13,8 @@
 #   tests/*.cpp form one executable <Name>Tests; tests/standalone/<X>.cpp each
 #   form an executable of their own, run as one test in one process (for tests
 #   that follow a process's life in order); those bring their own main().
-#   Every test is labelled <Name>.
+#   Both link the libraries the tests line of <Name> in cmake/Layers.txt
+#   names. Every test is labelled <Name>.
 #
 # orvex_benchmarks(<Name> [DEPENDS libs...])
 #   bench/*.cpp each form one benchmark program <X>; a program without a main()
@@ -96,8 +97,10 @@ function(orvex_read_layers)
     string(STRIP "${CMAKE_MATCH_2}" rest)
     separate_arguments(rest UNIX_COMMAND "${rest}")
     separate_arguments(uses UNIX_COMMAND "${CMAKE_MATCH_4}")
-    if(word STREQUAL "pair" OR word STREQUAL "tests")
+    if(word STREQUAL "pair")
       continue()
+    elseif(word STREQUAL "tests")
+      set_property(GLOBAL APPEND PROPERTY ORVEX_LAYER_TESTS_USES_${rest} ${uses})
     elseif(word STREQUAL "exception")
       string(REPLACE ";" "," uses "${uses}")
       set_property(GLOBAL APPEND PROPERTY ORVEX_LAYER_EXCEPTIONS "${rest}|${uses}")
@@ -176,10 +179,20 @@ function(orvex_tests name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  # The libraries above this one that its tests reach (its tests line in
+  # cmake/Layers.txt), linked when they are part of the build. The managed
+  # engine and the bindings come only through OrvexPlayerRuntime, which the
+  # scripting test programs link (their object files must reach a program once).
+  get_property(tests_layers GLOBAL PROPERTY ORVEX_LAYER_TESTS_USES_${name})
+  list(REMOVE_ITEM tests_layers OrvexEngineManaged Bindings)
+  set(tests_uses)
+  foreach(layer ${tests_layers})
+    list(APPEND tests_uses $<TARGET_NAME_IF_EXISTS:${layer}>)
+  endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(sources)
     add_executable(${name}Tests ${sources})
-    target_link_libraries(${name}Tests PRIVATE ${name} OrvexTesting OrvexTestMain ${ARG_DEPENDS})
+    target_link_libraries(${name}Tests PRIVATE ${name} OrvexTesting OrvexTestMain ${ARG_DEPENDS} ${tests_uses})
     orvex_test_program(${name}Tests ${name})
     gtest_discover_tests(${name}Tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES LABELS ${name})
@@ -188,7 +201,7 @@ function(orvex_tests name)
   foreach(source ${standalone})
     get_filename_component(stem ${source} NAME_WE)
     add_executable(${stem} ${source})
-    target_link_libraries(${stem} PRIVATE ${name} OrvexTesting GTest::gtest ${ARG_DEPENDS})
+    target_link_libraries(${stem} PRIVATE ${name} OrvexTesting GTest::gtest ${ARG_DEPENDS} ${tests_uses})
     orvex_test_program(${stem} ${name})
     # One process for the whole file: these tests follow the process's life in order.
     add_test(NAME ${stem} COMMAND ${stem})
