@@ -84,8 +84,10 @@ TYPED_TEST(KinetraMathPaths, RelativeXformUndoesComposeXform)
         const xform back = RelativeXformT<TypeParam>(parent, global);
         for (int lane = 0; lane < 3; ++lane)
         {
+            // The child's translation comes back through the parent's
+            // inverse: its error follows the size of the composed one too.
             EXPECT_NEAR((&back.t.x)[lane], (&child.t.x)[lane],
-                        1e-5f * (1.0f + std::fabs((&child.t.x)[lane])));
+                        1e-5f * (1.0f + std::fabs((&child.t.x)[lane]) + std::fabs((&global.t.x)[lane])));
             EXPECT_NEAR((&back.s.x)[lane], (&child.s.x)[lane], 1e-5f);
         }
         const float sameHemisphere = kinetra::Dot(back.q, child.q) < 0 ? -1.0f : 1.0f;

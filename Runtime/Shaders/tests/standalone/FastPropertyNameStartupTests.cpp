@@ -45,9 +45,11 @@ TEST(FastPropertyNameStartupTests, QueuedNamesGetIDsInQueueOrderAtStartup)
     EXPECT_EQ(0x40000000 + 1, s_LightColor.index);
     EXPECT_EQ(first, ScriptingStringToPropertyID(name, 5));
 
+    // Asked before "_Later" is registered: whether another unit queued it at
+    // start-up depends on which units the program links.
+    const int32_t emission = FastPropertyName::LookupOrRegister("_EmissionColor");
     FastPropertyName later;
     later.Init("_Later");
-    const int32_t emission = FastPropertyName::LookupOrRegister("_EmissionColor");
     EXPECT_GE(emission, 0);
     EXPECT_NE(first, emission);
     EXPECT_NE(first + 1, emission);
