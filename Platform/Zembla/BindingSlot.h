@@ -28,6 +28,18 @@
 
 #include "Platform/Zembla/ManagedFrame.h"
 
+// A slot calls the registered native function through the slot's own function
+// type, whose parameters name the managed classes where the registration
+// names the scripting object they derive from: the same pointer, passed the
+// same way. Clang's function-type check (in its undefined-behaviour sanitizer)
+// tells the two types apart and would stop at every such call; the call sites
+// below are exempt from that one check.
+#if defined(__clang__)
+#define ZEMBLA_SLOT_CALL __attribute__((no_sanitize("function")))
+#else
+#define ZEMBLA_SLOT_CALL
+#endif
+
 #include <atomic>
 
 namespace zembla
@@ -75,7 +87,7 @@ public:
 
     constexpr explicit BindingSlot(const char* resolutionName) : BindingSlotBase(resolutionName) {}
 
-    R operator()(A... arguments)
+    ZEMBLA_SLOT_CALL R operator()(A... arguments)
     {
         ManagedFrame frame(&m_Site);
         const void* function = m_Function.load(std::memory_order_relaxed);
@@ -99,7 +111,7 @@ public:
 
     constexpr explicit LeafBindingSlot(const char* resolutionName) : BindingSlotBase(resolutionName) {}
 
-    R operator()(A... arguments)
+    ZEMBLA_SLOT_CALL R operator()(A... arguments)
     {
         const void* function = m_Function.load(std::memory_order_relaxed);
         if (function == nullptr) [[unlikely]]

@@ -78,6 +78,12 @@ void Drain(LivenessWalk& walk)
 
 // Reports the batch outside the allocation lock. Collections are disabled
 // for the walk, so the objects stay put in the native vector meanwhile.
+// The engine registers its callback with its scripting-object pointer type for
+// the same objects; Clang's function-type check (in its undefined-behaviour
+// sanitizer) tells the two apart, so this call is exempt from that one check.
+#if defined(__clang__)
+__attribute__((no_sanitize("function")))
+#endif
 void Report(LivenessWalk& walk)
 {
     if (walk.batch.empty() || walk.found == nullptr)

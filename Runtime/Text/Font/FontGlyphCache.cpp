@@ -170,9 +170,11 @@ bool Font::RenderGlyph(uint32_t code, int32_t size, float scale, int32_t style, 
             const float factor = 255.0f / static_cast<float>(s_ConversionBitmap.num_grays - 1);
             const size_t bytes =
                 static_cast<size_t>(std::abs(s_ConversionBitmap.pitch)) * s_ConversionBitmap.rows;
+            // A level above the bitmap's gray count would leave the byte
+            // range: it is the brightest level.
             for (size_t i = 0; i < bytes; ++i)
-                s_ConversionBitmap.buffer[i] =
-                    static_cast<uint8_t>(std::trunc(static_cast<float>(s_ConversionBitmap.buffer[i]) * factor));
+                s_ConversionBitmap.buffer[i] = static_cast<uint8_t>(
+                    std::min(255.0f, std::trunc(static_cast<float>(s_ConversionBitmap.buffer[i]) * factor)));
         }
         bitmap = &s_ConversionBitmap;
     }

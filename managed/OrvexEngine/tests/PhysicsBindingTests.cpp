@@ -370,15 +370,17 @@ TEST_F(PhysicsBindingTest, MeshColliderConvexAndSharedMeshByName)
     auto& collider = *static_cast<::MeshCollider*>(AddComponent(object, ::MeshCollider::kClassID, nullptr));
     Mesh& mesh = *static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     auto setConvex = Resolve<SetEnabledFunction>("OrvexEngine.MeshCollider::set_convex");
-    auto setMesh = Resolve<void (*)(OrvexEngine::Component*, void*)>("OrvexEngine.MeshCollider::set_sharedMesh");
-    auto getMesh = Resolve<void* (*)(OrvexEngine::Component*)>("OrvexEngine.MeshCollider::get_sharedMesh");
+    // Called through the registered functions' own types.
+    auto setMesh =
+        Resolve<void (*)(OrvexEngine::Component*, OrvexEngine::Object*)>("OrvexEngine.MeshCollider::set_sharedMesh");
+    auto getMesh = Resolve<OrvexEngine::Object* (*)(OrvexEngine::Component*)>("OrvexEngine.MeshCollider::get_sharedMesh");
     ASSERT_TRUE(setConvex != nullptr && setMesh != nullptr && getMesh != nullptr);
     setConvex(Wrap(collider), 1);
     EXPECT_TRUE(collider.GetConvex());
     EXPECT_EQ(nullptr, getMesh(Wrap(collider)));
-    setMesh(Wrap(collider), ScriptingWrapperFor(&mesh));
+    setMesh(Wrap(collider), reinterpret_cast<OrvexEngine::Object*>(ScriptingWrapperFor(&mesh)));
     EXPECT_EQ(mesh.GetInstanceID(), collider.GetSharedMeshInstanceID());
-    EXPECT_EQ(static_cast<void*>(ScriptingWrapperFor(&mesh)), getMesh(Wrap(collider)));
+    EXPECT_EQ(static_cast<void*>(ScriptingWrapperFor(&mesh)), static_cast<void*>(getMesh(Wrap(collider))));
     setMesh(Wrap(collider), nullptr);
     EXPECT_EQ(0, collider.GetSharedMeshInstanceID());
     DestroyObjectImmediate(&mesh, 0);
