@@ -79,9 +79,12 @@ void BlockingRingBuffer::ClearPositions()
     m_ReadPosition = 0;
     m_ReadLimit = 0;
     m_ReadLapBase = 0;
+    m_ReadHeld = 0;
+    m_ReadHolding = false;
     m_WritePosition = 0;
     m_WriteLimit = 0;
     m_WriteLapBase = 0;
+    m_BatchLimit = 0;
 }
 
 void BlockingRingBuffer::Create(Mode mode, uint32_t size)
@@ -162,6 +165,7 @@ void BlockingRingBuffer::HandleWriteOverflow(uint32_t& start, uint32_t& end)
         m_OwnsBuffer = true;
         m_Size = newSize;
         m_WriteLimit = newSize;
+        m_BatchLimit = 0;
         return;
     }
 
@@ -200,6 +204,17 @@ void BlockingRingBuffer::HandleWriteOverflow(uint32_t& start, uint32_t& end)
         seen = m_ReaderPublished.load(std::memory_order_acquire);
         m_WriteLimit = ComputeWriteLimit(seen);
     }
+    m_BatchLimit = 0;
+}
+
+bool BlockingRingBuffer::PublishBatch(uint32_t size)
+{
+    if (static_cast<uint64_t>(m_WritePosition) + size > m_WriteLimit)
+        return false;
+    WritePublish();
+    m_BatchLimit = static_cast<uint32_t>(
+        std::min<uint64_t>(m_WriteLimit, static_cast<uint64_t>(m_WritePosition) + kPublishStep));
+    return true;
 }
 
 void BlockingRingBuffer::SleepSide(std::atomic<int32_t>& waitingFlag, Semaphore* semaphore,
@@ -284,6 +299,14 @@ const void* BlockingRingBuffer::ReserveReadSpan(uint32_t size, uint32_t startAli
 
 void BlockingRingBuffer::ReadWaitForData(uint32_t& start, uint32_t& end)
 {
+    // A batched release held back is the writer's to have before we wait:
+    // it may be waiting for exactly that room.
+    if (m_ReadHolding)
+    {
+        m_ReadHolding = false;
+        m_ReaderPublished.store(m_ReadHeld, std::memory_order_seq_cst);
+        WakeWriter();
+    }
     if (end > m_Size)
     {
         end -= start;
@@ -315,6 +338,7 @@ void BlockingRingBuffer::ReadWaitForData(uint32_t& start, uint32_t& end)
 
 void BlockingRingBuffer::ReadReleaseData()
 {
+    m_ReadHolding = false;
     // A read view over caller memory (a display list being played) has no
     // writer to publish to or wake: the fences would only cost time.
     if (m_Mode == Fixed && !m_OwnsBuffer)

@@ -37,6 +37,8 @@ public:
     static constexpr uint32_t kDefaultGrowStep = 8192;
     static constexpr uint32_t kDefaultSpinCount = 10000;
     static constexpr uint32_t kStreamingChunkMarker = 1234;
+    // How many bytes of batched writes go between two publishes.
+    static constexpr uint32_t kPublishStep = 4096;
 
     BlockingRingBuffer();
     BlockingRingBuffer(Mode mode, uint32_t size);
@@ -98,6 +100,25 @@ public:
         buffer = m_Buffer;
         return static_cast<uint64_t>(start) + size <= m_WriteLimit;
     }
+    // BeginDirectWrite for entries that are published in batches: once about
+    // kPublishStep bytes are written since the last look, the bytes before the
+    // entry are published first (WritePublish). The common case is the one
+    // compare of BeginDirectWrite, against a limit that is the nearer of the
+    // write limit and the next publish point.
+    [[gnu::always_inline]] bool BeginBatchedWrite(uint32_t size, uint8_t*& buffer, uint32_t& start)
+    {
+        if (FitsBatchedWrite(size, buffer, start)) [[likely]]
+            return true;
+        return PublishBatch(size);
+    }
+    // The common case of BeginBatchedWrite alone, without a call: when false,
+    // BeginBatchedWrite decides (it may publish and answer true).
+    [[gnu::always_inline]] bool FitsBatchedWrite(uint32_t size, uint8_t*& buffer, uint32_t& start) const
+    {
+        start = m_WritePosition;
+        buffer = m_Buffer;
+        return static_cast<uint64_t>(start) + size <= m_BatchLimit;
+    }
     void EndDirectWrite(uint32_t end) { m_WritePosition = end; }
     template <class T>
     void WriteValue(const T& value)
@@ -123,17 +144,6 @@ public:
         m_WriterPublished.store(m_WriteLapBase + m_WritePosition, std::memory_order_release);
         if (m_ReaderWaiting.load(std::memory_order_relaxed) != 0)
             WakeReader();
-    }
-    // WritePublish once at least `minBytes` are unpublished or the reader
-    // sleeps: a busy reader is not made to fetch the published position for
-    // every small entry. What stays unpublished goes with the next publish.
-    void WritePublishBatched(uint32_t minBytes)
-    {
-        const uint32_t position = m_WriteLapBase + m_WritePosition;
-        if (position - m_WriterPublished.load(std::memory_order_relaxed) < minBytes &&
-            m_ReaderWaiting.load(std::memory_order_relaxed) == 0)
-            return;
-        WritePublish();
     }
     void WriteStreamingData(const void* source, uint32_t size, uint32_t alignment, uint32_t chunkSize);
 
@@ -165,6 +175,22 @@ public:
         return static_cast<const T*>(ReserveRead(static_cast<uint32_t>(count * sizeof(T)), alignof(T)));
     }
     void ReadReleaseData();
+    // ReadReleaseData once at least `minBytes` are read since the last
+    // release; otherwise the position is only noted, and released with the
+    // next release or before the reader waits for data. For commands read in
+    // their thousands, whose every release would be an ordered store to a
+    // line the writer polls.
+    void ReadReleaseBatched(uint32_t minBytes)
+    {
+        const uint32_t position = m_ReadLapBase + m_ReadPosition;
+        if (position - m_ReaderPublished.load(std::memory_order_relaxed) >= minBytes)
+        {
+            ReadReleaseData();
+            return;
+        }
+        m_ReadHeld = position;
+        m_ReadHolding = true;
+    }
     void ReadStreamingData(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize);
     // Reader side: whether the writer has published bytes not read yet (a read
     // view: whether bytes are left).
@@ -186,6 +212,9 @@ private:
     void* ReserveWriteSpan(uint32_t size, uint32_t startAlign, uint32_t endAlign);
     const void* ReserveReadSpan(uint32_t size, uint32_t startAlign, uint32_t endAlign);
     void HandleWriteOverflow(uint32_t& start, uint32_t& end);
+    // BeginBatchedWrite past its limit: publishes and sets the next publish
+    // point; whether the entry fits before the write limit.
+    bool PublishBatch(uint32_t size);
     void ReadWaitForData(uint32_t& start, uint32_t& end);
     uint32_t ComputeWriteLimit(uint32_t readerPublished) const;
     uint32_t ComputeReadLimit(uint32_t writerPublished) const;
@@ -214,8 +243,14 @@ private:
     alignas(kCacheLine) uint32_t m_ReadPosition;
     uint32_t m_ReadLimit;
     uint32_t m_ReadLapBase;
+    // A batched release not published yet: the position it would publish.
+    uint32_t m_ReadHeld;
+    bool m_ReadHolding;
 
     alignas(kCacheLine) uint32_t m_WritePosition;
     uint32_t m_WriteLimit;
     uint32_t m_WriteLapBase;
+    // At most m_WriteLimit: where the next batched write publishes first. Set
+    // to 0 wherever the write limit or position changes otherwise.
+    uint32_t m_BatchLimit;
 };

@@ -346,3 +346,77 @@ TEST(BlockingRingBuffer, ConcurrentVariableEntriesArriveIntactAcrossManyLaps)
     reader.join();
     EXPECT_EQ(0u, mismatches.load());
 }
+
+// Batched writes publish what was written before the entry that passes the
+// next publish point, and nothing sooner.
+TEST(BlockingRingBuffer, BatchedWritesPublishOncePerStep)
+{
+    BlockingRingBuffer ring(BlockingRingBuffer::Ring, 64 * 1024);
+    constexpr uint32_t kEntry = 100;
+    const uint32_t perStep = BlockingRingBuffer::kPublishStep / kEntry;
+    for (uint32_t i = 0; i <= perStep; ++i)
+    {
+        EXPECT_FALSE(ring.HasUnreadData()) << i;
+        uint8_t* buffer;
+        uint32_t start;
+        ASSERT_TRUE(ring.BeginBatchedWrite(kEntry, buffer, start));
+        EXPECT_EQ(i * kEntry, start);
+        std::memcpy(buffer + start, &i, sizeof(i));
+        ring.EndDirectWrite(start + kEntry);
+    }
+    ASSERT_TRUE(ring.HasUnreadData());
+    for (uint32_t i = 0; i < perStep; ++i)
+    {
+        uint32_t value;
+        std::memcpy(&value, ring.ReserveRead(kEntry, 4), sizeof(value));
+        EXPECT_EQ(i, value);
+    }
+    EXPECT_FALSE(ring.HasUnreadData()) << "the entry that passed the step waits for the next publish";
+}
+
+// Both sides batched through a ring far smaller than a publish step: the
+// writer publishes only when it must wait for room, the reader releases only
+// when it must wait for data. Neither may wait on the other for ever.
+TEST(BlockingRingBuffer, BatchedWriterAndReaderKeepEachOtherGoingAcrossManyLaps)
+{
+    BlockingRingBuffer ring(BlockingRingBuffer::Ring, 512);
+    ring.SetSpinCount(50);
+    const uint32_t kEntries = 20000;
+    std::atomic<uint32_t> mismatches{0};
+    std::thread reader([&] {
+        for (uint32_t i = 0; i < kEntries; ++i)
+        {
+            if (ring.ReadValue<uint32_t>() != i)
+                mismatches.fetch_add(1);
+            const uint32_t* values = ring.ReadArray<uint32_t>(i % 7);
+            for (uint32_t k = 0; k < i % 7; ++k)
+                if (values[k] != i + k)
+                    mismatches.fetch_add(1);
+            ring.ReadReleaseBatched(1u << 30);
+        }
+        ring.ReadReleaseData();
+    });
+    uint32_t values[7];
+    for (uint32_t i = 0; i < kEntries; ++i)
+    {
+        const uint32_t count = i % 7;
+        for (uint32_t k = 0; k < count; ++k)
+            values[k] = i + k;
+        uint8_t* buffer;
+        uint32_t start;
+        if (ring.BeginBatchedWrite(4 + 4 * count, buffer, start))
+        {
+            std::memcpy(buffer + start, &i, 4);
+            std::memcpy(buffer + start + 4, values, 4 * count);
+            ring.EndDirectWrite(start + 4 + 4 * count);
+        }
+        else
+        {
+            ring.WriteValue<uint32_t>(i);
+            ring.WriteArray(values, count);
+        }
+    }
+    ring.WriteSubmitData();
+    reader.join();
+    EXPECT_EQ(0u, mismatches.load());
+}

@@ -836,8 +836,6 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsLay
 
 namespace
 {
-constexpr uint32_t kDrawPublishBytes = 4096;
-
 // The draw command laid out at once, at the positions the row's items take
 // one by one: the identifier at `start`, the 64-byte record at 8-byte
 // alignment {0 index buffer, 8 stream count, 12 range count, 16 declaration,
@@ -854,8 +852,10 @@ constexpr uint32_t kDrawPublishBytes = 4096;
     const uint32_t record = (start + 4 + 7) & ~7u;
     uint8_t* r = buffer + record;
     std::memcpy(r, &indexBuffer, 8);
-    std::memcpy(r + 8, &streamCount, 4);
-    std::memcpy(r + 12, &rangeCount, 4);
+    // The two counts in one store.
+    const uint64_t counts =
+        static_cast<uint32_t>(streamCount) | static_cast<uint64_t>(static_cast<uint32_t>(rangeCount)) << 32;
+    std::memcpy(r + 8, &counts, 8);
     std::memcpy(r + 16, &declaration, 8);
     std::memcpy(r + 24, &channels, 36);
     uint8_t* stream = r + 64;
@@ -879,14 +879,13 @@ bool GfxDeviceClient::WriteDrawBuffersDirect(IndexBuffer* indexBuffer, const Ver
         4 + 4 + 64 + static_cast<uint64_t>(streamCount) * 16 + static_cast<uint64_t>(rangeCount) * 28;
     uint8_t* buffer;
     uint32_t start;
-    if (worst > 0xFFFFFFFFu || !ring.BeginDirectWrite(static_cast<uint32_t>(worst), buffer, start))
+    if (worst > 0xFFFFFFFFu || !ring.BeginBatchedWrite(static_cast<uint32_t>(worst), buffer, start))
         return false;
     uint32_t at =
         LayOutDrawHead(buffer, start, indexBuffer, streams, streamCount, rangeCount, declaration, channels);
     for (int i = 0; i < rangeCount; ++i, at += 28)
         std::memcpy(buffer + at, &ranges[i], 28);
     ring.EndDirectWrite(at);
-    ring.WritePublishBatched(kDrawPublishBytes);
     return true;
 }
 
@@ -896,34 +895,40 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSo
 {
     // The draw of almost every object: threaded, one range, room before the
     // ring's limit. Everything else leaves through one call, so that this
-    // path keeps few registers.
-    if (m_Threaded && rangeCount == 1 && static_cast<uint32_t>(streamCount) <= 4)
+    // path keeps no registers of its own. Draws publish in batches of a few
+    // kilobytes: the draw that passes the ring's next publish point goes the
+    // other way, which publishes what was written before it; the next
+    // publishing command, or the writer's next wait, publishes the rest.
+    if (m_Threaded && rangeCount == 1 && static_cast<uint32_t>(streamCount) <= 4) [[likely]]
     {
         BlockingRingBuffer& ring = *m_CurrentRing;
         uint8_t* buffer;
         uint32_t start;
-        if (ring.BeginDirectWrite(4 + 4 + 64 + 28 + static_cast<uint32_t>(streamCount) * 16, buffer, start))
+        if (ring.FitsBatchedWrite(4 + 4 + 64 + 28 + static_cast<uint32_t>(streamCount) * 16, buffer, start))
+            [[likely]]
         {
             const uint32_t at =
                 LayOutDrawHead(buffer, start, indexBuffer, streams, streamCount, 1, declaration, channels);
             std::memcpy(buffer + at, ranges, 28);
             ring.EndDirectWrite(at + 28);
-            // Draws publish in batches of a few kilobytes (and at once to a
-            // sleeping render thread); the next publishing command, or the
-            // writer's next wait, publishes the rest.
-            ring.WritePublishBatched(kDrawPublishBytes);
             return;
         }
     }
-    DrawBuffersOtherwise(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
+    DrawBuffersOtherwise(
+        DrawBuffersArgs{indexBuffer, streams, streamCount, ranges, rangeCount, declaration, &channels});
 }
 
-// Refused draws, direct draws and threaded draws that do not fit before the
-// ring's limit.
-void GfxDeviceClient::DrawBuffersOtherwise(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
-                                           int streamCount, const DrawBuffersRange* ranges, int rangeCount,
-                                           VertexDeclaration* declaration, const VertexChannelBindings& channels)
+// Refused draws, direct draws, draws of more than one range and threaded
+// draws that do not fit before the ring's next publish point.
+void GfxDeviceClient::DrawBuffersOtherwise(const DrawBuffersArgs& args)
 {
+    IndexBuffer* const indexBuffer = args.indexBuffer;
+    const VertexStreamSource* const streams = args.streams;
+    const int streamCount = args.streamCount;
+    const DrawBuffersRange* const ranges = args.ranges;
+    const int rangeCount = args.rangeCount;
+    VertexDeclaration* const declaration = args.declaration;
+    const VertexChannelBindings& channels = *args.channels;
     if (streamCount < 0 || streamCount > 4 || rangeCount < 0)
     {
         ErrorString("DrawBuffers: at most 4 vertex streams");

@@ -339,9 +339,20 @@ private:
     // The paths of SetWorldMatrix and DrawBuffers other than the laid-out
     // write: out of line, so that the frequent path stays short.
     [[gnu::noinline]] void WriteWorldMatrix(const Matrix4x4f& matrix);
-    [[gnu::noinline]] void DrawBuffersOtherwise(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
-                                                int streamCount, const DrawBuffersRange* ranges, int rangeCount,
-                                                VertexDeclaration* declaration, const VertexChannelBindings& channels);
+    // The draw's arguments go by one address: a call that forwards them all
+    // unchanged would make the frequent path load and keep the two passed
+    // on the stack.
+    struct DrawBuffersArgs
+    {
+        IndexBuffer* indexBuffer;
+        const VertexStreamSource* streams;
+        int streamCount;
+        const DrawBuffersRange* ranges;
+        int rangeCount;
+        VertexDeclaration* declaration;
+        const VertexChannelBindings* channels;
+    };
+    [[gnu::noinline]] void DrawBuffersOtherwise(const DrawBuffersArgs& args);
     bool WriteDrawBuffersDirect(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                                 const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                                 const VertexChannelBindings& channels);

@@ -1,5 +1,6 @@
 #include "Runtime/Gfx/Threaded/GfxDeviceWorker.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -212,11 +213,52 @@ void GfxDeviceWorker::ReleaseScratch()
 void GfxDeviceWorker::GfxWorkerExecuteCommand(BlockingRingBuffer* reader)
 {
     const uint32_t id = reader->ReadValue<uint32_t>();
-    if (!IsGfxCommandHandled(id))
+    // The two commands of every object, its world matrix and its draw, are
+    // read here at their rows' positions, not item by item.
+    if (id == 10018) [[likely]]
+        m_Device->SetWorldMatrix(Matrix4x4f(static_cast<const float*>(reader->ReserveRead(64, 4))));
+    else if (id == 10101) [[likely]]
+        ExecuteDraw(reader);
+    else if (!IsGfxCommandHandled(id))
         OnCommandNotHandled(s_LastCommand.load(std::memory_order_relaxed), static_cast<int>(id), reader);
     else
         ExecuteSpecial(id, reader);
     s_LastCommand.store(static_cast<int>(id), std::memory_order_relaxed);
+}
+
+void GfxDeviceWorker::ExecuteDraw(BlockingRingBuffer* reader)
+{
+    // The 64-byte record at 8-byte alignment {0 index buffer, 8 stream count,
+    // 12 range count, 16 declaration, 24 channels}, the 16-byte stream
+    // records at 8, the 28-byte ranges at 4.
+    const uint8_t* record = static_cast<const uint8_t*>(reader->ReserveRead(64, 8));
+    const int streamCount = Field<int32_t>(record, 8);
+    const int rangeCount = Field<int32_t>(record, 12);
+    const uint8_t* streamRecords =
+        static_cast<const uint8_t*>(reader->ReserveRead(static_cast<uint32_t>(streamCount) * 16u, 8));
+    const DrawBuffersRange* ranges = static_cast<const DrawBuffersRange*>(
+        reader->ReserveRead(static_cast<uint32_t>(rangeCount) * static_cast<uint32_t>(sizeof(DrawBuffersRange)), 4));
+    // Draws are released in batches: one ordered store a few kilobytes
+    // instead of one a draw; the ring releases the rest before it waits.
+    const uint32_t releaseBytes = std::min<uint32_t>(4096, reader->GetSize() / 4);
+    if (streamCount < 0 || streamCount > kMaxDrawStreams)
+    {
+        ErrorString("DrawBuffers: too many vertex streams");
+        reader->ReadReleaseBatched(releaseBytes);
+        return;
+    }
+    VertexStreamSource streams[kMaxDrawStreams];
+    for (int i = 0; i < streamCount; ++i)
+    {
+        streams[i].buffer =
+            static_cast<VertexBuffer*>(RealBuffer(Field<void*>(streamRecords, 16 * static_cast<size_t>(i))));
+        streams[i].stride = Field<uint32_t>(streamRecords, 16 * static_cast<size_t>(i) + 8);
+    }
+    VertexChannelBindings channels;
+    std::memcpy(static_cast<void*>(&channels), record + 24, sizeof(channels));
+    m_Device->DrawBuffers(static_cast<IndexBuffer*>(RealBuffer(Field<void*>(record, 0))), streams, streamCount,
+                          ranges, rangeCount, RealDeclaration(Field<void*>(record, 16)), channels);
+    reader->ReadReleaseBatched(releaseBytes);
 }
 
 void GfxDeviceWorker::ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader)
@@ -285,7 +327,6 @@ void GfxDeviceWorker::ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader)
     }
     case 10016: d.SetRasterState(static_cast<ClientRasterState*>(r.Ptr())->realState); break;
     case 10017: d.SetSRGBWrite(r.U32() != 0); break;
-    case 10018: d.SetWorldMatrix(Matrix4x4f(r.Matrix())); break;
     case 10019: d.SetViewMatrix(Matrix4x4f(r.Matrix())); break;
     case 10020: d.SetProjectionMatrix(Matrix4x4f(r.Matrix())); break;
     case 10021: d.SetLODFade(r.F32()); break;
@@ -858,34 +899,6 @@ void GfxDeviceWorker::ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader)
         VertexChannelsLayout layout;
         std::memcpy(static_cast<void*>(&layout), r.Opaque(), sizeof(layout));
         proxy->realDeclaration = d.GetVertexDeclaration(layout);
-        break;
-    }
-    case 10101:
-    {
-        const void* rec = r.BeginRecord();
-        IndexBuffer* indexBuffer = static_cast<IndexBuffer*>(RealBuffer(r.Ptr()));
-        const int streamCount = r.I32();
-        const int rangeCount = r.I32();
-        VertexDeclaration* declaration = RealDeclaration(r.Ptr());
-        VertexChannelBindings channels;
-        std::memcpy(static_cast<void*>(&channels), r.Opaque(), sizeof(channels));
-        (void)rec;
-        const uint8_t* streamRecords = static_cast<const uint8_t*>(r.Array(static_cast<uint32_t>(streamCount)));
-        const DrawBuffersRange* ranges = static_cast<const DrawBuffersRange*>(r.Array(static_cast<uint32_t>(rangeCount)));
-        if (streamCount < 0 || streamCount > kMaxDrawStreams)
-        {
-            ErrorString("DrawBuffers: too many vertex streams");
-            release = true;
-            break;
-        }
-        VertexStreamSource streams[kMaxDrawStreams];
-        for (int i = 0; i < streamCount; ++i)
-        {
-            streams[i].buffer = static_cast<VertexBuffer*>(RealBuffer(Field<void*>(streamRecords, 16 * static_cast<size_t>(i))));
-            streams[i].stride = Field<uint32_t>(streamRecords, 16 * static_cast<size_t>(i) + 8);
-        }
-        d.DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
-        release = true;
         break;
     }
     case 10102:

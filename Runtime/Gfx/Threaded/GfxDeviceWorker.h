@@ -82,6 +82,7 @@ public:
 private:
     static void* GfxWorkerThreadEntry(void* worker);
     void ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteDraw(BlockingRingBuffer* reader);
     void ReleaseScratch();
     // Makes the list's bytes the current reader, one level deeper.
     void PushDisplayList(ThreadedDisplayList* list);

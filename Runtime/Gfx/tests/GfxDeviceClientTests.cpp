@@ -150,6 +150,67 @@ TEST(GfxDeviceClient, EqualStateDescriptionsShareOneRecordAndOneCommand)
     EXPECT_EQ((std::vector<uint32_t>{10009, 10010, 10010}), DrainIds(*client));
 }
 
+// What the device saw of each object: its world matrix and its draw.
+class ObjectRecordingDevice : public RecordingGfxDevice
+{
+public:
+    struct Object
+    {
+        float x;
+        int streamCount;
+        uint32_t lastStride;
+        int rangeCount;
+        int32_t firstIndexByte;
+    };
+    void SetWorldMatrix(const Matrix4x4f& matrix) override { m_X = matrix.Get(0, 3); }
+    void DrawBuffers(IndexBuffer*, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration*,
+                     const VertexChannelBindings&) override
+    {
+        objects.push_back(Object{m_X, streamCount, streamCount > 0 ? streams[streamCount - 1].stride : 0, rangeCount,
+                                 rangeCount > 0 ? ranges[rangeCount - 1].firstIndexByte : 0});
+    }
+    std::vector<Object> objects;
+
+private:
+    float m_X = 0.0f;
+};
+
+// Thousands of objects through a ring of a few kilobytes: draws are published
+// and released in batches, the ring wraps and both sides wait. Every object
+// must reach the device in order with its own matrix, streams and ranges.
+TEST(GfxDeviceClient, ObjectsThroughASmallRingArriveInOrder)
+{
+    Watchdog watchdog;
+    ObjectRecordingDevice* device = ORVEX_NEW(ObjectRecordingDevice, kMemGfxDevice)();
+    std::unique_ptr<GfxDeviceClient> client(new GfxDeviceClient(kGfxCreateThreaded, 4096));
+    ASSERT_TRUE(client->Start(kGfxRendererUnsupported, device));
+    const VertexStreamSource streams[3] = {{nullptr, 12}, {nullptr, 20}, {nullptr, 28}};
+    VertexChannelBindings channels;
+    constexpr int kObjects = 5000;
+    for (int i = 0; i < kObjects; ++i)
+    {
+        Matrix4x4f matrix;
+        matrix.SetTranslate(Vector3f(static_cast<float>(i), 0.0f, 0.0f));
+        const DrawBuffersRange ranges[2] = {{kPrimitiveTriangles, 0, 3, 0, 0, 3, 1},
+                                            {kPrimitiveTriangles, i, 3, 0, 0, 3, 1}};
+        client->SetWorldMatrix(matrix);
+        client->DrawBuffers(nullptr, streams, i % 4, ranges, 1 + i % 5 % 2, nullptr, channels);
+    }
+    client->FinishRendering();
+    ASSERT_EQ(static_cast<size_t>(kObjects), device->objects.size());
+    for (int i = 0; i < kObjects; ++i)
+    {
+        const ObjectRecordingDevice::Object& object = device->objects[static_cast<size_t>(i)];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(static_cast<float>(i), object.x);
+        EXPECT_EQ(i % 4, object.streamCount);
+        EXPECT_EQ(i % 4 == 0 ? 0u : 4u + 8u * static_cast<uint32_t>(i % 4), object.lastStride);
+        EXPECT_EQ(1 + i % 5 % 2, object.rangeCount);
+        EXPECT_EQ(i % 5 % 2 == 1 ? i : 0, object.firstIndexByte);
+    }
+}
+
 TEST(GfxDeviceClient, CountsBeyondTheWorkersArraysAreRefused)
 {
     std::unique_ptr<GfxDeviceClient> client(MakeStreamOnlyClient(4096));
