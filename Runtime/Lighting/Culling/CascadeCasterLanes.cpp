@@ -4,6 +4,7 @@
 #include "Runtime/Lighting/Culling/CascadeCasterLanes.h"
 
 #include <cstring>
+#include <new>
 
 #include "Runtime/Camera/Culling/FrustumCullLanes.h"
 
@@ -28,8 +29,19 @@ __m128 LoadFour(const uint8_t* p)
     return _mm_loadu_ps(reinterpret_cast<const float*>(p));
 }
 
-void CullGroup(uint8_t* first, size_t stride, const CascadeLaneInput& input,
-               const PlaneLanes (&lanes)[kCascadeLaneMaxCascades][kCascadeLaneMaxPlanes])
+static_assert(sizeof(PlaneLanes) == CascadeLanePlanes::kPlaneBytes && alignof(PlaneLanes) <= 32,
+              "the spread planes fit their storage");
+
+const PlaneLanes* CascadePlanes(const CascadeLanePlanes& planes, int cascade)
+{
+    return std::launder(reinterpret_cast<const PlaneLanes*>(planes.storage)) +
+           static_cast<size_t>(cascade) * kCascadeLaneMaxPlanes;
+}
+
+// Kept in its caller's loop: called apart it reloaded the plane addresses
+// for every group.
+[[gnu::always_inline]] inline void CullGroup(uint8_t* first, size_t stride, const CascadeLaneInput& input,
+                                             const CascadeLanePlanes& planes)
 {
     // Record j sits in lane j: records 0-3 in the low half, 4-7 in the high.
     __m256 a[4];
@@ -58,7 +70,7 @@ void CullGroup(uint8_t* first, size_t stride, const CascadeLaneInput& input,
         const uint32_t bit = 1u << k;
         if (!input.used[k] || (any & bit) == 0)
             continue;
-        const __m256 outside = OutsideLanes(cx, cy, cz, ex, ey, ez, lanes[k], input.planeCounts[k]);
+        const __m256 outside = OutsideLanes(cx, cy, cz, ex, ey, ez, CascadePlanes(planes, k), input.planeCounts[k]);
         const int out = _mm256_movemask_ps(outside);
         if (out == 0)
             continue;
@@ -71,18 +83,29 @@ void CullGroup(uint8_t* first, size_t stride, const CascadeLaneInput& input,
 }
 } // namespace
 
-void CullCascadeCasterGroupsWide(uint8_t* records, size_t stride, size_t groupCount, const CascadeLaneInput& input)
+void SpreadCascadeLanePlanes(const CascadeLaneInput& input, CascadeLanePlanes& out)
 {
-    // The planes spread into lanes once for all groups.
-    PlaneLanes lanes[kCascadeLaneMaxCascades][kCascadeLaneMaxPlanes];
     for (int k = 0; k < input.cascadeCount; ++k)
+    {
+        if (!input.used[k])
+            continue;
         for (int p = 0; p < input.planeCounts[k]; ++p)
         {
             const CascadePlaneValues& plane = input.planes[k][p];
-            lanes[k][p] = SpreadPlane(plane.x, plane.y, plane.z, plane.distance, plane.absX, plane.absY, plane.absZ);
+            unsigned char* slot =
+                out.storage + (static_cast<size_t>(k) * kCascadeLaneMaxPlanes + static_cast<size_t>(p)) *
+                                  CascadeLanePlanes::kPlaneBytes;
+            ::new (static_cast<void*>(slot))
+                PlaneLanes(SpreadPlane(plane.x, plane.y, plane.z, plane.distance, plane.absX, plane.absY, plane.absZ));
         }
+    }
+}
+
+void CullCascadeCasterGroupsWide(uint8_t* records, size_t stride, size_t groupCount, const CascadeLaneInput& input,
+                                 const CascadeLanePlanes& planes)
+{
     for (size_t g = 0; g < groupCount; ++g)
-        CullGroup(records + g * 8 * stride, stride, input, lanes);
+        CullGroup(records + g * 8 * stride, stride, input, planes);
 }
 
 #if defined(__clang__)
@@ -103,6 +126,8 @@ bool HasWideCascadeCasterTest()
     return false;
 }
 
-void CullCascadeCasterGroupsWide(uint8_t*, size_t, size_t, const CascadeLaneInput&) {}
+void SpreadCascadeLanePlanes(const CascadeLaneInput&, CascadeLanePlanes&) {}
+
+void CullCascadeCasterGroupsWide(uint8_t*, size_t, size_t, const CascadeLaneInput&, const CascadeLanePlanes&) {}
 
 #endif

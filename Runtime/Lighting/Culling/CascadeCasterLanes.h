@@ -28,13 +28,27 @@ struct CascadeLaneInput
     CascadePlaneValues planes[kCascadeLaneMaxCascades][kCascadeLaneMaxPlanes];
 };
 
+// The planes of a CascadeLaneInput spread into lanes, made once and read by
+// any number of calls: raw storage that only the wide unit interprets.
+struct CascadeLanePlanes
+{
+    static constexpr size_t kPlaneBytes = 7 * 32;
+    alignas(32) unsigned char storage[kCascadeLaneMaxCascades * kCascadeLaneMaxPlanes * kPlaneBytes];
+};
+
 // True when the wide test can run here.
 bool HasWideCascadeCasterTest();
+
+// Spreads the used cascades' planes of `input` into `out`. Only call when
+// HasWideCascadeCasterTest().
+void SpreadCascadeLanePlanes(const CascadeLaneInput& input, CascadeLanePlanes& out);
 
 // For the first groupCount * 8 casters: a caster's record starts at
 // records + i * stride (bytes) with its box centre and extent (six floats)
 // followed by its 32-bit cascade mask, which holds the bits still to test.
 // Clears each caster's bit of every used cascade whose planes it lies outside;
 // each plane value is formed in the order of the one-caster test, so the masks
-// are the same. Only call when HasWideCascadeCasterTest().
-void CullCascadeCasterGroupsWide(uint8_t* records, size_t stride, size_t groupCount, const CascadeLaneInput& input);
+// are the same. `planes` is `input` spread by SpreadCascadeLanePlanes. Only
+// call when HasWideCascadeCasterTest().
+void CullCascadeCasterGroupsWide(uint8_t* records, size_t stride, size_t groupCount, const CascadeLaneInput& input,
+                                 const CascadeLanePlanes& planes);

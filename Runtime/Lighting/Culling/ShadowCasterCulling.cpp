@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -399,6 +400,8 @@ struct PlaneLanes
 {
     __m128 x, y, z, distance, absX, absY, absZ;
 };
+static_assert(sizeof(PlaneLanes) == CascadeCasterCuller::kFourPlaneBytes && alignof(PlaneLanes) <= 16,
+              "the spread planes fit the culler's storage");
 
 PlaneLanes SpreadPlane(const Plane& plane)
 {
@@ -408,9 +411,14 @@ PlaneLanes SpreadPlane(const Plane& plane)
                       _mm_set1_ps(std::fabs(plane.normal.z))};
 }
 
-void CullFourCastersAgainstCascadePlanes(const ShadowCasterCascadeRecord* four, uint32_t masks[4], int cascadeCount,
-                                         const ShadowCascadeRecord* cascades,
-                                         const PlaneLanes planes[][kMaxCullingPlanes], const int planeCounts[])
+const PlaneLanes* FourPlanes(const CascadeCasterCuller& culler, int cascade)
+{
+    return std::launder(reinterpret_cast<const PlaneLanes*>(culler.fourPlanes)) +
+           static_cast<size_t>(cascade) * kMaxCullingPlanes;
+}
+
+void CullFourCastersAgainstCascadePlanes(const ShadowCasterCascadeRecord* four, uint32_t masks[4],
+                                         const CascadeCasterCuller& culler)
 {
     const __m128 cx = _mm_setr_ps(four[0].worldAABB.m_Center.x, four[1].worldAABB.m_Center.x,
                                   four[2].worldAABB.m_Center.x, four[3].worldAABB.m_Center.x);
@@ -425,15 +433,16 @@ void CullFourCastersAgainstCascadePlanes(const ShadowCasterCascadeRecord* four, 
     const __m128 ez = _mm_setr_ps(four[0].worldAABB.m_Extent.z, four[1].worldAABB.m_Extent.z,
                                   four[2].worldAABB.m_Extent.z, four[3].worldAABB.m_Extent.z);
     const __m128 zero = _mm_setzero_ps();
-    for (int k = 0; k < cascadeCount; ++k)
+    for (int k = 0; k < culler.cascadeCount; ++k)
     {
         const uint32_t bit = 1u << k;
-        if (!cascades[k].used || ((masks[0] | masks[1] | masks[2] | masks[3]) & bit) == 0)
+        if (!culler.cascades[k].used || ((masks[0] | masks[1] | masks[2] | masks[3]) & bit) == 0)
             continue;
+        const PlaneLanes* planes = FourPlanes(culler, k);
         __m128 outside = zero;
-        for (int p = 0; p < planeCounts[k]; ++p)
+        for (int p = 0; p < culler.planeCounts[k]; ++p)
         {
-            const PlaneLanes& plane = planes[k][p];
+            const PlaneLanes& plane = planes[p];
             const __m128 dot =
                 _mm_add_ps(_mm_add_ps(_mm_mul_ps(plane.x, cx), _mm_mul_ps(plane.y, cy)), _mm_mul_ps(plane.z, cz));
             const __m128 extent = _mm_add_ps(_mm_add_ps(_mm_mul_ps(plane.absX, ex), _mm_mul_ps(plane.absY, ey)),
@@ -450,6 +459,28 @@ void CullFourCastersAgainstCascadePlanes(const ShadowCasterCascadeRecord* four, 
     }
 }
 #endif
+
+// The cascades a caster's box can reach by the split spheres alone (every
+// cascade without stable fit).
+uint32_t StableFitMask(const CascadeCasterCuller& culler, const AABB& box)
+{
+    uint32_t mask = (1u << culler.cascadeCount) - 1u;
+    if (!culler.stableFit)
+        return mask;
+    const float x = Dot(box.m_Center, culler.axes[0]);
+    const float y = Dot(box.m_Center, culler.axes[1]);
+    const float reach = Magnitude(box.m_Extent);
+    for (int k = 0; k < culler.cascadeCount; ++k)
+    {
+        if (!culler.cascades[k].used)
+            continue;
+        const float dx = x - culler.centers[k][0];
+        const float dy = y - culler.centers[k][1];
+        if (std::sqrt(dx * dx + dy * dy) > reach + culler.cascades[k].splitSphereRadius)
+            mask &= ~(1u << k);
+    }
+    return mask;
+}
 } // namespace
 
 bool CascadeCasterCullingRuns(int cascadeCount)
@@ -457,27 +488,32 @@ bool CascadeCasterCullingRuns(int cascadeCount)
     return cascadeCount > 1 || (cascadeCount == 1 && IsStableFit());
 }
 
-void CullCascadeCasters(ShadowCasterCascadeRecord* casters, int casterCount, const ShadowCascadeRecord* cascades,
-                        int cascadeCount, const Vector3f lightAxes[3], const Vector3f& lightDirection,
-                        const ShadowCullData& cameraData)
+bool PrepareCascadeCasterCulling(const ShadowCascadeRecord* cascades, int cascadeCount, const Vector3f lightAxes[3],
+                                 const Vector3f& lightDirection, const ShadowCullData& cameraData,
+                                 CascadeCasterCuller& out)
 {
     const bool stableFit = IsStableFit();
     if (cascadeCount <= 0 || (cascadeCount == 1 && !stableFit))
-        return;
-    cascadeCount = std::min(cascadeCount, 4);
-    float centers[4][2] = {};
-    Plane planes[4][kMaxCullingPlanes];
-    int planeCounts[4] = {0, 0, 0, 0};
+        return false;
+    cascadeCount = std::min(cascadeCount, CascadeCasterCuller::kMaxCascades);
+    out.cascadeCount = cascadeCount;
+    out.stableFit = stableFit;
+    out.axes[0] = lightAxes[0];
+    out.axes[1] = lightAxes[1];
     const bool orthographic = cameraData.camera != nullptr && cameraData.camera->GetOrthographic();
     for (int k = 0; k < cascadeCount; ++k)
     {
         const ShadowCascadeRecord& cascade = cascades[k];
+        out.cascades[k] = cascade;
+        out.centers[k][0] = 0.0f;
+        out.centers[k][1] = 0.0f;
+        out.planeCounts[k] = 0;
         if (!cascade.used)
             continue;
         if (stableFit)
         {
-            centers[k][0] = Dot(cascade.splitSphereCenter, lightAxes[0]);
-            centers[k][1] = Dot(cascade.splitSphereCenter, lightAxes[1]);
+            out.centers[k][0] = Dot(cascade.splitSphereCenter, lightAxes[0]);
+            out.centers[k][1] = Dot(cascade.splitSphereCenter, lightAxes[1]);
         }
         if (cascadeCount > 1)
         {
@@ -488,44 +524,24 @@ void CullCascadeCasters(ShadowCasterCascadeRecord* casters, int casterCount, con
             const bool skip[6] = {true, true, true, true, k == 0, k == cascadeCount - 1};
             const float nearScale = cameraData.cameraNear != 0.0f ? cascade.nearDistance / cameraData.cameraNear : 1.0f;
             const float farScale = cameraData.cameraFar != 0.0f ? cascade.farDistance / cameraData.cameraFar : 1.0f;
-            planeCounts[k] = BuildShadowCasterCullPlanes(orthographic, frame, cameraData.clipToWorld,
-                                                         cameraData.cameraPosition, kLightDirectional, lightDirection,
-                                                         planes[k], skip, nearScale, farScale);
+            out.planeCounts[k] = BuildShadowCasterCullPlanes(orthographic, frame, cameraData.clipToWorld,
+                                                             cameraData.cameraPosition, kLightDirectional,
+                                                             lightDirection, out.planes[k], skip, nearScale, farScale);
         }
     }
-    auto stableFitMask = [&](const AABB& box) {
-        uint32_t mask = (1u << cascadeCount) - 1u;
-        if (!stableFit)
-            return mask;
-        const float x = Dot(box.m_Center, lightAxes[0]);
-        const float y = Dot(box.m_Center, lightAxes[1]);
-        const float reach = Magnitude(box.m_Extent);
-        for (int k = 0; k < cascadeCount; ++k)
-        {
-            if (!cascades[k].used)
-                continue;
-            const float dx = x - centers[k][0];
-            const float dy = y - centers[k][1];
-            if (std::sqrt(dx * dx + dy * dy) > reach + cascades[k].splitSphereRadius)
-                mask &= ~(1u << k);
-        }
-        return mask;
-    };
-    int i = 0;
-    if (cascadeCount > 1 && casterCount >= 8 && HasWideCascadeCasterTest())
+    out.wide = cascadeCount > 1 && HasWideCascadeCasterTest();
+    out.four = false;
+    if (out.wide)
     {
-        static_assert(offsetof(ShadowCasterCascadeRecord, worldAABB) == 0 &&
-                          offsetof(ShadowCasterCascadeRecord, cascadeMask) == 6 * sizeof(float),
-                      "the wide test reads the box and the mask at these places");
-        CascadeLaneInput input;
+        CascadeLaneInput& input = out.laneInput;
         input.cascadeCount = cascadeCount;
         for (int k = 0; k < cascadeCount; ++k)
         {
-            input.used[k] = cascades[k].used;
-            input.planeCounts[k] = planeCounts[k];
-            for (int p = 0; p < planeCounts[k]; ++p)
+            input.used[k] = out.cascades[k].used;
+            input.planeCounts[k] = out.planeCounts[k];
+            for (int p = 0; p < out.planeCounts[k]; ++p)
             {
-                const Plane& plane = planes[k][p];
+                const Plane& plane = out.planes[k][p];
                 input.planes[k][p] = CascadePlaneValues{plane.normal.x,
                                                         plane.normal.y,
                                                         plane.normal.z,
@@ -535,26 +551,51 @@ void CullCascadeCasters(ShadowCasterCascadeRecord* casters, int casterCount, con
                                                         std::fabs(plane.normal.z)};
             }
         }
-        const int wide = casterCount & ~7;
-        for (int j = 0; j < wide; ++j)
-            casters[j].cascadeMask = stableFitMask(casters[j].worldAABB);
-        CullCascadeCasterGroupsWide(reinterpret_cast<uint8_t*>(casters), sizeof(ShadowCasterCascadeRecord),
-                                    static_cast<size_t>(wide / 8), input);
-        i = wide;
+        SpreadCascadeLanePlanes(input, out.widePlanes);
     }
 #if defined(__SSE2__)
     if (cascadeCount > 1)
     {
-        PlaneLanes lanes[4][kMaxCullingPlanes];
+        out.four = true;
         for (int k = 0; k < cascadeCount; ++k)
-            for (int p = 0; p < planeCounts[k]; ++p)
-                lanes[k][p] = SpreadPlane(planes[k][p]);
+            for (int p = 0; p < out.planeCounts[k]; ++p)
+                ::new (static_cast<void*>(out.fourPlanes + (static_cast<size_t>(k) * kMaxCullingPlanes +
+                                                            static_cast<size_t>(p)) *
+                                                               CascadeCasterCuller::kFourPlaneBytes))
+                    PlaneLanes(SpreadPlane(out.planes[k][p]));
+    }
+#endif
+    return true;
+}
+
+void CullCascadeCasterBatch(const CascadeCasterCuller& culler, ShadowCasterCascadeRecord* casters, int casterCount)
+{
+    int i = 0;
+    if (culler.wide && casterCount >= 8)
+    {
+        static_assert(offsetof(ShadowCasterCascadeRecord, worldAABB) == 0 &&
+                          offsetof(ShadowCasterCascadeRecord, cascadeMask) == 6 * sizeof(float),
+                      "the wide test reads the box and the mask at these places");
+        const int wide = casterCount & ~7;
+        if (culler.stableFit)
+            for (int j = 0; j < wide; ++j)
+                casters[j].cascadeMask = StableFitMask(culler, casters[j].worldAABB);
+        else
+            for (int j = 0; j < wide; ++j)
+                casters[j].cascadeMask = (1u << culler.cascadeCount) - 1u;
+        CullCascadeCasterGroupsWide(reinterpret_cast<uint8_t*>(casters), sizeof(ShadowCasterCascadeRecord),
+                                    static_cast<size_t>(wide / 8), culler.laneInput, culler.widePlanes);
+        i = wide;
+    }
+#if defined(__SSE2__)
+    if (culler.four)
+    {
         for (; i + 4 <= casterCount; i += 4)
         {
             uint32_t masks[4];
             for (int j = 0; j < 4; ++j)
-                masks[j] = stableFitMask(casters[i + j].worldAABB);
-            CullFourCastersAgainstCascadePlanes(casters + i, masks, cascadeCount, cascades, lanes, planeCounts);
+                masks[j] = StableFitMask(culler, casters[i + j].worldAABB);
+            CullFourCastersAgainstCascadePlanes(casters + i, masks, culler);
             for (int j = 0; j < 4; ++j)
                 casters[i + j].cascadeMask = masks[j];
         }
@@ -564,11 +605,21 @@ void CullCascadeCasters(ShadowCasterCascadeRecord* casters, int casterCount, con
     {
         ShadowCasterCascadeRecord& caster = casters[i];
         const AABB& box = caster.worldAABB;
-        uint32_t mask = stableFitMask(box);
-        if (cascadeCount > 1)
-            for (int k = 0; k < cascadeCount; ++k)
-                if (cascades[k].used && (mask & (1u << k)) != 0 && !TestAABBAgainstPlanes(box, planes[k], planeCounts[k]))
+        uint32_t mask = StableFitMask(culler, box);
+        if (culler.cascadeCount > 1)
+            for (int k = 0; k < culler.cascadeCount; ++k)
+                if (culler.cascades[k].used && (mask & (1u << k)) != 0 &&
+                    !TestAABBAgainstPlanes(box, culler.planes[k], culler.planeCounts[k]))
                     mask &= ~(1u << k);
         caster.cascadeMask = mask;
     }
+}
+
+void CullCascadeCasters(ShadowCasterCascadeRecord* casters, int casterCount, const ShadowCascadeRecord* cascades,
+                        int cascadeCount, const Vector3f lightAxes[3], const Vector3f& lightDirection,
+                        const ShadowCullData& cameraData)
+{
+    CascadeCasterCuller culler;
+    if (PrepareCascadeCasterCulling(cascades, cascadeCount, lightAxes, lightDirection, cameraData, culler))
+        CullCascadeCasterBatch(culler, casters, casterCount);
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
+#include "Runtime/Lighting/Culling/CascadeCasterLanes.h"
 
 class Camera;
 class SharedLightData;
@@ -127,3 +128,35 @@ bool CascadeCasterCullingRuns(int cascadeCount);
 void CullCascadeCasters(ShadowCasterCascadeRecord* casters, int casterCount, const ShadowCascadeRecord* cascades,
                         int cascadeCount, const Vector3f lightAxes[3], const Vector3f& lightDirection,
                         const ShadowCullData& cameraData);
+
+// The same culling made ready once (the cascades' planes, already in lanes,
+// and their split spheres in light space) for casters handed over in batches
+// of any size: a caster's mask does not depend on its batch. About 14 KB:
+// one a set-up, on the stack; only PrepareCascadeCasterCulling fills it.
+struct CascadeCasterCuller
+{
+    static constexpr int kMaxCascades = kCascadeLaneMaxCascades;
+    static constexpr size_t kFourPlaneBytes = 7 * 16;
+
+    int cascadeCount;
+    bool stableFit;
+    bool wide;
+    bool four;
+    ShadowCascadeRecord cascades[kMaxCascades];
+    Vector3f axes[2];
+    float centers[kMaxCascades][2];
+    Plane planes[kMaxCascades][kMaxCullingPlanes];
+    int planeCounts[kMaxCascades];
+    CascadeLaneInput laneInput;
+    CascadeLanePlanes widePlanes;
+    // The planes in four lanes, for the casters the eight-wide test leaves.
+    alignas(16) unsigned char fourPlanes[kMaxCascades * kMaxCullingPlanes * kFourPlaneBytes];
+};
+
+// Makes `out` ready for CullCascadeCasterBatch; false when the culling
+// changes no mask (no cascade, or one without stable fit), `out` unused then.
+bool PrepareCascadeCasterCulling(const ShadowCascadeRecord* cascades, int cascadeCount, const Vector3f lightAxes[3],
+                                 const Vector3f& lightDirection, const ShadowCullData& cameraData,
+                                 CascadeCasterCuller& out);
+// Gives each of the casters the mask of the cascades it can reach.
+void CullCascadeCasterBatch(const CascadeCasterCuller& culler, ShadowCasterCascadeRecord* casters, int casterCount);

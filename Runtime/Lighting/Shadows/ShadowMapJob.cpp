@@ -54,13 +54,24 @@ void DestroyHeader(ShadowMapJobHeader* header)
     header->Release(kMemTempJobAlloc);
 }
 
-// The caster parts of every node of the queue (step 2 of the set-up); with
-// keepBoxes each caster's box for the cascade culling too.
-void GatherCasterParts(ShadowMapJobHeader& header, bool keepBoxes)
+// Casters culled at once while they are gathered: enough to make a call's
+// set-up small beside its work, few enough to stay in the first-level cache.
+constexpr int kGatherCullBatch = 64;
+
+// The caster parts of every node of the queue (step 2 of the set-up). With
+// a culler each caster's cascade mask is made as it is gathered, a batch at a
+// time, while its box is at hand: nothing is copied out for the culling.
+void GatherCasterParts(ShadowMapJobHeader& header, const CascadeCasterCuller* culler)
 {
-    header.cascadeCasters.resize_uninitialized(0);
-    if (keepBoxes)
-        header.cascadeCasters.reserve(header.casters.size() + header.nodes.nodes.size());
+    ShadowCasterCascadeRecord batch[kGatherCullBatch];
+    int batched = 0;
+    const auto cullBatch = [&]() {
+        CullCascadeCasterBatch(*culler, batch, batched);
+        ShadowCasterNodeRecord* records = header.casters.end() - batched;
+        for (int j = 0; j < batched; ++j)
+            records[j].cascadeMask = batch[j].cascadeMask;
+        batched = 0;
+    };
     Shader* replacement = header.cullData.replacementShader;
     const int32_t tagID = header.cullData.replacementTagID;
     Tintforge::RuntimeShader* replacementRuntime = replacement != nullptr ? replacement->GetRuntimeShader() : nullptr;
@@ -115,13 +126,12 @@ void GatherCasterParts(ShadowMapJobHeader& header, bool keepBoxes)
         record.partsEnd = end;
         record.lodFade = 0.0f;
         header.casters.push_back(record);
-        if (keepBoxes)
+        if (culler != nullptr)
         {
-            // Filled in place: a record built on the stack and copied in
-            // whole waited on its own narrower stores.
-            ShadowCasterCascadeRecord& box = header.cascadeCasters.emplace_back();
-            box.worldAABB = node.worldBounds;
-            box.cascadeMask = record.cascadeMask;
+            batch[batched].worldAABB = node.worldBounds;
+            batch[batched].cascadeMask = record.cascadeMask;
+            if (++batched == kGatherCullBatch)
+                cullBatch();
         }
         if (directional && TestAABBAgainstFrustum(node.worldBounds, header.cullData.cameraCullPlanes))
         {
@@ -129,6 +139,8 @@ void GatherCasterParts(ShadowMapJobHeader& header, bool keepBoxes)
             header.visibleCasterBox.Encapsulate(node.worldBounds.GetMax());
         }
     }
+    if (batched > 0)
+        cullBatch();
 }
 
 // The range correction of stable fit: how far the cull sphere reaches past
@@ -167,58 +179,112 @@ void MarkCascadeUnused(ShadowCascadeSetup& cascade)
     cascade.used = false;
 }
 
-void SetupDirectionalCascade(ShadowMapJobHeader& header, int k, const Camera& camera, bool stableFit,
-                             float rangeCorrection, const Vector3f corners[8], const Vector3f axes[3])
+// How far a cascade's fit gets before it needs the casters: its distances
+// and, by fit, the extent of the casters' bounds clipped to its slice of the
+// camera frustum or the slice's bounding sphere.
+struct CascadeSlice
 {
-    ShadowCascadeSetup& cascade = header.cascades[k];
-    const ShadowCullData& data = header.cullData;
-    cascade.view.SetIdentity();
-    cascade.projection.SetIdentity();
-    cascade.shadowMatrix.SetIdentity();
-    cascade.sphereCenter = Vector3f(0.0f, 0.0f, 0.0f);
-    cascade.sphereRadius = -1e9f;
-    cascade.used = false;
-    if (!header.visibleCasterBox.IsValid())
+    enum State
     {
-        MarkCascadeUnused(cascade);
-        return;
-    }
+        kNotFitted,
+        // Shadows end before the near plane.
+        kNoDistance,
+        // Close fit: the slice holds no part of the casters' bounds.
+        kNoCasters,
+        kUsable,
+    };
+    State state = kNotFitted;
+    float nearDistance = 0.0f;
+    float farDistance = 0.0f;
+    float minRight = kInfinity, maxRight = -kInfinity, minUp = kInfinity, maxUp = -kInfinity;
+    // Stable fit.
+    Vector3f sphereCenter{0.0f, 0.0f, 0.0f};
+    float sphereRadius = 0.0f;
+    float stableFarDistance = 0.0f;
+};
+
+// The part of a directional light's set-up that needs no caster: made before
+// the casters are gathered, so that their cascade culling can run as they are.
+struct DirectionalFit
+{
+    bool stableFit = false;
+    Vector3f axes[3];
+    CascadeSlice slices[kMaxShadowCascades];
+};
+
+void FitCascadeSlice(const ShadowMapJobHeader& header, int k, const Camera& camera, bool stableFit,
+                     float rangeCorrection, const Vector3f corners[8], const Vector3f axes[3], CascadeSlice& out)
+{
+    const ShadowCullData& data = header.cullData;
     const float nearPlane = data.cameraNear;
     const float farPlane = data.cameraFar;
     const float total = (data.shadowDistance * rangeCorrection - nearPlane) / (farPlane - nearPlane);
     if (!(total > 1e-5f))
     {
-        MarkCascadeUnused(cascade);
+        out.state = CascadeSlice::kNoDistance;
         return;
     }
     const float from = total * header.splits.fractions[k];
     const float to = total * header.splits.fractions[k + 1];
-    cascade.nearDistance = nearPlane + (farPlane - nearPlane) * from;
-    cascade.farDistance = nearPlane + (farPlane - nearPlane) * to;
+    out.nearDistance = nearPlane + (farPlane - nearPlane) * from;
+    out.farDistance = nearPlane + (farPlane - nearPlane) * to;
     Vector3f slice[8];
     SliceFrustumCorners(corners, from, to, slice);
 
     const Vector3f& right = axes[0];
     const Vector3f& up = axes[1];
     const Vector3f& forward = axes[2];
-    float minRight = kInfinity, maxRight = -kInfinity, minUp = kInfinity, maxUp = -kInfinity;
     if (!stableFit)
     {
         dynamic_array<Vector3f> points(kMemTempJobAlloc);
         ClipFrustumToBoxAlongDirection(slice, forward, header.casterBounds, points);
         if (points.empty())
         {
-            MarkCascadeUnused(cascade);
+            out.state = CascadeSlice::kNoCasters;
             return;
         }
         for (const Vector3f& p : points)
         {
-            minRight = std::min(minRight, Dot(p, right));
-            maxRight = std::max(maxRight, Dot(p, right));
-            minUp = std::min(minUp, Dot(p, up));
-            maxUp = std::max(maxUp, Dot(p, up));
+            out.minRight = std::min(out.minRight, Dot(p, right));
+            out.maxRight = std::max(out.maxRight, Dot(p, right));
+            out.minUp = std::min(out.minUp, Dot(p, up));
+            out.maxUp = std::max(out.maxUp, Dot(p, up));
         }
     }
+    else
+    {
+        GetFrustumBoundingSphere(slice, &out.sphereCenter, &out.sphereRadius);
+        const float viewZ = std::fabs(camera.GetWorldToCameraMatrix().MultiplyPoint3(out.sphereCenter).z);
+        out.stableFarDistance = std::min(viewZ + out.sphereRadius, data.shadowDistance);
+    }
+    out.state = CascadeSlice::kUsable;
+}
+
+void FinishDirectionalCascade(ShadowMapJobHeader& header, int k, bool stableFit, const CascadeSlice& fit,
+                              const Vector3f axes[3])
+{
+    ShadowCascadeSetup& cascade = header.cascades[k];
+    cascade.view.SetIdentity();
+    cascade.projection.SetIdentity();
+    cascade.shadowMatrix.SetIdentity();
+    cascade.sphereCenter = Vector3f(0.0f, 0.0f, 0.0f);
+    cascade.sphereRadius = -1e9f;
+    cascade.used = false;
+    if (!header.visibleCasterBox.IsValid() || fit.state == CascadeSlice::kNoDistance)
+    {
+        MarkCascadeUnused(cascade);
+        return;
+    }
+    cascade.nearDistance = fit.nearDistance;
+    cascade.farDistance = fit.farDistance;
+    if (fit.state == CascadeSlice::kNoCasters)
+    {
+        MarkCascadeUnused(cascade);
+        return;
+    }
+    const Vector3f& right = axes[0];
+    const Vector3f& up = axes[1];
+    const Vector3f& forward = axes[2];
 
     // Depth range over the casters, from a provisional origin behind them.
     const MinMaxAABB& visible = header.visibleCasterBox;
@@ -244,11 +310,9 @@ void SetupDirectionalCascade(ShadowMapJobHeader& header, int k, const Camera& ca
     float width, height, centreRight, centreUp;
     if (stableFit)
     {
-        Vector3f centre;
-        float radius;
-        GetFrustumBoundingSphere(slice, &centre, &radius);
-        const float viewZ = std::fabs(camera.GetWorldToCameraMatrix().MultiplyPoint3(centre).z);
-        cascade.farDistance = std::min(viewZ + radius, data.shadowDistance);
+        const Vector3f& centre = fit.sphereCenter;
+        const float radius = fit.sphereRadius;
+        cascade.farDistance = fit.stableFarDistance;
         cascade.sphereCenter = centre;
         cascade.sphereRadius = radius;
         width = height = 2.0f * radius;
@@ -257,10 +321,10 @@ void SetupDirectionalCascade(ShadowMapJobHeader& header, int k, const Camera& ca
     }
     else
     {
-        width = maxRight - minRight;
-        height = maxUp - minUp;
-        centreRight = (minRight + maxRight) * 0.5f;
-        centreUp = (minUp + maxUp) * 0.5f;
+        width = fit.maxRight - fit.minRight;
+        height = fit.maxUp - fit.minUp;
+        centreRight = (fit.minRight + fit.maxRight) * 0.5f;
+        centreUp = (fit.minUp + fit.maxUp) * 0.5f;
     }
     const float viewportWidth = static_cast<float>(std::max(header.cascadeWidth, 1));
     const float viewportHeight = static_cast<float>(std::max(header.cascadeHeight, 1));
@@ -305,30 +369,33 @@ void SetupDirectionalCascade(ShadowMapJobHeader& header, int k, const Camera& ca
                                       cascade.sphereRadius * cascade.sphereRadius);
 }
 
-} // namespace
-
-void SetupDirectionalShadowCascades(ShadowMapJobHeader& header, const SharedLightData& lightData, bool cullCascades)
+// Every cascade's slice (step one of the directional set-up).
+void BeginDirectionalShadowCascades(const ShadowMapJobHeader& header, const SharedLightData& lightData,
+                                    DirectionalFit& fit)
 {
     const ShadowCullData& data = header.cullData;
     const Camera& camera = *data.camera;
     const QualitySetting* quality = GetCurrentShadowQuality();
-    const bool stableFit = quality != nullptr && quality->shadowProjection == 1;
-    const float rangeCorrection = ComputeRangeCorrection(camera, data, stableFit);
+    fit.stableFit = quality != nullptr && quality->shadowProjection == 1;
+    const float rangeCorrection = ComputeRangeCorrection(camera, data, fit.stableFit);
     Vector3f corners[8];
     GetFrustumCorners(data.clipToWorld, corners);
-    const Vector3f axes[3] = {NormalizeSafe(lightData.m_LocalToWorld.GetAxisX()),
-                              NormalizeSafe(lightData.m_LocalToWorld.GetAxisY()),
-                              NormalizeSafe(lightData.m_LocalToWorld.GetAxisZ())};
+    fit.axes[0] = NormalizeSafe(lightData.m_LocalToWorld.GetAxisX());
+    fit.axes[1] = NormalizeSafe(lightData.m_LocalToWorld.GetAxisY());
+    fit.axes[2] = NormalizeSafe(lightData.m_LocalToWorld.GetAxisZ());
     for (int row = 0; row < header.rows; ++row)
         for (int column = 0; column < header.columns; ++column)
         {
             const int k = row * header.columns + column;
             if (k < header.splits.count)
-                SetupDirectionalCascade(header, k, camera, stableFit, rangeCorrection, corners, axes);
+                FitCascadeSlice(header, k, camera, fit.stableFit, rangeCorrection, corners, fit.axes, fit.slices[k]);
         }
+}
 
-    // Per-cascade caster masks.
-    ShadowCascadeRecord records[kMaxShadowCascades];
+// The culling's view of the cascades: as the fit leaves them, or, before the
+// casters are gathered, as it will leave them when some caster is visible.
+void GetCascadeRecords(const ShadowMapJobHeader& header, ShadowCascadeRecord records[kMaxShadowCascades])
+{
     for (int k = 0; k < header.splits.count; ++k)
     {
         records[k].used = header.cascades[k].used;
@@ -337,32 +404,66 @@ void SetupDirectionalShadowCascades(ShadowMapJobHeader& header, const SharedLigh
         records[k].splitSphereCenter = header.cascades[k].sphereCenter;
         records[k].splitSphereRadius = header.cascades[k].sphereRadius;
     }
-    // Without the culling the masks stay as they are and nothing is copied.
-    if (cullCascades && CascadeCasterCullingRuns(header.splits.count))
-    {
-        // The boxes the gathering took, or taken here from the nodes.
-        dynamic_array<ShadowCasterCascadeRecord>& casters = header.cascadeCasters;
-        if (casters.size() != header.casters.size())
-        {
-            casters.resize_uninitialized(header.casters.size());
-            for (size_t i = 0; i < header.casters.size(); ++i)
-            {
-                casters[i].worldAABB =
-                    header.nodes.nodes[static_cast<size_t>(header.casters[i].nodeIndex)].worldBounds;
-                casters[i].cascadeMask = header.casters[i].cascadeMask;
-            }
-        }
-        CullCascadeCasters(casters.data(), static_cast<int>(casters.size()), records, header.splits.count, axes,
-                           axes[2], data);
-        for (size_t i = 0; i < header.casters.size(); ++i)
-            header.casters[i].cascadeMask = casters[i].cascadeMask;
-        casters.resize_uninitialized(0);
-    }
+}
 
+void GetExpectedCascadeRecords(const ShadowMapJobHeader& header, const DirectionalFit& fit,
+                               ShadowCascadeRecord records[kMaxShadowCascades])
+{
+    GetCascadeRecords(header, records);
+    for (int k = 0; k < header.splits.count; ++k)
+    {
+        const CascadeSlice& slice = fit.slices[k];
+        if (slice.state == CascadeSlice::kNotFitted)
+            continue;
+        ShadowCascadeRecord& record = records[k];
+        record.used = slice.state == CascadeSlice::kUsable;
+        if (slice.state == CascadeSlice::kNoDistance)
+            continue;
+        record.nearDistance = slice.nearDistance;
+        record.farDistance = fit.stableFit && record.used ? slice.stableFarDistance : slice.farDistance;
+        record.splitSphereCenter = fit.stableFit && record.used ? slice.sphereCenter : Vector3f(0.0f, 0.0f, 0.0f);
+        record.splitSphereRadius = fit.stableFit && record.used ? slice.sphereRadius : -1e9f;
+    }
+}
+
+// The rest of the directional set-up once the casters are known: each
+// cascade's matrices, then the atlas.
+void FinishDirectionalShadowCascades(ShadowMapJobHeader& header, const DirectionalFit& fit)
+{
+    for (int k = 0; k < header.splits.count; ++k)
+        if (fit.slices[k].state != CascadeSlice::kNotFitted)
+            FinishDirectionalCascade(header, k, fit.stableFit, fit.slices[k], fit.axes);
     bool used[kMaxShadowCascades] = {};
     for (int k = 0; k < header.splits.count; ++k)
         used[k] = header.cascades[k].used;
     PackShadowCascadeMatrices(header.worldToShadow, used, header.columns, header.rows);
+}
+} // namespace
+
+void SetupDirectionalShadowCascades(ShadowMapJobHeader& header, const SharedLightData& lightData, bool cullCascades)
+{
+    DirectionalFit fit;
+    BeginDirectionalShadowCascades(header, lightData, fit);
+    FinishDirectionalShadowCascades(header, fit);
+    if (!cullCascades)
+        return;
+    // Per-cascade caster masks, the boxes taken from the nodes; without the
+    // culling they stay as they are.
+    ShadowCascadeRecord records[kMaxShadowCascades];
+    GetCascadeRecords(header, records);
+    CascadeCasterCuller culler;
+    if (!PrepareCascadeCasterCulling(records, header.splits.count, fit.axes, fit.axes[2], header.cullData, culler))
+        return;
+    dynamic_array<ShadowCasterCascadeRecord> casters(kMemTempJobAlloc);
+    casters.resize_uninitialized(header.casters.size());
+    for (size_t i = 0; i < header.casters.size(); ++i)
+    {
+        casters[i].worldAABB = header.nodes.nodes[static_cast<size_t>(header.casters[i].nodeIndex)].worldBounds;
+        casters[i].cascadeMask = header.casters[i].cascadeMask;
+    }
+    CullCascadeCasterBatch(culler, casters.data(), static_cast<int>(casters.size()));
+    for (size_t i = 0; i < header.casters.size(); ++i)
+        header.casters[i].cascadeMask = casters[i].cascadeMask;
 }
 
 ShadowMapJobHeader::~ShadowMapJobHeader()
@@ -556,9 +657,29 @@ void RunShadowMapSetup(ShadowMapJobHeader& header, bool cullCascades)
     light.bias = lightData.m_Shadows.m_Bias;
     light.normalBias = lightData.m_Shadows.m_NormalBias;
 
-    const bool keepBoxes = cullCascades && light.type == kLightDirectional &&
-                           CascadeCasterCullingRuns(header.splits.count);
-    GatherCasterParts(header, keepBoxes);
+    if (light.type == kLightDirectional && cullCascades && CascadeCasterCullingRuns(header.splits.count))
+    {
+        // The cascades' slices need no caster, so the culling is ready before
+        // the gathering and runs in it; the fit is finished after it.
+        DirectionalFit fit;
+        BeginDirectionalShadowCascades(header, lightData, fit);
+        ShadowCascadeRecord records[kMaxShadowCascades];
+        GetExpectedCascadeRecords(header, fit, records);
+        CascadeCasterCuller culler;
+        const bool culls =
+            PrepareCascadeCasterCulling(records, header.splits.count, fit.axes, fit.axes[2], header.cullData, culler);
+        GatherCasterParts(header, culls ? &culler : nullptr);
+        if (header.parts.empty())
+            return;
+        // Without a visible caster no cascade is used, and the culling leaves
+        // every caster in every cascade.
+        if (culls && !header.visibleCasterBox.IsValid())
+            for (ShadowCasterNodeRecord& record : header.casters)
+                record.cascadeMask = (1u << culler.cascadeCount) - 1u;
+        FinishDirectionalShadowCascades(header, fit);
+        return;
+    }
+    GatherCasterParts(header, nullptr);
     if (header.parts.empty())
         return;
     switch (light.type)

@@ -91,10 +91,6 @@ public:
     // Directional lights: the casters in the camera's shadow-distance frustum.
     MinMaxAABB visibleCasterBox;
     dynamic_array<ShadowCasterNodeRecord> casters{kMemTempJobAlloc};
-    // A directional light whose casters are culled per cascade: each caster's
-    // box and mask in the order of casters, taken while its parts are
-    // gathered (the node is at hand then) and emptied once the masks are made.
-    dynamic_array<ShadowCasterCascadeRecord> cascadeCasters{kMemTempJobAlloc};
     ShadowLightSnapshot light;
     dynamic_array<ShadowCasterPart> parts{kMemTempJobAlloc};
     RenderNodeQueue nodes{kMemTempJobAlloc};

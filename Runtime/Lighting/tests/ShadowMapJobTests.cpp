@@ -6,7 +6,9 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "Runtime/Camera/BaseRenderer.h"
@@ -23,6 +25,8 @@
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Lighting/Shadows/ShadowMapRendering.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/ScopedJobQueue.h"
@@ -376,4 +380,130 @@ TEST_F(ShadowMapJobTest, CastersFoundByTheLightsCulledListsOrItsFlag)
     m_CulledLight.hasShadowCasters = false;
     m_CulledLight.shadowSlot = nullptr;
     EXPECT_FALSE(LightHasVisibleShadowCasters(m_CulledLight));
+}
+
+namespace
+{
+// A caster with one material, its bounds set by the test.
+class OneMaterialRenderer : public BaseRenderer
+{
+public:
+    OneMaterialRenderer(Material* material, const AABB& bounds) : BaseRenderer(kRendererMesh), m_Material(material)
+    {
+        GetTransformInfo().worldAABB = bounds;
+        GetTransformInfo().localAABB = bounds;
+    }
+    void Render(int) override {}
+    uint32_t GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 1; }
+    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(m_Material); }
+    void UpdateTransformInfo() override {}
+
+private:
+    Material* m_Material;
+};
+} // namespace
+
+// The set-up job makes each caster's cascade mask while it gathers the
+// casters: masks, cascades and matrices are those of the directional set-up
+// culling the same casters afterwards, by fit and cascade count, with and
+// without a caster in view (none in view uses no cascade).
+TEST_F(ShadowMapJobTest, TheJobCullsItsCastersAsTheDirectionalSetUpDoes)
+{
+    Material* material = Material::CreateMaterialFromShaderText(
+        "Shader \"Test/JobCaster\" { SubShader { Pass { Program \"vp\" { SubProgram { \"v\" } } "
+        "Program \"fp\" { SubProgram { \"f\" } } } "
+        "Pass { Tags { \"LightMode\"=\"ShadowCaster\" } Program \"vp\" { SubProgram { \"v\" } } "
+        "Program \"fp\" { SubProgram { \"f\" } } } } }",
+        0);
+    ASSERT_NE(nullptr, material);
+    Shader* shader = material->GetShader();
+    // Looking down and to the side.
+    m_Light.m_LocalToWorld.SetBasis(Vector3f(1, 0, 0), Vector3f(0, 0.6f, 0.8f), Vector3f(0, -0.8f, 0.6f));
+    InvertMatrix4x4Affine(m_Light.m_LocalToWorld, m_Light.m_WorldToLight);
+
+    struct Case
+    {
+        int projection;
+        int cascades;
+        bool inView;
+    };
+    const Case cases[] = {{0, 2, true}, {0, 4, true}, {1, 4, true}, {1, 1, true}, {0, 4, false}, {1, 4, false}};
+    for (const Case& c : cases)
+    {
+        Level().shadowProjection = c.projection;
+        Level().shadowCascades = c.cascades;
+        // 150 casters (two whole culling batches and a rest) over the shadow
+        // distance, or all behind the camera.
+        std::mt19937 random(108);
+        std::uniform_real_distribution<float> x(-20.0f, 20.0f), y(0.0f, 5.0f), z(1.0f, 55.0f);
+        std::vector<std::unique_ptr<OneMaterialRenderer>> renderers;
+        m_CasterBounds = MinMaxAABB();
+        for (int i = 0; i < 150; ++i)
+        {
+            const Vector3f centre(x(random), y(random), c.inView ? z(random) : -z(random));
+            renderers.push_back(std::make_unique<OneMaterialRenderer>(material, AABB(centre, Vector3f(1, 1, 1))));
+            m_CasterBounds.Encapsulate(centre - Vector3f(1, 1, 1));
+            m_CasterBounds.Encapsulate(centre + Vector3f(1, 1, 1));
+        }
+        ShadowMapJobHeader* header = Prepare();
+        ASSERT_NE(nullptr, header);
+        SyncFence(header->setupFence);
+        ASSERT_EQ(c.cascades, header->splits.count);
+        header->nodes.Clear();
+        for (size_t i = 0; i < renderers.size(); ++i)
+            renderers[i]->AddAsRenderNode(header->nodes, kDynamicRenderers, static_cast<int32_t>(i), -1);
+        header->parts.resize_uninitialized(0);
+        header->casters.resize_uninitialized(0);
+        header->visibleCasterBox = MinMaxAABB();
+        RunShadowMapSetup(*header, true);
+        ASSERT_EQ(renderers.size(), header->casters.size()) << c.projection << " " << c.cascades;
+        EXPECT_EQ(c.inView, header->visibleCasterBox.IsValid());
+        std::vector<uint32_t> jobMasks;
+        for (const ShadowCasterNodeRecord& record : header->casters)
+            jobMasks.push_back(record.cascadeMask);
+        std::vector<ShadowCascadeSetup> jobCascades(header->cascades, header->cascades + kMaxShadowCascades);
+        std::vector<Matrix4x4f> jobMatrices(header->worldToShadow, header->worldToShadow + kMaxShadowCascades);
+
+        for (ShadowCasterNodeRecord& record : header->casters)
+            record.cascadeMask = 1;
+        SetupDirectionalShadowCascades(*header, m_Light, true);
+        const uint32_t all = (1u << c.cascades) - 1u;
+        int culled = 0;
+        for (size_t i = 0; i < jobMasks.size(); ++i)
+        {
+            EXPECT_EQ(header->casters[i].cascadeMask, jobMasks[i]) << c.projection << " " << c.cascades << " " << i;
+            culled += jobMasks[i] != all ? 1 : 0;
+        }
+        // The culling has work to do only with casters in view.
+        if (c.inView && c.cascades > 1)
+        {
+            EXPECT_GT(culled, 0) << c.projection << " " << c.cascades;
+        }
+        if (!c.inView)
+        {
+            EXPECT_EQ(0, culled);
+        }
+        for (int k = 0; k < c.cascades; ++k)
+        {
+            const ShadowCascadeSetup& a = jobCascades[static_cast<size_t>(k)];
+            const ShadowCascadeSetup& b = header->cascades[k];
+            EXPECT_EQ(b.used, a.used) << k;
+            EXPECT_EQ(c.inView, a.used) << c.projection << " " << c.cascades << " " << k;
+            EXPECT_EQ(0, std::memcmp(&a.view, &b.view, sizeof(a.view))) << k;
+            EXPECT_EQ(0, std::memcmp(&a.projection, &b.projection, sizeof(a.projection))) << k;
+            EXPECT_EQ(0, std::memcmp(&a.shadowMatrix, &b.shadowMatrix, sizeof(a.shadowMatrix))) << k;
+            EXPECT_EQ(b.nearDistance, a.nearDistance) << k;
+            EXPECT_EQ(b.farDistance, a.farDistance) << k;
+            EXPECT_EQ(b.sphereRadius, a.sphereRadius) << k;
+            EXPECT_EQ(b.sphereCenter, a.sphereCenter) << k;
+        }
+        for (int k = 0; k < kMaxShadowCascades; ++k)
+            EXPECT_EQ(0, std::memcmp(&jobMatrices[static_cast<size_t>(k)], &header->worldToShadow[k],
+                                     sizeof(Matrix4x4f)))
+                << k;
+        ReleaseShadowMapJob(header);
+    }
+    DestroyObjectImmediate(material, 0);
+    DestroyObjectImmediate(shader, 0);
 }
