@@ -9,7 +9,6 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/Threaded/GfxDeviceClient.h"
 #include "Runtime/Gfx/Threaded/GfxDeviceWorker.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 
 namespace

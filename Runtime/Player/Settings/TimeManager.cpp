@@ -9,7 +9,7 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Serialize/SerializeTraits.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertyLookup.h"
+#include "Runtime/Shaders/PropertyLookup/ShaderPropertyLookup.h"
 #include "Runtime/Serialize/Transfer/ConvertingRead.h"
 #include "Runtime/Serialize/Transfer/PPtrRemap.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"

@@ -12,8 +12,6 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
-#include "Runtime/Textures/PixelAccess/PixelAccess.h"
-#include "Runtime/Textures/Texture/Texture.h"
 
 namespace
 {
@@ -27,10 +25,19 @@ size_t FlagBytes(size_t count)
     return (count + 3) / 4 * 4;
 }
 
+// The required dimension of a texture property that takes any texture.
+const int32_t kAnyTextureDimension = 5;
+
 const float kNullTexelSize[4] = {1, 1, 1, 1};
 // The decode values of a texture without HDR encoding in gamma space.
 const float kDefaultDecodeValues[4] = {1, 0.01f, 0, 0};
 } // namespace
+
+ShaderPropertySheetTextureHooks& GetShaderPropertySheetTextureHooks()
+{
+    static ShaderPropertySheetTextureHooks s_Hooks;
+    return s_Hooks;
+}
 
 ShaderPropertySheet::ShaderPropertySheet(::MemoryLabel label)
     : m_Names(label), m_Offsets(label), m_Flags(label), m_Values(label)
@@ -229,12 +236,20 @@ void ShaderPropertySheet::UpdateTextureInfo(int textureOffset, int32_t nameID, c
         UpdateNullTextureInfo(textureOffset, nameID);
         return;
     }
-    const int32_t textureID = deviceSize ? texture->GetUnderlyingTextureID() : texture->GetTextureID();
-    const int32_t dimension = texture->GetDimension();
+    const ShaderPropertySheetTextureHooks& hooks = GetShaderPropertySheetTextureHooks();
+    if (hooks.readTexture == nullptr)
+    {
+        UpdateNullTextureInfo(textureOffset, nameID);
+        return;
+    }
+    ShaderSheetTextureValues values;
+    hooks.readTexture(*texture, deviceSize, RenderingLinear(), values);
+    const int32_t textureID = values.textureID;
+    const int32_t dimension = values.dimension;
     TexEnv& entry = EntryAt(textureOffset);
     entry.textureID = textureID;
     entry.dimension = dimension;
-    if ((textureID != 0 || dimension != 0) && entry.requiredDimension != kTexDimAny &&
+    if ((textureID != 0 || dimension != 0) && entry.requiredDimension != kAnyTextureDimension &&
         entry.requiredDimension != dimension)
     {
         static const char* const kDimensionNames[] = {"NONE", "1D", "2D", "3D", "cubemap", "any"};
@@ -246,25 +261,18 @@ void ShaderPropertySheet::UpdateTextureInfo(int textureOffset, int32_t nameID, c
             name(entry.requiredDimension), property.GetName());
         ErrorString(message.c_str());
     }
-    const int width = deviceSize ? texture->GetGLWidth() : texture->GetDataWidth();
-    const int height = deviceSize ? texture->GetGLHeight() : texture->GetDataHeight();
-    const float texel[4] = {texture->GetTexelSizeX(), texture->GetTexelSizeY(), static_cast<float>(width),
-                            static_cast<float>(height)};
-    float decode[4];
-    GetTextureDecodeValues(texture->GetUsageMode(), RenderingLinear() && texture->GetStoredColorSpace() == 1,
-                           decode);
     if (EntryAt(textureOffset).texelSizeVector < 0)
     {
         int vector = AddDerivedVector(nameID, "_TexelSize");
         EntryAt(textureOffset).texelSizeVector = vector;
     }
-    std::memcpy(FloatsAt(EntryAt(textureOffset).texelSizeVector), texel, 16);
+    std::memcpy(FloatsAt(EntryAt(textureOffset).texelSizeVector), values.texelSize, 16);
     if (EntryAt(textureOffset).decodeVector < 0)
     {
         int vector = AddDerivedVector(nameID, "_HDR");
         EntryAt(textureOffset).decodeVector = vector;
     }
-    std::memcpy(FloatsAt(EntryAt(textureOffset).decodeVector), decode, 16);
+    std::memcpy(FloatsAt(EntryAt(textureOffset).decodeVector), values.decode, 16);
 }
 
 void ShaderPropertySheet::SetTextureNoScaleOffset(int32_t nameID, const Texture* texture)

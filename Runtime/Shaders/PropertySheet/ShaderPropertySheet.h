@@ -52,6 +52,29 @@ struct ShaderVector4
     float x, y, z, w;
 };
 
+// What a texture setter stores of a texture: its ID and dimension, its
+// texel-size vector (texel width and height, then width and height) and its
+// decode vector.
+struct ShaderSheetTextureValues
+{
+    int32_t textureID = 0;
+    int32_t dimension = 0;
+    float texelSize[4] = {1, 1, 1, 1};
+    float decode[4] = {1, 0.01f, 0, 0};
+};
+
+// How the sheet reads textures, which stand above it. The texture unit fills
+// the reader in when the program links it (static start-up); with none, a
+// texture gives the values of no texture, as there is no texture to give.
+// `deviceSize` takes the device's ID and size, else the ID scripts see and
+// the size of the pixel data; `renderingLinear` is the active colour space.
+struct ShaderPropertySheetTextureHooks
+{
+    void (*readTexture)(const Texture& texture, bool deviceSize, bool renderingLinear,
+                        ShaderSheetTextureValues& values) = nullptr;
+};
+ShaderPropertySheetTextureHooks& GetShaderPropertySheetTextureHooks();
+
 // Property values by property name ID, grouped by kind (float, vector,
 // matrix, texture, compute buffer). Each value lies at a byte offset in one
 // value buffer and never moves. Lookups compare IDs within one kind.

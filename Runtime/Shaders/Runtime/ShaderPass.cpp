@@ -12,7 +12,7 @@
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Shaders/Parser/ShaderParser.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertyLookup.h"
+#include "Runtime/Shaders/PropertyLookup/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Runtime/ShaderProgram.h"
 

@@ -20,7 +20,7 @@
 #include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
 #include "Runtime/Shaders/Parser/ShaderParser.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertyLookup.h"
+#include "Runtime/Shaders/PropertyLookup/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/ShaderPass.h"
 #include "Runtime/Shaders/Runtime/SubShader.h"

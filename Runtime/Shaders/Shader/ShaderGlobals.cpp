@@ -11,7 +11,7 @@
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Parser/ShaderParser.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertyLookup.h"
+#include "Runtime/Shaders/PropertyLookup/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Files/BuiltinResources/ShaderRuntimeHooks.h"
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"

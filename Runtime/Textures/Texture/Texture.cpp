@@ -12,8 +12,10 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
+#include "Runtime/Textures/PixelAccess/PixelAccess.h"
 #include "Runtime/Textures/Sprite/Sprite.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/Texture3D/Texture3D.h"
@@ -395,4 +397,28 @@ struct TextureDeviceReloadHook
         GetGfxDeviceTextureHooks().reloadAllTextures = [] { Texture::ReloadAll(true, true, false); };
     }
 } s_TextureDeviceReloadHook;
+
+// What the property sheets' texture setters store of a texture.
+void ReadTextureForPropertySheet(const Texture& texture, bool deviceSize, bool renderingLinear,
+                                 ShaderSheetTextureValues& values)
+{
+    values.textureID = deviceSize ? texture.GetUnderlyingTextureID() : texture.GetTextureID();
+    values.dimension = texture.GetDimension();
+    const int width = deviceSize ? texture.GetGLWidth() : texture.GetDataWidth();
+    const int height = deviceSize ? texture.GetGLHeight() : texture.GetDataHeight();
+    values.texelSize[0] = texture.GetTexelSizeX();
+    values.texelSize[1] = texture.GetTexelSizeY();
+    values.texelSize[2] = static_cast<float>(width);
+    values.texelSize[3] = static_cast<float>(height);
+    GetTextureDecodeValues(texture.GetUsageMode(), renderingLinear && texture.GetStoredColorSpace() == 1,
+                           values.decode);
+}
+
+struct PropertySheetTextureReaderHook
+{
+    PropertySheetTextureReaderHook()
+    {
+        GetShaderPropertySheetTextureHooks().readTexture = &ReadTextureForPropertySheet;
+    }
+} s_PropertySheetTextureReaderHook;
 } // namespace

@@ -517,3 +517,27 @@ TEST_F(TextureTest, PropertySheetTakesTheTexturesIDSizesAndDecodeValues)
     capture.Expect("Error assigning 2D texture to cubemap texture property '_Cube': Dimensions must match", 1);
     sheet.SetTextureNoScaleOffset(PropertyID("_Cube"), &texture);
 }
+
+// The sheet reads textures through the reader this unit installs; a program
+// without one has no texture to give, so a texture counts as none.
+TEST_F(TextureTest, WithoutTheTextureReaderASheetStoresTheValuesOfNoTexture)
+{
+    Texture2D& texture = Make(16, 8, kTexFormatRGBA32, 0);
+    texture.SetUsageMode(1);
+    texture.UploadTexture(false);
+    ASSERT_NE(0, texture.GetUnderlyingTextureID());
+    struct RestoreReader
+    {
+        ShaderPropertySheetTextureHooks saved = GetShaderPropertySheetTextureHooks();
+        ~RestoreReader() { GetShaderPropertySheetTextureHooks() = saved; }
+    } restore;
+    GetShaderPropertySheetTextureHooks().readTexture = nullptr;
+    ShaderPropertySheet sheet;
+    sheet.SetTextureNoScaleOffset(PropertyID("_MainTex"), &texture);
+    const TexEnv* entry =
+        reinterpret_cast<const TexEnv*>(sheet.GetValue(sheet.FindTextureOffset(PropertyID("_MainTex"))));
+    EXPECT_EQ(0, entry->textureID);
+    EXPECT_EQ(0, entry->dimension);
+    EXPECT_EQ((std::vector<float>{1, 1, 1, 1}), VectorOf(sheet, "_MainTex_TexelSize"));
+    EXPECT_EQ((std::vector<float>{1, 0.01f, 0, 0}), VectorOf(sheet, "_MainTex_HDR"));
+}

@@ -6,7 +6,7 @@
 #include "scripts/SpriteKit/Sprite.h"
 #include "scripts/sky/ColourHelper.h"
 
-#include "Runtime/Shaders/PropertySheet/ShaderPropertyLookup.h"
+#include "Runtime/Shaders/PropertyLookup/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "managed/OrvexEngine/Material.h"
 #include "scripts/sky/OnlineLocationService.h"

@@ -1,7 +1,7 @@
 #include "Platform/iOS/Foundation/MainQueue.h"
 #include "Platform/Zembla/tests/ScopedClock.h"
 #include "Platform/Zembla/tests/ZemblaTestSupport.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertyLookup.h"
+#include "Runtime/Shaders/PropertyLookup/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Testing/LogCapture.h"
 #include "Testing/LoopbackHttpServer.h"

@@ -1,6 +1,6 @@
 #include "scripts/sky/tests/SkyTestScene.h"
 
-#include "Runtime/Shaders/PropertySheet/ShaderPropertyLookup.h"
+#include "Runtime/Shaders/PropertyLookup/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Testing/LogCapture.h"
 #include "managed/OrvexEngine/Material.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/PropertySheet/ShaderPropertyLookup.h"
+#include "Runtime/Shaders/PropertyLookup/ShaderPropertyLookup.h"
 
 #include <algorithm>
 #include <cmath>
