@@ -61,10 +61,12 @@ protected:
     void FillTarget(const std::vector<uint8_t>& pixels)
     {
         OrvexDisplaySurfaceGLES* surface = Surface();
+        GLint previous = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
         glBindTexture(GL_TEXTURE_2D, surface->targetColorRT);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(surface->targetW), GLsizei(surface->targetH), GL_RGBA,
                         GL_UNSIGNED_BYTE, pixels.data());
-        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindTexture(GL_TEXTURE_2D, GLuint(previous));
         m_GLDevice->InvalidateState();
     }
     std::vector<uint8_t> ReadScreen()
