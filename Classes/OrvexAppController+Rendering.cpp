@@ -16,6 +16,7 @@
 #include "Runtime/Foundation/Platform/PlatformInfo.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/iOS/Shell/CoreEntries.h"
+#include "Runtime/iOS/Shell/GLESEntries.h"
 #include "Runtime/iOS/Shell/RenderingEntries.h"
 
 namespace
@@ -168,6 +169,8 @@ namespace
 {
 bool StartRenderingGLES(int)
 {
+    // A blit program of an earlier device belongs to its context.
+    ClearGLESBlitState();
     InitMainDisplayRendering();
     ios::EAGLContext* context = GetMainDisplayEAGLContext();
     if (context == nullptr)
@@ -187,6 +190,7 @@ void InstallDisplayHooksGLES()
     hooks.startRendering = &StartRenderingGLES;
     hooks.presentFrame = &PresentFrameGLES;
     hooks.makeMainContextCurrent = &MakeMainDisplayContextCurrent;
+    hooks.releaseResources = &ReleaseGLESBlitState;
 }
 
 void OrvexAppController::callbackFramerateChange(int32_t frameRate)

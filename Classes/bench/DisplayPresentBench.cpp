@@ -1,10 +1,11 @@
 // The present of a 1136 x 640 display surface with 4x multisampling and a
-// smaller target (852 x 480: resolve, copy onto the screen, discard) through
-// the display's operations and the OpenGL ES device, against the same GL
-// calls issued directly; and a screenshot of that surface to PNG, split into
-// the main thread's part (the read-back) and the whole save. All on the
-// software rasteriser; every iteration ends with glFinish so that the GPU
-// work is counted in both.
+// smaller target (852 x 480: resolve, draw it scaled onto the screen through
+// the blit texture, discard) through the display's operations and the
+// OpenGL ES device, against the same work as GL calls issued directly (the
+// scaling there a framebuffer blit); and a screenshot of that surface to
+// PNG, split into the main thread's part (the read-back) and the whole save.
+// All on the software rasteriser; every iteration ends with glFinish so that
+// the GPU work is counted in both.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>

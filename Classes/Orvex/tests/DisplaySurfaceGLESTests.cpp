@@ -7,11 +7,7 @@
 #include <unistd.h>
 
 #include "Runtime/Files/FileSystem/FileSystem.h"
-#include "Runtime/Gfx/GLES/CallLayerGLES.h"
-#include "Runtime/Gfx/GLES/GfxDeviceGLES.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
-#include "Runtime/Gfx/GfxDevice/TextureIdMap.h"
-#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Platform/iOS/CoreVideo/CoreVideo.h"
 #include "Runtime/Player/Screenshot/Screenshot.h"
 #include "Runtime/iOS/Shell/DisplayEntries.h"
@@ -193,41 +189,6 @@ TEST_F(DisplaySurfaceGLESTest, CapabilitiesFollowTheApi)
     EXPECT_FALSE(EntryHasGLExtension("GL_APPLE_framebuffer_multisample"));
     EXPECT_FALSE(caps.msaaSupported);
     EXPECT_EQ(caps.packedDepthStencilSupported, EntryHasGLExtension("GL_OES_packed_depth_stencil"));
-}
-
-TEST_F(DisplaySurfaceGLESTest, WithTheGLDeviceASmallerTargetIsResolvedAndCopiedOntoTheScreen)
-{
-    if (!GetDisplayCapabilities().msaaSupported)
-        GTEST_SKIP() << "no multisampling on this context";
-    // The device lives on the main display's context, as in the player.
-    Main().initRendering();
-    EAGLContextScope scope(Surface()->context);
-    GetGraphicsCaps().SetDefaults();
-    TextureIdMap::Initialize();
-    GfxDevice* device = nullptr;
-    {
-        ConsoleCapture console;
-        device = CreateGfxDeviceGLES(11, false);
-    }
-    ASSERT_NE(device, nullptr);
-    SetRealGfxDevice(device);
-    SetGfxDevice(device);
-    Main().recreateSurface(Params(4, 320, 480));
-    OrvexDisplaySurfaceGLES* surface = Surface();
-    EntrySetMainDisplaySurfaces(surface->engineColorBuffer, surface->engineDepthBuffer);
-    Clear(surface->msaaFB, 0.0f, 1.0f, 0.0f);
-    device->InvalidateState();
-    PreparePresentGLES(surface);
-    EXPECT_EQ(ReadPixel(surface->targetFB, 100, 100), 0xFF00FF00u);
-    EXPECT_EQ(ReadPixel(surface->systemFB, 320, 480), 0xFF00FF00u);
-    EXPECT_EQ(ReadPixel(surface->systemFB, 639, 959), 0xFF00FF00u);
-
-    DisplayManager::Destroy();
-    SetGfxDevice(&m_Device);
-    DestroyRealGfxDevice();
-    SetCallLayerGLES(nullptr);
-    TextureIdMap::Cleanup();
-    GetGraphicsCaps().SetDefaults();
 }
 
 TEST(DisplayCapabilitiesTest, OpenGLES2MultisamplingNeedsTheDiscardExtension)

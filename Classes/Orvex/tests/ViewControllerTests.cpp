@@ -150,6 +150,21 @@ TEST_F(ViewControllerTest, BoundsChangeWithoutRotationSetsRecreateViewAndTheNext
     EXPECT_EQ(MainSurface()->systemH, 920u);
 }
 
+TEST_F(ViewControllerTest, ARequestedLowerResolutionRebuildsTheSurfaceWithATargetSmallerThanTheScreen)
+{
+    GetScreenManager().RequestResolution(320, 480, 1, 60);
+    View().recreateGLESSurfaceIfNeeded();
+    OrvexDisplaySurfaceGLES* surface = MainSurface();
+    EXPECT_EQ(surface->targetW, 320u);
+    EXPECT_EQ(surface->targetH, 480u);
+    EXPECT_EQ(surface->systemW, 640u);
+    EXPECT_NE(surface->targetColorRT, 0u);
+    // The engine renders into the target; the screen's surfaces receive it.
+    ASSERT_NE(surface->systemColorBuffer, nullptr);
+    EXPECT_EQ(surface->engineColorBuffer->width, 320);
+    EXPECT_EQ(GetScreenManager().GetWidth(), 320);
+}
+
 TEST_F(ViewControllerTest, RotationOnVersion8PostsNoWillChangeOrientation)
 {
     GetScreenManager().RequestOrientation(kAutoRotation);

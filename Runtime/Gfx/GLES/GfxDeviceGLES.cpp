@@ -134,6 +134,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
         return;
     }
     AcquireThreadOwnership();
+    if (GetDisplayHooksGLES().releaseResources != nullptr)
+        GetDisplayHooksGLES().releaseResources();
     FreeDeviceResources();
     m_UniformBuffers.Clear();
     m_SparseTextures.Clear();

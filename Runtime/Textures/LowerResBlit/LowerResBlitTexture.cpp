@@ -1,5 +1,7 @@
 #include "Runtime/Textures/LowerResBlit/LowerResBlitTexture.h"
 
+#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GfxDevice/TextureIdMap.h"
 
 namespace
@@ -14,7 +16,12 @@ LowerResBlitTexture::~LowerResBlitTexture() = default;
 
 void LowerResBlitTexture::CleanupBeforeDestroy()
 {
-    TextureIdMap::RemoveTexture(m_TexID);
+    // The device frees its own record of the ID (a back end's record is more
+    // than the surface's handle); the surface's texture is not touched.
+    if (IsGfxDevice())
+        GetRealGfxDevice().UnregisterNativeTexture(m_TexID);
+    else
+        TextureIdMap::RemoveTexture(m_TexID);
     Texture::CleanupBeforeDestroy();
 }
 

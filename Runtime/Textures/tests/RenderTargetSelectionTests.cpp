@@ -222,6 +222,8 @@ TEST_F(RenderTargetSelectionTest, LowerResBlitTextureLeavesTheDeviceTextureAlive
     ASSERT_EQ(&nativeTexture, TextureIdMap::QueryNativeTexture(id));
     device.ClearCalls();
     DestroyAndFreeObject(texture);
+    // The device frees its own record of the ID; the texture stays.
+    EXPECT_EQ(1, device.CountCalls("UnregisterNativeTexture"));
     EXPECT_EQ(0, device.CountCalls("DeleteTexture"));
     EXPECT_EQ(nullptr, TextureIdMap::QueryNativeTexture(id));
     TextureIdMap::Cleanup();

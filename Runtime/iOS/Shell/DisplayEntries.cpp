@@ -11,8 +11,10 @@
 #include "Runtime/Gfx/GLES/DisplaySurfacesGLES.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/iOS/Screen/ScreenManagerIPhone.h"
+#include "Runtime/iOS/Shell/GLESEntries.h"
 #include "Runtime/iOS/Shell/MetalEntries.h"
 #include "Runtime/iOS/Shell/RenderingEntries.h"
 
@@ -118,7 +120,17 @@ void EntryBlitToSystemSurface(RenderSurfaceBase* source, RenderSurfaceBase* syst
     if (GetDisplayDeviceMetal() != nullptr)
         BlitLowResolutionSurfaceMetal(source, systemColor, systemDepth);
     else if (GetDisplayDeviceGLES() != nullptr)
-        GetRealGfxDevice().BlitToDisplaySurface(source, systemColor, systemDepth);
+    {
+        // A target of the screen's own size (a texture-cache target) is
+        // copied where the level has framebuffer blits; a smaller one is
+        // drawn scaled through the blit texture.
+        const bool sameSize = source != nullptr && systemColor != nullptr && source->width == systemColor->width &&
+                              source->height == systemColor->height;
+        if (sameSize && GetGraphicsCaps().gles.hasFramebufferBlit)
+            GetRealGfxDevice().BlitToDisplaySurface(source, systemColor, systemDepth);
+        else
+            BlitLowResolutionSurfaceGLES(source, systemColor, systemDepth);
+    }
     else if (IsGfxDevice())
         GetGfxDevice().BlitToDisplaySurface(source, systemColor, systemDepth);
 }

@@ -21,6 +21,10 @@ void EntryRegisterSurfaceFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase
 // The display is about to delete one of its framebuffers.
 void EntryForgetSurfaceFramebuffer(uint32_t framebuffer);
 void EntryDestroySurface(RenderSurfaceBase* surface);
+// Puts the display's rendered target onto its screen surfaces, scaled to
+// fit: Metal through the device's final blit; OpenGL ES copies a target of
+// the screen's size and draws a smaller one through the screen manager's
+// lower-resolution blit texture.
 void EntryBlitToSystemSurface(RenderSurfaceBase* source, RenderSurfaceBase* systemColor,
                               RenderSurfaceBase* systemDepth);
 // Every camera rendering into either surface renders to the back buffer
