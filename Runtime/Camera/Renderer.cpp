@@ -20,6 +20,12 @@
 
 namespace
 {
+// The bit of a game object's supported messages that says one of its
+// components hears "OnWillRenderObject".
+constexpr int kWillRenderObjectMessageBit = 1 << 4;
+
+uint8_t WillRenderObjectFlag(int messageMask) { return (messageMask & kWillRenderObjectMessageBit) != 0 ? 1 : 0; }
+
 List<Renderer>& PendingList()
 {
     static List<Renderer> list;
@@ -159,6 +165,24 @@ void Renderer::Deactivate(int deactivateMode)
     Component::Deactivate(deactivateMode);
     RemoveFromScene();
     m_PendingLink.RemoveFromList();
+}
+
+void Renderer::SetSupportedMessages(int messageMask)
+{
+    if (m_SceneHandle == -1)
+        return;
+    RendererScene* scene = GetRendererScenePtr();
+    if (scene == nullptr)
+        return;
+    // While the scene holds its removals it is being walked (culling jobs
+    // may still read the nodes): the node takes the flag at the next pending
+    // update instead, which copies it from the game object.
+    if (scene->AreRemovalsPrevented())
+    {
+        SetPendingSceneUpdate(true);
+        return;
+    }
+    scene->GetNode(m_SceneHandle).gameObjectFlag = WillRenderObjectFlag(messageMask);
 }
 
 // Visibility
@@ -311,6 +335,8 @@ void Renderer::UpdateSceneNode()
     scene.GetBounds(m_SceneHandle) = GetWorldAABB();
     SceneNode& node = scene.GetNode(m_SceneHandle);
     node.dirty = 0;
+    node.gameObjectFlag =
+        GetGameObjectPtr() != nullptr ? WillRenderObjectFlag(GetGameObject().GetSupportedMessages()) : 0;
     node.layer = GetLayer();
     UpdateLODData();
 }

@@ -40,6 +40,10 @@ public:
     void CheckConsistency() override;
     void Reset() override;
     void Deactivate(int deactivateMode) override;
+    // The game object's notice that its supported messages changed: the
+    // renderer's node learns whether anything on the game object hears
+    // "OnWillRenderObject".
+    void SetSupportedMessages(int messageMask) override;
 
     static void RegisterClass();
     // Message handlers, the renderer scene and the animation bindings.

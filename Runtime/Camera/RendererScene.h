@@ -11,9 +11,10 @@ class CullResults;
 constexpr uint16_t kSceneNodeNoLOD = 0xFFFF;
 
 // One renderer that culling walks. The three bytes at the end: the flag
-// copied from the game object (bit 4 of its flags word), the needs-bounds-
-// update byte and the disabled byte (nonzero: never visible; also set while
-// a removal is pending).
+// copied from the game object (1 when one of its components hears
+// "OnWillRenderObject", bit 4 of its supported messages; always 0 for
+// intermediate renderers), the needs-bounds-update byte and the disabled byte
+// (nonzero: never visible; also set while a removal is pending).
 struct SceneNode
 {
     BaseRenderer* renderer = nullptr;

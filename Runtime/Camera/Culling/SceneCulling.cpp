@@ -31,6 +31,14 @@ inline BaseRenderer* LiveRenderer(const SceneNode& node)
     return node.disabled != 0 ? nullptr : node.renderer;
 }
 
+// "OnWillRenderObject" goes to the renderers of the scene's node list whose
+// game object has a receiver for it (the flag each renderer keeps in its
+// node); intermediate renderers have no game object to hear it.
+inline bool WantsWillRenderObject(int list, const SceneNode& node, int rendererType)
+{
+    return list == kDynamicRenderers && node.gameObjectFlag != 0 && rendererType != kRendererIntermediate;
+}
+
 // The visible-list jobs of one cull. The preparation sizes the flat array
 // and cuts every list into ranges; each range writes its own slice of the
 // flat array and of the collected array (at the flat offset of its first
@@ -98,7 +106,7 @@ void VisibleListRangeJob(void* userData, unsigned index)
         if (record.renderer == nullptr)
             continue;
         const int type = record.renderer->GetRendererType();
-        const bool wantsMessage = list == kDynamicRenderers && type != kRendererIntermediate;
+        const bool wantsMessage = WantsWillRenderObject(list, node, type);
         const bool hasCallbacks = type < kRendererTypeCount && data.typeHasCallbacks[type];
         if (wantsMessage || hasCallbacks)
             collected[collectedCount++] = data.listStart[list] + i;
@@ -123,7 +131,7 @@ void VisibleListCombineJob(void* userData)
             {
                 const VisibleNodeSource& source = sources[collected[k]];
                 const int type = source.renderer->GetRendererType();
-                if (source.list == kDynamicRenderers && type != kRendererIntermediate)
+                if (WantsWillRenderObject(source.list, *source.node, type))
                     results.willRenderIndices.push_back(source.sourceIndex);
                 if (type < kRendererTypeCount && data->typeHasCallbacks[type])
                     ++typeCounts[type];

@@ -581,6 +581,7 @@ TEST_F(CameraCullAndRenderTest, RenderersDestroyedOrDisabledInWillRenderObjectAr
         m_Extra.push_back(&object);
         object.GetTransform().SetPosition(Vector3f(0.01f * i, 0, 5));
         static_cast<MeshFilter&>(object.GetComponentAtIndex(1)).SetSharedMesh(&mesh);
+        WillRenderObjectReceiver::AddTo(object);
         renderers.push_back(static_cast<MeshRenderer*>(&object.GetComponentAtIndex(2)));
     }
     Camera& camera = MakeCamera();

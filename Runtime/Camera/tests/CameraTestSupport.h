@@ -16,11 +16,27 @@
 typedef std::function<void(Camera&, const char*)> CameraMessageHook;
 CameraMessageHook& GetCameraMessageHook();
 
-// Called with every "OnWillRenderObject" a mesh renderer's game object
-// receives, with the renderer.
+// Called with every "OnWillRenderObject" a WillRenderObjectReceiver hears,
+// with the first renderer of its game object.
 class Renderer;
 typedef std::function<void(Renderer&)> WillRenderObjectHook;
 WillRenderObjectHook& GetWillRenderObjectHook();
+
+// A component that hears "OnWillRenderObject" and says so in its supported
+// messages, as a script with that method does; culling sends the message
+// only to renderers whose game object has one.
+class WillRenderObjectReceiver : public Component
+{
+public:
+    static constexpr int kClassID = 326;
+    static constexpr int kSupportedMessages = 1 << 4;
+    WillRenderObjectReceiver(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    int GetSupportedMessages() override { return kSupportedMessages; }
+    static void RegisterClass();
+    static void InitializeClass();
+    static WillRenderObjectReceiver& AddTo(GameObject& gameObject);
+};
 
 class FixedScreen : public ScreenManager
 {

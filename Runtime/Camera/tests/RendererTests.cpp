@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererAnimationBinding.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
@@ -137,6 +138,87 @@ TEST_F(RendererTest, RemovalMovesTheLastRendererAndUpdatesItsHandle)
     const int handleA = a.GetSceneHandle();
     a.SetEnabled(false);
     EXPECT_EQ(handleA, b.GetSceneHandle());
+}
+
+TEST_F(RendererTest, TheNodeFlagFollowsTheReceiversOfWillRenderObjectOnTheGameObject)
+{
+    TestRenderer& renderer = Make();
+    ProcessPendingSceneUpdates(false);
+    ASSERT_TRUE(renderer.IsInScene());
+    auto flag = [&] { return scene.GetNode(renderer.GetSceneHandle()).gameObjectFlag; };
+    EXPECT_EQ(0, flag());
+    GameObject& object = renderer.GetGameObject();
+    WillRenderObjectReceiver& first = WillRenderObjectReceiver::AddTo(object);
+    EXPECT_EQ(1, flag());
+    WillRenderObjectReceiver& second = WillRenderObjectReceiver::AddTo(object);
+    DestroyObjectImmediate(&first, 0);
+    EXPECT_EQ(1, flag()) << "one receiver is left";
+    DestroyObjectImmediate(&second, 0);
+    EXPECT_EQ(0, flag());
+    EXPECT_FALSE(renderer.IsSceneUpdatePending());
+}
+
+TEST_F(RendererTest, TheNodeFlagSurvivesTheNodeBeingMadeAgainOrMoved)
+{
+    struct Case
+    {
+        const char* name;
+        bool receiverFirst;
+        void (*change)(TestRenderer& renderer, TestRenderer& other);
+    };
+    const Case cases[] = {
+        {"disabled and enabled again", true,
+         [](TestRenderer& renderer, TestRenderer&) {
+             renderer.SetEnabled(false);
+             renderer.SetEnabled(true);
+         }},
+        {"its game object deactivated and activated again", true,
+         [](TestRenderer& renderer, TestRenderer&) {
+             renderer.GetGameObject().SetActive(false);
+             renderer.GetGameObject().SetActive(true);
+         }},
+        // The last node moves into the removed one's place.
+        {"moved by the removal of another", true, [](TestRenderer&, TestRenderer& other) { other.SetEnabled(false); }},
+        {"given a receiver while out of the scene", false,
+         [](TestRenderer& renderer, TestRenderer&) {
+             renderer.SetEnabled(false);
+             WillRenderObjectReceiver::AddTo(renderer.GetGameObject());
+             renderer.SetEnabled(true);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        TestRenderer& other = Make();
+        TestRenderer& renderer = Make();
+        if (c.receiverFirst)
+            WillRenderObjectReceiver::AddTo(renderer.GetGameObject());
+        ProcessPendingSceneUpdates(false);
+        const int handle = renderer.GetSceneHandle();
+        c.change(renderer, other);
+        ProcessPendingSceneUpdates(false);
+        ASSERT_TRUE(renderer.IsInScene()) << c.name;
+        EXPECT_EQ(1, scene.GetNode(renderer.GetSceneHandle()).gameObjectFlag) << c.name;
+        if (other.IsInScene())
+            EXPECT_EQ(0, scene.GetNode(other.GetSceneHandle()).gameObjectFlag) << c.name;
+        else
+            EXPECT_NE(handle, renderer.GetSceneHandle()) << c.name;
+    }
+}
+
+TEST_F(RendererTest, ANoticeWhileTheSceneIsWalkedReachesTheNodeAtTheNextPendingUpdate)
+{
+    TestRenderer& renderer = Make();
+    ProcessPendingSceneUpdates(false);
+    ASSERT_TRUE(renderer.IsInScene());
+    // Culling jobs may read the nodes while the scene holds its removals.
+    scene.SetPreventRemovals(true);
+    WillRenderObjectReceiver::AddTo(renderer.GetGameObject());
+    EXPECT_EQ(0, scene.GetNode(renderer.GetSceneHandle()).gameObjectFlag);
+    EXPECT_TRUE(renderer.IsSceneUpdatePending());
+    scene.SetPreventRemovals(false);
+    ProcessPendingSceneUpdates(false);
+    ASSERT_TRUE(renderer.IsInScene());
+    EXPECT_EQ(1, scene.GetNode(renderer.GetSceneHandle()).gameObjectFlag);
 }
 
 TEST(RendererSortingTest, KeyFromLayerValueAndOrder)

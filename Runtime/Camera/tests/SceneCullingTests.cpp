@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 #include <vector>
 
 #include "Runtime/Camera/CameraCulling.h"
@@ -73,12 +75,15 @@ protected:
         SetScreenManager(nullptr);
         RenderTextureTest::TearDown();
     }
-    MeshRenderer& AddQuad(const Vector3f& position)
+    // A quad whose game object hears "OnWillRenderObject" unless told not to.
+    MeshRenderer& AddQuad(const Vector3f& position, bool hearsWillRenderObject = true)
     {
         GameObject& object = CreateGameObject("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
         m_Objects.push_back(&object);
         object.GetTransform().SetPosition(position);
         static_cast<MeshFilter&>(object.GetComponentAtIndex(1)).SetSharedMesh(m_Mesh);
+        if (hearsWillRenderObject)
+            WillRenderObjectReceiver::AddTo(object);
         return *static_cast<MeshRenderer*>(&object.GetComponentAtIndex(2));
     }
     void Cull(CullResults& results)
@@ -129,6 +134,36 @@ TEST_F(SceneCullingTest, WillRenderObjectReachesRenderersInListOrderWhileTheScen
     ASSERT_EQ(5u, results.visibleNodes.size());
     for (size_t i = 0; i < order.size(); ++i)
         EXPECT_EQ(static_cast<BaseRenderer*>(order[i]), results.visibleNodes[i].renderer) << i;
+}
+
+TEST_F(SceneCullingTest, WillRenderObjectGoesOnlyToRenderersWhoseGameObjectHearsIt)
+{
+    const bool hears[] = {true, false, true, false};
+    std::vector<MeshRenderer*> quads;
+    for (size_t i = 0; i < std::size(hears); ++i)
+        quads.push_back(&AddQuad(Vector3f(float(i) - 1.5f, 0.0f, 10.0f), hears[i]));
+    std::set<Renderer*> heard;
+    GetWillRenderObjectHook() = [&](Renderer& renderer) { heard.insert(&renderer); };
+    // Who was listed for the message and who heard it; every quad is drawn.
+    auto cull = [&] {
+        heard.clear();
+        CullResults results;
+        Cull(results);
+        EXPECT_EQ(std::size(hears), results.visibleNodes.size());
+        std::set<Renderer*> listed;
+        for (int32_t index : results.willRenderIndices)
+            listed.insert(static_cast<MeshRenderer*>(results.sources[kDynamicRenderers].nodes[index].renderer));
+        EXPECT_EQ(listed, heard);
+        return listed;
+    };
+    EXPECT_EQ((std::set<Renderer*>{quads[0], quads[2]}), cull());
+
+    // The receiver leaves one game object and joins another: the next cull
+    // follows at once.
+    GameObject& first = quads[0]->GetGameObject();
+    DestroyObjectImmediate(first.FindComponentByExactClassID(WillRenderObjectReceiver::kClassID), 0);
+    WillRenderObjectReceiver::AddTo(quads[1]->GetGameObject());
+    EXPECT_EQ((std::set<Renderer*>{quads[1], quads[2]}), cull());
 }
 
 TEST_F(SceneCullingTest, ARendererWithEitherDirtyFlagIsRefreshedIntoItsRecord)

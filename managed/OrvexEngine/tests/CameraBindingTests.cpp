@@ -1,5 +1,5 @@
 // Scripts' Camera, Display, RectOffset and the camera callbacks the core
-// fires while it renders.
+// fires while it culls and renders.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,11 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/MeshFilter/MeshFilter.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/IMGUI/Style/GUIStyle.h"
@@ -21,6 +26,7 @@
 #include "Runtime/iOS/Shell/RenderingEntries.h"
 #include "Testing/LogCapture.h"
 #include "managed/OrvexEngine/Camera.h"
+#include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Display.h"
 #include "managed/OrvexEngine/RectOffset.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
@@ -291,6 +297,74 @@ TEST_F(CameraBindingTest, PreCullFiresOnceAndRecursiveCullingIsRefused)
     camera.SetIsCulling(false);
     EXPECT_EQ(CameraHandlers::Log().size(), 1u);
     OrvexEngine::Camera::onPreCull = nullptr;
+}
+
+// Scripts on a drawn quad: one that defines "OnWillRenderObject" and counts
+// what it hears, one that does not define it.
+class WillRenderScript : public OrvexEngine::MonoBehaviour
+{
+    ZEMBLA_CLASS(WillRenderScript, OrvexEngine::MonoBehaviour)
+public:
+    void OnWillRenderObject() { ++s_Heard; }
+    static inline int s_Heard = 0;
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<WillRenderScript>& c)
+{
+    c.Name("Tests", "WillRenderScript").Image("OrvexEngineTests").Flags(zembla::kTypeAttrPublic);
+    c.Method<&WillRenderScript::OnWillRenderObject>("OnWillRenderObject", zembla::kMethodAttrPrivate);
+}
+ZEMBLA_REGISTER(WillRenderScript);
+
+class UpdateOnlyScript : public OrvexEngine::MonoBehaviour
+{
+    ZEMBLA_CLASS(UpdateOnlyScript, OrvexEngine::MonoBehaviour)
+public:
+    void Update() {}
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<UpdateOnlyScript>& c)
+{
+    c.Name("Tests", "UpdateOnlyScript").Image("OrvexEngineTests").Flags(zembla::kTypeAttrPublic);
+    c.Method<&UpdateOnlyScript::Update>("Update", zembla::kMethodAttrPrivate);
+}
+ZEMBLA_REGISTER(UpdateOnlyScript);
+
+TEST_F(CameraBindingTest, OnlyAScriptThatDefinesOnWillRenderObjectMakesCullingSendItToItsRenderer)
+{
+    ::Mesh* mesh =
+        static_cast<::Mesh*>(AllocateInstanceID(ProduceObjectOfClass<::Mesh>(kMemBaseObject, kCreationModeRegister)));
+    const Vector3f positions[3] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(0, 1, 0)};
+    mesh->SetVertices(positions, 3);
+    const uint16_t indices[3] = {0, 1, 2};
+    ASSERT_TRUE(mesh->SetIndices(indices, 3, 0, kPrimitiveTriangles, ::Mesh::kIndices16Bit));
+    mesh->RecalculateBounds();
+    GameObject& quad = CreateGameObject("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    quad.GetTransform().SetPosition(Vector3f(0, 0, 10));
+    static_cast<::MeshFilter*>(quad.FindComponentByExactClassID(::MeshFilter::kClassID))->SetSharedMesh(mesh);
+    auto* renderer = static_cast<::Renderer*>(quad.FindComponentByExactClassID(::MeshRenderer::kClassID));
+    auto* scripted = reinterpret_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(&quad));
+    ::Camera& camera = Make();
+
+    WillRenderScript::s_Heard = 0;
+    // The renderer's flag after a cull (-1 while it is not in the scene).
+    auto cull = [&] {
+        CullResults results;
+        camera.Cull(results);
+        return renderer->IsInScene() ? int(GetRendererScene().GetNode(renderer->GetSceneHandle()).gameObjectFlag) : -1;
+    };
+    ASSERT_NE(scripted->AddComponent<UpdateOnlyScript>(), nullptr);
+    EXPECT_EQ(cull(), 0);
+    WillRenderScript* listener = scripted->AddComponent<WillRenderScript>();
+    ASSERT_NE(listener, nullptr);
+    EXPECT_EQ(cull(), 1);
+    EXPECT_EQ(WillRenderScript::s_Heard, 1);
+    DestroyObjectImmediate(static_cast<::Object*>(listener->GetCachedPtr()), 0);
+    EXPECT_EQ(cull(), 0);
+    EXPECT_EQ(WillRenderScript::s_Heard, 1);
+
+    DestroyObjectImmediate(&quad, 0);
+    DestroyObjectImmediate(mesh, 0);
 }
 
 TEST_F(CameraBindingTest, MainIsTheFirstEnabledCameraTaggedMainCamera)
