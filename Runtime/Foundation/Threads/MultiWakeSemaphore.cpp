@@ -6,6 +6,23 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#if ORVEX_MULTI_WAKE_WITH_PLAIN_SEMAPHORE
+
+MultiWakeSemaphore::MultiWakeSemaphore() : m_Count(0), m_Waiters(0) {}
+
+MultiWakeSemaphore::~MultiWakeSemaphore() = default;
+
+void MultiWakeSemaphore::Signal(int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        m_Plain.Signal();
+}
+
+void MultiWakeSemaphore::WaitForSignal() { m_Plain.WaitForSignal(); }
+
+#else
+
+// The futex calls, used only where the semaphore is its own.
 namespace
 {
 static_assert(sizeof(std::atomic<int32_t>) == sizeof(int32_t), "the futex word is a plain 32-bit integer");
@@ -24,22 +41,6 @@ void FutexWake(std::atomic<int32_t>& word, int32_t count)
     syscall(SYS_futex, FutexWord(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
 }
 } // namespace
-
-#if ORVEX_MULTI_WAKE_WITH_PLAIN_SEMAPHORE
-
-MultiWakeSemaphore::MultiWakeSemaphore() : m_Count(0), m_Waiters(0) {}
-
-MultiWakeSemaphore::~MultiWakeSemaphore() = default;
-
-void MultiWakeSemaphore::Signal(int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i)
-        m_Plain.Signal();
-}
-
-void MultiWakeSemaphore::WaitForSignal() { m_Plain.WaitForSignal(); }
-
-#else
 
 MultiWakeSemaphore::MultiWakeSemaphore() : m_Count(0), m_Waiters(0) {}
 

@@ -6,6 +6,8 @@
 
 namespace
 {
-[[maybe_unused]] void (*volatile const s_KeepMeshRenderer)() = &MeshRenderer::RegisterClass;
+// Marked used: an internal constant that nothing reads may be dropped, and
+// the unit with it.
+[[gnu::used]] void (*volatile const s_KeepMeshRenderer)() = &MeshRenderer::RegisterClass;
 testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
 } // namespace

@@ -11,6 +11,7 @@
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/RectTransform.h"
 #include "managed/OrvexEngine/TextMesh.h"
+#include "managed/UI/Graphics/Text.h"
 #include "scripts/TextKit/Demos/TextKitBenchmarkCounters.h"
 #include "scripts/TextKit/Demos/TextKitDemoTexts.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
@@ -53,6 +54,14 @@ protected:
     void TearDown() override
     {
         text_kit::TextKitRebuildQueue::FlushBeforeRender(nullptr);
+        // The canvas texts' generators free their native halves here: a
+        // finalizer runs only once the collector finds the text unreachable,
+        // which a stale word on the stack may put off past the program's end.
+        for (OrvexEngine::Text* text : m_CanvasTexts)
+            for (zembla::Ref<OrvexEngine::TextGenerator> generator : {text->cachedGenerator, text->layoutGenerator})
+                if (!generator.IsNull())
+                    generator->Dispose();
+        m_CanvasTexts.clear();
         for (GameObject* made : m_Made)
             OrvexEngine::Object::DestroyImmediate(made);
         m_Camera = nullptr;
@@ -114,6 +123,8 @@ protected:
     std::unique_ptr<script_world::ScriptWorld> m_World;
     zembla::Ref<OrvexEngine::Camera> m_Camera;
     std::vector<GameObject*> m_Made;
+    // Engine canvas texts the tests made, alive until the world goes.
+    std::vector<OrvexEngine::Text*> m_CanvasTexts;
     zembla::Ref<text_kit::TextKitFontAsset> m_Font;
 };
 
@@ -153,6 +164,8 @@ TEST_F(BenchmarkCounterTest, TheEngineCountersShowTheFrameNumberModuloAThousand)
         canvasCounter->m_benchmarkType = 1;
         m_World->Step();
     }
+    if (!canvasCounter->m_engineText.IsNull())
+        m_CanvasTexts.push_back(canvasCounter->m_engineText.Get());
     ASSERT_NE(nullptr, counter->m_engineText);
     EXPECT_EQ(48, counter->m_engineText->get_fontSize());
     EXPECT_EQ(OrvexEngine::TextAnchor::MiddleCenter, counter->m_engineText->get_anchor());

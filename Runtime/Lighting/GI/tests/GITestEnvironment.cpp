@@ -21,6 +21,6 @@ public:
     }
 };
 
-[[maybe_unused]] void (*volatile const s_KeepMeshRenderer)() = &MeshRenderer::RegisterClass;
+[[gnu::used]] void (*volatile const s_KeepMeshRenderer)() = &MeshRenderer::RegisterClass;
 testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new GITestEnvironment);
 } // namespace

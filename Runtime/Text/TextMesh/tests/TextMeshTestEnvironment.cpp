@@ -7,7 +7,7 @@
 
 namespace
 {
-[[maybe_unused]] void (*volatile const s_KeepMeshRenderer)() = &MeshRenderer::RegisterClass;
-[[maybe_unused]] void (*volatile const s_KeepMesh)() = &Mesh::RegisterClass;
+[[gnu::used]] void (*volatile const s_KeepMeshRenderer)() = &MeshRenderer::RegisterClass;
+[[gnu::used]] void (*volatile const s_KeepMesh)() = &Mesh::RegisterClass;
 testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
 } // namespace
