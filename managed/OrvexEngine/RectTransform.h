@@ -44,7 +44,7 @@ public:
 
 // What RectTransform::GetCornerBoundsIn found, kept by its caller between
 // calls: the minimum and maximum, and what they were made from (the native
-// transforms, the versions of their world-to-local matrices, this rect).
+// transforms, the versions of their world states, this rect).
 // Value-initialised, it holds nothing.
 struct CornerBoundsInSpace
 {
@@ -59,7 +59,7 @@ struct CornerBoundsInSpace
 
 // What RectTransform::GetKeptWorldCentre found for one component, kept by
 // its caller between calls: the world-space point and what it was made from
-// (the native transform, the version of its world-to-local matrix, the local
+// (the native transform, the version of its world state, the local
 // point), and the owner's transform as it was found (the native component,
 // the component-entries epoch then, the transform and its rect transform
 // when it is one). Value-initialised, it holds nothing.
@@ -106,7 +106,7 @@ public:
     // `owner.transform.TransformPoint(c)` gives, where c is the centre of the
     // transform's rect (`rect.center`, z 0) for a rect transform and the
     // origin for another transform, in one native call that reads the rect
-    // and answers from `kept` while the transform, its world-to-local matrix
+    // and answers from `kept` while the transform, its world state
     // version and c are the same. False, with `kept` as it was, when the
     // owner has no live native component or no transform: the caller takes
     // the long way, which raises as it does.

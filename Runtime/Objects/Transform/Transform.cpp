@@ -253,9 +253,11 @@ Transform::Transform(MemoryLabel label, CreationMode mode)
       m_ChildrenChangeStamp(0),
       m_AppliedChangeStamp(0),
       m_LocalStateVersion(1),
-      m_WorldToLocalVersion(0),
-      m_WorldToLocalStateVersion(0),
-      m_WorldToLocalParentVersion(0),
+      m_WorldStateVersion(0),
+      m_WorldStateLocalVersion(0),
+      m_WorldStateParentVersion(0),
+      m_WorldStateCheckRound(0),
+      m_WorldToLocalMadeFor(0),
       m_ScaleType(kScaleTypeUnit),
       m_Children(label),
       m_Father(nullptr),
@@ -607,20 +609,41 @@ Matrix4x4f Transform::GetWorldToLocalMatrix() const { return GetCachedWorldToLoc
 const Matrix4x4f& Transform::GetWorldToLocalMatrix(uint64_t& version) const
 {
     const Matrix4x4f& matrix = GetCachedWorldToLocal();
-    version = m_WorldToLocalVersion;
+    version = m_WorldToLocalMadeFor;
     return matrix;
+}
+
+uint64_t Transform::CheckWorldStateVersion() const
+{
+    if (s_LocalStateWritten.load(std::memory_order_relaxed))
+    {
+        s_LocalStateWritten.store(false, std::memory_order_relaxed);
+        ++s_WorldStateCheckRound;
+    }
+    return CheckWorldStateVersionInRound();
+}
+
+uint64_t Transform::CheckWorldStateVersionInRound() const
+{
+    // Levels checked in this round already (the ancestors shared with an
+    // earlier query) stop the walk.
+    if (m_WorldStateCheckRound == s_WorldStateCheckRound)
+        return m_WorldStateVersion;
+    const uint64_t parentVersion = m_Father != nullptr ? m_Father->CheckWorldStateVersionInRound() : 0;
+    if (m_WorldStateLocalVersion != m_LocalStateVersion || m_WorldStateParentVersion != parentVersion)
+    {
+        m_WorldStateLocalVersion = m_LocalStateVersion;
+        m_WorldStateParentVersion = parentVersion;
+        m_WorldStateVersion = ++s_WorldStateVersion;
+    }
+    m_WorldStateCheckRound = s_WorldStateCheckRound;
+    return m_WorldStateVersion;
 }
 
 const Matrix4x4f& Transform::GetCachedWorldToLocal() const
 {
-    const Matrix4x4f* parentMatrix = nullptr;
-    uint64_t parentVersion = 0;
-    if (m_Father != nullptr)
-    {
-        parentMatrix = &m_Father->GetCachedWorldToLocal();
-        parentVersion = m_Father->m_WorldToLocalVersion;
-    }
-    if (m_WorldToLocalStateVersion == m_LocalStateVersion && m_WorldToLocalParentVersion == parentVersion)
+    const uint64_t version = GetWorldStateVersion();
+    if (m_WorldToLocalMadeFor == version)
         return m_CachedWorldToLocal;
 
     Matrix4x4f matrix;
@@ -633,13 +656,13 @@ const Matrix4x4f& Transform::GetCachedWorldToLocal() const
         MultiplyMatrices3x4(inverseScale, matrix, scaled);
         matrix = scaled;
     }
-    if (parentMatrix != nullptr)
-        MultiplyMatrices3x4(matrix, *parentMatrix, m_CachedWorldToLocal);
+    // The parent was checked in this round with this level, so its version
+    // answers at once.
+    if (m_Father != nullptr)
+        MultiplyMatrices3x4(matrix, m_Father->GetCachedWorldToLocal(), m_CachedWorldToLocal);
     else
         m_CachedWorldToLocal = matrix;
-    m_WorldToLocalStateVersion = m_LocalStateVersion;
-    m_WorldToLocalParentVersion = parentVersion;
-    m_WorldToLocalVersion = ++s_WorldToLocalVersion;
+    m_WorldToLocalMadeFor = version;
     return m_CachedWorldToLocal;
 }
 

@@ -63,9 +63,10 @@ uint8_t CombineTransformType(uint8_t base, uint8_t local);
 // local-to-world matrix is recomputed lazily for the invalid part of the
 // chain: every change clears the caches of the transform and its subtree and,
 // where components listen, announces itself through "OnTransformChanged".
-// The world-to-local matrix is checked against the local state it was made
-// from, level by level up the chain, so it also follows the writes that
-// announce nothing (the no-notify and deferred setters).
+// The world-to-local matrix is kept for the world state version it was made
+// for, which follows the local state level by level up the chain, so it also
+// follows the writes that announce nothing (the no-notify and deferred
+// setters).
 class Transform : public Component
 {
 public:
@@ -129,14 +130,25 @@ public:
     uint8_t GetLocalToWorldMatrix(Matrix4x4f& matrix) const;
     Matrix4x4f GetLocalToWorldMatrix() const;
     Matrix4x4f GetWorldToLocalMatrix() const;
-    // The kept world-to-local matrix and its version: a number no other kept
-    // matrix of any transform has had, which changes exactly when the matrix
-    // is made again (after a change of the local state or parent link of
-    // this transform or an ancestor). Callers that keep a result made from
-    // the matrix compare the version to know whether it still holds. Both
-    // world-to-local forms make the kept matrices on first use after a
-    // change, so they are for the main thread.
+    // The kept world-to-local matrix and the world state version it was made
+    // for (see GetWorldStateVersion). Both world-to-local forms make the kept
+    // matrices on first use after a change, so they are for the main thread.
     const Matrix4x4f& GetWorldToLocalMatrix(uint64_t& version) const;
+    // A number no other transform has had for its world state, which changes
+    // whenever this transform's place in the world can have changed: a write
+    // of the local state or parent link of this transform or of an ancestor,
+    // announced or not (the no-notify and deferred setters too). Callers that
+    // keep a result made from the world transform compare it to know whether
+    // the result still holds; no matrix is made for it. While no transform
+    // anywhere was written since this one was last checked it answers at
+    // once; otherwise the chain is checked level by level, each level once
+    // between writes. Main thread only.
+    uint64_t GetWorldStateVersion() const
+    {
+        if (m_WorldStateCheckRound == s_WorldStateCheckRound && !s_LocalStateWritten.load(std::memory_order_relaxed))
+            return m_WorldStateVersion;
+        return CheckWorldStateVersion();
+    }
     Matrix4x4f GetLocalToWorldMatrixNoScale() const;
     Matrix4x4f GetWorldToLocalMatrixNoScale() const;
     uint8_t GetWorldScaleMatrix4x4(Matrix4x4f& matrix) const;
@@ -231,14 +243,34 @@ private:
 
     void ComputeLocalMatrix(Matrix4x4f& matrix) const;
     // Every write of the local position, rotation, scale, scale type or
-    // parent link calls it: world-to-local matrices made before are stale
-    // for this transform and its subtree.
-    void LocalStateChanged() { ++m_LocalStateVersion; }
-    // The kept world-to-local matrix, made again first where this level's
-    // local state or its parent's kept matrix changed since it was made.
+    // parent link calls it: world state versions and world-to-local matrices
+    // made before are stale for this transform and its subtree. Animation
+    // jobs write the transforms they own through it, so the only shared
+    // state it touches is the atomic flag, stored only when it is clear.
+    void LocalStateChanged()
+    {
+        ++m_LocalStateVersion;
+        if (!s_LocalStateWritten.load(std::memory_order_relaxed))
+            s_LocalStateWritten.store(true, std::memory_order_relaxed);
+    }
+    // Starts a new check round if any transform was written since the last
+    // one, then checks the chain.
+    uint64_t CheckWorldStateVersion() const;
+    // Gives this level a new world state version where its local state or
+    // its parent's version changed since the last one, ancestors first, and
+    // marks each level checked in this round.
+    uint64_t CheckWorldStateVersionInRound() const;
+    // The kept world-to-local matrix, made again first when the world state
+    // version it was made for is not the current one.
     const Matrix4x4f& GetCachedWorldToLocal() const;
-    // The source of world-to-local matrix versions (main thread only).
-    inline static uint64_t s_WorldToLocalVersion = 0;
+    // Set by every local state write anywhere; cleared by the main thread
+    // when it starts a check round.
+    inline static std::atomic<bool> s_LocalStateWritten{false};
+    // The round of world state checks, new after each write; a level checked
+    // in the current round has its current version. Main thread only.
+    inline static uint64_t s_WorldStateCheckRound = 1;
+    // The source of world state versions (main thread only).
+    inline static uint64_t s_WorldStateVersion = 0;
     // Caches this transform's world matrix by multiplying local matrices
     // upward until a valid cache or the root; ancestors on the way stay invalid.
     uint8_t ComputeLocalToWorldUpward(Matrix4x4f& matrix) const;
@@ -314,15 +346,18 @@ private:
     // alone, so taking a change up touches no shared state).
     uint64_t m_ChildrenChangeStamp;
     mutable uint64_t m_AppliedChangeStamp;
-    // The world-to-local matrix and what it was made from: this transform's
-    // local state version and its parent's matrix version (0 without a
-    // parent). Its own matrix version is new each time it is made again,
-    // which makes the children's stale; 0 before it is first made.
+    // The world state version and what it was made from: this transform's
+    // local state version and its parent's world state version (0 without a
+    // parent), with the check round it was last found current in (0 before
+    // the first check). The world-to-local matrix remembers the world state
+    // version it was made for (0 before it is first made).
     uint64_t m_LocalStateVersion;
+    mutable uint64_t m_WorldStateVersion;
+    mutable uint64_t m_WorldStateLocalVersion;
+    mutable uint64_t m_WorldStateParentVersion;
+    mutable uint64_t m_WorldStateCheckRound;
     mutable Matrix4x4f m_CachedWorldToLocal;
-    mutable uint64_t m_WorldToLocalVersion;
-    mutable uint64_t m_WorldToLocalStateVersion;
-    mutable uint64_t m_WorldToLocalParentVersion;
+    mutable uint64_t m_WorldToLocalMadeFor;
     uint8_t m_ScaleType;
     TransformComList m_Children;
     Transform* m_Father;

@@ -341,15 +341,24 @@ TEST(Transform, KeptWorldToLocalMatrixFollowsEveryChangeOnTheChain)
         // Kept at every level before the change.
         leaf->GetWorldToLocalMatrix();
         other->GetWorldToLocalMatrix();
+        const uint64_t leafBefore = leaf->GetWorldStateVersion();
+        const uint64_t otherBefore = other->GetWorldStateVersion();
 
         c.change(root, middle, *leaf, *other);
 
+        // The parent asked first in the round stops the leaf's walk there.
+        leaf->GetParent()->GetWorldStateVersion();
+        const uint64_t leafAfter = leaf->GetWorldStateVersion();
+        EXPECT_NE(leafBefore, leafAfter) << c.what;
+        EXPECT_EQ(leafAfter, leaf->GetWorldStateVersion()) << c.what << ", asked again";
+        EXPECT_EQ(otherBefore, other->GetWorldStateVersion()) << c.what << ": the other chain did not change";
         Transform* twinLeaf = MakeTwin(*leaf);
         ExpectSameMatrix(twinLeaf->GetWorldToLocalMatrix(), leaf->GetWorldToLocalMatrix(), c.what);
         ExpectSameMatrix(twinLeaf->GetParent()->GetWorldToLocalMatrix(), leaf->GetParent()->GetWorldToLocalMatrix(),
                          c.what);
         // Asked again with nothing changed, it is the same.
         ExpectSameMatrix(twinLeaf->GetWorldToLocalMatrix(), leaf->GetWorldToLocalMatrix(), c.what);
+        EXPECT_EQ(leafAfter, leaf->GetWorldStateVersion()) << c.what << ": the twin's writes are elsewhere";
         Destroy(twinLeaf);
         std::vector<Transform*> roots;
         for (Transform* level : {&root, &middle, leaf, other})

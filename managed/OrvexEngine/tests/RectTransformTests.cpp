@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -102,9 +103,12 @@ TEST_F(RectTransformTest, WorldCornersAreTheLocalCornersEachThroughTransformPoin
     // Created first, so the tear-down destroys it before its parent.
     RectTransform* rect = NewRect("Child");
     ::RectTransform& parent = NewNativeRect("Parent");
+    ::RectTransform& top = NewNativeRect("Top");
     ::RectTransform& native =
         *static_cast<::RectTransform*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(rect)));
     ASSERT_TRUE(native.SetParent(&parent, ::Transform::kLocalPositionStays));
+    ASSERT_TRUE(parent.SetParent(&top, ::Transform::kLocalPositionStays));
+    top.SetLocalScale(Vector3f(1.25f, 1.25f, 1.0f));
     parent.SetLocalPosition(Vector3f(3.5f, -7.25f, 2.0f));
     parent.SetLocalRotationNormalized(Quaternionf(0.1f, 0.3f, -0.2f, 0.9f));
     parent.SetLocalScale(Vector3f(1.5f, 0.75f, -2.0f));
@@ -131,9 +135,12 @@ TEST_F(RectTransformTest, CornerBoundsInASpaceAreTheWorldCornersThroughItsMatrix
     ::RectTransform& spaceNative = NewNativeRect("Space");
     RectTransform* space = Wrap(spaceNative);
     ::RectTransform& parent = NewNativeRect("Parent");
+    ::RectTransform& top = NewNativeRect("Top");
     ::RectTransform& native =
         *static_cast<::RectTransform*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(rect)));
     ASSERT_TRUE(native.SetParent(&parent, ::Transform::kLocalPositionStays));
+    ASSERT_TRUE(parent.SetParent(&top, ::Transform::kLocalPositionStays));
+    top.SetLocalScale(Vector3f(1.25f, 1.25f, 1.0f));
     parent.SetLocalPosition(Vector3f(3.5f, -7.25f, 2.0f));
     parent.SetLocalRotationNormalized(Quaternionf(0.1f, 0.3f, -0.2f, 0.9f));
     parent.SetLocalScale(Vector3f(1.5f, 0.75f, -2.0f));
@@ -164,16 +171,38 @@ TEST_F(RectTransformTest, CornerBoundsInASpaceAreTheWorldCornersThroughItsMatrix
         EXPECT_EQ(hi.y, bounds.max.y) << when;
         EXPECT_EQ(hi.z, bounds.max.z) << when;
     };
-    expectTheLongWay("first");
-    expectTheLongWay("again, unchanged");
-    const Vector3 before = bounds.min;
-    parent.SetPositionNoNotify(Vector3f(9.0f, 1.0f, 0.0f));
-    expectTheLongWay("the parent moved without notice");
-    EXPECT_NE(before.x, bounds.min.x);
-    spaceNative.SetLocalScale(Vector3f(2.0f, 0.5f, 1.0f));
-    expectTheLongWay("the space scaled");
-    rect->set_sizeDelta(Vector2(30.0f, 80.0f));
-    expectTheLongWay("the rect resized");
+    struct Step
+    {
+        const char* when;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"first", [] {}},
+        {"again, unchanged", [] {}},
+        {"the parent moved without notice", [&] { parent.SetPositionNoNotify(Vector3f(9.0f, 1.0f, 0.0f)); }},
+        {"the top moved without notice", [&] { top.SetPositionNoNotify(Vector3f(-2.0f, 6.0f, 1.0f)); }},
+        {"the top turned", [&] { top.SetLocalRotationNormalized(Quaternionf(0.0f, 0.0f, 0.2f, 0.98f)); }},
+        {"the parent scaled by the deferred setter",
+         [&] { parent.SetLocalScaleDeferred(Vector3f(0.5f, -1.5f, 1.0f)); }},
+        {"the parent's deferred changes flushed", [&] { parent.FlushPendingChanges(); }},
+        {"the space scaled", [&] { spaceNative.SetLocalScale(Vector3f(2.0f, 0.5f, 1.0f)); }},
+        {"the rect resized", [&] { rect->set_sizeDelta(Vector2(30.0f, 80.0f)); }},
+        {"the rect moved", [&] { rect->set_anchoredPosition(Vector2(12.0f, -3.0f)); }},
+        {"under the space, world kept", [&] { native.SetParent(&spaceNative, ::Transform::kWorldPositionStays); }},
+        {"back under the parent, local kept",
+         [&] { native.SetParent(&parent, ::Transform::kLocalPositionStays); }},
+        {"made a root", [&] { native.SetParent(nullptr, ::Transform::kWorldPositionStays); }},
+        {"under the parent again, whose parent moved",
+         [&] {
+             native.SetParent(&parent, ::Transform::kLocalPositionStays);
+             top.SetLocalPosition(Vector3f(4.0f, 0.0f, -1.0f));
+         }},
+    };
+    for (const Step& step : steps)
+    {
+        step.change();
+        expectTheLongWay(step.when);
+    }
     rect->GetCornerBoundsIn(rect, bounds);
     EXPECT_NEAR(bounds.min.x, -15.0f, 1e-4f) << "in its own space, its own rect";
     EXPECT_NEAR(bounds.max.y, 40.0f, 1e-4f);

@@ -101,8 +101,9 @@ void RectTransform_INTERNAL_CALL_GetWorldCorners(RectTransform* self, Vector3* c
 // (copied, as the managed property returns it), then this rect, as the
 // managed code it stands for reads them. Each corner goes through the
 // managed Matrix4x4.MultiplyPoint3x4 sums in their order. What is kept is
-// valid while both matrix versions (which follow every change of the two
-// chains) and this rect are the same.
+// valid while both world state versions (which follow every change of the
+// two chains) and this rect are the same; the rect's own world-to-local
+// matrix is not needed, so it is not made.
 void RectTransform_INTERNAL_CALL_GetCornerBoundsIn(RectTransform* self, RectTransform* space,
                                                    CornerBoundsInSpace* bounds)
 {
@@ -111,8 +112,7 @@ void RectTransform_INTERNAL_CALL_GetCornerBoundsIn(RectTransform* self, RectTran
     const Matrix4x4f m = spaceTransform.GetWorldToLocalMatrix(spaceVersion);
     ::RectTransform& rectTransform = Self(self);
     const Rectf r = rectTransform.GetRect();
-    uint64_t rectVersion = 0;
-    rectTransform.GetWorldToLocalMatrix(rectVersion);
+    const uint64_t rectVersion = rectTransform.GetWorldStateVersion();
     if (bounds->madeForRect == &rectTransform && bounds->madeForSpace == &spaceTransform &&
         bounds->rectVersion == rectVersion && bounds->spaceVersion == spaceVersion &&
         bounds->madeFromRect.x == r.x && bounds->madeFromRect.y == r.y && bounds->madeFromRect.width == r.width &&
@@ -153,7 +153,7 @@ bool SameBits(const Vector3f& a, const Vector3& b)
 // the rect the managed property returns, and Transform.TransformPoint. The
 // transform found for the owner stands while no game object's component
 // entries changed (a transform replaced or a component destroyed changes
-// them). The matrix version follows every change of the transform's chain,
+// them). The world state version follows every change of the transform's chain,
 // so a kept point made from the same version and the same local point is
 // what TransformPoint gives now. Nothing here raises: an owner without a
 // live native component, game object or transform answers 0 and the caller
@@ -190,8 +190,7 @@ int32_t RectTransform_INTERNAL_CALL_GetKeptWorldCentre(Component* owner, KeptWor
         const Rectf& r = toMake ? rectTransform.GetRect() : cached;
         local = Vector3f(r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f);
     }
-    uint64_t version = 0;
-    transform->GetWorldToLocalMatrix(version);
+    const uint64_t version = transform->GetWorldStateVersion();
     if (kept->madeForTransform == transform && kept->transformVersion == version && SameBits(local, kept->madeFromPoint))
         return 1;
     const Vector3f world = transform->TransformPoint(local);
