@@ -2,6 +2,7 @@
 
 #include "Platform/Zembla/BindingSlot.h"
 #include "managed/OrvexEngine/EngineObjectBindingSignatures.h"
+#include "managed/OrvexEngine/GameObjectActivity.h"
 
 namespace OrvexEngine
 {
@@ -18,6 +19,13 @@ GameObject* Component::get_gameObject()
     static constinit BindingSlot<Component_get_gameObject::Function> s_Binding{
         "OrvexEngine.Component::get_gameObject()"};
     return s_Binding(this);
+}
+
+bool IsGameObjectActiveInHierarchy(Component* component)
+{
+    static constinit BindingSlot<Component_IsGameObjectActiveInHierarchy::Function> s_Binding{
+        "OrvexEngine.Component::INTERNAL_CALL_IsGameObjectActiveInHierarchy()"};
+    return s_Binding(component) != 0;
 }
 
 GameObject* Component::GameObjectOrRaise()

@@ -546,12 +546,23 @@ private:
     {
         (StoreArgument<T>(static_cast<int32_t>(I), values), ...);
     }
+    // Whether the slot StoreArgument<V> has just filled passes ArgumentIsA<V>:
+    // for a value it holds a box of exactly V's class, which passes whenever
+    // any value can.
+    template<class V>
+    static bool StoredArgumentIsA(zembla::Object* argument)
+    {
+        if constexpr (zembla::IsRef<V>::value)
+            return ArgumentIsA<V>(argument);
+        else
+            return AcceptedArgumentClass<V>() != nullptr;
+    }
     template<size_t... I>
     bool ArgumentsAreChecked(std::index_sequence<I...>)
     {
         ObjectArray* args = m_InvokeArray.Get();
         return args != nullptr && args->Length() == static_cast<int32_t>(sizeof...(T)) &&
-               (ArgumentIsA<T>(args->Data()[I].AsObject()) && ...);
+               (StoredArgumentIsA<T>(args->Data()[I].AsObject()) && ...);
     }
 
     // The boxes this event made, compared by address only: the array keeps them alive.

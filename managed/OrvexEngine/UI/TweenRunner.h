@@ -27,6 +27,7 @@
 #include "Platform/Zembla/corlib/String.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Debug.h"
+#include "managed/OrvexEngine/GameObjectActivity.h"
 #include "managed/OrvexEngine/Time.h"
 
 namespace OrvexEngine
@@ -163,7 +164,7 @@ public:
         }
         // Only this runner sets the field, always to its own coroutine type.
         auto* routine = static_cast<TweenCoroutine<R>*>(m_Tween.AsObject());
-        const bool active = host->get_gameObject()->get_activeInHierarchy();
+        const bool active = IsGameObjectActiveInHierarchy(host);
         if (routine != nullptr && (!active || routine->IsInStep()))
         {
             host->StopCoroutine(m_Tween);

@@ -3,6 +3,7 @@
 #include "managed/OrvexEngine/Animator.h"
 #include "managed/OrvexEngine/Attributes.h"
 #include "managed/OrvexEngine/ComponentAttributes.h"
+#include "managed/OrvexEngine/GameObjectActivity.h"
 #include "managed/OrvexEngine/RectTransform.h"
 #include "managed/OrvexEngine/Serialization.h"
 #include "managed/UI/Events/EventSystemTypes.h"
@@ -250,7 +251,7 @@ void Selectable::ApplyState(InteractionState state, bool instant)
             trigger = triggers->m_DisabledTrigger;
         break;
     }
-    if (!get_gameObject()->get_activeInHierarchy())
+    if (!IsGameObjectActiveInHierarchy(this))
         return;
     switch (m_Transition)
     {

@@ -1,6 +1,7 @@
 #include "managed/UI/Events/InputModules.h"
 
 #include "managed/OrvexEngine/AttributeHelperEngine.h"
+#include "managed/OrvexEngine/GameObjectActivity.h"
 #include "managed/OrvexEngine/Time.h"
 #include "managed/UI/Events/EventDispatch.h"
 
@@ -61,7 +62,7 @@ Ref<EventData> InputModuleBase::PrepareEventData()
 
 bool InputModuleBase::ShouldActivate()
 {
-    return get_enabled() && get_gameObject()->get_activeInHierarchy();
+    return get_enabled() && IsGameObjectActiveInHierarchy(this);
 }
 
 void InputModuleBase::OnEnable()

@@ -5,6 +5,7 @@
 #include "Platform/Zembla/corlib/Delegate.h"
 #include "managed/OrvexEngine/AttributeHelperEngine.h"
 #include "managed/OrvexEngine/Camera.h"
+#include "managed/OrvexEngine/GameObjectActivity.h"
 #include "managed/UI/Graphics/CanvasUpdateRegistry.h"
 #include "managed/UI/Graphics/GraphicRegistry.h"
 #include "managed/UI/Graphics/RaycastLocationFilter.h"
@@ -167,7 +168,7 @@ void Graphic::FindCanvas()
     bool anyCanvas = false;
     for (Transform* t = get_transform(); Alive(t); t = t->get_parent())
     {
-        if (!t->get_gameObject()->get_activeInHierarchy())
+        if (!IsGameObjectActiveInHierarchy(t))
             continue;
         t->GetComponents(TypeOf<Canvas>(), canvases.Get());
         const int32_t count = canvases->get_Count();
@@ -463,7 +464,7 @@ void Graphic::OnDisable()
 
 void Graphic::OnRectTransformDimensionsChange()
 {
-    if (!get_gameObject()->get_activeInHierarchy())
+    if (!IsGameObjectActiveInHierarchy(this))
         return;
     MarkGeometryDirty();
     // A size change made by the layout pass itself queues no other layout.

@@ -1,6 +1,7 @@
 #include "managed/UI/Layout/LayoutGroup.h"
 
 #include "managed/OrvexEngine/AttributeHelperEngine.h"
+#include "managed/OrvexEngine/GameObjectActivity.h"
 #include "managed/OrvexEngine/Serialization.h"
 #include "managed/UI/Layout/LayoutRebuilder.h"
 #include "managed/UI/Layout/LayoutUtility.h"
@@ -72,7 +73,7 @@ void LayoutGroup::CalculateHorizontalInput()
     for (int32_t i = 0; i < children; ++i)
     {
         auto* child = LayoutUtility::AsRectTransform(rect->GetChild(i));
-        if (child == nullptr || !child->get_gameObject()->get_activeInHierarchy())
+        if (child == nullptr || !IsGameObjectActiveInHierarchy(child))
             continue;
         if (TakesPart(child, ignorers.Get()))
             m_RectChildren->Add(Ref<RectTransform>(child));

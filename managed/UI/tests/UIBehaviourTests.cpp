@@ -2,6 +2,8 @@
 
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
+#include "managed/OrvexEngine/GameObjectActivity.h"
+#include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "managed/UI/Events/EventHandlers.h"
 #include "managed/UI/tests/ManagedUITestSupport.h"
 
@@ -29,6 +31,35 @@ TEST_F(ManagedUITest, IsActiveNeedsTheComponentEnabledAndTheObjectActive)
     auto* disabled = AddScript<ui_test::BehaviourProbe>(NewObject("Shown"));
     disabled->set_enabled(false);
     EXPECT_FALSE(disabled->IsActive());
+}
+
+TEST_F(ManagedUITest, GameObjectActivityInOneCallAnswersAsTheGameObjectDoes)
+{
+    GameObject* holder = NewObject("Holder");
+    GameObject* held = NewObject("Held", holder);
+    // Disabled, unlike IsActive: only the objects' own flags count.
+    auto* probe = AddScript<ui_test::BehaviourProbe>(held);
+    probe->set_enabled(false);
+    struct Case
+    {
+        bool holderActive;
+        bool heldActive;
+    };
+    for (const Case& c : {Case{true, true}, Case{false, true}, Case{true, false}, Case{false, false}})
+    {
+        holder->SetActive(c.holderActive);
+        held->SetActive(c.heldActive);
+        EXPECT_EQ(IsGameObjectActiveInHierarchy(probe), c.holderActive && c.heldActive)
+            << c.holderActive << c.heldActive;
+        EXPECT_EQ(IsGameObjectActiveInHierarchy(probe), probe->get_gameObject()->get_activeInHierarchy());
+    }
+    holder->SetActive(true);
+    held->SetActive(true);
+
+    Object::DestroyImmediate(probe);
+    const auto raised = OrvexEngine::testing::RaisedException([&] { IsGameObjectActiveInHierarchy(probe); });
+    EXPECT_EQ(raised.first, "System.NullReferenceException");
+    EXPECT_EQ(raised.second, "");
 }
 
 TEST_F(ManagedUITest, IsDestroyedHoldsForAKeptReferenceAfterDestruction)

@@ -22,6 +22,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/EngineObjectBindingSignatures.h"
+#include "managed/OrvexEngine/GameObjectActivity.h"
 #include "managed/OrvexEngine/Math/NativeTwins.h"
 
 namespace OrvexEngine
@@ -182,6 +183,15 @@ Transform* Component_Get_Custom_PropTransform(Component* self)
 GameObject* Component_Get_Custom_PropGameObject(Component* self)
 {
     return WrapperAs<GameObject>(Self<::Component>(self)->GetGameObjectPtr());
+}
+
+// As get_gameObject, then get_activeInHierarchy on what it gave.
+int32_t Component_CUSTOM_INTERNAL_CALL_IsGameObjectActiveInHierarchy(Component* self)
+{
+    ::GameObject* gameObject = Self<::Component>(self)->GetGameObjectPtr();
+    if (gameObject == nullptr)
+        RaiseNullReferenceException();
+    return gameObject->IsActiveInHierarchy() ? 1 : 0;
 }
 
 // Writes the result into the word before `slot`, and clears it before raising.
@@ -460,6 +470,9 @@ void RegisterEngineObjectBindings()
                                                    &Component_Get_Custom_PropTransform);
     RegisterNativeBinding<Component_get_gameObject>("OrvexEngine.Component::get_gameObject",
                                                     &Component_Get_Custom_PropGameObject);
+    RegisterNativeBinding<Component_IsGameObjectActiveInHierarchy>(
+        "OrvexEngine.Component::INTERNAL_CALL_IsGameObjectActiveInHierarchy",
+        &Component_CUSTOM_INTERNAL_CALL_IsGameObjectActiveInHierarchy);
     RegisterNativeBinding<Component_GetComponentFastPath>("OrvexEngine.Component::GetComponentFastPath",
                                                           &Component_CUSTOM_GetComponentFastPath);
     RegisterNativeBinding<Component_GetComponentByName>("OrvexEngine.Component::GetComponent",
