@@ -526,7 +526,8 @@ private:
     template<class V>
     void StoreArgument(int32_t index, const V& value)
     {
-        zembla::Ref<zembla::Object>& slot = m_InvokeArray->Data()[index];
+        // Bounds-checked: the array is a field reflection can replace.
+        zembla::Ref<zembla::Object>& slot = (*m_InvokeArray)[index];
         if constexpr (!zembla::IsRef<V>::value)
         {
             zembla::Object* box = slot.AsObject();

@@ -291,6 +291,22 @@ TEST_F(ScriptEventTest, FloatEventPassesItsValueExactlyAndAFloatArgumentCallItsO
     EXPECT_EQ(ReceivedFloats(), (std::vector<float>{0.5f, 2.0f, 0.5f}));
 }
 
+// The argument array is a field reflection can replace: a shorter one raises
+// at the invocation instead of being written past its end, and the next
+// invocation through a right-sized array passes its value.
+TEST_F(ScriptEventTest, ArgumentArrayReplacedByAShorterOneRaisesInsteadOfBeingOverrun)
+{
+    Ref<EventTarget> target = NewTarget();
+    Ref<EventHolder> holder = NewHolder();
+    holder->onValue->AddListener(FloatAction(target));
+    holder->onValue->m_InvokeArray = ObjectArray::New(0);
+    EXPECT_EQ(RaisedException([&] { holder->onValue->Invoke(0.5f); }).first, "System.IndexOutOfRangeException");
+    EXPECT_TRUE(ReceivedFloats().empty());
+    holder->onValue->m_InvokeArray = ObjectArray::New(1);
+    holder->onValue->Invoke(0.25f);
+    EXPECT_EQ(ReceivedFloats(), (std::vector<float>{0.25f}));
+}
+
 // One event with listeners of several kinds: each gets what its kind takes,
 // in order, and a listener of a foreign argument type still refuses the
 // event's arguments (after the ones before it ran).
