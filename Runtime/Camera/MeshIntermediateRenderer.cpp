@@ -23,6 +23,10 @@ struct MeshGeometryUsersHook
 
 static_assert(sizeof(MeshIntermediateRenderer) <= kMeshIntermediateRendererBlockSize,
               "a mesh intermediate renderer fills one pool block");
+// The bubbles are 16-byte aligned and the blocks follow each other at the
+// block size, so every block is aligned to 8.
+static_assert(kMeshIntermediateRendererBlockSize % alignof(MeshIntermediateRenderer) == 0,
+              "every pool block is aligned for a mesh intermediate renderer");
 
 void InitializeMeshIntermediateRendererPool()
 {

@@ -139,7 +139,7 @@ TEST_F(MeshIntermediateRendererTest, ComesFromItsPoolWithTheMeshBoundsAtTheMatri
     MeshIntermediateRenderer* renderer = Draw(Vector3f(1, 2, 5), 1);
     ASSERT_NE(nullptr, renderer);
     EXPECT_LE(sizeof(MeshIntermediateRenderer), size_t(kMeshIntermediateRendererBlockSize));
-    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(renderer) % 16);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(renderer) % alignof(MeshIntermediateRenderer));
     EXPECT_EQ(m_Mesh, renderer->GetMesh());
     EXPECT_EQ(1, renderer->GetSubMeshIndex());
     EXPECT_EQ(m_Mesh->GetBounds(), renderer->GetTransformInfo().localAABB);
