@@ -77,7 +77,7 @@ struct BlendShapeData
 // into its list of intermediate renderers; the mesh tells them of its bounds
 // changes (changed true) and of its going away (false). They stand above this
 // library: the library that makes them fills the hook in at static start-up.
-// With no hook nobody can be listed, and the mesh only empties its list.
+// Without the hook the mesh only empties its list when it goes away.
 class IntermediateRenderer;
 struct MeshIntermediateRendererHooks
 {
