@@ -36,6 +36,12 @@ SharedMeshData* NewSharedMeshData()
 
 HandleAllocator* GetMeshIDAllocator() { return s_MeshIDAllocator; }
 
+MeshIntermediateRendererHooks& GetMeshIntermediateRendererHooks()
+{
+    static MeshIntermediateRendererHooks s_Hooks;
+    return s_Hooks;
+}
+
 void BlendShapeData::Clear()
 {
     FreeArrayMemory(vertices);
@@ -58,6 +64,9 @@ Mesh::Mesh(MemoryLabel label, CreationMode mode)
 
 Mesh::~Mesh()
 {
+    // A mesh destroyed without its clean-up still lets go of the renderers
+    // that draw it, so that none keeps a pointer to it.
+    NotifyIntermediateRenderers(false);
     ReleaseCollisionMeshes();
     // A mesh destroyed without its clean-up still gives back its records.
     if (m_SharedData != nullptr)
@@ -139,13 +148,17 @@ void Mesh::NotifyObjectUsers(const MessageIdentifier& message)
 void Mesh::NotifyBoundsChanged()
 {
     NotifyObjectUsers(kOnDidModifyMeshBounds);
-    for (ListNode<MeshIntermediateUser>* node = m_IntermediateUsers.begin(); node != m_IntermediateUsers.end();)
-    {
-        ListNode<MeshIntermediateUser>* next = node->GetNext();
-        if (node->GetData() != nullptr)
-            node->GetData()->OnMeshBoundsChanged();
-        node = next;
-    }
+    NotifyIntermediateRenderers(true);
+}
+
+void Mesh::NotifyIntermediateRenderers(bool changed)
+{
+    if (m_IntermediateRenderers.empty())
+        return;
+    if (auto notify = GetMeshIntermediateRendererHooks().notifyGeometryUsers)
+        notify(m_IntermediateRenderers, changed);
+    if (!changed)
+        m_IntermediateRenderers.clear();
 }
 
 const uint16_t* Mesh::GetSubMeshIndices16(int subMesh) const
@@ -301,14 +314,7 @@ void Mesh::CleanupBeforeDestroy()
 {
     NotifyObjectUsers(kOnDidModifyMeshDelete);
     m_ObjectUsers.clear();
-    for (ListNode<MeshIntermediateUser>* node = m_IntermediateUsers.begin(); node != m_IntermediateUsers.end();)
-    {
-        ListNode<MeshIntermediateUser>* next = node->GetNext();
-        if (node->GetData() != nullptr)
-            node->GetData()->OnMeshGoingAway();
-        node = next;
-    }
-    m_IntermediateUsers.clear();
+    NotifyIntermediateRenderers(false);
     ReleaseCollisionMeshes();
 
     if (m_RenderingData != nullptr && IsGfxDevice())

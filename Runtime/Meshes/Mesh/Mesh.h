@@ -73,15 +73,17 @@ struct BlendShapeData
     void Transfer(TransferFunction& transfer);
 };
 
-// Renderers that draw a mesh directly register here to hear of its bounds
-// changes and its going away.
-class MeshIntermediateUser
+// Renderers that draw a mesh directly (one frame's immediate draws) link
+// into its list of intermediate renderers; the mesh tells them of its bounds
+// changes (changed true) and of its going away (false). They stand above this
+// library: the library that makes them fills the hook in at static start-up.
+// Without the hook the mesh only empties its list when it goes away.
+class IntermediateRenderer;
+struct MeshIntermediateRendererHooks
 {
-public:
-    virtual ~MeshIntermediateUser() = default;
-    virtual void OnMeshBoundsChanged() = 0;
-    virtual void OnMeshGoingAway() = 0;
+    void (*notifyGeometryUsers)(List<IntermediateRenderer>& users, bool changed) = nullptr;
 };
+MeshIntermediateRendererHooks& GetMeshIntermediateRendererHooks();
 
 // The engine's geometry asset. Its geometry lives in a SharedMeshData that
 // others read by reference (copy on write: every edit first makes it
@@ -153,7 +155,8 @@ public:
     void SetChannelsDirty(uint32_t channels, bool indicesChanged);
     void NotifyObjectUsers(const MessageIdentifier& message);
     void AddObjectUser(ListNode<Object>& node) { m_ObjectUsers.push_back(node); }
-    void AddIntermediateUser(ListNode<MeshIntermediateUser>& node) { m_IntermediateUsers.push_back(node); }
+    void AddIntermediateRenderer(ListNode<IntermediateRenderer>& node) { m_IntermediateRenderers.push_back(node); }
+    const List<IntermediateRenderer>& GetIntermediateRenderers() const { return m_IntermediateRenderers; }
     uint8_t GetStateFlags() const { return m_StateFlags; }
     void MarkDynamic() { m_StateFlags |= kDynamic; }
     void MarkSecondUsageHint() { m_StateFlags |= kSecondUsageHint; }
@@ -260,6 +263,7 @@ public:
 private:
     void ReadSeparateVertexArrays(ConvertingRead& transfer);
     void NotifyBoundsChanged();
+    void NotifyIntermediateRenderers(bool changed);
     void ReleaseCollisionMeshes();
     void MarkCollisionMeshesOutOfDate();
     bool SetChannelChecked(int channel, const char* name, const void* data, uint32_t count, ChannelFormat format,
@@ -285,7 +289,7 @@ private:
     int32_t m_MeshUsageFlags;
     uint32_t m_MeshID;
     List<Object> m_ObjectUsers;
-    List<MeshIntermediateUser> m_IntermediateUsers;
+    List<IntermediateRenderer> m_IntermediateRenderers;
 };
 
 // The process-wide allocator of mesh IDs; made by the engine's start-up pass

@@ -11,14 +11,6 @@
 namespace
 {
 std::vector<uint32_t> ToVector(const dynamic_array<uint32_t>& array) { return {array.begin(), array.end()}; }
-
-struct BoundsListener : MeshIntermediateUser
-{
-    void OnMeshBoundsChanged() override { ++boundsChanges; }
-    void OnMeshGoingAway() override { ++goingAway; }
-    int boundsChanges = 0;
-    int goingAway = 0;
-};
 } // namespace
 
 TEST_F(MeshTest, ANewMeshIsEmptyReadableAndDirty)
@@ -69,9 +61,8 @@ TEST_F(MeshTest, RewritingTheSameCountKeepsBoundsAndGrowingRecomputesThem)
 {
     Mesh& mesh = MeshWithVertices(3);
     EXPECT_EQ(mesh.GetBounds(), AABB(Vector3f(1, 2, 3), Vector3f(1, 2, 3)));
-    BoundsListener listener;
-    ListNode<MeshIntermediateUser> node(&listener);
-    mesh.AddIntermediateUser(node);
+    IntermediateRendererRecorder listener;
+    mesh.AddIntermediateRenderer(listener.node);
     std::vector<Vector3f> positions(3, Vector3f(9, 9, 9));
     mesh.SetVertices(positions.data(), 3);
     EXPECT_EQ(mesh.GetBounds(), AABB(Vector3f(1, 2, 3), Vector3f(1, 2, 3)));
@@ -80,6 +71,58 @@ TEST_F(MeshTest, RewritingTheSameCountKeepsBoundsAndGrowingRecomputesThem)
     mesh.SetVertices(positions.data(), 4);
     EXPECT_EQ(mesh.GetBounds(), AABB(Vector3f(0, 0, 0), Vector3f(9, 9, 9)));
     EXPECT_EQ(listener.boundsChanges, 1);
+}
+
+// Every edit that moves the bounds tells the listed renderers once; edits
+// that leave the bounds alone tell them nothing.
+TEST_F(MeshTest, BoundsEditsTellTheListedRenderersOnce)
+{
+    struct Case
+    {
+        const char* name;
+        void (*edit)(Mesh& mesh);
+        int boundsChanges;
+    };
+    const Case cases[] = {
+        {"SetBounds", [](Mesh& m) { m.SetBounds(AABB(Vector3f(1, 1, 1), Vector3f(2, 2, 2))); }, 1},
+        {"RecalculateBoundsAndNotify", [](Mesh& m) { m.RecalculateBoundsAndNotify(); }, 1},
+        {"SetIndices",
+         [](Mesh& m) {
+             const uint32_t triangle[3] = {0, 1, 2};
+             m.SetIndices(triangle, 3, 0, kPrimitiveTriangles, 0);
+         },
+         1},
+        {"SetSubMeshCount growing", [](Mesh& m) { m.SetSubMeshCount(3, true); }, 1},
+        {"SetSubMeshCount without recalculating", [](Mesh& m) { m.SetSubMeshCount(3, false); }, 0},
+        {"RecalculateBounds", [](Mesh& m) { m.RecalculateBounds(); }, 0},
+        {"SetNormals",
+         [](Mesh& m) {
+             const std::vector<Vector3f> normals(3, Vector3f(0, 0, 1));
+             m.SetNormals(normals.data(), 3);
+         },
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh& mesh = MeshWithVertices(3);
+        IntermediateRendererRecorder listener;
+        mesh.AddIntermediateRenderer(listener.node);
+        c.edit(mesh);
+        EXPECT_EQ(listener.boundsChanges, c.boundsChanges) << c.name;
+        EXPECT_EQ(listener.goingAway, 0) << c.name;
+        EXPECT_TRUE(listener.node.IsInList()) << c.name;
+    }
+}
+
+// A mesh destroyed without its clean-up still lets its renderers go.
+TEST_F(MeshTest, DestroyingWithoutCleanupTellsTheListedRenderers)
+{
+    Mesh* mesh = static_cast<Mesh*>(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister));
+    IntermediateRendererRecorder listener;
+    mesh->AddIntermediateRenderer(listener.node);
+    DestructAndFreeObject(mesh);
+    EXPECT_EQ(listener.goingAway, 1);
+    EXPECT_FALSE(listener.node.IsInList());
 }
 
 TEST_F(MeshTest, GrowingAColouredMeshGivesNewVerticesWhite)

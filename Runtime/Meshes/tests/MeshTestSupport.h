@@ -8,6 +8,42 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Testing/RecordingGfxDevice.h"
 
+// Stands in for the renderers of a mesh's intermediate-renderer list: counts
+// the calls the mesh makes through the hook, and the number of listed nodes at
+// each (the nodes have no renderer behind them). Puts the replaced hook back.
+class IntermediateRendererRecorder
+{
+public:
+    IntermediateRendererRecorder() : m_Saved(GetMeshIntermediateRendererHooks())
+    {
+        s_Current = this;
+        GetMeshIntermediateRendererHooks().notifyGeometryUsers = &Record;
+    }
+    ~IntermediateRendererRecorder()
+    {
+        GetMeshIntermediateRendererHooks() = m_Saved;
+        s_Current = nullptr;
+    }
+    IntermediateRendererRecorder(const IntermediateRendererRecorder&) = delete;
+    IntermediateRendererRecorder& operator=(const IntermediateRendererRecorder&) = delete;
+
+    ListNode<IntermediateRenderer> node;
+    int boundsChanges = 0;
+    int goingAway = 0;
+    size_t listedAtLastCall = 0;
+
+private:
+    static void Record(List<IntermediateRenderer>& users, bool changed)
+    {
+        if (s_Current == nullptr)
+            return;
+        ++(changed ? s_Current->boundsChanges : s_Current->goingAway);
+        s_Current->listedAtLastCall = users.size_slow();
+    }
+    inline static IntermediateRendererRecorder* s_Current = nullptr;
+    MeshIntermediateRendererHooks m_Saved;
+};
+
 // A recording device installed as the current one, and meshes made from code
 // that are cleaned up and freed at the end of the test.
 class MeshTest : public testing::Test

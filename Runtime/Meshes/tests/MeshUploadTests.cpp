@@ -18,13 +18,6 @@ std::vector<uint16_t> UploadedIndices(const RecordingGfxDevice& device)
     std::memcpy(indices.data(), bytes.data(), indices.size() * 2);
     return indices;
 }
-
-struct Listener : MeshIntermediateUser
-{
-    void OnMeshBoundsChanged() override {}
-    void OnMeshGoingAway() override { ++goingAway; }
-    int goingAway = 0;
-};
 } // namespace
 
 TEST_F(MeshTest, UploadPassesTheBlockPerStreamAndKeepsItValid)
@@ -211,9 +204,8 @@ TEST_F(MeshTest, CleanupReleasesEverything)
     ASSERT_NE(GetMeshIDAllocator(), nullptr);
     const uint32_t id = mesh->GetMeshID();
     EXPECT_NE(id, 0u);
-    Listener listener;
-    ListNode<MeshIntermediateUser> node(&listener);
-    mesh->AddIntermediateUser(node);
+    IntermediateRendererRecorder listener;
+    mesh->AddIntermediateRenderer(listener.node);
     SharedMeshRenderingData* rendering = mesh->AcquireSharedMeshRenderingData();
 
     PrepareObjectForDelete(mesh);
@@ -221,7 +213,9 @@ TEST_F(MeshTest, CleanupReleasesEverything)
     EXPECT_EQ(mesh->GetSharedMeshRenderingDataPointer(), nullptr);
     EXPECT_EQ(mesh->GetMeshID(), 0u);
     EXPECT_EQ(listener.goingAway, 1);
-    EXPECT_FALSE(node.IsInList());
+    EXPECT_EQ(listener.listedAtLastCall, 1u);
+    EXPECT_EQ(listener.boundsChanges, 0);
+    EXPECT_FALSE(listener.node.IsInList());
     EXPECT_EQ(m_Device.Count("DeleteBuffer"), 1);
     EXPECT_EQ(rendering->vertexBuffers[0], nullptr);
     rendering->Release(kMemVertexData);
