@@ -854,16 +854,20 @@ namespace
 // one by one: the identifier at `start`, the 64-byte record at 8-byte
 // alignment {0 index buffer, 8 stream count, 12 range count, 16 declaration,
 // 24 channels}, the 16-byte stream records at 8, the 28-byte ranges at 4.
-// Answers where the ranges go.
-[[gnu::always_inline]] inline uint32_t LayOutDrawHead(uint8_t* buffer, uint32_t start, IndexBuffer* indexBuffer,
-                                                      const VertexStreamSource* streams, int streamCount,
-                                                      int rangeCount, VertexDeclaration* declaration,
-                                                      const VertexChannelBindings& channels)
+// The ring's position is set before the bytes are stored: as far as the
+// compiler knows, those stores could reach the ring's own fields, and the end
+// would be kept in a register across them.
+[[gnu::always_inline]] inline void LayOutDraw(BlockingRingBuffer& ring, uint8_t* buffer, uint32_t start,
+                                              IndexBuffer* indexBuffer, const VertexStreamSource* streams,
+                                              int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                                              VertexDeclaration* declaration, const VertexChannelBindings& channels)
 {
     static_assert(sizeof(VertexChannelBindings) == 36 && sizeof(DrawBuffersRange) == 28);
     const uint32_t id = 10101;
     std::memcpy(buffer + start, &id, 4);
     const uint32_t record = (start + 4 + 7) & ~7u;
+    ring.EndDirectWrite(record + 64 + static_cast<uint32_t>(streamCount) * 16 +
+                        static_cast<uint32_t>(rangeCount) * 28);
     uint8_t* r = buffer + record;
     std::memcpy(r, &indexBuffer, 8);
     // The two counts in one store.
@@ -872,14 +876,15 @@ namespace
     std::memcpy(r + 8, &counts, 8);
     std::memcpy(r + 16, &declaration, 8);
     std::memcpy(r + 24, &channels, 36);
-    uint8_t* stream = r + 64;
-    for (const VertexStreamSource* source = streams; source != streams + streamCount; ++source, stream += 16)
+    uint8_t* at = r + 64;
+    for (int i = 0; i < streamCount; ++i, at += 16)
     {
-        std::memcpy(stream, &source->buffer, 8);
-        std::memcpy(stream + 8, &source->stride, 4);
-        std::memset(stream + 12, 0, 4);
+        std::memcpy(at, &streams[i].buffer, 8);
+        std::memcpy(at + 8, &streams[i].stride, 4);
+        std::memset(at + 12, 0, 4);
     }
-    return record + 64 + static_cast<uint32_t>(streamCount) * 16;
+    for (int i = 0; i < rangeCount; ++i, at += 28)
+        std::memcpy(at, &ranges[i], 28);
 }
 } // namespace
 
@@ -895,11 +900,7 @@ bool GfxDeviceClient::WriteDrawBuffersDirect(IndexBuffer* indexBuffer, const Ver
     uint32_t start;
     if (worst > 0xFFFFFFFFu || !ring.BeginBatchedWrite(static_cast<uint32_t>(worst), buffer, start))
         return false;
-    uint32_t at =
-        LayOutDrawHead(buffer, start, indexBuffer, streams, streamCount, rangeCount, declaration, channels);
-    for (int i = 0; i < rangeCount; ++i, at += 28)
-        std::memcpy(buffer + at, &ranges[i], 28);
-    ring.EndDirectWrite(at);
+    LayOutDraw(ring, buffer, start, indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
     return true;
 }
 
@@ -913,10 +914,7 @@ void GfxDeviceClient::WriteOneRangeDraw(IndexBuffer* indexBuffer, const VertexSt
     uint8_t* buffer;
     uint32_t start;
     ring.FitsBatchedWrite(kOneRangeDrawMaxBytes, buffer, start);
-    const uint32_t at =
-        LayOutDrawHead(buffer, start, indexBuffer, streams, streamCount, 1, declaration, channels);
-    std::memcpy(buffer + at, ranges, 28);
-    ring.EndDirectWrite(at + 28);
+    LayOutDraw(ring, buffer, start, indexBuffer, streams, streamCount, ranges, 1, declaration, channels);
 }
 
 void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
