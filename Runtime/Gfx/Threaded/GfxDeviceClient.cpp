@@ -923,11 +923,12 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSo
 {
     // The draw of almost every object: threaded, one range, room before the
     // ring's next publish point. Either way this leaves by a jump to a
-    // function of the same arguments, so that it needs no registers of its
-    // own. Draws publish in batches of a few kilobytes: the draw that passes
-    // the ring's next publish point goes the other way, which publishes what
-    // was written before it; the next publishing command, or the writer's
-    // next wait, publishes the rest.
+    // function of the same arguments, so that it keeps few registers (one
+    // saved, against five with the layout written here). Draws publish in
+    // batches of a few kilobytes: the draw that passes the ring's next
+    // publish point goes the other way, which publishes what was written
+    // before it; the next publishing command, or the writer's next wait,
+    // publishes the rest.
     if (m_Threaded && rangeCount == 1 && static_cast<uint32_t>(streamCount) <= 4) [[likely]]
     {
         uint8_t* buffer;

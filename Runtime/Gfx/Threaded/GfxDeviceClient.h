@@ -340,8 +340,7 @@ private:
     // write: out of line, so that the frequent path stays short.
     [[gnu::noinline]] void WriteWorldMatrix(const Matrix4x4f& matrix);
     // The draw's other paths take the draw's own arguments, so that the
-    // frequent path leaves by a jump with everything where it came in and
-    // needs no registers that it must save.
+    // frequent path leaves by a jump with everything where it came in.
     [[gnu::noinline]] void DrawBuffersOtherwise(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
                                                 int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                                                 VertexDeclaration* declaration, const VertexChannelBindings& channels);
