@@ -120,6 +120,10 @@ public:
         return static_cast<uint64_t>(start) + size <= m_BatchLimit;
     }
     void EndDirectWrite(uint32_t end) { m_WritePosition = end; }
+    // BeginBatchedWrite past its limit: publishes and sets the next publish
+    // point; whether `size` bytes fit before the write limit (then they also
+    // fit before the new batch limit).
+    bool PublishBatch(uint32_t size);
     template <class T>
     void WriteValue(const T& value)
     {
@@ -212,9 +216,6 @@ private:
     void* ReserveWriteSpan(uint32_t size, uint32_t startAlign, uint32_t endAlign);
     const void* ReserveReadSpan(uint32_t size, uint32_t startAlign, uint32_t endAlign);
     void HandleWriteOverflow(uint32_t& start, uint32_t& end);
-    // BeginBatchedWrite past its limit: publishes and sets the next publish
-    // point; whether the entry fits before the write limit.
-    bool PublishBatch(uint32_t size);
     void ReadWaitForData(uint32_t& start, uint32_t& end);
     uint32_t ComputeWriteLimit(uint32_t readerPublished) const;
     uint32_t ComputeReadLimit(uint32_t writerPublished) const;

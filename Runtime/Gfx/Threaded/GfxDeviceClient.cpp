@@ -189,7 +189,7 @@ void GfxDeviceClient::InvalidateState()
     m_GivenProjection.SetIdentity();
     m_BuiltinParamValues.GetMatrix(kShaderMatView).SetIdentity();
     m_BuiltinParamValues.GetMatrix(kShaderMatProj).SetIdentity();
-    m_MatrixDirty = 7;
+    m_WorldViewDirty = true;
     if (!m_Serializing)
     {
         if (m_RealDevice != nullptr)
@@ -339,8 +339,23 @@ void GfxDeviceClient::SetWireframe(bool wireframe)
 
 void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 {
-    m_WorldMatrix = matrix;
-    m_MatrixDirty |= 1;
+    // The matrix is read once, into four rows that stay in registers: a
+    // store through the kept matrix or the ring's bytes could otherwise be
+    // the argument's, and the second copy would read it again.
+    typedef float Row __attribute__((vector_size(16)));
+    Row r0, r1, r2, r3;
+    std::memcpy(&r0, matrix.m_Data, 16);
+    std::memcpy(&r1, matrix.m_Data + 4, 16);
+    std::memcpy(&r2, matrix.m_Data + 8, 16);
+    std::memcpy(&r3, matrix.m_Data + 12, 16);
+    const auto copy = [&](void* destination) {
+        std::memcpy(destination, &r0, 16);
+        std::memcpy(static_cast<uint8_t*>(destination) + 16, &r1, 16);
+        std::memcpy(static_cast<uint8_t*>(destination) + 32, &r2, 16);
+        std::memcpy(static_cast<uint8_t*>(destination) + 48, &r3, 16);
+    };
+    copy(m_WorldMatrix.m_Data);
+    m_WorldViewDirty = true;
     // Once per object: the identifier and the matrix in one go when they fit
     // before the ring's limit (the layout the row gives: both 4-aligned).
     // Everything else leaves through one call, so that this path keeps no
@@ -354,7 +369,7 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
         {
             const uint32_t id = 10018;
             std::memcpy(buffer + start, &id, 4);
-            std::memcpy(buffer + start + 4, matrix.m_Data, 64);
+            copy(buffer + start + 4);
             ring.EndDirectWrite(start + 68);
             return;
         }
@@ -369,7 +384,7 @@ void GfxDeviceClient::WriteWorldMatrix(const Matrix4x4f& matrix)
 
 void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
 {
-    m_MatrixDirty |= 3;
+    m_WorldViewDirty = true;
     m_BuiltinParamValues.GetMatrix(kShaderMatView) = matrix;
     m_WorldMatrix.SetIdentity();
     ORVEX_FORWARD_OR_WRITE(SetViewMatrix(matrix), 10019, w.Matrix(matrix));
@@ -377,7 +392,6 @@ void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
 
 void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
-    m_MatrixDirty |= 4;
     m_GivenProjection = matrix;
     Matrix4x4f& device = m_BuiltinParamValues.GetMatrix(kShaderMatProj);
     device = matrix;
@@ -389,11 +403,11 @@ void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
 
 const Matrix4x4f& GfxDeviceClient::GetWorldViewMatrix() const
 {
-    if ((m_MatrixDirty & 3) != 0)
+    if (m_WorldViewDirty)
     {
         m_WorldViewMatrix = m_BuiltinParamValues.GetMatrix(kShaderMatView);
         m_WorldViewMatrix *= m_WorldMatrix;
-        m_MatrixDirty &= ~3u;
+        m_WorldViewDirty = false;
     }
     return m_WorldViewMatrix;
 }
@@ -840,16 +854,20 @@ namespace
 // one by one: the identifier at `start`, the 64-byte record at 8-byte
 // alignment {0 index buffer, 8 stream count, 12 range count, 16 declaration,
 // 24 channels}, the 16-byte stream records at 8, the 28-byte ranges at 4.
-// Answers where the ranges go.
-[[gnu::always_inline]] inline uint32_t LayOutDrawHead(uint8_t* buffer, uint32_t start, IndexBuffer* indexBuffer,
-                                                      const VertexStreamSource* streams, int streamCount,
-                                                      int rangeCount, VertexDeclaration* declaration,
-                                                      const VertexChannelBindings& channels)
+// The ring's position is set before the bytes are stored: as far as the
+// compiler knows, those stores could reach the ring's own fields, and the end
+// would be kept in a register across them.
+[[gnu::always_inline]] inline void LayOutDraw(BlockingRingBuffer& ring, uint8_t* buffer, uint32_t start,
+                                              IndexBuffer* indexBuffer, const VertexStreamSource* streams,
+                                              int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                                              VertexDeclaration* declaration, const VertexChannelBindings& channels)
 {
     static_assert(sizeof(VertexChannelBindings) == 36 && sizeof(DrawBuffersRange) == 28);
     const uint32_t id = 10101;
     std::memcpy(buffer + start, &id, 4);
     const uint32_t record = (start + 4 + 7) & ~7u;
+    ring.EndDirectWrite(record + 64 + static_cast<uint32_t>(streamCount) * 16 +
+                        static_cast<uint32_t>(rangeCount) * 28);
     uint8_t* r = buffer + record;
     std::memcpy(r, &indexBuffer, 8);
     // The two counts in one store.
@@ -858,14 +876,15 @@ namespace
     std::memcpy(r + 8, &counts, 8);
     std::memcpy(r + 16, &declaration, 8);
     std::memcpy(r + 24, &channels, 36);
-    uint8_t* stream = r + 64;
-    for (const VertexStreamSource* source = streams; source != streams + streamCount; ++source, stream += 16)
+    uint8_t* at = r + 64;
+    for (int i = 0; i < streamCount; ++i, at += 16)
     {
-        std::memcpy(stream, &source->buffer, 8);
-        std::memcpy(stream + 8, &source->stride, 4);
-        std::memset(stream + 12, 0, 4);
+        std::memcpy(at, &streams[i].buffer, 8);
+        std::memcpy(at + 8, &streams[i].stride, 4);
+        std::memset(at + 12, 0, 4);
     }
-    return record + 64 + static_cast<uint32_t>(streamCount) * 16;
+    for (int i = 0; i < rangeCount; ++i, at += 28)
+        std::memcpy(at, &ranges[i], 28);
 }
 } // namespace
 
@@ -881,12 +900,21 @@ bool GfxDeviceClient::WriteDrawBuffersDirect(IndexBuffer* indexBuffer, const Ver
     uint32_t start;
     if (worst > 0xFFFFFFFFu || !ring.BeginBatchedWrite(static_cast<uint32_t>(worst), buffer, start))
         return false;
-    uint32_t at =
-        LayOutDrawHead(buffer, start, indexBuffer, streams, streamCount, rangeCount, declaration, channels);
-    for (int i = 0; i < rangeCount; ++i, at += 28)
-        std::memcpy(buffer + at, &ranges[i], 28);
-    ring.EndDirectWrite(at);
+    LayOutDraw(ring, buffer, start, indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
     return true;
+}
+
+// The threaded draw of one range and at most four streams, which the caller
+// has seen fit before the ring's next publish point.
+void GfxDeviceClient::WriteOneRangeDraw(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                                        const DrawBuffersRange* ranges, int, VertexDeclaration* declaration,
+                                        const VertexChannelBindings& channels)
+{
+    BlockingRingBuffer& ring = *m_CurrentRing;
+    uint8_t* buffer;
+    uint32_t start;
+    ring.FitsBatchedWrite(kOneRangeDrawMaxBytes, buffer, start);
+    LayOutDraw(ring, buffer, start, indexBuffer, streams, streamCount, ranges, 1, declaration, channels);
 }
 
 void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
@@ -894,41 +922,35 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSo
                                   const VertexChannelBindings& channels)
 {
     // The draw of almost every object: threaded, one range, room before the
-    // ring's limit. Everything else leaves through one call, so that this
-    // path keeps no registers of its own. Draws publish in batches of a few
-    // kilobytes: the draw that passes the ring's next publish point goes the
-    // other way, which publishes what was written before it; the next
-    // publishing command, or the writer's next wait, publishes the rest.
+    // ring's next publish point. Either way this leaves by a jump to a
+    // function of the same arguments, so that it keeps few registers (one
+    // saved, against five with the layout written here). Draws publish in
+    // batches of a few kilobytes: the draw that passes the ring's next
+    // publish point goes the other way, which publishes what was written
+    // before it; the next publishing command, or the writer's next wait,
+    // publishes the rest.
     if (m_Threaded && rangeCount == 1 && static_cast<uint32_t>(streamCount) <= 4) [[likely]]
     {
-        BlockingRingBuffer& ring = *m_CurrentRing;
         uint8_t* buffer;
         uint32_t start;
-        if (ring.FitsBatchedWrite(4 + 4 + 64 + 28 + static_cast<uint32_t>(streamCount) * 16, buffer, start))
-            [[likely]]
-        {
-            const uint32_t at =
-                LayOutDrawHead(buffer, start, indexBuffer, streams, streamCount, 1, declaration, channels);
-            std::memcpy(buffer + at, ranges, 28);
-            ring.EndDirectWrite(at + 28);
-            return;
-        }
+        // Against the size with four streams: no size to work out first.
+        if (m_CurrentRing->FitsBatchedWrite(kOneRangeDrawMaxBytes, buffer, start)) [[likely]]
+            return WriteOneRangeDraw(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
     }
-    DrawBuffersOtherwise(
-        DrawBuffersArgs{indexBuffer, streams, streamCount, ranges, rangeCount, declaration, &channels});
+    DrawBuffersOtherwise(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
 }
 
 // Refused draws, direct draws, draws of more than one range and threaded
 // draws that do not fit before the ring's next publish point.
-void GfxDeviceClient::DrawBuffersOtherwise(const DrawBuffersArgs& args)
+void GfxDeviceClient::DrawBuffersOtherwise(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
+                                           int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                                           VertexDeclaration* declaration, const VertexChannelBindings& channels)
 {
-    IndexBuffer* const indexBuffer = args.indexBuffer;
-    const VertexStreamSource* const streams = args.streams;
-    const int streamCount = args.streamCount;
-    const DrawBuffersRange* const ranges = args.ranges;
-    const int rangeCount = args.rangeCount;
-    VertexDeclaration* const declaration = args.declaration;
-    const VertexChannelBindings& channels = *args.channels;
+    // Mostly a one-range draw at the ring's next publish point: publish, then
+    // the short write.
+    if (m_Threaded && rangeCount == 1 && static_cast<uint32_t>(streamCount) <= 4 &&
+        m_CurrentRing->PublishBatch(kOneRangeDrawMaxBytes))
+        return WriteOneRangeDraw(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
     if (streamCount < 0 || streamCount > 4 || rangeCount < 0)
     {
         ErrorString("DrawBuffers: at most 4 vertex streams");

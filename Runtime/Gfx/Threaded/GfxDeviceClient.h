@@ -339,20 +339,16 @@ private:
     // The paths of SetWorldMatrix and DrawBuffers other than the laid-out
     // write: out of line, so that the frequent path stays short.
     [[gnu::noinline]] void WriteWorldMatrix(const Matrix4x4f& matrix);
-    // The draw's arguments go by one address: a call that forwards them all
-    // unchanged would make the frequent path load and keep the two passed
-    // on the stack.
-    struct DrawBuffersArgs
-    {
-        IndexBuffer* indexBuffer;
-        const VertexStreamSource* streams;
-        int streamCount;
-        const DrawBuffersRange* ranges;
-        int rangeCount;
-        VertexDeclaration* declaration;
-        const VertexChannelBindings* channels;
-    };
-    [[gnu::noinline]] void DrawBuffersOtherwise(const DrawBuffersArgs& args);
+    // The draw's other paths take the draw's own arguments, so that the
+    // frequent path leaves by a jump with everything where it came in.
+    [[gnu::noinline]] void DrawBuffersOtherwise(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
+                                                int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                                                VertexDeclaration* declaration, const VertexChannelBindings& channels);
+    // The identifier, the record, four streams and a range.
+    static constexpr uint32_t kOneRangeDrawMaxBytes = 4 + 4 + 64 + 4 * 16 + 28;
+    [[gnu::noinline]] void WriteOneRangeDraw(IndexBuffer* indexBuffer, const VertexStreamSource* streams,
+                                             int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                                             VertexDeclaration* declaration, const VertexChannelBindings& channels);
     bool WriteDrawBuffersDirect(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                                 const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                                 const VertexChannelBindings& channels);
@@ -381,7 +377,8 @@ private:
     Matrix4x4f m_WorldMatrix;
     Matrix4x4f m_GivenProjection;
     mutable Matrix4x4f m_WorldViewMatrix;
-    mutable uint32_t m_MatrixDirty = 7;
+    // The world or view matrix changed since the world-view matrix was made.
+    mutable bool m_WorldViewDirty = true;
     RectInt m_Viewport;
     RectInt m_Scissor;
     int m_ScissorState = -1;

@@ -185,7 +185,7 @@ TEST(GfxDeviceClient, ObjectsThroughASmallRingArriveInOrder)
     ObjectRecordingDevice* device = ORVEX_NEW(ObjectRecordingDevice, kMemGfxDevice)();
     std::unique_ptr<GfxDeviceClient> client(new GfxDeviceClient(kGfxCreateThreaded, 4096));
     ASSERT_TRUE(client->Start(kGfxRendererUnsupported, device));
-    const VertexStreamSource streams[3] = {{nullptr, 12}, {nullptr, 20}, {nullptr, 28}};
+    const VertexStreamSource streams[4] = {{nullptr, 12}, {nullptr, 20}, {nullptr, 28}, {nullptr, 36}};
     VertexChannelBindings channels;
     constexpr int kObjects = 5000;
     for (int i = 0; i < kObjects; ++i)
@@ -195,7 +195,7 @@ TEST(GfxDeviceClient, ObjectsThroughASmallRingArriveInOrder)
         const DrawBuffersRange ranges[2] = {{kPrimitiveTriangles, 0, 3, 0, 0, 3, 1},
                                             {kPrimitiveTriangles, i, 3, 0, 0, 3, 1}};
         client->SetWorldMatrix(matrix);
-        client->DrawBuffers(nullptr, streams, i % 4, ranges, 1 + i % 5 % 2, nullptr, channels);
+        client->DrawBuffers(nullptr, streams, i % 5, ranges, 1 + i % 3 % 2, nullptr, channels);
     }
     client->FinishRendering();
     ASSERT_EQ(static_cast<size_t>(kObjects), device->objects.size());
@@ -204,10 +204,10 @@ TEST(GfxDeviceClient, ObjectsThroughASmallRingArriveInOrder)
         const ObjectRecordingDevice::Object& object = device->objects[static_cast<size_t>(i)];
         SCOPED_TRACE(i);
         EXPECT_EQ(static_cast<float>(i), object.x);
-        EXPECT_EQ(i % 4, object.streamCount);
-        EXPECT_EQ(i % 4 == 0 ? 0u : 4u + 8u * static_cast<uint32_t>(i % 4), object.lastStride);
-        EXPECT_EQ(1 + i % 5 % 2, object.rangeCount);
-        EXPECT_EQ(i % 5 % 2 == 1 ? i : 0, object.firstIndexByte);
+        EXPECT_EQ(i % 5, object.streamCount);
+        EXPECT_EQ(i % 5 == 0 ? 0u : 4u + 8u * static_cast<uint32_t>(i % 5), object.lastStride);
+        EXPECT_EQ(1 + i % 3 % 2, object.rangeCount);
+        EXPECT_EQ(i % 3 % 2 == 1 ? i : 0, object.firstIndexByte);
     }
 }
 
@@ -425,6 +425,14 @@ TEST(GfxDeviceClient, GettersAnswerFromTheClient)
     client->SetWorldMatrix(world);
     EXPECT_FLOAT_EQ(1.0f, client->GetWorldViewMatrix().GetPtr()[12]);
     EXPECT_FLOAT_EQ(-5.0f, client->GetWorldViewMatrix().GetPtr()[14]);
+    // A later world matrix, then the client's own handed back to it.
+    world.SetTranslate(Vector3f(3.0f, 0.0f, 0.0f));
+    client->SetWorldMatrix(world);
+    client->SetWorldMatrix(client->GetWorldMatrix());
+    EXPECT_FLOAT_EQ(3.0f, client->GetWorldMatrix().GetPtr()[12]);
+    EXPECT_FLOAT_EQ(3.0f, client->GetWorldViewMatrix().GetPtr()[12]);
+    client->SetViewMatrix(view);
+    EXPECT_FLOAT_EQ(0.0f, client->GetWorldViewMatrix().GetPtr()[12]);
     client->SetScissorRect(RectInt{1, 2, 3, 4});
     EXPECT_TRUE(client->IsScissorEnabled());
     EXPECT_EQ((RectInt{1, 2, 3, 4}), client->GetScissorRect());
