@@ -386,3 +386,69 @@ TEST_F(SceneCullingTest, RenderersSwitchedOffByBecameVisibleHandlersAreLeftOutOf
             }
     }
 }
+
+namespace
+{
+// The first quad's became-visible handler gives the other quads a receiver
+// (their nodes take the flag at the next pending update) and culls a second
+// camera, whose culling runs those updates while the first cull's jobs may
+// still read the nodes.
+struct NestedCullAction
+{
+    std::vector<MeshRenderer*> targets;
+    Camera* camera = nullptr;
+    size_t nestedVisible = 0;
+    bool done = false;
+};
+
+void CullAnotherCamera(void* userData, Object*, int eventKind)
+{
+    NestedCullAction& action = *static_cast<NestedCullAction*>(userData);
+    if (eventKind != kObjectEventBecameVisible || action.done)
+        return;
+    action.done = true;
+    for (MeshRenderer* target : action.targets)
+        WillRenderObjectReceiver::AddTo(target->GetGameObject());
+    CullResults results;
+    action.camera->Cull(results);
+    SyncCullResults(results);
+    action.nestedVisible = results.visibleNodes.size();
+}
+} // namespace
+
+TEST_F(SceneCullingTest, ACullInsideABecameVisibleHandlerUpdatesNodesOnlyAfterTheOuterJobs)
+{
+    if (JobQueueExists())
+        GTEST_SKIP() << "a job queue runs already";
+    std::vector<MeshRenderer*> quads;
+    for (int i = 0; i < 1200; ++i)
+        quads.push_back(&AddQuad(Vector3f(float(i % 40) - 20.0f, float(i / 40) - 15.0f, 40.0f), false));
+    GameObject& second = CreateGameObject("Second Camera", "Transform", "Camera", nullptr);
+    m_Objects.push_back(&second);
+    NestedCullAction action;
+    action.camera = static_cast<Camera*>(&second.GetComponentAtIndex(1));
+    action.camera->SetFar(200.0f);
+    for (size_t i = 1; i < quads.size(); i += 3)
+        action.targets.push_back(quads[i]);
+    quads[0]->AddEventCallback(&CullAnotherCamera, &action);
+    std::set<BaseRenderer*> heard;
+    GetWillRenderObjectHook() = [&](Renderer& renderer) { heard.insert(&renderer); };
+
+    CreateJobQueue("Scene Culling Test Jobs", "Scene Culling Worker", 8);
+    size_t drawn = 0;
+    {
+        CullResults results;
+        Cull(results);
+        drawn = results.visibleNodes.size();
+    }
+    DestroyJobQueue();
+    GetWillRenderObjectHook() = nullptr;
+    quads[0]->RemoveEventCallback(&CullAnotherCamera, &action);
+
+    // Both cameras draw every quad, and the receivers added on the way are
+    // heard by the second camera's cull.
+    EXPECT_TRUE(action.done);
+    EXPECT_EQ(quads.size(), drawn);
+    EXPECT_EQ(quads.size(), action.nestedVisible);
+    EXPECT_EQ(std::set<BaseRenderer*>(action.targets.begin(), action.targets.end()), heard);
+}
