@@ -72,6 +72,10 @@ protected:
         for (GameObject* object : m_Objects)
             DestroyObjectImmediate(object, 0);
         DestroyObjectImmediate(m_Mesh, 0);
+        // Removals a cull left pending (the frame's end would apply them)
+        // leave with the test.
+        if (RendererScene* scene = GetRendererScenePtr())
+            scene->ApplyPendingRemovals();
         SetScreenManager(nullptr);
         RenderTextureTest::TearDown();
     }
@@ -352,6 +356,8 @@ TEST_F(SceneCullingTest, RenderersSwitchedOffByBecameVisibleHandlersAreLeftOutOf
         GetWillRenderObjectHook() = [&](Renderer& renderer) { heard.insert(&renderer); };
         s_MeshTypeList.clear();
         GetGlobalCallbacks().rendererType[kRendererMesh].Register(&CollectMeshRenderers);
+        // Removals an earlier frame left pending leave first.
+        GetRendererScene().EndOfFrameVisibility();
         const size_t nodesBefore = GetRendererScene().GetNodeCount();
 
         CreateJobQueue("Scene Culling Test Jobs", "Scene Culling Worker", 8);
