@@ -332,6 +332,9 @@ void Renderer::UpdateSceneNode()
     if (m_SceneHandle == -1)
         return;
     RendererScene& scene = GetRendererScene();
+    // A cull started inside another cull's callbacks runs the pending updates
+    // while the outer cull's jobs may still read the nodes.
+    scene.SyncNodeReaders();
     scene.GetBounds(m_SceneHandle) = GetWorldAABB();
     SceneNode& node = scene.GetNode(m_SceneHandle);
     node.dirty = 0;

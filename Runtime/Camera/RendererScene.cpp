@@ -5,6 +5,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 
@@ -48,7 +49,7 @@ void IntermediateRendererList::Clear(size_t first)
 
 RendererScene::RendererScene()
     : m_PendingRemovals(kMemDynamicArray), m_Nodes(kMemDynamicArray), m_Bounds(kMemDynamicArray),
-      m_Visibility(kMemDynamicArray), m_DirtyNodes(kMemDynamicArray)
+      m_Visibility(kMemDynamicArray), m_DirtyNodes(kMemDynamicArray), m_NodeReaderFences(kMemDynamicArray)
 {
 }
 
@@ -75,6 +76,9 @@ BaseRenderer* RendererScene::RemoveRenderer(int handle)
         ErrorString("Invalid SceneHandle");
         return nullptr;
     }
+    // Jobs still reading the nodes finish first: they saw this renderer live,
+    // and the caller may free it once this returns.
+    SyncNodeReaders();
     SceneNode& node = m_Nodes[static_cast<size_t>(handle)];
     BaseRenderer* removed = node.renderer;
     if (m_PreventRemovalsCount > 0)
@@ -140,6 +144,24 @@ void RendererScene::SetPreventRemovals(bool prevent)
         --m_PreventRemovalsCount;
 }
 
+void RendererScene::AddNodeReaderFence(JobWaitHandle* fence) { m_NodeReaderFences.push_back(fence); }
+
+void RendererScene::RemoveNodeReaderFence(JobWaitHandle* fence)
+{
+    for (size_t i = m_NodeReaderFences.size(); i-- > 0;)
+        if (m_NodeReaderFences[i] == fence)
+        {
+            m_NodeReaderFences.erase(m_NodeReaderFences.begin() + i);
+            return;
+        }
+}
+
+void RendererScene::SyncNodeReaders()
+{
+    for (JobWaitHandle* fence : m_NodeReaderFences)
+        SyncFence(*fence);
+}
+
 void RendererScene::MarkNodeDirty(int handle)
 {
     if (handle < 0 || static_cast<size_t>(handle) >= m_Nodes.size())
@@ -190,7 +212,9 @@ void RendererScene::MarkVisible(const int32_t* indices, size_t count)
         m_Nodes[i].renderer->OnBecameVisible();
     }
     SetPreventRemovals(false);
-    // Renderers that scripts removed from the scene in their handlers leave now.
+    // Renderers that scripts removed from the scene in their handlers leave
+    // now, unless an outer hold (a cull whose jobs still read the nodes) keeps
+    // them for later.
     if (m_PreventRemovalsCount == 0 && !m_PendingRemovals.empty())
         ApplyPendingRemovals();
 }

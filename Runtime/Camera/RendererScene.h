@@ -4,6 +4,7 @@
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
+#include "Runtime/Foundation/Jobs/JobQueue.h"
 
 class BaseRenderer;
 class CullResults;
@@ -59,7 +60,11 @@ enum SceneVisibilityBits : uint8_t
 // renderer (its index is the renderer's scene handle), the world bounds and
 // the visibility bytes in parallel arrays, and the global intermediate
 // renderers. Main thread; culling jobs only read nodes, bounds and the
-// intermediate lists, and the scene is not changed while they run.
+// intermediate lists, and the scene is not changed while they run. Scripts
+// that run while such jobs are in flight (the after-culling callbacks) find
+// removals held; the jobs' fence is registered as a node reader, and a
+// removal waits for it before it marks the node, so no job reads a node being
+// written or a renderer being freed.
 class RendererScene
 {
 public:
@@ -85,6 +90,12 @@ public:
     void EndOfFrameVisibility();
     // Queues a handle whose bounds must be refreshed.
     void MarkNodeDirty(int handle);
+    // Jobs in flight that read the nodes and their renderers. Registrations
+    // nest; each is removed by the one that made it once its fence is waited.
+    void AddNodeReaderFence(JobWaitHandle* fence);
+    void RemoveNodeReaderFence(JobWaitHandle* fence);
+    // Waits for every registered reader.
+    void SyncNodeReaders();
 
     size_t GetNodeCount() const { return m_Nodes.size(); }
     SceneNode* GetNodes() { return m_Nodes.data(); }
@@ -105,6 +116,7 @@ private:
     dynamic_array<AABB> m_Bounds;
     dynamic_array<uint8_t> m_Visibility;
     dynamic_array<int32_t> m_DirtyNodes;
+    dynamic_array<JobWaitHandle*> m_NodeReaderFences;
     int32_t m_PreventRemovalsCount = 0;
     bool m_RebuildRequested = false;
 };

@@ -166,6 +166,9 @@ void CullSpheresByFrustum(const SceneCullingParameters& params, const float* sph
 
 bool IsShadowCasterCandidate(const ShadowCasterCullingParams& params, const SceneNode& node, const AABB& worldAABB)
 {
+    // A node whose removal is pending may point at a renderer already gone.
+    if (node.disabled != 0)
+        return false;
     const BaseRenderer* renderer = node.renderer;
     if (renderer == nullptr || renderer->m_CastShadows == kShadowCastingOff)
         return false;

@@ -23,9 +23,9 @@ constexpr int kMaxRangesPerList = 16;
 constexpr int kRendererTypeCount = GlobalCallbacks::kRendererTypeCount;
 
 // The renderer of a node, or null once its removal is pending: a renderer
-// destroyed or disabled by "OnWillRenderObject" keeps its node (marked
-// disabled) until the scene applies its removals, and is neither read nor
-// drawn after that.
+// destroyed or disabled by "OnBecameVisible" or "OnWillRenderObject" keeps its
+// node (marked disabled) until the scene applies its removals, and is neither
+// read nor drawn after that.
 inline BaseRenderer* LiveRenderer(const SceneNode& node)
 {
     return node.disabled != 0 ? nullptr : node.renderer;
@@ -208,6 +208,36 @@ void ScheduleVisibleListJobs(CullResults& results)
                               &VisibleListCombineJob);
 }
 
+// Renderers removed by the after-culling callbacks (pending from index
+// `firstRemoval` on) leave the per-type lists the jobs built before they were
+// removed; the other lists read each node again. Only pointer values are
+// compared: a destroyed renderer is not read, and no renderer joined the scene
+// since the cull started, so no live renderer can share a removed one's address.
+void DropRemovedRenderers(CullResults& results, const RendererScene& scene, size_t firstRemoval)
+{
+    const dynamic_array<int32_t>& pending = scene.GetPendingRemovals();
+    const SceneNode* nodes = scene.GetNodes();
+    auto removed = [&](const BaseRenderer* renderer) {
+        for (size_t i = firstRemoval; i < pending.size(); ++i)
+            if (nodes[pending[i]].renderer == renderer)
+                return true;
+        return false;
+    };
+    BaseRenderer** renderers = results.rendererTypeRenderers.data();
+    uint32_t kept = 0;
+    for (int type = 0; type < kRendererTypeCount; ++type)
+    {
+        const uint32_t first = results.rendererTypeOffsets[type];
+        const uint32_t end = results.rendererTypeOffsets[type + 1];
+        results.rendererTypeOffsets[type] = kept;
+        for (uint32_t i = first; i < end; ++i)
+            if (!removed(renderers[i]))
+                renderers[kept++] = renderers[i];
+    }
+    results.rendererTypeOffsets[kRendererTypeCount] = kept;
+    results.rendererTypeRenderers.resize_uninitialized(kept);
+}
+
 // The flat array of visible nodes, in list order, with each renderer's
 // current render data; renderers whose transform or bounds changed since
 // they were last read are refreshed first.
@@ -314,12 +344,23 @@ void CullScene(Camera& camera, CullResults& results)
         CullLights(results);
 
     SyncFence(results.sceneCullingFence);
+    // From here scripts run ("OnBecameVisible" in the after-culling callbacks,
+    // then "OnWillRenderObject") while the visible-list jobs read the nodes and
+    // the records point into them: removals stay pending until the frame's
+    // visibility update, and one made while the jobs run waits for them first.
+    RendererScene& scene = GetRendererScene();
+    scene.SetPreventRemovals(true);
+    const size_t removalsBefore = scene.GetPendingRemovals().size();
+    scene.AddNodeReaderFence(&results.visibleListFence);
     const GlobalCallbacks& callbacks = GetGlobalCallbacks();
     const GlobalCallbacks::CullingFinishedList& finished = callbacks.cullingFinished;
     for (size_t i = 0; i < finished.size(); ++i)
         finished[i](results);
 
     SyncFence(results.visibleListFence);
+    scene.RemoveNodeReaderFence(&results.visibleListFence);
+    if (scene.GetPendingRemovals().size() > removalsBefore)
+        DropRemovedRenderers(results, scene, removalsBefore);
     for (int type = 0; type < kRendererTypeCount; ++type)
     {
         const uint32_t first = results.rendererTypeOffsets[type];
@@ -334,6 +375,7 @@ void CullScene(Camera& camera, CullResults& results)
     SendWillRenderObject(results.sources[kDynamicRenderers].nodes, results.willRenderIndices.data(),
                          results.willRenderIndices.size());
     BuildVisibleNodes(results);
+    scene.SetPreventRemovals(false);
 
     if (results.computeLightsAndShadows)
         ScheduleShadowCasterCulling(results);

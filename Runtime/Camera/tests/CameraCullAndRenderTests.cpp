@@ -19,6 +19,7 @@
 #include "Runtime/Camera/RenderLoops/DrawState.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Camera/RenderBufferManager.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
@@ -75,6 +76,10 @@ protected:
             DestroyObjectImmediate(object, 0);
         for (Object* object : m_Assets)
             DestroyObjectImmediate(object, 0);
+        // Removals a cull left pending (the frame's end would apply them)
+        // leave with the test.
+        if (RendererScene* scene = GetRendererScenePtr())
+            scene->ApplyPendingRemovals();
         GetRenderBufferManager().ReleaseAll();
         if (m_OwnsPool)
             CleanupRenderBufferManager();

@@ -225,6 +225,21 @@ TEST(ShadowCasterCulling, CandidatesAndSphere)
     EXPECT_EQ((std::vector<int32_t>{2, 3}), NodeFixture::Kept(list));
 }
 
+// A node whose removal is pending keeps its renderer pointer while the
+// renderer itself may be gone: it casts no shadow and its renderer is not read.
+TEST(ShadowCasterCulling, NodesPendingRemovalAreNoCasters)
+{
+    NodeFixture f(3);
+    f.nodes[1].disabled = 1;
+    f.renderers[1].reset();
+    ShadowCullData data;
+    ShadowCasterCullingParams params;
+    params.shadowCullData = &data;
+    IndexList list = f.All();
+    CullShadowCasters(params, f.nodes.data(), f.bounds.data(), list);
+    EXPECT_EQ((std::vector<int32_t>{0, 2}), NodeFixture::Kept(list));
+}
+
 TEST(ShadowCasterCulling, ShadowRangeWithAndWithoutSphere)
 {
     ShadowCullData data;

@@ -72,6 +72,10 @@ protected:
         for (GameObject* object : m_Objects)
             DestroyObjectImmediate(object, 0);
         DestroyObjectImmediate(m_Mesh, 0);
+        // Removals a cull left pending (the frame's end would apply them)
+        // leave with the test.
+        if (RendererScene* scene = GetRendererScenePtr())
+            scene->ApplyPendingRemovals();
         SetScreenManager(nullptr);
         RenderTextureTest::TearDown();
     }
@@ -288,4 +292,169 @@ TEST_F(SceneCullingTest, RenderersRemovedOrMovedByTheirMessagesAreDroppedOrRefre
     EXPECT_EQ(next, results.visibleNodes.size());
     for (BaseRenderer* renderer : moved)
         EXPECT_FALSE(renderer->m_TransformDirty || renderer->m_BoundsDirty);
+}
+
+namespace
+{
+// What the first quad's became-visible handler does to the others: it runs in
+// the after-culling callbacks, while the visible-list jobs still read the
+// scene's nodes and their renderers.
+struct BecameVisibleAction
+{
+    std::vector<MeshRenderer*> targets;
+    bool destroy = false;
+    bool done = false;
+};
+
+void SwitchOffTargets(void* userData, Object*, int eventKind)
+{
+    BecameVisibleAction& action = *static_cast<BecameVisibleAction*>(userData);
+    if (eventKind != kObjectEventBecameVisible || action.done)
+        return;
+    action.done = true;
+    EXPECT_TRUE(GetRendererScene().AreRemovalsPrevented());
+    for (MeshRenderer* target : action.targets)
+        if (action.destroy)
+            DestroyObjectImmediate(&target->GetGameObject(), 0);
+        else
+            target->SetEnabled(false);
+}
+
+std::vector<BaseRenderer*> s_MeshTypeList;
+void CollectMeshRenderers(BaseRenderer* const* renderers, size_t count, Camera&)
+{
+    s_MeshTypeList.insert(s_MeshTypeList.end(), renderers, renderers + count);
+}
+} // namespace
+
+// Renderers switched off or destroyed by a script hearing "OnBecameVisible"
+// are not drawn in that frame, hear no "OnWillRenderObject" and reach no
+// renderer-type callback; every other renderer is drawn in scene order, and
+// the scene lets go of the nodes when the frame ends.
+TEST_F(SceneCullingTest, RenderersSwitchedOffByBecameVisibleHandlersAreLeftOutOfTheFrame)
+{
+    if (JobQueueExists())
+        GTEST_SKIP() << "a job queue runs already";
+    for (const bool destroy : {false, true})
+    {
+        std::vector<MeshRenderer*> quads;
+        for (int i = 0; i < 1200; ++i)
+            quads.push_back(&AddQuad(Vector3f(float(i % 40) - 20.0f, float(i / 40) - 15.0f, 40.0f)));
+        BecameVisibleAction action;
+        action.destroy = destroy;
+        std::vector<BaseRenderer*> survivors;
+        for (size_t i = 0; i < quads.size(); ++i)
+            if (i % 50 == 7)
+                action.targets.push_back(quads[i]);
+            else
+                survivors.push_back(quads[i]);
+        quads[0]->AddEventCallback(&SwitchOffTargets, &action);
+        if (destroy)
+            for (MeshRenderer* target : action.targets)
+                std::erase(m_Objects, &target->GetGameObject());
+        std::set<BaseRenderer*> heard;
+        GetWillRenderObjectHook() = [&](Renderer& renderer) { heard.insert(&renderer); };
+        s_MeshTypeList.clear();
+        GetGlobalCallbacks().rendererType[kRendererMesh].Register(&CollectMeshRenderers);
+        // Removals an earlier frame left pending leave first.
+        GetRendererScene().EndOfFrameVisibility();
+        const size_t nodesBefore = GetRendererScene().GetNodeCount();
+
+        CreateJobQueue("Scene Culling Test Jobs", "Scene Culling Worker", 8);
+        std::vector<BaseRenderer*> drawn;
+        {
+            CullResults results;
+            Cull(results);
+            for (const VisibleNode& node : results.visibleNodes)
+                drawn.push_back(node.renderer);
+        }
+        DestroyJobQueue();
+        GetGlobalCallbacks().rendererType[kRendererMesh].Unregister(&CollectMeshRenderers);
+        GetWillRenderObjectHook() = nullptr;
+        quads[0]->RemoveEventCallback(&SwitchOffTargets, &action);
+
+        EXPECT_TRUE(action.done) << destroy;
+        EXPECT_EQ(survivors, drawn) << destroy;
+        EXPECT_EQ(std::set<BaseRenderer*>(survivors.begin(), survivors.end()), heard) << destroy;
+        std::sort(survivors.begin(), survivors.end());
+        std::sort(s_MeshTypeList.begin(), s_MeshTypeList.end());
+        EXPECT_EQ(survivors, s_MeshTypeList) << destroy;
+        EXPECT_FALSE(GetRendererScene().AreRemovalsPrevented());
+        GetRendererScene().EndOfFrameVisibility();
+        EXPECT_EQ(nodesBefore + survivors.size(), GetRendererScene().GetNodeCount()) << destroy;
+
+        for (MeshRenderer* quad : quads)
+            if (!destroy || std::find(action.targets.begin(), action.targets.end(), quad) == action.targets.end())
+            {
+                GameObject* object = &quad->GetGameObject();
+                std::erase(m_Objects, object);
+                DestroyObjectImmediate(object, 0);
+            }
+    }
+}
+
+namespace
+{
+// The first quad's became-visible handler gives the other quads a receiver
+// (their nodes take the flag at the next pending update) and culls a second
+// camera, whose culling runs those updates while the first cull's jobs may
+// still read the nodes.
+struct NestedCullAction
+{
+    std::vector<MeshRenderer*> targets;
+    Camera* camera = nullptr;
+    size_t nestedVisible = 0;
+    bool done = false;
+};
+
+void CullAnotherCamera(void* userData, Object*, int eventKind)
+{
+    NestedCullAction& action = *static_cast<NestedCullAction*>(userData);
+    if (eventKind != kObjectEventBecameVisible || action.done)
+        return;
+    action.done = true;
+    for (MeshRenderer* target : action.targets)
+        WillRenderObjectReceiver::AddTo(target->GetGameObject());
+    CullResults results;
+    action.camera->Cull(results);
+    SyncCullResults(results);
+    action.nestedVisible = results.visibleNodes.size();
+}
+} // namespace
+
+TEST_F(SceneCullingTest, ACullInsideABecameVisibleHandlerUpdatesNodesOnlyAfterTheOuterJobs)
+{
+    if (JobQueueExists())
+        GTEST_SKIP() << "a job queue runs already";
+    std::vector<MeshRenderer*> quads;
+    for (int i = 0; i < 1200; ++i)
+        quads.push_back(&AddQuad(Vector3f(float(i % 40) - 20.0f, float(i / 40) - 15.0f, 40.0f), false));
+    GameObject& second = CreateGameObject("Second Camera", "Transform", "Camera", nullptr);
+    m_Objects.push_back(&second);
+    NestedCullAction action;
+    action.camera = static_cast<Camera*>(&second.GetComponentAtIndex(1));
+    action.camera->SetFar(200.0f);
+    for (size_t i = 1; i < quads.size(); i += 3)
+        action.targets.push_back(quads[i]);
+    quads[0]->AddEventCallback(&CullAnotherCamera, &action);
+    std::set<BaseRenderer*> heard;
+    GetWillRenderObjectHook() = [&](Renderer& renderer) { heard.insert(&renderer); };
+
+    CreateJobQueue("Scene Culling Test Jobs", "Scene Culling Worker", 8);
+    size_t drawn = 0;
+    {
+        CullResults results;
+        Cull(results);
+        drawn = results.visibleNodes.size();
+    }
+    DestroyJobQueue();
+    GetWillRenderObjectHook() = nullptr;
+    quads[0]->RemoveEventCallback(&CullAnotherCamera, &action);
+
+    // Both cameras draw every quad, and the receivers added on the way are
+    // heard by the second camera's cull.
+    EXPECT_TRUE(action.done);
+    EXPECT_EQ(quads.size(), drawn);
+    EXPECT_EQ(quads.size(), action.nestedVisible);
+    EXPECT_EQ(std::set<BaseRenderer*>(action.targets.begin(), action.targets.end()), heard);
 }
