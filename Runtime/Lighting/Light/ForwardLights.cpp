@@ -313,11 +313,8 @@ template <bool Lightmapped, class ReadBits>
         const CulledLight* light = base + index;
         // Stored ahead: the slot past the list is free until a light takes it.
         *pixelEnd = light;
-        if ((bits & important) != 0)
-        {
-            ++pixelEnd;
-            return;
-        }
+        // A light is automatic or important, never both: the more common
+        // automatic test goes first.
         if ((bits & kChoiceAuto) != 0 && pixelEnd < pixelLimit)
         {
             if (++pixelEnd == pixelLimit)
@@ -327,13 +324,20 @@ template <bool Lightmapped, class ReadBits>
             }
             return;
         }
+        if ((bits & important) != 0)
+        {
+            ++pixelEnd;
+            return;
+        }
         if constexpr (!Lightmapped)
         {
-            const bool directional = (bits & kChoiceDirectional) != 0;
-            if (!directional && vertexCount < kMaxForwardVertexLights)
+            // Not directional and fewer than four taken (the count is at
+            // most four), in one test.
+            static_assert(kMaxForwardVertexLights == 4, "the count's bit 2 says the vertex lights are full");
+            if (((bits & kChoiceDirectional) | (static_cast<uint32_t>(vertexCount) & 4u)) == 0)
                 vertexList[vertexCount++] = light;
             else if ((bits & kChoiceHasLightData) != 0)
-                FoldChosenLight(node, *light, directional, block.sh, objectSH);
+                FoldChosenLight(node, *light, (bits & kChoiceDirectional) != 0, block.sh, objectSH);
         }
     };
     const LightImportance* c = candidates;
