@@ -261,9 +261,8 @@ template <bool Lightmapped, class ReadBits>
 {
     const uint32_t flags = settings.flags;
     size_t offset;
-    // Room for a faded light listed twice, and for four vertex lights copied
-    // whatever their count.
-    ObjectLightBlock& block = AppendBlock(buffer, count + kMaxForwardVertexLights + 1, offset);
+    // Room for a faded light listed twice.
+    ObjectLightBlock& block = AppendBlock(buffer, count + 1, offset);
     const CulledLight** list = const_cast<const CulledLight**>(block.GetLights());
 
     const BaseRenderer* renderer = node.renderer;
@@ -297,7 +296,7 @@ template <bool Lightmapped, class ReadBits>
     const uint32_t important = allowedPixel >= 0 ? uint32_t(kChoiceImportant) : 0u;
     // The vertex lights from vertex[1]: a faded per-pixel light goes in front
     // of them at vertex[0].
-    const CulledLight* vertex[kMaxForwardVertexLights + 1] = {};
+    const CulledLight* vertex[kMaxForwardVertexLights + 1];
     const CulledLight** vertexList = vertex + 1;
     int vertexCount = 0;
     bool objectSH = false;
@@ -403,14 +402,18 @@ template <bool Lightmapped, class ReadBits>
         if (vertexFade >= 0.0f)
             lastVertexFade = vertexFade;
     }
-    // Four pointers whatever the count, one at a time: the block has room
-    // for them, the slots past the count are rewritten or dropped, and a wide
-    // copy of the slots just written one by one would wait on those stores.
+    // One pointer at a time: a counted loop became a library call, and a
+    // wide copy of the slots just written one by one (what four unconditional
+    // copies compile to) waits on those stores.
     const CulledLight** to = list + pixelCount;
-    to[0] = vertexList[0];
-    to[1] = vertexList[1];
-    to[2] = vertexList[2];
-    to[3] = vertexList[3];
+    if (vertexCount > 0)
+        to[0] = vertexList[0];
+    if (vertexCount > 1)
+        to[1] = vertexList[1];
+    if (vertexCount > 2)
+        to[2] = vertexList[2];
+    if (vertexCount > 3)
+        to[3] = vertexList[3];
 
     if (usesProbes)
     {
