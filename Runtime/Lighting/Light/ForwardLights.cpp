@@ -223,7 +223,7 @@ void EndBlock(dynamic_array<uint8_t>& buffer, size_t offset, const ObjectLightBl
 [[gnu::noinline]] int32_t BuildVertexLitBlock(dynamic_array<uint8_t>& buffer, const LightImportance* candidates,
                                               int candidateCount, const CulledLightSet& lights, bool* shFromObject)
 {
-    const int count = std::min(candidateCount, kMaxVertexLitLights);
+    const int count = std::min(std::max(candidateCount, 0), kMaxVertexLitLights);
     size_t offset;
     ObjectLightBlock& block = AppendBlock(buffer, count, offset);
     const CulledLight** list = const_cast<const CulledLight**>(block.GetLights());
@@ -301,9 +301,10 @@ template <bool Lightmapped, class ReadBits>
     int vertexCount = 0;
     bool objectSH = false;
     // The per-pixel lights end at `pixelEnd`; automatic ones are taken while
-    // it is below `pixelLimit`.
+    // it is below `pixelLimit`. A limit past the block's count + 1 slots is
+    // never reached: it is held at their end.
     const CulledLight** pixelEnd = list;
-    const CulledLight** const pixelLimit = allowedPixel > 0 ? list + allowedPixel : list;
+    const CulledLight** const pixelLimit = list + std::min(std::max(allowedPixel, 0), count + 1);
     // The automatic per-pixel light that fills the allowed count fades out,
     // its fade made as soon as it is found.
     int g = -1;
@@ -486,7 +487,9 @@ int32_t BuildObjectLightBlock(dynamic_array<uint8_t>& buffer, const LightImporta
 {
     if ((settings.flags & kForwardLightsVertexLit) != 0)
         return BuildVertexLitBlock(buffer, candidates, candidateCount, lights, shFromObject);
-    if (node.litByOffscreenLight != 0 && candidateCount > 0)
+    if (candidateCount <= 0)
+        return BuildLitBlockFor(buffer, candidates, 0, lights, node, settings, shFromObject);
+    if (node.litByOffscreenLight != 0)
         return BuildOnScreenBlock(buffer, candidates, candidateCount, lights, node, settings, shFromObject);
     return BuildLitBlockFor(buffer, candidates, candidateCount, lights, node, settings, shFromObject);
 }

@@ -504,6 +504,25 @@ TEST(ForwardLightBlock, BlocksFollowTheChoiceRulesBitForBit)
     }
 }
 
+// A count below zero reads no candidate: an empty block, lit or vertex-lit.
+TEST(ForwardLightBlock, ANegativeCountGivesAnEmptyBlock)
+{
+    LightSetFixture lights({{kLightPoint, 0, 0.9f}});
+    VisibleNode node;
+    for (uint32_t flags : {0u, uint32_t(kForwardLightsVertexLit)})
+    {
+        SCOPED_TRACE(flags);
+        ForwardLightSettings settings;
+        settings.flags = flags;
+        settings.pixelLightCount = 4;
+        dynamic_array<uint8_t> buffer;
+        const int32_t offset = BuildObjectLightBlock(buffer, lights.candidates.data(), -3, lights.set, node, settings);
+        EXPECT_EQ(0, BlockAt(buffer, offset).pixelLightCount);
+        EXPECT_EQ(0, BlockAt(buffer, offset).vertexLightCount);
+        EXPECT_EQ(static_cast<size_t>(offset) + sizeof(ObjectLightBlock), buffer.size());
+    }
+}
+
 TEST(ForwardLightBlock, ChoiceBitsOfARecord)
 {
     SharedLightData data;
