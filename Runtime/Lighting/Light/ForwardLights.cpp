@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/RenderNodeHelpers.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
@@ -82,9 +86,16 @@ void SetVector(GfxDevice& device, int slot, const Vector4f& value)
         device.GetBuiltinParamValues().vectors[slot] = value;
 }
 
+// A NaN stays NaN. Without branches where it can: the fades clamp a
+// quotient just made.
 float Clamp01(float x)
 {
+#if defined(__SSE2__)
+    // The constant first: max gives (0 > x ? 0 : x), min (1 < y ? 1 : y).
+    return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(1.0f), _mm_max_ss(_mm_set_ss(0.0f), _mm_set_ss(x))));
+#else
     return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
+#endif
 }
 
 // (score[i] - score[i+1]) / (score[i-1] - score[i+1] + 0.001) clamped, or -1
@@ -177,117 +188,201 @@ void GetRendererProbeSH(const VisibleNode& node, SphericalHarmonicsL2& out)
 
 namespace
 {
-// The non-vertex-lit choice of one block (steps kept in locals; the caller
-// writes the header).
-struct BlockChoice
-{
-    const CulledLight* mainLight = nullptr;
-    int pixelCount = 0;
-    int vertexCount = 0;
-    float lastPixelFade = 1.0f;
-    float lastVertexFade = 1.0f;
-    bool objectSH = false;
-};
-
 // The choice bits of a light by its index: from the set's classification,
 // or from the record when the set has none.
 struct ClassifiedBits
 {
     const uint8_t* bits;
+    explicit ClassifiedBits(const CulledLightSet& lights) : bits(lights.choiceBits.data()) {}
     uint32_t operator()(const CulledLight*, int index) const { return bits[index]; }
 };
 struct RecordBits
 {
+    explicit RecordBits(const CulledLightSet&) {}
     uint32_t operator()(const CulledLight* light, int) const { return ClassifyCulledLight(*light); }
 };
 
-template <class ReadBits>
-void ChooseLights(const LightImportance* candidates, int count, const CulledLightSet& lights, const VisibleNode& node,
-                  const ForwardLightSettings& settings, bool usesProbes, const CulledLight** list,
-                  SphericalHarmonicsL2& sh, BlockChoice& out, ReadBits readBits)
+// Offset of the next block in the buffer, made room for with `lights` light
+// pointers.
+ObjectLightBlock& AppendBlock(dynamic_array<uint8_t>& buffer, int lights, size_t& offset)
+{
+    offset = (buffer.size() + 7) & ~size_t(7);
+    buffer.resize_uninitialized(offset + sizeof(ObjectLightBlock) + sizeof(const CulledLight*) * static_cast<size_t>(lights),
+                                true);
+    return *reinterpret_cast<ObjectLightBlock*>(buffer.data() + offset);
+}
+
+// The buffer ends after the block's lights.
+void EndBlock(dynamic_array<uint8_t>& buffer, size_t offset, const ObjectLightBlock& block)
+{
+    buffer.resize_uninitialized(offset + sizeof(ObjectLightBlock) +
+                                sizeof(const CulledLight*) * static_cast<size_t>(block.pixelLightCount + block.vertexLightCount));
+}
+
+// The legacy vertex-lit path: the first lights, in order, per vertex.
+[[gnu::noinline]] int32_t BuildVertexLitBlock(dynamic_array<uint8_t>& buffer, const LightImportance* candidates,
+                                              int candidateCount, const CulledLightSet& lights, bool* shFromObject)
+{
+    const int count = std::min(std::max(candidateCount, 0), kMaxVertexLitLights);
+    size_t offset;
+    ObjectLightBlock& block = AppendBlock(buffer, count, offset);
+    const CulledLight** list = const_cast<const CulledLight**>(block.GetLights());
+    block.sh.SetZero();
+    for (int j = 0; j < count; ++j)
+        list[j] = &lights.lights[static_cast<size_t>(candidates[j].index)];
+    block.mainLight = nullptr;
+    block.pixelLightCount = 0;
+    block.vertexLightCount = count;
+    block.lastPixelLightFade = 1.0f;
+    block.lastVertexLightFade = 1.0f;
+    EndBlock(buffer, offset, block);
+    if (shFromObject != nullptr)
+        *shFromObject = false;
+    return static_cast<int32_t>(offset);
+}
+
+// A light that takes neither the pixel nor the vertex path goes into the
+// SH. Out of line: most objects fold none in, and the choice loop keeps its
+// values in registers without this call's.
+[[gnu::noinline]] void FoldChosenLight(const VisibleNode& node, const CulledLight& light, bool directional,
+                                      SphericalHarmonicsL2& sh, bool& objectSH)
+{
+    AddLightToObjectSH(node, *light.lightData, sh, 1.0f);
+    objectSH = objectSH || !directional;
+}
+
+// One object's block from its on-screen candidates. One instance per
+// lightmapping and per source of the choice bits, each with its own
+// registers.
+template <bool Lightmapped, class ReadBits>
+[[gnu::noinline]] int32_t BuildLitBlock(dynamic_array<uint8_t>& buffer, const LightImportance* candidates, int count,
+                                        const CulledLightSet& lights, const VisibleNode& node,
+                                        const ForwardLightSettings& settings, bool* shFromObject)
 {
     const uint32_t flags = settings.flags;
-    const bool lightmapped = (flags & kForwardLightsLightmapped) != 0;
-    const CulledLight* const base = lights.lights.data();
+    size_t offset;
+    // Room for a faded light listed twice.
+    ObjectLightBlock& block = AppendBlock(buffer, count + 1, offset);
+    const CulledLight** list = const_cast<const CulledLight**>(block.GetLights());
+
     const BaseRenderer* renderer = node.renderer;
-    const CulledLight* first = lights.lights.empty() ? nullptr : base;
+    // Only usages 1 and 2 can take probes.
+    const bool usesProbes = renderer != nullptr && static_cast<uint32_t>(renderer->m_LightProbeUsage - 1) < 2u &&
+                            ShouldUseLightProbes(*renderer, (flags & kForwardLightsProbeTetrahedra) != 0,
+                                                 (flags & kForwardLightsProbes) != 0);
+    if (usesProbes)
+        block.sh.SetZero();
+    else
+        std::memcpy(block.sh.sh, settings.ambientSH.sh, sizeof(block.sh.sh));
+
+    const ReadBits readBits(lights);
+    const CulledLight* const base = lights.lights.data();
     const CulledLight* mainLight = nullptr;
-    if (lights.hasMainLight && first != nullptr && !first->hasCookie &&
-        !(usesProbes && first->lightmapState == kLightmapStateMixed))
+    if (lights.hasMainLight && !lights.lights.empty() && !base->hasCookie &&
+        !(usesProbes && base->lightmapState == kLightmapStateMixed))
     {
         // A light that lights every layer needs no layer of the renderer.
-        const uint32_t mask = first->cullingMask;
+        const uint32_t mask = base->cullingMask;
         if (mask == 0xFFFFFFFFu || (mask & (renderer != nullptr ? 1u << (renderer->GetLayer() & 31) : 1u)) != 0)
-            mainLight = first;
+            mainLight = base;
     }
 
     // Without per-pixel lights no light takes the pixel path.
     const int allowedPixel = (flags & kForwardLightsNoPixelLights) == 0 ? settings.pixelLightCount : -1;
-    const bool pixelAllowed = allowedPixel >= 0;
     // A realtime light on a lightmapped object is neither skipped as the main
     // light nor taken as one.
-    const uint32_t realtimeOnLightmap = lightmapped ? uint32_t(kChoiceRealtime) : 0u;
-    const uint32_t mainTest = kChoiceNotImportant | kChoiceDirectional | kChoiceCookie | realtimeOnLightmap;
-    const uint32_t important = pixelAllowed ? uint32_t(kChoiceImportant) : 0u;
+    constexpr uint32_t realtimeOnLightmap = Lightmapped ? uint32_t(kChoiceRealtime) : 0u;
+    constexpr uint32_t mainTest = kChoiceNotImportant | kChoiceDirectional | kChoiceCookie | realtimeOnLightmap;
+    const uint32_t important = allowedPixel >= 0 ? uint32_t(kChoiceImportant) : 0u;
     // The vertex lights from vertex[1]: a faded per-pixel light goes in front
     // of them at vertex[0].
     const CulledLight* vertex[kMaxForwardVertexLights + 1];
     const CulledLight** vertexList = vertex + 1;
-    int pixelCount = 0;
     int vertexCount = 0;
+    bool objectSH = false;
+    // The per-pixel lights end at `pixelEnd`; automatic ones are taken while
+    // it is below `pixelLimit`. A limit past the block's count + 1 slots is
+    // never reached: it is held at their end.
+    const CulledLight** pixelEnd = list;
+    const CulledLight** const pixelLimit = list + std::min(std::max(allowedPixel, 0), count + 1);
+    // The automatic per-pixel light that fills the allowed count fades out,
+    // its fade made as soon as it is found.
     int g = -1;
-    for (int j = 0; j < count; ++j)
-    {
-        const int index = candidates[j].index;
+    float pixelFade = -1.0f;
+    const auto take = [&](const LightImportance* c, int index, uint32_t bits) {
         const CulledLight* light = base + index;
-        const uint32_t bits = readBits(light, index);
-        if (mainLight != nullptr)
-        {
-            if (light == first && (bits & realtimeOnLightmap) == 0)
-                continue;
-        }
-        else if ((bits & mainTest) == kChoiceDirectional)
-        {
-            mainLight = light;
-            continue;
-        }
         // Stored ahead: the slot past the list is free until a light takes it.
-        list[pixelCount] = light;
-        const bool forced = (bits & important) != 0;
-        if (forced || ((bits & kChoiceAuto) != 0 && pixelCount < allowedPixel))
+        *pixelEnd = light;
+        // A light is automatic or important, never both: the more common
+        // automatic test goes first.
+        if ((bits & kChoiceAuto) != 0 && pixelEnd < pixelLimit)
         {
-            ++pixelCount;
-            if (!forced && pixelCount == allowedPixel)
-                g = j;
-            continue;
+            if (++pixelEnd == pixelLimit)
+            {
+                g = static_cast<int>(c - candidates);
+                pixelFade = NeighbourFade(candidates, count, g);
+            }
+            return;
         }
-        if (lightmapped)
-            continue;
-        const bool directional = (bits & kChoiceDirectional) != 0;
-        if (!directional && vertexCount < kMaxForwardVertexLights)
-            vertexList[vertexCount++] = light;
-        else if ((bits & kChoiceHasLightData) != 0)
+        if ((bits & important) != 0)
         {
-            AddLightToObjectSH(node, *light->lightData, sh, 1.0f);
-            out.objectSH = out.objectSH || !directional;
+            ++pixelEnd;
+            return;
+        }
+        if constexpr (!Lightmapped)
+        {
+            // Not directional and fewer than four taken (the count is at
+            // most four), in one test.
+            static_assert(kMaxForwardVertexLights == 4, "the count's bit 2 says the vertex lights are full");
+            if (((bits & kChoiceDirectional) | (static_cast<uint32_t>(vertexCount) & 4u)) == 0)
+                vertexList[vertexCount++] = light;
+            else if ((bits & kChoiceHasLightData) != 0)
+                FoldChosenLight(node, *light, (bits & kChoiceDirectional) != 0, block.sh, objectSH);
+        }
+    };
+    const LightImportance* c = candidates;
+    const LightImportance* const end = candidates + count;
+    if (mainLight == nullptr)
+    {
+        for (; c != end; ++c)
+        {
+            const int index = c->index;
+            const uint32_t bits = readBits(base + index, index);
+            if ((bits & mainTest) == kChoiceDirectional)
+            {
+                mainLight = base + index;
+                ++c;
+                break;
+            }
+            take(c, index, bits);
         }
     }
+    // With a main light, the set's first light (index 0) is skipped.
+    for (; c != end; ++c)
+    {
+        const int index = c->index;
+        const uint32_t bits = readBits(base + index, index);
+        if (index == 0 && (bits & realtimeOnLightmap) == 0)
+            continue;
+        take(c, index, bits);
+    }
+    const int pixelCount = static_cast<int>(pixelEnd - list);
 
     // The last per-pixel light fades out; below the cut it fades in on the
     // cheaper path.
     int k = pixelCount + vertexCount - 1;
-    const float pixelFade = NeighbourFade(candidates, count, g);
+    float lastPixelFade = 1.0f;
     if (pixelFade >= 0.0f)
     {
-        out.lastPixelFade = pixelFade;
-        const int fadedIndex = candidates[g].index;
-        const CulledLight* faded = base + fadedIndex;
-        if (!lightmapped)
+        lastPixelFade = pixelFade;
+        if constexpr (!Lightmapped)
         {
+            const int fadedIndex = candidates[g].index;
+            const CulledLight* faded = base + fadedIndex;
             if ((readBits(faded, fadedIndex) & kChoiceDirectional) != 0)
             {
                 if (faded->lightData != nullptr)
-                    AddLightToObjectSH(node, *faded->lightData, sh, 1.0f - pixelFade);
+                    AddLightToObjectSH(node, *faded->lightData, block.sh, 1.0f - pixelFade);
             }
             else
             {
@@ -301,13 +396,16 @@ void ChooseLights(const LightImportance* candidates, int count, const CulledLigh
             }
         }
     }
+    float lastVertexFade = 1.0f;
     if (vertexCount > 0)
     {
         const float vertexFade = NeighbourFade(candidates, count, k);
-        out.lastVertexFade = vertexFade >= 0.0f ? vertexFade : 1.0f;
+        if (vertexFade >= 0.0f)
+            lastVertexFade = vertexFade;
     }
     // One pointer at a time: a counted loop became a library call, and a
-    // wide copy of the slots just written one by one waits on those stores.
+    // wide copy of the slots just written one by one (what four unconditional
+    // copies compile to) waits on those stores.
     const CulledLight** to = list + pixelCount;
     if (vertexCount > 0)
         to[0] = vertexList[0];
@@ -317,105 +415,83 @@ void ChooseLights(const LightImportance* candidates, int count, const CulledLigh
         to[2] = vertexList[2];
     if (vertexCount > 3)
         to[3] = vertexList[3];
-    out.mainLight = mainLight;
-    out.pixelCount = pixelCount;
-    out.vertexCount = vertexCount;
+
+    if (usesProbes)
+    {
+        SphericalHarmonicsL2 probe;
+        GetRendererProbeSH(node, probe);
+        block.sh.Add(probe);
+        objectSH = true;
+    }
+    block.mainLight = mainLight;
+    block.pixelLightCount = pixelCount;
+    block.vertexLightCount = vertexCount;
+    block.lastPixelLightFade = lastPixelFade;
+    block.lastVertexLightFade = lastVertexFade;
+    EndBlock(buffer, offset, block);
+    if (shFromObject != nullptr)
+        *shFromObject = objectSH;
+    return static_cast<int32_t>(offset);
+}
+
+int32_t BuildLitBlockFor(dynamic_array<uint8_t>& buffer, const LightImportance* candidates, int count,
+                         const CulledLightSet& lights, const VisibleNode& node, const ForwardLightSettings& settings,
+                         bool* shFromObject)
+{
+    const bool lightmapped = (settings.flags & kForwardLightsLightmapped) != 0;
+    if (lights.choiceBits.size() == lights.lights.size())
+        return lightmapped
+                   ? BuildLitBlock<true, ClassifiedBits>(buffer, candidates, count, lights, node, settings, shFromObject)
+                   : BuildLitBlock<false, ClassifiedBits>(buffer, candidates, count, lights, node, settings, shFromObject);
+    return lightmapped ? BuildLitBlock<true, RecordBits>(buffer, candidates, count, lights, node, settings, shFromObject)
+                       : BuildLitBlock<false, RecordBits>(buffer, candidates, count, lights, node, settings, shFromObject);
 }
 
 // Lists up to this long are filtered on the stack.
 constexpr int kStackCandidates = 32;
+
+// Off-screen lights light nothing here; only lists that hold some are
+// copied, without them.
+[[gnu::noinline]] int32_t BuildOnScreenBlock(dynamic_array<uint8_t>& buffer, const LightImportance* candidates,
+                                             int count, const CulledLightSet& lights, const VisibleNode& node,
+                                             const ForwardLightSettings& settings, bool* shFromObject)
+{
+    LightImportance stack[kStackCandidates];
+    dynamic_array<LightImportance> heap(kMemTempAlloc);
+    LightImportance* onScreen = stack;
+    if (count > kStackCandidates)
+    {
+        heap.resize_uninitialized(static_cast<size_t>(count));
+        onScreen = heap.data();
+    }
+    int kept = 0;
+    if (lights.choiceBits.size() == lights.lights.size())
+    {
+        for (int j = 0; j < count; ++j)
+            if ((lights.choiceBits[static_cast<size_t>(candidates[j].index)] & kChoiceOnScreen) != 0)
+                onScreen[kept++] = candidates[j];
+    }
+    else
+    {
+        for (int j = 0; j < count; ++j)
+            if (lights.lights[static_cast<size_t>(candidates[j].index)].onScreen)
+                onScreen[kept++] = candidates[j];
+    }
+    return BuildLitBlockFor(buffer, onScreen, kept, lights, node, settings, shFromObject);
+}
 } // namespace
 
 int32_t BuildObjectLightBlock(dynamic_array<uint8_t>& buffer, const LightImportance* candidates, int candidateCount,
                               const CulledLightSet& lights, const VisibleNode& node,
                               const ForwardLightSettings& settings, bool* shFromObject)
 {
-    const uint32_t flags = settings.flags;
-    const bool vertexLit = (flags & kForwardLightsVertexLit) != 0;
-
-    const size_t offset = (buffer.size() + 7) & ~size_t(7);
-    // Room for a faded light listed twice.
-    const int maxLights = vertexLit ? std::min(candidateCount, kMaxVertexLitLights) : candidateCount + 1;
-    buffer.resize_uninitialized(offset + sizeof(ObjectLightBlock) + sizeof(const CulledLight*) * static_cast<size_t>(maxLights),
-                                true);
-    ObjectLightBlock& block = *reinterpret_cast<ObjectLightBlock*>(buffer.data() + offset);
-    const CulledLight** list = const_cast<const CulledLight**>(block.GetLights());
-    BlockChoice choice;
-
-    if (vertexLit)
-    {
-        block.sh.SetZero();
-        for (int j = 0; j < maxLights; ++j)
-            list[j] = &lights.lights[static_cast<size_t>(candidates[j].index)];
-        choice.vertexCount = maxLights;
-    }
-    else
-    {
-        const BaseRenderer* renderer = node.renderer;
-        // Only usages 1 and 2 can take probes.
-        const bool usesProbes =
-            renderer != nullptr && static_cast<uint32_t>(renderer->m_LightProbeUsage - 1) < 2u &&
-            ShouldUseLightProbes(*renderer, (flags & kForwardLightsProbeTetrahedra) != 0,
-                                 (flags & kForwardLightsProbes) != 0);
-        if (usesProbes)
-            block.sh.SetZero();
-        else
-            std::memcpy(block.sh.sh, settings.ambientSH.sh, sizeof(block.sh.sh));
-        const bool classified = lights.choiceBits.size() == lights.lights.size();
-        LightImportance stack[kStackCandidates];
-        dynamic_array<LightImportance> heap(kMemTempAlloc);
-        if (node.litByOffscreenLight != 0 && candidateCount > 0)
-        {
-            // Off-screen lights light nothing here; only lists that hold some
-            // are copied.
-            LightImportance* onScreen = stack;
-            if (candidateCount > kStackCandidates)
-            {
-                heap.resize_uninitialized(static_cast<size_t>(candidateCount));
-                onScreen = heap.data();
-            }
-            int kept = 0;
-            if (classified)
-            {
-                for (int j = 0; j < candidateCount; ++j)
-                    if ((lights.choiceBits[static_cast<size_t>(candidates[j].index)] & kChoiceOnScreen) != 0)
-                        onScreen[kept++] = candidates[j];
-            }
-            else
-            {
-                for (int j = 0; j < candidateCount; ++j)
-                    if (lights.lights[static_cast<size_t>(candidates[j].index)].onScreen)
-                        onScreen[kept++] = candidates[j];
-            }
-            candidates = onScreen;
-            candidateCount = kept;
-        }
-        if (classified)
-            ChooseLights(candidates, candidateCount, lights, node, settings, usesProbes, list, block.sh, choice,
-                         ClassifiedBits{lights.choiceBits.data()});
-        else
-            ChooseLights(candidates, candidateCount, lights, node, settings, usesProbes, list, block.sh, choice,
-                         RecordBits());
-
-        if (usesProbes)
-        {
-            SphericalHarmonicsL2 probe;
-            GetRendererProbeSH(node, probe);
-            block.sh.Add(probe);
-            choice.objectSH = true;
-        }
-    }
-
-    block.mainLight = choice.mainLight;
-    block.pixelLightCount = choice.pixelCount;
-    block.vertexLightCount = choice.vertexCount;
-    block.lastPixelLightFade = choice.lastPixelFade;
-    block.lastVertexLightFade = choice.lastVertexFade;
-    buffer.resize_uninitialized(offset + sizeof(ObjectLightBlock) +
-                                sizeof(const CulledLight*) * static_cast<size_t>(choice.pixelCount + choice.vertexCount));
-    if (shFromObject != nullptr)
-        *shFromObject = choice.objectSH;
-    return static_cast<int32_t>(offset);
+    if ((settings.flags & kForwardLightsVertexLit) != 0)
+        return BuildVertexLitBlock(buffer, candidates, candidateCount, lights, shFromObject);
+    if (candidateCount <= 0)
+        return BuildLitBlockFor(buffer, candidates, 0, lights, node, settings, shFromObject);
+    if (node.litByOffscreenLight != 0)
+        return BuildOnScreenBlock(buffer, candidates, candidateCount, lights, node, settings, shFromObject);
+    return BuildLitBlockFor(buffer, candidates, candidateCount, lights, node, settings, shFromObject);
 }
 
 void SetLightKeywords(const SharedLightData& light, ShaderKeywordSet& keywords)

@@ -2,6 +2,7 @@
 // constants of the forward and vertex-lit passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -325,6 +326,201 @@ TEST(ForwardLightBlock, ClassifiedLightsGiveTheBlocksOfTheRecords)
         ++compared;
     }
     EXPECT_EQ(400, compared);
+}
+
+// The choice rules read directly, one candidate after another, for the
+// comparison below.
+struct DirectBlock
+{
+    const CulledLight* mainLight = nullptr;
+    std::vector<const CulledLight*> pixel, vertex;
+    float lastPixelFade = 1.0f;
+    float lastVertexFade = 1.0f;
+    SphericalHarmonicsL2 sh;
+    bool objectSH = false;
+};
+
+float DirectFade(const std::vector<LightImportance>& c, int i)
+{
+    const int count = static_cast<int>(c.size());
+    if (i < 1 || i >= count - 1 || !(c[i - 1].importance - c[i + 1].importance < 1000.0f))
+        return -1.0f;
+    const float w = (c[i].importance - c[i + 1].importance) / (c[i - 1].importance - c[i + 1].importance + 0.001f);
+    return w < 0.0f ? 0.0f : (w > 1.0f ? 1.0f : w);
+}
+
+DirectBlock BuildDirectBlock(std::vector<LightImportance> c, const CulledLightSet& set, const VisibleNode& node,
+                             const ForwardLightSettings& settings)
+{
+    DirectBlock out;
+    std::memcpy(out.sh.sh, settings.ambientSH.sh, sizeof(out.sh.sh));
+    if (node.litByOffscreenLight != 0)
+        c.erase(std::remove_if(c.begin(), c.end(),
+                               [&](const LightImportance& l) { return !set.lights[static_cast<size_t>(l.index)].onScreen; }),
+                c.end());
+    const CulledLight* first = set.lights.empty() ? nullptr : &set.lights[0];
+    if (set.hasMainLight && first != nullptr && !first->hasCookie &&
+        (first->cullingMask == 0xFFFFFFFFu || (first->cullingMask & 1u) != 0))
+        out.mainLight = first;
+    const bool lightmapped = (settings.flags & kForwardLightsLightmapped) != 0;
+    const int allowed = (settings.flags & kForwardLightsNoPixelLights) != 0 ? -1 : settings.pixelLightCount;
+    int g = -1;
+    for (size_t j = 0; j < c.size(); ++j)
+    {
+        const CulledLight* light = &set.lights[static_cast<size_t>(c[j].index)];
+        const bool realtimeOnLightmap = lightmapped && light->lightmapState == kLightmapStateRealtime;
+        const bool directional = light->type == kLightDirectional;
+        if (out.mainLight != nullptr)
+        {
+            if (light == first && !realtimeOnLightmap)
+                continue;
+        }
+        else if (light->renderMode != 2 && directional && !light->hasCookie && !realtimeOnLightmap)
+        {
+            out.mainLight = light;
+            continue;
+        }
+        const int pixelCount = static_cast<int>(out.pixel.size());
+        if ((light->renderMode == 1 && allowed >= 0) || (light->renderMode == 0 && pixelCount < allowed))
+        {
+            out.pixel.push_back(light);
+            if (light->renderMode != 1 && pixelCount + 1 == allowed)
+                g = static_cast<int>(j);
+        }
+        else if (lightmapped)
+            continue;
+        else if (!directional && out.vertex.size() < 4)
+            out.vertex.push_back(light);
+        else if (light->lightData != nullptr)
+        {
+            AddLightToObjectSH(node, *light->lightData, out.sh, 1.0f);
+            out.objectSH = out.objectSH || !directional;
+        }
+    }
+    int k = static_cast<int>(out.pixel.size() + out.vertex.size()) - 1;
+    const float w = DirectFade(c, g);
+    if (w >= 0.0f)
+    {
+        out.lastPixelFade = w;
+        const CulledLight* faded = &set.lights[static_cast<size_t>(c[static_cast<size_t>(g)].index)];
+        if (!lightmapped && faded->type == kLightDirectional)
+        {
+            if (faded->lightData != nullptr)
+                AddLightToObjectSH(node, *faded->lightData, out.sh, 1.0f - w);
+        }
+        else if (!lightmapped)
+        {
+            out.vertex.insert(out.vertex.begin(), out.pixel.back());
+            if (out.vertex.size() > 4)
+            {
+                out.vertex.resize(4);
+                --k;
+            }
+        }
+    }
+    if (!out.vertex.empty())
+    {
+        const float v = DirectFade(c, k);
+        out.lastVertexFade = v >= 0.0f ? v : 1.0f;
+    }
+    return out;
+}
+
+bool SameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof(float)) == 0;
+}
+
+// Random lists of up to 40 candidates (past the on-stack filter) over every
+// flag mix, with and without choice bits: the blocks are the direct
+// reading's, bit for bit.
+TEST(ForwardLightBlock, BlocksFollowTheChoiceRulesBitForBit)
+{
+    std::mt19937 random(111);
+    std::uniform_int_distribution<int> pick(0, 1023);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const uint32_t kFlags[] = {0u, kForwardLightsLightmapped, kForwardLightsNoPixelLights,
+                               kForwardLightsLightmapped | kForwardLightsNoPixelLights};
+    const int kTypes[] = {kLightDirectional, kLightPoint, kLightSpot, kLightArea};
+    for (int round = 0; round < 600; ++round)
+    {
+        SCOPED_TRACE(round);
+        const int count = pick(random) % 41;
+        std::vector<LightDesc> descs;
+        for (int i = 0; i < count; ++i)
+            descs.push_back(LightDesc{kTypes[pick(random) % 4], pick(random) % 4, 0.0f, pick(random) % 6 == 0});
+        LightSetFixture lights(descs);
+        // The candidates in any order of the lights, scores descending, with
+        // render-mode gaps now and then.
+        std::vector<int> order(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            order[static_cast<size_t>(i)] = i;
+        std::shuffle(order.begin(), order.end(), random);
+        float score = 3000.0f;
+        for (int i = 0; i < count; ++i)
+        {
+            score -= pick(random) % 7 == 0 ? 1000.0f : 0.02f + 0.3f * unit(random);
+            lights.candidates[static_cast<size_t>(i)] = LightImportance{order[static_cast<size_t>(i)], score};
+        }
+        for (CulledLight& light : lights.set.lights)
+        {
+            light.lightmapState = pick(random) % 3;
+            light.onScreen = pick(random) % 4 != 0;
+            light.cullingMask = pick(random) % 5 == 0 ? 0u : 0xFFFFFFFFu;
+            if (pick(random) % 8 == 0)
+                light.lightData = nullptr;
+        }
+        lights.set.hasMainLight = pick(random) % 2 == 0;
+        if (pick(random) % 2 == 0)
+            ClassifyCulledLights(lights.set);
+        VisibleNode node;
+        node.transformInfo.worldAABB = AABB(Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f));
+        node.transformInfo.localAABB = node.transformInfo.worldAABB;
+        node.litByOffscreenLight = pick(random) % 2 == 0 ? 1 : 0;
+        ForwardLightSettings settings;
+        settings.flags = kFlags[pick(random) % 4];
+        settings.pixelLightCount = pick(random) % 6;
+        settings.ambientSH.AddAmbientLight(ColorRGBA(0.2f, 0.3f, 0.4f, 1.0f));
+
+        const DirectBlock expected = BuildDirectBlock(lights.candidates, lights.set, node, settings);
+        dynamic_array<uint8_t> buffer;
+        bool shFromObject = false;
+        const int32_t offset =
+            BuildObjectLightBlock(buffer, lights.candidates.data(), count, lights.set, node, settings, &shFromObject);
+        const ObjectLightBlock& block = BlockAt(buffer, offset);
+        EXPECT_EQ(expected.mainLight, block.mainLight);
+        const std::vector<const CulledLight*> pixel(block.GetPixelLights(),
+                                                    block.GetPixelLights() + block.pixelLightCount);
+        const std::vector<const CulledLight*> vertex(block.GetVertexLights(),
+                                                     block.GetVertexLights() + block.vertexLightCount);
+        EXPECT_EQ(expected.pixel, pixel);
+        EXPECT_EQ(expected.vertex, vertex);
+        EXPECT_TRUE(SameBits(expected.lastPixelFade, block.lastPixelLightFade));
+        EXPECT_TRUE(SameBits(expected.lastVertexFade, block.lastVertexLightFade));
+        EXPECT_EQ(0, std::memcmp(expected.sh.sh, block.sh.sh, sizeof(block.sh.sh)));
+        EXPECT_EQ(expected.objectSH, shFromObject);
+        EXPECT_EQ(buffer.size(),
+                  static_cast<size_t>(offset) + sizeof(ObjectLightBlock) + sizeof(void*) * (pixel.size() + vertex.size()));
+    }
+}
+
+// A count below zero reads no candidate: an empty block, lit or vertex-lit.
+TEST(ForwardLightBlock, ANegativeCountGivesAnEmptyBlock)
+{
+    LightSetFixture lights({{kLightPoint, 0, 0.9f}});
+    VisibleNode node;
+    for (uint32_t flags : {0u, uint32_t(kForwardLightsVertexLit)})
+    {
+        SCOPED_TRACE(flags);
+        ForwardLightSettings settings;
+        settings.flags = flags;
+        settings.pixelLightCount = 4;
+        dynamic_array<uint8_t> buffer;
+        const int32_t offset = BuildObjectLightBlock(buffer, lights.candidates.data(), -3, lights.set, node, settings);
+        EXPECT_EQ(0, BlockAt(buffer, offset).pixelLightCount);
+        EXPECT_EQ(0, BlockAt(buffer, offset).vertexLightCount);
+        EXPECT_EQ(static_cast<size_t>(offset) + sizeof(ObjectLightBlock), buffer.size());
+    }
 }
 
 TEST(ForwardLightBlock, ChoiceBitsOfARecord)
