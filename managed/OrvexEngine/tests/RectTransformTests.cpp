@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -108,24 +110,63 @@ TEST_F(RectTransformTest, WorldCornersAreTheLocalCornersEachThroughTransformPoin
         *static_cast<::RectTransform*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(rect)));
     ASSERT_TRUE(native.SetParent(&parent, ::Transform::kLocalPositionStays));
     ASSERT_TRUE(parent.SetParent(&top, ::Transform::kLocalPositionStays));
-    top.SetLocalScale(Vector3f(1.25f, 1.25f, 1.0f));
-    parent.SetLocalPosition(Vector3f(3.5f, -7.25f, 2.0f));
-    parent.SetLocalRotationNormalized(Quaternionf(0.1f, 0.3f, -0.2f, 0.9f));
-    parent.SetLocalScale(Vector3f(1.5f, 0.75f, -2.0f));
-    native.SetLocalRotationNormalized(Quaternionf(0.0f, 0.0f, 0.38268343f, 0.92387953f));
-    native.SetLocalScale(Vector3f(0.3f, 1.7f, 1.0f));
 
-    Ref<zembla::Array<Vector3>> local = zembla::Array<Vector3>::New(4);
-    Ref<zembla::Array<Vector3>> world = zembla::Array<Vector3>::New(4);
-    rect->GetLocalCorners(local);
-    rect->GetWorldCorners(world);
-    for (int32_t i = 0; i < 4; ++i)
+    const float inf = std::numeric_limits<float>::infinity();
+    const Quaternionf unit(0.0f, 0.0f, 0.0f, 1.0f);
+    const Vector3f one(1.0f, 1.0f, 1.0f);
+    // Each level's local rotation and scale (the child's and the parent's),
+    // and the parent's position.
+    struct Case
     {
-        const Vector3 expected = rect->TransformPoint(local->Data()[i]);
-        EXPECT_EQ(expected.x, world->Data()[i].x) << i;
-        EXPECT_EQ(expected.y, world->Data()[i].y) << i;
-        EXPECT_EQ(expected.z, world->Data()[i].z) << i;
+        const char* name;
+        Quaternionf childRotation;
+        Vector3f childScale;
+        Quaternionf parentRotation;
+        Vector3f parentScale;
+        Vector3f parentPosition;
+        Vector3f topScale;
+    };
+    const Case cases[] = {
+        {"turned and scaled levels", Quaternionf(0.0f, 0.0f, 0.38268343f, 0.92387953f), Vector3f(0.3f, 1.7f, 1.0f),
+         Quaternionf(0.1f, 0.3f, -0.2f, 0.9f), Vector3f(1.5f, 0.75f, -2.0f), Vector3f(3.5f, -7.25f, 2.0f),
+         Vector3f(1.25f, 1.25f, 1.0f)},
+        {"no level turned or scaled", unit, one, unit, one, Vector3f(3.5f, -7.25f, 2.0f), one},
+        {"unturned levels, scaled", unit, Vector3f(-0.5f, 2.0f, 0.0f), unit, Vector3f(1.5f, -0.75f, 3.0f),
+         Vector3f(-1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, -1.0f)},
+        {"a rotation with a negative zero part", Quaternionf(0.0f, -0.0f, 0.0f, 1.0f), one,
+         Quaternionf(-0.0f, 0.0f, -0.0f, 1.0f), one, Vector3f(0.0f, 0.0f, 0.0f), one},
+        // The zero products of an unturned level take the infinite part to
+        // the other axes as not-a-numbers.
+        {"a level at infinity under unturned ones", unit, one, unit, one, Vector3f(inf, 2.0f, 0.0f), one},
+        {"an infinite scale under unturned ones", unit, Vector3f(inf, 1.0f, 1.0f), unit, one,
+         Vector3f(0.0f, 0.0f, 0.0f), one},
+    };
+    auto sameBits = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+    for (const Case& c : cases)
+    {
+        native.SetLocalRotation(c.childRotation);
+        native.SetLocalScale(c.childScale);
+        parent.SetLocalRotation(c.parentRotation);
+        parent.SetLocalScale(c.parentScale);
+        parent.SetLocalPosition(c.parentPosition);
+        top.SetLocalScale(c.topScale);
+
+        Ref<zembla::Array<Vector3>> local = zembla::Array<Vector3>::New(4);
+        Ref<zembla::Array<Vector3>> world = zembla::Array<Vector3>::New(4);
+        rect->GetLocalCorners(local);
+        rect->GetWorldCorners(world);
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            const Vector3 expected = rect->TransformPoint(local->Data()[i]);
+            const Vector3& got = world->Data()[i];
+            EXPECT_TRUE(sameBits(expected.x, got.x)) << c.name << ", corner " << i << ": " << expected.x << " " << got.x;
+            EXPECT_TRUE(sameBits(expected.y, got.y)) << c.name << ", corner " << i << ": " << expected.y << " " << got.y;
+            EXPECT_TRUE(sameBits(expected.z, got.z)) << c.name << ", corner " << i << ": " << expected.z << " " << got.z;
+        }
     }
+    // The infinite cases give not-a-numbers, so the table checks them too.
+    native.SetLocalScale(Vector3f(inf, 1.0f, 1.0f));
+    EXPECT_TRUE(std::isnan(rect->TransformPoint(Vector3(1.0f, 1.0f, 0.0f)).y));
 }
 
 TEST_F(RectTransformTest, CornerBoundsInASpaceAreTheWorldCornersThroughItsMatrixAndFollowItsChanges)

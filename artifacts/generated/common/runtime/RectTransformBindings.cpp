@@ -66,10 +66,37 @@ void RectTransform_INTERNAL_SetAnchors(RectTransform* self, Vector2* anchorMin, 
     Self(self).SetAnchors(ToNative(*anchorMin), ToNative(*anchorMax));
 }
 
+constexpr uint32_t kOneBits = 0x3f800000u;
+
+// The rotation (0, 0, 0, 1) with every part positive, whose matrix is exactly
+// the identity (ones and positive zeros).
+bool IsExactlyUnitRotation(const Quaternionf& q)
+{
+    return std::bit_cast<uint32_t>(q.x) == 0u && std::bit_cast<uint32_t>(q.y) == 0u &&
+           std::bit_cast<uint32_t>(q.z) == 0u && std::bit_cast<uint32_t>(q.w) == kOneBits;
+}
+
+bool IsExactlyUnitScale(const Vector3f& s)
+{
+    return std::bit_cast<uint32_t>(s.x) == kOneBits && std::bit_cast<uint32_t>(s.y) == kOneBits &&
+           std::bit_cast<uint32_t>(s.z) == kOneBits;
+}
+
+// The identity matrix's MultiplyVector3 sums with the products by one left
+// out (each is exact); the products by zero stay, as they carry the signs of
+// zeros and the not-a-numbers of the other parts.
+Vector3f MultiplyByIdentity(const Vector3f& v)
+{
+    return Vector3f((v.x + 0.0f * v.y) + 0.0f * v.z, (0.0f * v.x + v.y) + 0.0f * v.z,
+                    (0.0f * v.x + 0.0f * v.y) + v.z);
+}
+
 // The rect's four local corners (bottom left, top left, top right, bottom
 // right) taken to world space in one call: Transform::TransformPoint's walk
 // (scale, rotate, add the position, level by level up to the root), with the
-// rotation matrix of each level built once for the four.
+// rotation matrix of each level built once for the four. A level without
+// rotation or scale skips what gives its input back bit for bit (the matrix
+// of the unit rotation, the products by one).
 void WorldCorners(const ::RectTransform& rectTransform, const Rectf& r, Vector3f points[4])
 {
     points[0] = Vector3f(r.x, r.y, 0.0f);
@@ -78,12 +105,19 @@ void WorldCorners(const ::RectTransform& rectTransform, const Rectf& r, Vector3f
     points[3] = Vector3f(r.x + r.width, r.y, 0.0f);
     for (const ::Transform* level = &rectTransform; level != nullptr; level = level->GetParent())
     {
-        Matrix3x3f rotation;
-        QuaternionToMatrix3x3(level->GetLocalRotation(), rotation);
         const Vector3f& position = level->GetLocalPosition();
         const Vector3f& scale = level->GetLocalScale();
+        const bool unitScale = IsExactlyUnitScale(scale);
+        if (IsExactlyUnitRotation(level->GetLocalRotation()))
+        {
+            for (int i = 0; i < 4; ++i)
+                points[i] = position + MultiplyByIdentity(unitScale ? points[i] : Scale(scale, points[i]));
+            continue;
+        }
+        Matrix3x3f rotation;
+        QuaternionToMatrix3x3(level->GetLocalRotation(), rotation);
         for (int i = 0; i < 4; ++i)
-            points[i] = position + rotation.MultiplyVector3(Scale(scale, points[i]));
+            points[i] = position + rotation.MultiplyVector3(unitScale ? points[i] : Scale(scale, points[i]));
     }
 }
 
@@ -97,28 +131,22 @@ void RectTransform_INTERNAL_CALL_GetWorldCorners(RectTransform* self, Vector3* c
         corners[i] = Vector3(points[i].x, points[i].y, points[i].z);
 }
 
-// RectTransform.GetCornerBoundsIn: the space's world-to-local matrix first
-// (copied, as the managed property returns it), then this rect, as the
-// managed code it stands for reads them. Each corner goes through the
-// managed Matrix4x4.MultiplyPoint3x4 sums in their order. What is kept is
-// valid while both world state versions (which follow every change of the
-// two chains) and this rect are the same; the rect's own world-to-local
-// matrix is not needed, so it is not made.
-void RectTransform_INTERNAL_CALL_GetCornerBoundsIn(RectTransform* self, RectTransform* space,
-                                                   CornerBoundsInSpace* bounds)
+// Whether what `bounds` kept was made from these transforms, versions and rect.
+bool CornerBoundsHold(const CornerBoundsInSpace& bounds, const ::RectTransform& rectTransform,
+                      const ::RectTransform& spaceTransform, const Rectf& r, uint64_t rectVersion,
+                      uint64_t spaceVersion)
 {
-    ::RectTransform& spaceTransform = Self(space);
-    uint64_t spaceVersion = 0;
-    const Matrix4x4f m = spaceTransform.GetWorldToLocalMatrix(spaceVersion);
-    ::RectTransform& rectTransform = Self(self);
-    const Rectf r = rectTransform.GetRect();
-    const uint64_t rectVersion = rectTransform.GetWorldStateVersion();
-    if (bounds->madeForRect == &rectTransform && bounds->madeForSpace == &spaceTransform &&
-        bounds->rectVersion == rectVersion && bounds->spaceVersion == spaceVersion &&
-        bounds->madeFromRect.x == r.x && bounds->madeFromRect.y == r.y && bounds->madeFromRect.width == r.width &&
-        bounds->madeFromRect.height == r.height)
-        return;
+    return bounds.madeForRect == &rectTransform && bounds.madeForSpace == &spaceTransform &&
+           bounds.rectVersion == rectVersion && bounds.spaceVersion == spaceVersion &&
+           bounds.madeFromRect.x == r.x && bounds.madeFromRect.y == r.y && bounds.madeFromRect.width == r.width &&
+           bounds.madeFromRect.height == r.height;
+}
 
+// Each corner goes through the managed Matrix4x4.MultiplyPoint3x4 sums in
+// their order; the running minimum and maximum, and what they were made from.
+void MakeCornerBounds(const ::RectTransform& rectTransform, const ::RectTransform& spaceTransform, const Rectf& r,
+                      uint64_t rectVersion, uint64_t spaceVersion, const Matrix4x4f& m, CornerBoundsInSpace* bounds)
+{
     Vector3f points[4];
     WorldCorners(rectTransform, r, points);
     const float large = std::numeric_limits<float>::max();
@@ -139,6 +167,44 @@ void RectTransform_INTERNAL_CALL_GetCornerBoundsIn(RectTransform* self, RectTran
     bounds->rectVersion = rectVersion;
     bounds->spaceVersion = spaceVersion;
     bounds->madeFromRect = Rect(r.x, r.y, r.width, r.height);
+}
+
+// RectTransform.GetCornerBoundsIn: the space's world-to-local matrix first
+// (copied, as the managed property returns it), then this rect, as the
+// managed code it stands for reads them. What is kept is valid while both
+// world state versions (which follow every change of the two chains) and
+// this rect are the same; the rect's own world-to-local matrix is not
+// needed, so it is not made. A rect still to be made moves its transform
+// when it is read, which can move the space too, so the matrix is taken
+// first then. A rect made already is read without writing anything: the
+// space's version is compared first and its kept matrix, made for that same
+// version, is taken only when the kept bounds do not hold.
+void RectTransform_INTERNAL_CALL_GetCornerBoundsIn(RectTransform* self, RectTransform* space,
+                                                   CornerBoundsInSpace* bounds)
+{
+    ::RectTransform& spaceTransform = Self(space);
+    ::RectTransform& rectTransform = Self(self);
+    const Rectf& cached = rectTransform.GetCachedRect();
+    // GetRect's own test for a rect still to be made.
+    if (cached.x == 0.0f && cached.y == 0.0f && cached.width == 0.0f && cached.height == 0.0f)
+    {
+        uint64_t spaceVersion = 0;
+        const Matrix4x4f m = spaceTransform.GetWorldToLocalMatrix(spaceVersion);
+        const Rectf r = rectTransform.GetRect();
+        const uint64_t rectVersion = rectTransform.GetWorldStateVersion();
+        if (!CornerBoundsHold(*bounds, rectTransform, spaceTransform, r, rectVersion, spaceVersion))
+            MakeCornerBounds(rectTransform, spaceTransform, r, rectVersion, spaceVersion, m, bounds);
+        return;
+    }
+    const uint64_t spaceVersion = spaceTransform.GetWorldStateVersion();
+    const uint64_t rectVersion = rectTransform.GetWorldStateVersion();
+    if (CornerBoundsHold(*bounds, rectTransform, spaceTransform, cached, rectVersion, spaceVersion))
+        return;
+    // Nothing was written since the version was read: the kept matrix is
+    // made for it.
+    uint64_t madeFor = 0;
+    const Matrix4x4f& m = spaceTransform.GetWorldToLocalMatrix(madeFor);
+    MakeCornerBounds(rectTransform, spaceTransform, cached, rectVersion, madeFor, m, bounds);
 }
 
 bool SameBits(const Vector3f& a, const Vector3& b)
