@@ -193,7 +193,7 @@ C* SelfFrom(Object* self)
         RaiseNullReferenceException();
     if constexpr (kIsObjectClass<C>)
     {
-        if (!ClassIsSubclassOf(self->GetManagedClass(), ClassOf<C>(), false))
+        if (!ObjectClassIsA(self->GetManagedClass(), ClassOf<C>(), false))
             RaiseInvalidCastException();
         return static_cast<C*>(self);
     }

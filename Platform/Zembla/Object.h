@@ -41,6 +41,16 @@ constexpr int32_t kObjectHeaderSize = 16;
 [[noreturn]] void RaiseInvalidCastException();
 bool ClassIsSubclassOf(const Class* klass, const Class* other, bool checkInterfaces);
 
+// The class test of the checked conversions: ClassIsSubclassOf's answer, with
+// an object of exactly the class asked for (nearly every one) passing without
+// the out-of-line walk of its derivation.
+inline bool ObjectClassIsA(const Class* klass, const Class* expected, bool checkInterfaces)
+{
+    if (klass == expected && klass != nullptr)
+        return true;
+    return ClassIsSubclassOf(klass, expected, checkInterfaces);
+}
+
 class Object
 {
 public:
@@ -135,7 +145,7 @@ public:
     // System.InvalidCastException. Null stays null.
     static Ref FromObject(Object* object)
     {
-        if (object != nullptr && !ClassIsSubclassOf(object->GetManagedClass(), ClassOf<T>(), true))
+        if (object != nullptr && !ObjectClassIsA(object->GetManagedClass(), ClassOf<T>(), true))
             RaiseInvalidCastException();
         return FromObjectUnchecked(object);
     }

@@ -68,13 +68,19 @@ std::mutex& InternalCallsMutex()
 
 // Managed work needs an attached thread: the collector scans only the stacks
 // of registered threads, and allocating on another one corrupts its state.
-bool RefuseUnattached(const char* operation)
+// Every invocation asks, so the report is kept out of the caller's body.
+__attribute__((noinline, cold)) bool ReportUnattached(const char* operation)
 {
-    if (CurrentManagedThread() != nullptr)
-        return false;
     ReportRuntimeError(std::string(operation) +
                        " refused: the calling thread is not attached to the domain (call zembla_thread_attach first)");
     return true;
+}
+
+inline bool RefuseUnattached(const char* operation)
+{
+    if (CurrentManagedThread() != nullptr) [[likely]]
+        return false;
+    return ReportUnattached(operation);
 }
 
 std::string BaseName(const char* path)

@@ -67,6 +67,13 @@ void RectTransform::GetCornerBoundsIn(RectTransform* space, CornerBoundsInSpace&
 
 bool RectTransform::GetKeptWorldCentre(Component* owner, KeptWorldCentre& kept)
 {
+    // The kept point still standing, asked first without a frame: that check
+    // cannot raise or announce anything.
+    static constinit zembla::LeafBindingSlot<KeptCentreCall> s_Kept{
+        "OrvexEngine.RectTransform::INTERNAL_CALL_IsWorldCentreKept(OrvexEngine.Component,"
+        "OrvexEngine.KeptWorldCentre&)"};
+    if (s_Kept(owner, &kept) != 0)
+        return true;
     // A rect made on first use announces its move, so the call keeps a frame.
     static constinit BindingSlot<KeptCentreCall> s_Binding{
         "OrvexEngine.RectTransform::INTERNAL_CALL_GetKeptWorldCentre(OrvexEngine.Component,"

@@ -2,10 +2,13 @@
 
 #include "Platform/Zembla/BindingSlot.h"
 
+// The getters read the time manager's values and nothing else (no raise, no
+// log, no managed call), so their calls record no frame.
 #define ORVEX_TIME_GETTER(Type, Member)                                                                          \
     Type Time::Member()                                                                                          \
     {                                                                                                            \
-        static constinit zembla::BindingSlot<Time_##Member::Function> s_Binding{"OrvexEngine.Time::" #Member "()"}; \
+        static constinit zembla::LeafBindingSlot<Time_##Member::Function> s_Binding{                             \
+            "OrvexEngine.Time::" #Member "()"};                                                                  \
         return s_Binding();                                                                                      \
     }
 

@@ -75,6 +75,68 @@ TEST(Object, CheckedConversionRaisesInvalidCastForAnotherClass)
     EXPECT_TRUE(Ref<Circle>::FromObject(nullptr).IsNull());
 }
 
+TEST(Object, ExactClassTestGivesTheDerivationWalksAnswer)
+{
+    struct Case
+    {
+        const char* what;
+        Class* klass;
+        Class* expected;
+        bool checkInterfaces;
+        bool answer;
+    };
+    const Case cases[] = {
+        {"exact class", ClassOf<Circle>(), ClassOf<Circle>(), false, true},
+        {"exact class, interfaces checked", ClassOf<Circle>(), ClassOf<Circle>(), true, true},
+        {"subclass", ClassOf<Circle>(), ClassOf<zembla_test::Shape>(), false, true},
+        {"two levels down", ClassOf<Circle>(), ClassOf<zembla_test::EngineObject>(), true, true},
+        {"base asked as the subclass", ClassOf<zembla_test::Shape>(), ClassOf<Circle>(), false, false},
+        {"unrelated class", ClassOf<String>(), ClassOf<Circle>(), true, false},
+        {"interface", ClassOf<Circle>(), ClassOf<IDisposable>(), true, true},
+        {"interface not checked", ClassOf<Circle>(), ClassOf<IDisposable>(), false, false},
+        {"no class", nullptr, ClassOf<Circle>(), true, false},
+        {"no class asked for", ClassOf<Circle>(), nullptr, true, false},
+        {"neither", nullptr, nullptr, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ClassIsSubclassOf(c.klass, c.expected, c.checkInterfaces), c.answer) << c.what;
+        EXPECT_EQ(ObjectClassIsA(c.klass, c.expected, c.checkInterfaces), c.answer) << c.what;
+    }
+}
+
+TEST(Object, CheckedConversionsOfExactClassSubclassUnrelatedClassAndNull)
+{
+    auto raised = [](auto&& convert) -> Class* {
+        try
+        {
+            convert();
+        }
+        catch (const ManagedThrow& thrown)
+        {
+            return thrown.GetException()->GetManagedClass();
+        }
+        return nullptr;
+    };
+    Ref<Circle> circle = New<Circle>();
+    Ref<zembla_test::Shape> shape = New<zembla_test::Shape>();
+    Ref<String> text = String::FromUtf8("x");
+
+    EXPECT_EQ(Ref<Circle>::FromObject(circle.AsObject()).AsObject(), circle.AsObject());
+    EXPECT_EQ(Ref<zembla_test::Shape>::FromObject(circle.AsObject()).AsObject(), circle.AsObject());
+    EXPECT_EQ(Ref<IDisposable>::FromObject(circle.AsObject()).AsObject(), circle.AsObject());
+    EXPECT_EQ(raised([&] { Ref<Circle>::FromObject(shape.AsObject()); }), ClassOf<InvalidCastException>());
+    EXPECT_EQ(raised([&] { Ref<Circle>::FromObject(text.AsObject()); }), ClassOf<InvalidCastException>());
+    EXPECT_EQ(raised([&] { Ref<IDisposable>::FromObject(shape.AsObject()); }), ClassOf<InvalidCastException>());
+    EXPECT_TRUE(Ref<Circle>::FromObject(nullptr).IsNull());
+
+    EXPECT_EQ(SelfFrom<Circle>(circle.AsObject()), circle.Get());
+    EXPECT_EQ(SelfFrom<zembla_test::Shape>(circle.AsObject()), static_cast<zembla_test::Shape*>(circle.Get()));
+    EXPECT_EQ(raised([&] { SelfFrom<Circle>(shape.AsObject()); }), ClassOf<InvalidCastException>());
+    EXPECT_EQ(raised([&] { SelfFrom<Circle>(text.AsObject()); }), ClassOf<InvalidCastException>());
+    EXPECT_EQ(raised([&] { SelfFrom<Circle>(nullptr); }), ClassOf<NullReferenceException>());
+}
+
 TEST(Object, InterfaceReferencesPointAtTheObject)
 {
     Ref<Circle> circle = New<Circle>();

@@ -267,6 +267,34 @@ int32_t RectTransform_INTERNAL_CALL_GetKeptWorldCentre(Component* owner, KeptWor
     return 1;
 }
 
+// The first half of RectTransform.GetKeptWorldCentre alone: 1 when the kept
+// point is what that call would answer now, 0 when the call must go its full
+// way (nothing found yet, the component entries changed, a rect still to be
+// made, the chain or the rect changed). It reads what the full way reads, in
+// its order, and only up to where the full way could make a rect or move
+// anything; it neither raises, logs nor calls managed code, so its slot
+// records no frame.
+int32_t RectTransform_INTERNAL_CALL_IsWorldCentreKept(Component* owner, KeptWorldCentre* kept)
+{
+    ::Object* native = ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(owner));
+    if (native == nullptr || kept->foundForOwner != native ||
+        kept->foundInEntriesEpoch != ::GameObject::GetComponentEntriesEpoch() || kept->foundTransform == nullptr)
+        return 0;
+    ::Transform* transform = static_cast<::Transform*>(kept->foundTransform);
+    Vector3f local(0.0f, 0.0f, 0.0f);
+    if (kept->foundRectTransform != nullptr)
+    {
+        const Rectf& r = static_cast<::RectTransform*>(kept->foundRectTransform)->GetCachedRect();
+        if (r.x == 0.0f && r.y == 0.0f && r.width == 0.0f && r.height == 0.0f)
+            return 0;
+        local = Vector3f(r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f);
+    }
+    return kept->madeForTransform == transform && kept->transformVersion == transform->GetWorldStateVersion() &&
+                   SameBits(local, kept->madeFromPoint)
+               ? 1
+               : 0;
+}
+
 // RectTransform.SendReapplyDrivenProperties with the transform's handle; a
 // missing method was logged by the look-up and asks nothing.
 void SendReapplyDrivenPropertiesToScripts(::RectTransform& rectTransform)
@@ -296,6 +324,8 @@ void RegisterRectTransformBindings()
                    RectTransform_INTERNAL_CALL_GetCornerBoundsIn);
     ORVEX_REGISTER(RectTransform_KeptCentreCall, "INTERNAL_CALL_GetKeptWorldCentre",
                    RectTransform_INTERNAL_CALL_GetKeptWorldCentre);
+    ORVEX_REGISTER(RectTransform_KeptCentreCall, "INTERNAL_CALL_IsWorldCentreKept",
+                   RectTransform_INTERNAL_CALL_IsWorldCentreKept);
     ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_get_anchoredPosition",
                    RectTransform_INTERNAL_get_anchoredPosition);
     ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_set_anchoredPosition",
