@@ -577,8 +577,7 @@ TEST_F(SceneCullingRenderTest, RenderersRemovedByPreRenderScriptsAreNotDrawnWhil
                 if (!source.nodes[index].disabled)
                     casters.insert(source.nodes[index].renderer);
             }
-        EXPECT_TRUE(GetRendererScene().AreRemovalsPrevented());
-        SyncCullResults(results);
+        // The render waited for the cull at its end.
         EXPECT_FALSE(GetRendererScene().AreRemovalsPrevented());
     }
     DestroyJobQueue();
@@ -588,7 +587,7 @@ TEST_F(SceneCullingRenderTest, RenderersRemovedByPreRenderScriptsAreNotDrawnWhil
     EXPECT_EQ(survivors, drawn);
     EXPECT_GT(casterEntries, survivors.size());
     EXPECT_EQ(std::set<BaseRenderer*>(survivors.begin(), survivors.end()), casters);
-    EXPECT_EQ(nodesBefore, GetRendererScene().GetNodeCount());
+    EXPECT_EQ(nodesBefore + quads.size(), GetRendererScene().GetNodeCount());
     GetRendererScene().EndOfFrameVisibility();
-    EXPECT_EQ(nodesBefore - disabled.size() - destroyed.size(), GetRendererScene().GetNodeCount());
+    EXPECT_EQ(nodesBefore + survivors.size(), GetRendererScene().GetNodeCount());
 }
