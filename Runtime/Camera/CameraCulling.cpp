@@ -70,6 +70,19 @@ void SyncCullResults(CullResults& results)
     if (results.shadowedLights != nullptr)
         for (ShadowedLightCulling& light : results.shadowedLights->lights)
             SyncFence(light.fence);
+    if (!results.holdsSceneRemovals)
+        return;
+    results.holdsSceneRemovals = false;
+    // Removals stay pending until the frame's visibility update; only new
+    // ones are no longer held for this cull.
+    if (RendererScene* scene = GetRendererScenePtr())
+    {
+        scene->RemoveNodeReaderFence(&results.lightCullingFence);
+        if (results.shadowedLights != nullptr)
+            for (ShadowedLightCulling& light : results.shadowedLights->lights)
+                scene->RemoveNodeReaderFence(&light.fence);
+        scene->SetPreventRemovals(false);
+    }
 }
 
 void FillCameraCullingData(const Camera& camera, CameraCullingData& data)
@@ -247,8 +260,12 @@ void CameraCull(Camera& camera, const CameraCullingParameters& parameters, CullR
 
     CullScene(camera, results);
     if (results.computeLightsAndShadows)
+    {
         CullPerObjectLights(results.lightCullingFence, params.renderingPath, results.visibleNodes,
                             results.activeLights, results.lightCulling.lights, results.lightCulling.offsets);
+        // Its jobs read the visible renderers until the results are waited for.
+        GetRendererScene().AddNodeReaderFence(&results.lightCullingFence);
+    }
 
     results.isValid = true;
     camera.SetIsCulling(false);

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Camera/CameraShadowMapCache.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/SceneCulling.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Gfx/GfxDevice/RectIntUtility.h"
 #include "Runtime/Camera/BillboardParams.h"
@@ -673,11 +674,14 @@ void CameraRender(Camera& camera, CullResults& results, ShaderPassContext& passC
     }
     const CameraMatricesSnapshot taken = snapshot != nullptr ? *snapshot : camera.GetMatricesSnapshot();
 
+    // Renderers the scripts above removed are not drawn.
+    DropRenderersRemovedSinceCull(results);
     RenderDepthTextures(camera, results, passContext);
     camera.SetupRender(passContext, taken, renderFlags | kRenderFlagPrepareImageFilters);
 
     if (camera.IsValidToRender())
     {
+        DropRenderersRemovedSinceCull(results);
         RunCameraRenderLoop(camera, results);
         if (scriptMessages)
         {

@@ -176,7 +176,15 @@ public:
 
     // False until CameraCull has completed.
     bool isValid = false;
+    // Set from the start of the scene cull until SyncCullResults: the
+    // renderer scene holds its removals for this cull, whose jobs (shadow
+    // casters, per-object lights) are registered as node readers.
+    // removalsSeen is the length of the scene's pending list that the visible
+    // nodes already leave out.
+    bool holdsSceneRemovals = false;
+    size_t removalsSeen = 0;
 };
 
-// Waits for every fence of the results.
+// Waits for every fence of the results, then lets the renderer scene go on
+// with the removals the cull held.
 void SyncCullResults(CullResults& results);

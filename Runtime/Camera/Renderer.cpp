@@ -301,6 +301,13 @@ void Renderer::UpdateSceneMembership()
     if (ShouldBeInScene())
     {
         AddToScene();
+        // Refused while a cull holds the scene: it asks again at the next
+        // full update.
+        if (m_SceneHandle == -1)
+        {
+            SetPendingSceneUpdate(true);
+            return;
+        }
         UpdateSceneNode();
     }
     else

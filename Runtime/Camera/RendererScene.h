@@ -60,11 +60,13 @@ enum SceneVisibilityBits : uint8_t
 // renderer (its index is the renderer's scene handle), the world bounds and
 // the visibility bytes in parallel arrays, and the global intermediate
 // renderers. Main thread; culling jobs only read nodes, bounds and the
-// intermediate lists, and the scene is not changed while they run. Scripts
-// that run while such jobs are in flight (the after-culling callbacks) find
-// removals held; the jobs' fence is registered as a node reader, and a
-// removal waits for it before it marks the node, so no job reads a node being
-// written or a renderer being freed.
+// intermediate lists, and the scene is not changed while they run. A camera's
+// cull holds removals from its start until its results are waited for, so
+// scripts that run in between (the after-culling callbacks, the camera's
+// render messages) find removals pending; the fences of the jobs reading the
+// nodes are registered as node readers, and a removal waits for them before
+// it marks the node, so no job reads a node being written or a renderer being
+// freed.
 class RendererScene
 {
 public:

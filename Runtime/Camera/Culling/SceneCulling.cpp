@@ -338,19 +338,22 @@ void SendWillRenderObject(const SceneNode* nodes, const int32_t* indices, size_t
 
 void CullScene(Camera& camera, CullResults& results)
 {
+    // The scene is not changed from here until the results are waited for
+    // (SyncCullResults): the jobs read the nodes and the records point into
+    // them. Scripts that run meanwhile ("OnBecameVisible" in the after-culling
+    // callbacks, "OnWillRenderObject", then the camera's render messages) find
+    // removals pending until the frame's visibility update, and a removal made
+    // while jobs run waits for them first.
+    RendererScene& scene = GetRendererScene();
+    scene.SetPreventRemovals(true);
+    results.holdsSceneRemovals = true;
+    const size_t removalsBefore = scene.GetPendingRemovals().size();
     ScheduleRendererCulling(results);
     ScheduleVisibleListJobs(results);
     if (results.computeLightsAndShadows)
         CullLights(results);
 
     SyncFence(results.sceneCullingFence);
-    // From here scripts run ("OnBecameVisible" in the after-culling callbacks,
-    // then "OnWillRenderObject") while the visible-list jobs read the nodes and
-    // the records point into them: removals stay pending until the frame's
-    // visibility update, and one made while the jobs run waits for them first.
-    RendererScene& scene = GetRendererScene();
-    scene.SetPreventRemovals(true);
-    const size_t removalsBefore = scene.GetPendingRemovals().size();
     scene.AddNodeReaderFence(&results.visibleListFence);
     const GlobalCallbacks& callbacks = GetGlobalCallbacks();
     const GlobalCallbacks::CullingFinishedList& finished = callbacks.cullingFinished;
@@ -375,8 +378,64 @@ void CullScene(Camera& camera, CullResults& results)
     SendWillRenderObject(results.sources[kDynamicRenderers].nodes, results.willRenderIndices.data(),
                          results.willRenderIndices.size());
     BuildVisibleNodes(results);
-    scene.SetPreventRemovals(false);
+    results.removalsSeen = scene.GetPendingRemovals().size();
 
     if (results.computeLightsAndShadows)
+    {
         ScheduleShadowCasterCulling(results);
+        if (results.shadowedLights != nullptr)
+            for (ShadowedLightCulling& light : results.shadowedLights->lights)
+                scene.AddNodeReaderFence(&light.fence);
+    }
+}
+
+void DropRenderersRemovedSinceCull(CullResults& results)
+{
+    const RendererScene* scene = GetRendererScenePtr();
+    if (!results.holdsSceneRemovals || scene == nullptr)
+        return;
+    const dynamic_array<int32_t>& pending = scene->GetPendingRemovals();
+    if (pending.size() <= results.removalsSeen)
+        return;
+    // The per-object light jobs index their output by visible node.
+    SyncFence(results.lightCullingFence);
+    const SceneNode* nodes = scene->GetNodes();
+    const size_t first = results.removalsSeen;
+    results.removalsSeen = pending.size();
+    // Only pointer values are compared: every visible renderer was live when
+    // the nodes were built, so a removed renderer's address names it alone.
+    auto removed = [&](const BaseRenderer* renderer) {
+        for (size_t i = first; i < pending.size(); ++i)
+            if (nodes[pending[i]].renderer == renderer)
+                return true;
+        return false;
+    };
+    dynamic_array<VisibleNode>& visible = results.visibleNodes;
+    dynamic_array<int32_t>& offsets = results.lightCulling.offsets;
+    dynamic_array<LightImportance>& lights = results.lightCulling.lights;
+    const bool hasLightLists = offsets.size() == visible.size() + 1;
+    size_t kept = 0;
+    int32_t lightsKept = 0;
+    for (size_t i = 0; i < visible.size(); ++i)
+    {
+        if (removed(visible[i].renderer))
+            continue;
+        if (hasLightLists)
+        {
+            // Kept lists move down in place: nothing is written past what was read.
+            const int32_t begin = offsets[i];
+            const int32_t end = offsets[i + 1];
+            offsets[kept] = lightsKept;
+            for (int32_t l = begin; l < end; ++l)
+                lights[static_cast<size_t>(lightsKept++)] = lights[static_cast<size_t>(l)];
+        }
+        visible[kept++] = visible[i];
+    }
+    visible.resize_uninitialized(kept);
+    if (hasLightLists)
+    {
+        offsets[kept] = lightsKept;
+        offsets.resize_uninitialized(kept + 1);
+        lights.resize_uninitialized(static_cast<size_t>(lightsKept));
+    }
 }

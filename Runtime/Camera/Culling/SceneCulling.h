@@ -22,6 +22,12 @@ constexpr int kMinimumNodesPerVisibleListJob = 500;
 // Main thread; the jobs run on job workers.
 void CullScene(Camera& camera, CullResults& results);
 
+// Leaves out of the visible nodes (and their per-object light lists) the
+// renderers removed from the scene since the nodes were built, while the cull
+// still holds the scene's removals. The camera calls it after its scripts ran
+// and before the nodes are drawn. Main thread.
+void DropRenderersRemovedSinceCull(CullResults& results);
+
 // "OnWillRenderObject" to the game object of every renderer of the nodes at
 // the indices (in order), while the renderer scene holds its removals: a
 // renderer destroyed or disabled by a message keeps its node (marked

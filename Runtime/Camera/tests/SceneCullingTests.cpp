@@ -6,18 +6,27 @@
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "Runtime/Camera/CameraCulling.h"
+#include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/MeshFilter/MeshFilter.h"
 #include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
+#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
+#include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Textures/tests/RenderTextureTestSupport.h"
 
 namespace
@@ -457,4 +466,128 @@ TEST_F(SceneCullingTest, ACullInsideABecameVisibleHandlerUpdatesNodesOnlyAfterTh
     EXPECT_EQ(quads.size(), drawn);
     EXPECT_EQ(quads.size(), action.nestedVisible);
     EXPECT_EQ(std::set<BaseRenderer*>(action.targets.begin(), action.targets.end()), heard);
+}
+
+namespace
+{
+// A square screen, a quality level with shadows out to 50 and the render
+// buffer pool, for renders with a shadowed sun.
+class SceneCullingRenderTest : public SceneCullingTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneCullingTest::SetUp();
+        if (GetRenderBufferManagerPtr() == nullptr)
+        {
+            InitializeRenderBufferManager();
+            m_OwnsPool = true;
+        }
+        m_Quality = static_cast<QualitySettings*>(
+            ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Quality->Reset();
+        SetGameManagerInSlot(kQualitySettingsSlot, m_Quality);
+        QualitySetting& level = m_Quality->GetQualitySettings()[static_cast<size_t>(m_Quality->GetCurrentIndex())];
+        level.shadowDistance = 50.0f;
+        level.shadows = 2;
+        m_Sun.Reset();
+        m_Sun.m_Type = kLightDirectional;
+        m_Sun.m_Shadows.m_Type = kShadowsHard;
+        m_Sun.m_OwnerInstanceID = 1;
+        m_Sun.Precalc();
+        m_SunNode.lightData = &m_Sun;
+        GetLightManager().AddLight(m_SunNode);
+    }
+    void TearDown() override
+    {
+        GetCameraMessageHook() = nullptr;
+        GetLightManager().Clear();
+        SetGameManagerInSlot(kQualitySettingsSlot, nullptr);
+        DestroyObjectImmediate(m_Quality, 0);
+        if (m_OwnsPool)
+            CleanupRenderBufferManager();
+        SceneCullingTest::TearDown();
+    }
+
+    QualitySettings* m_Quality = nullptr;
+    SharedLightData m_Sun;
+    LightListNode m_SunNode;
+    bool m_OwnsPool = false;
+};
+} // namespace
+
+// A script hearing "OnPreRender" switches off some renderers and destroys
+// others while the sun's shadow-caster jobs and the per-object light jobs may
+// still read the scene: the removals wait for those jobs and stay pending
+// until the cull is waited for, and the render draws every other renderer
+// and none of the removed ones, neither as visible nodes nor as casters.
+TEST_F(SceneCullingRenderTest, RenderersRemovedByPreRenderScriptsAreNotDrawnWhileTheShadowJobsRead)
+{
+    if (JobQueueExists())
+        GTEST_SKIP() << "a job queue runs already";
+    std::vector<MeshRenderer*> quads;
+    for (int i = 0; i < 1200; ++i)
+        quads.push_back(&AddQuad(Vector3f(float(i % 40) - 20.0f, float(i / 40) - 15.0f, 40.0f), false));
+    std::vector<MeshRenderer*> disabled;
+    std::vector<MeshRenderer*> destroyed;
+    std::vector<BaseRenderer*> survivors;
+    for (size_t i = 0; i < quads.size(); ++i)
+        if (i % 50 == 7)
+            disabled.push_back(quads[i]);
+        else if (i % 50 == 31)
+            destroyed.push_back(quads[i]);
+        else
+            survivors.push_back(quads[i]);
+    for (MeshRenderer* target : destroyed)
+        std::erase(m_Objects, &target->GetGameObject());
+    GetRendererScene().EndOfFrameVisibility();
+    const size_t nodesBefore = GetRendererScene().GetNodeCount();
+
+    bool ran = false;
+    GetCameraMessageHook() = [&](Camera&, const char* message) {
+        if (std::string(message) != "OnPreRender" || ran)
+            return;
+        ran = true;
+        EXPECT_TRUE(GetRendererScene().AreRemovalsPrevented());
+        for (MeshRenderer* target : disabled)
+            target->SetEnabled(false);
+        for (MeshRenderer* target : destroyed)
+            DestroyObjectImmediate(&target->GetGameObject(), 0);
+    };
+
+    CreateJobQueue("Scene Culling Test Jobs", "Scene Culling Worker", 8);
+    std::vector<BaseRenderer*> drawn;
+    std::set<BaseRenderer*> casters;
+    size_t casterEntries = 0;
+    {
+        CullResults results;
+        m_Camera->Cull(results);
+        ASSERT_NE(nullptr, results.shadowedLights);
+        ASSERT_FALSE(results.shadowedLights->lights.empty());
+        CameraRender(*m_Camera, results, GlobalPassContext(), nullptr, 0);
+        for (const VisibleNode& node : results.visibleNodes)
+            drawn.push_back(node.renderer);
+        // The casters that shadow rendering may still draw: marked nodes are
+        // skipped there, so only pointer values of the others are kept.
+        const CullingSourceArrays& source = results.sources[kDynamicRenderers];
+        for (const ShadowedLightCulling& light : results.shadowedLights->lights)
+            for (int32_t index : light.visibleCasters[kDynamicRenderers])
+            {
+                ++casterEntries;
+                if (!source.nodes[index].disabled)
+                    casters.insert(source.nodes[index].renderer);
+            }
+        // The render waited for the cull at its end.
+        EXPECT_FALSE(GetRendererScene().AreRemovalsPrevented());
+    }
+    DestroyJobQueue();
+    GetCameraMessageHook() = nullptr;
+
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(survivors, drawn);
+    EXPECT_GT(casterEntries, survivors.size());
+    EXPECT_EQ(std::set<BaseRenderer*>(survivors.begin(), survivors.end()), casters);
+    EXPECT_EQ(nodesBefore + quads.size(), GetRendererScene().GetNodeCount());
+    GetRendererScene().EndOfFrameVisibility();
+    EXPECT_EQ(nodesBefore + survivors.size(), GetRendererScene().GetNodeCount());
 }

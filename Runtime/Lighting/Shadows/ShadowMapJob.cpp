@@ -46,7 +46,10 @@ BaseRenderer* GetCasterRenderer(const ShadowCullData& data, int list, int32_t in
     const CullingSourceArrays& source = data.sceneNodeData[list];
     if (source.nodes == nullptr || index < 0 || index >= source.count)
         return nullptr;
-    return source.nodes[index].renderer;
+    // A caster removed from the scene after its light's cull keeps its node,
+    // marked, until the cull is waited for; its renderer may be gone.
+    const SceneNode& node = source.nodes[index];
+    return node.disabled ? nullptr : node.renderer;
 }
 
 void DestroyHeader(ShadowMapJobHeader* header)
@@ -527,7 +530,8 @@ MinMaxAABB ComputeShadowCasterBounds(const CulledLight& activeLight)
         return bounds;
     for (int list = 0; list < kVisibleListCount; ++list)
         for (int32_t index : lightCulling->visibleCasters[list])
-            if (sources[list].bounds != nullptr && index >= 0 && index < sources[list].count)
+            if (sources[list].bounds != nullptr && index >= 0 && index < sources[list].count &&
+                !(sources[list].nodes != nullptr && sources[list].nodes[index].disabled))
             {
                 bounds.Encapsulate(sources[list].bounds[index].GetMin());
                 bounds.Encapsulate(sources[list].bounds[index].GetMax());
