@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string>
 
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace
@@ -126,13 +125,10 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options, error))
         return Fail(error);
 
-    // The services end with the process that started them: the signal when
-    // the parent goes, and the loop's look at the parent for the moment
-    // before the signal was armed.
+    // The services end with the process that started them: the poll loop
+    // looks at its parent on every wake. (Not the parent-death signal: that
+    // follows the thread that started the process, which may end first.)
     const pid_t parent = ::getppid();
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent)
-        return 0;
     struct sigaction stop = {};
     stop.sa_handler = &RequestStop;
     sigemptyset(&stop.sa_mask);
