@@ -22,6 +22,9 @@ import sys
 
 import ephem
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Tools", "SkyServices"))
+import sky_ephemeris  # noqa: E402
+
 # The Sun seen from Zurich (no refraction: geometric positions) on
 # 2016-11-02 from 09:00 to 11:00 UTC.
 LATITUDE = "47.3769"
@@ -30,30 +33,11 @@ ELEVATION_M = 408
 START = (2016, 11, 2, 9, 0, 0)
 RECORDS = 121
 STEP_SECONDS = 60
-UNIX_EPOCH = ephem.Date((1970, 1, 1, 0, 0, 0))
-
-
-def observer():
-    place = ephem.Observer()
-    place.lat = LATITUDE
-    place.lon = LONGITUDE
-    place.elevation = ELEVATION_M
-    place.pressure = 0
-    return place
 
 
 def position(unix_seconds):
-    place = observer()
-    place.date = ephem.Date(UNIX_EPOCH + unix_seconds / 86400.0)
-    body = ephem.Sun()
-    body.compute(place)
-    return float(body.alt), float(body.az)
-
-
-def wall_clock(unix_seconds):
-    date = ephem.Date(UNIX_EPOCH + unix_seconds / 86400.0)
-    year, month, day, hour, minute, second = date.tuple()
-    return "%04d-%02d-%02d %02d:%02d:%02d" % (year, month, day, hour, minute, int(round(second)))
+    place = sky_ephemeris.observer(LATITUDE, LONGITUDE, ELEVATION_M)
+    return sky_ephemeris.position(ephem.Sun(), place, unix_seconds)
 
 
 def main():
@@ -61,7 +45,8 @@ def main():
         sys.exit(__doc__)
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    start = int(round((ephem.Date(START) - UNIX_EPOCH) * 86400.0))
+    wall_clock = sky_ephemeris.wall_clock
+    start = sky_ephemeris.unix_of(START)
     times = [start + STEP_SECONDS * i for i in range(RECORDS)]
     records = []
     points = []
