@@ -328,7 +328,7 @@ Ref<IEnumerator> LoadingController::WebInfoStep()
     else
     {
         WriteText(label, kWebInfoFailedText);
-        WriteText((*SceneController::instance->webRefs)[0], String::Empty());
+        (*SceneController::instance->webRefs)[0]->set_text(String::Empty());
     }
     isWaiting = false;
     co_yield nullptr;

@@ -73,8 +73,8 @@ ClockScene BuildClockScene(script_world::ScriptWorld& world)
     scene.controller->curves = zembla::Array<zembla::Ref<OrvexEngine::AnimationCurve>>::New(5);
     for (zembla::Ref<OrvexEngine::AnimationCurve>& curve : *scene.controller->curves)
         curve = NewLinearCurve();
-    scene.controller->clockText = controllerObject->get_transform();
-    scene.controller->reminderModeText = controllerObject->get_transform();
+    scene.controller->clockText = NewKitText(world, "ClockText");
+    scene.controller->reminderModeText = NewKitText(world, "ReminderMode");
 
     app_scripts::ColourHelper* colours = world.AddScript<app_scripts::ColourHelper>(world.NewObject("Colours"));
     colours->palette = zembla::Array<OrvexEngine::Color>::New(4);

@@ -110,10 +110,10 @@ protected:
         (*m_Controller->loadingRefs)[3] = NewText("Title");
         (*m_Controller->loadingRefs)[4] = m_StepText = NewText("Step");
         (*m_Controller->loadingRefs)[5] = m_ErrorText = NewText("Error");
-        m_Controller->clockText = Ref<text_kit::TextKitBase>::FromObject(NewText("Clock").AsObject());
-        m_Controller->webRefs = zembla::Array<Ref<OrvexEngine::Component>>::New(3);
+        m_Controller->clockText = sky_test::NewKitText(World(), "Clock");
+        m_Controller->webRefs = zembla::Array<Ref<text_kit::TextKitBase>>::New(3);
         for (int32_t i = 0; i < 3; ++i)
-            (*m_Controller->webRefs)[i] = NewText("Web");
+            (*m_Controller->webRefs)[i] = sky_test::NewKitText(World(), "Web");
         for (Ref<text_kit::TextKitBase>* text : {&m_Controller->reminderTitle1, &m_Controller->reminderCountdown1,
                                                  &m_Controller->reminderLabel1, &m_Controller->reminderTitle2,
                                                  &m_Controller->reminderCountdown2, &m_Controller->reminderLabel2})

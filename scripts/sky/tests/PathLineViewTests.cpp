@@ -414,7 +414,7 @@ TEST_F(PathLineViewTest, TheMarkerStandsWhereAnEphemerisPutsTheBodyInAZoneTwoHou
     // The replies' times are UTC wall clock without a zone; the clock reads
     // its own UTC text the same way, so both agree whatever the zone.
     zembla::testing::ScopedTimeZone zone("XYZ-2");
-    Disabled<app_scripts::SceneController>("Controller")->clockText = World().NewObject("ClockText")->get_transform();
+    Disabled<app_scripts::SceneController>("Controller")->clockText = sky_test::NewKitText(World(), "ClockText");
     Disabled<app_scripts::SettingsScreen>("Settings");
     m_View->markerTransform = World().NewObject("Marker")->get_transform();
     m_Server.ServePrefix(kPathPath, sky_replies::Ok(path));

@@ -61,7 +61,7 @@ CountingSettings* AddSettings(script_world::ScriptWorld& world)
 {
     OrvexEngine::GameObject* controllerObject = world.NewObject("SceneController");
     app_scripts::SceneController* controller = sky_test::AddController(world, controllerObject);
-    controller->reminderModeText = controllerObject->get_transform();
+    controller->reminderModeText = sky_test::NewKitText(world, "ReminderMode");
     world.AddScript<app_scripts::EntryListPresenter>(world.NewObject("Entries"));
     CountingSettings* settings = world.AddScript<CountingSettings>(world.NewObject("Settings"));
     settings->expectedFieldCount = 22;

@@ -117,6 +117,27 @@ TEST_F(TimeKeeperTest, StartingTwiceSchedulesOneTickButTakesTheOffsetAgain)
     EXPECT_EQ(scene.controller->clockUpdates, stopped);
 }
 
+TEST_F(TimeKeeperTest, EachRefreshShowsTheLocalClockTimeOnTheControllersLabel)
+{
+    ScopedTimeZone berlin("Europe/Berlin");
+    ScopedClock now(1477224030);  // 14:00:30 in Berlin
+    ClockScene scene = BuildClockScene(World());
+    const struct
+    {
+        int32_t use24;
+        const char* text;
+    } cases[] = {{0, "2:00 (PM)"}, {1, "14:00"}};
+    for (const auto& c : cases)
+    {
+        scene.settings->use24HourClock = c.use24;
+        scene.clock->Refresh();
+        EXPECT_EQ(Utf8(scene.controller->clockText->get_text()), c.text);
+    }
+    scene.controller->clockText = nullptr;
+    EXPECT_EQ(zembla::testing::RaisedClassName([&] { scene.controller->UpdateClockText(); }),
+              "System.NullReferenceException");
+}
+
 TEST_F(TimeKeeperTest, WithoutTheOffsetLabelTheClockDoesNotStart)
 {
     ScopedClock now(1477224030);
@@ -331,7 +352,7 @@ TEST_F(TimeKeeperTest, APauseOfMoreThanFifteenMinutesHidesTheCameraAndReloadsThe
     ScopedClock now(1477224030);
     ClockScene scene = BuildClockScene(World());
     RigScene rig = BuildRigScene(World());
-    rig.controller->clockText = rig.root->get_transform();
+    rig.controller->clockText = sky_test::NewKitText(World(), "ClockText");
     TimeKeeper* clock = scene.clock;
     World().Step();
 

@@ -50,9 +50,9 @@ protected:
         place->latitude = 47.5f;
         place->longitude = -8.25f;
         auto* controller = Disabled<app_scripts::SceneController>("Controller");
-        controller->webRefs = zembla::Array<Ref<OrvexEngine::Component>>::New(3);
-        for (Ref<OrvexEngine::Component>& text : *controller->webRefs)
-            text = World().NewObject("WebText")->get_transform();
+        controller->webRefs = zembla::Array<Ref<text_kit::TextKitBase>>::New(3);
+        for (Ref<text_kit::TextKitBase>& text : *controller->webRefs)
+            text = sky_test::NewKitText(World(), "WebText");
         m_Updater = World().AddScript<WebInfoUpdater>(World().NewObject("WebInfo"));
     }
 
