@@ -95,14 +95,21 @@ TEST_F(TimeKeeperTest, StartingTwiceSchedulesOneTickButTakesTheOffsetAgain)
     ScopedClock now(1477224030);
     ClockScene scene = BuildClockScene(World());
     TimeKeeper* clock = scene.clock;
+    const auto offsetLabel = [] {
+        return Utf8(zembla::Ref<text_kit::TextKitBase>::FromObject(
+                        app_scripts::UiTextRefs::instance->zoneOffsetText.AsObject())
+                        ->get_text());
+    };
     {
         ScopedTimeZone berlin("Europe/Berlin");
         clock->StartClock();
         EXPECT_EQ(clock->utcOffsetHours, 2);
+        EXPECT_EQ(offsetLabel(), "2 hours");
     }
     ScopedTimeZone newYork("America/New_York");
     clock->StartClock();
     EXPECT_EQ(clock->utcOffsetHours, -4);
+    EXPECT_EQ(offsetLabel(), "-4 hours");
     EXPECT_EQ(clock->utcOffset.get_TotalSeconds(), -4 * 3600.0);
     EXPECT_TRUE(clock->clockRunning);
     World().StepSeconds(3.5);
