@@ -8,6 +8,11 @@
 #include "managed/OrvexEngine/WWW.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
 #include "scripts/json/JsonTree.h"
+#include "scripts/sky/CameraRig.h"
+#include "scripts/sky/LoadingController.h"
+#include "scripts/sky/PageCarousel.h"
+#include "scripts/sky/SceneController.h"
+#include "scripts/sky/SceneUtilities.h"
 #include "scripts/sky/SettingsScreen.h"
 #include "scripts/sky/SkyAngleMath.h"
 #include "scripts/sky/SkyConstants.h"
@@ -286,7 +291,10 @@ Ref<zembla::IEnumerator> OnlineLocationService::LocateDevice()
         co_yield StartCoroutine(LocateByNetwork());
     Ref<OrvexEngine::Transform> marker = focusMarker;
     if (hasLocation)
+    {
         marker->set_position(SkyAnglesToDirection(latitude, longitude, kGlobeRadius));
+        marker->LookAt(LoadingController::instance->lookTarget.Get());
+    }
     else
         marker->set_position(OrvexEngine::Vector3(0.0f, 0.0f, 0.0f));
     co_yield nullptr;
@@ -306,6 +314,7 @@ Ref<zembla::IEnumerator> OnlineLocationService::FetchLookupKey()
 
 Ref<zembla::IEnumerator> OnlineLocationService::ClosePlacePanel()
 {
+    SceneController::instance->PlayLocationAnimation();
     panelOpen = false;
     co_yield zembla::New<OrvexEngine::WaitForSeconds>(kPanelPauseSeconds);
     co_yield nullptr;
@@ -421,6 +430,12 @@ Ref<zembla::IEnumerator> OnlineLocationService::LocateByNetwork()
                 hasLocation = true;
                 lookupPending = false;
                 located = true;
+                // On the place page the view turns to the new place and shows its names.
+                if (PageCarousel::instance->pageIndex == 1)
+                {
+                    CameraRig::instance->LookAtTransform(focusMarker);
+                    SceneController::instance->ShowLocationTexts();
+                }
             }
         }
         if (!located)
@@ -613,8 +628,9 @@ void OnlineLocationService::ResetPlace(bool retry, int32_t save)
 
 void OnlineLocationService::ShowPlace()
 {
-    // The two place labels are texts of the text kit, written through its
-    // text base once that is part of the image.
+    const Ref<UiTextRefs> texts = UiTextRefs::instance;
+    SetComponentText(texts->placeText, placeName);
+    SetComponentText(texts->regionText, placeDetail);
 }
 
 void OnlineLocationService::UpdateLookAngles()
