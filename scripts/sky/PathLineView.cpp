@@ -92,8 +92,11 @@ void PathLineView::ResetLabels()
     ClearLabelTexts();
 }
 
-// The label texts are kit texts of the presentation; it clears them.
-void PathLineView::ClearLabelTexts() {}
+void PathLineView::ClearLabelTexts()
+{
+    labelTextA->set_text(String::Empty());
+    labelTextB->set_text(String::Empty());
+}
 
 void PathLineView::StartAutoRefresh()
 {

@@ -673,3 +673,20 @@ TEST_F(PathPresentationTest, ClosingAClosedViewDoesNothing)
     EXPECT_TRUE(m_View->labelShown);
     EXPECT_TRUE(m_View->tintIdle);
 }
+
+TEST_F(PathPresentationTest, ResettingTheLabelsEmptiesBothLabelTexts)
+{
+    m_View->labelTextA = sky_test::NewKitText(World(), "LabelA");
+    m_View->labelTextB = sky_test::NewKitText(World(), "LabelB");
+    m_View->labelTextA->set_text(String::FromUtf8("Sun high"));
+    m_View->labelTextB->set_text(String::FromUtf8("in 5 min"));
+    m_View->ResetLabels();
+    EXPECT_EQ(m_View->labelTextA->get_text()->ToUtf8(), "");
+    EXPECT_EQ(m_View->labelTextB->get_text()->ToUtf8(), "");
+
+    // Without the second label the first is still cleared, then the step ends.
+    m_View->labelTextA->set_text(String::FromUtf8("Sun high"));
+    m_View->labelTextB = nullptr;
+    EXPECT_EQ(zembla::testing::RaisedClassName([&] { m_View->ClearLabelTexts(); }), "System.NullReferenceException");
+    EXPECT_EQ(m_View->labelTextA->get_text()->ToUtf8(), "");
+}
