@@ -435,6 +435,78 @@ TEST_F(OnlineLocationServiceTest, RecordsSavedAndReloadedLocateByHistoryWithTheS
     EXPECT_TRUE(m_Server.Requests().empty());
 }
 
+TEST_F(OnlineLocationServiceTest, NamesHoldingTheRecordSeparatorsRoundTripThroughTheSavedRecords)
+{
+    World().Step();
+    // Outside texts with each separator and the escape character itself.
+    const std::string key = "key|7~%";
+    const std::string name = "Lucerne | Old Town~Centre";
+    const std::string detail = "100% Swiss~|~";
+    for (int i = 0; i < 2; ++i)
+    {
+        // An older place first, so that the new one has a neighbour to spill into.
+        m_Service->lookupKey = Managed(i == 0 ? "older" : key);
+        m_Service->placeName = Managed(i == 0 ? "Zug" : name);
+        m_Service->placeDetail = Managed(i == 0 ? "Lake" : detail);
+        m_Service->longitude = 8.3f;
+        m_Service->latitude = 47.05f;
+        m_Service->AddToHistory();
+    }
+    m_Service->SaveLocation();
+
+    m_Service->ClearPlace();
+    m_Service->history = nullptr;
+    m_Service->LoadHistory();
+    for (const std::string& lookup : {key, std::string("older")})
+    {
+        m_Service->lookupKey = Managed(lookup);
+        ASSERT_TRUE(Run(m_Service->LocateByNetwork()));
+        EXPECT_TRUE(m_Service->hasLocation) << lookup;
+        EXPECT_EQ(Utf8(m_Service->placeName), lookup == key ? name : "Zug");
+        EXPECT_EQ(Utf8(m_Service->placeDetail), lookup == key ? detail : "Lake");
+        EXPECT_FLOAT_EQ(m_Service->longitude, 8.3f);
+        m_Service->hasLocation = false;
+    }
+    EXPECT_TRUE(m_Server.Requests().empty());
+    // Two entries, two separators: the names' own never reach the record.
+    const std::string stored = Utf8(PlayerPrefs::GetString(String::FromUtf16(app_scripts::kPlaceHistoryPrefKey)));
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), '|'), 2) << stored;
+
+    m_Service->lookupKey = Managed(key);
+    m_Service->placeName = Managed(name);
+    m_Service->placeDetail = Managed(detail);
+    m_Service->latitude = 47.05f;
+    m_Service->SaveLocation();
+    m_Service->ClearPlace();
+    m_Service->RestoreSavedLocation();
+    EXPECT_EQ(Utf8(m_Service->placeName), name);
+    EXPECT_EQ(Utf8(m_Service->placeDetail), detail);
+    EXPECT_FLOAT_EQ(m_Service->latitude, 47.05f);
+    EXPECT_EQ(SourceText(), Utf8(app_scripts::kLocationSourceSaved));
+}
+
+TEST_F(OnlineLocationServiceTest, RecordsWrittenBeforeEscapingStillRead)
+{
+    // Plain records as they were always written, a percent sign among the names.
+    PlayerPrefs::SetString(String::FromUtf16(app_scripts::kPlaceHistoryPrefKey),
+                           Managed("k%1~8.3~47.05~100% Lucerne~Centre %7|"));
+    PlayerPrefs::SetString(String::FromUtf16(app_scripts::kSavedLocationPrefKey),
+                           Managed("Zug 5%~Lake~8.5~47.2~1~2~3~"));
+    World().Step();
+    m_Service->lookupKey = Managed("k%1");
+    ASSERT_TRUE(Run(m_Service->LocateByNetwork()));
+    EXPECT_TRUE(m_Service->hasLocation);
+    EXPECT_EQ(Utf8(m_Service->placeName), "100% Lucerne");
+    EXPECT_EQ(Utf8(m_Service->placeDetail), "Centre %7");
+    EXPECT_TRUE(m_Server.Requests().empty());
+
+    m_Service->RestoreSavedLocation();
+    EXPECT_EQ(Utf8(m_Service->placeName), "Zug 5%");
+    EXPECT_EQ(Utf8(m_Service->placeDetail), "Lake");
+    EXPECT_FLOAT_EQ(m_Service->longitude, 8.5f);
+    EXPECT_FLOAT_EQ(m_Settings->savedLocationZ, 3.0f);
+}
+
 TEST_F(OnlineLocationServiceTest, ShortRecordsAndUnparsableNumbersLetTheSequenceGoOn)
 {
     LogCapture capture;
