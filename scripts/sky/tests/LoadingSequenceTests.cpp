@@ -21,6 +21,7 @@
 #include "scripts/sky/LoadingController.h"
 #include "scripts/sky/NotificationScheduler.h"
 #include "scripts/sky/OnlineLocationService.h"
+#include "scripts/sky/PageCarousel.h"
 #include "scripts/sky/PathLineView.h"
 #include "scripts/sky/SceneUtilities.h"
 #include "scripts/sky/SettingsScreen.h"
@@ -161,6 +162,9 @@ protected:
         swipes->set_enabled(false);
         swipes->suspended = true;
 
+        // On the first page, without pages of its own.
+        World().AddScript<app_scripts::PageCarousel>(World().NewObject("Carousel"))->set_enabled(false);
+
         m_Loading = World().AddScript<LoadingController>(World().NewObject("Loading"));
         m_Loading->contentVersion = 1.0f;
         // Stored loading, as the scene stores it.
@@ -227,7 +231,7 @@ TEST_F(LoadingSequenceTest, WithLocationServicesOffTheNetworkLocatesAndTheSequen
 {
     m_Scenario->SetEnabledByUser(false);
     LogCapture log;
-    // The reveal meets no page carousel in this scene.
+    // The reveal meets a page carousel without pages in this scene.
     log.Expect("NullReferenceException", 1);
     ASSERT_TRUE(StepUntil([&] { return !m_Loading->isLoading; }, 20.0)) << TextOf(m_StepText);
     EXPECT_FALSE(m_Loading->hasError) << TextOf(m_ErrorText);
