@@ -260,8 +260,8 @@ TEST_F(OnlineLocationServiceTest, ANetworkFixShowsThePlaceFacesTheMarkerAndOnThe
 
         // The marker on the globe faces the loading controller's look target.
         OrvexEngine::Transform* marker = m_Marker->get_transform();
-        const Vector3 toTarget =
-            Vector3::Normalize(Vector3::op_Subtraction(m_LookTarget->get_transform()->get_position(), marker->get_position()));
+        const Vector3 toTarget = Vector3::Normalize(
+            Vector3::op_Subtraction(m_LookTarget->get_transform()->get_position(), marker->get_position()));
         EXPECT_NEAR(Vector3::Dot(marker->get_forward(), toTarget), 1.0f, 1e-4f);
 
         if (page == 1)

@@ -214,7 +214,9 @@ TEST_F(SettingsTest, TheReminderModeCyclesThroughFourAndIsSavedAndShown)
 {
     SettingsScreen* settings = AddSettings(World());
     settings->set_enabled(false);
-    const auto modeLabel = [] { return app_scripts::SceneController::instance->reminderModeText->get_text()->ToUtf8(); };
+    const auto modeLabel = [] {
+        return app_scripts::SceneController::instance->reminderModeText->get_text()->ToUtf8();
+    };
     for (const auto& [from, to] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 3}, std::pair{3, 0}})
     {
         settings->autoReminderMode = from;
