@@ -58,14 +58,9 @@ enum LoadingRef : int32_t
 
 Ref<String> Text(std::u16string_view text) { return String::FromUtf16(text); }
 
-// A text component of the scene: a missing one raises the null-reference
-// error, another kind of component the invalid-cast error.
-void WriteText(const Ref<Component>& label, const Ref<String>& text)
-{
-    Ref<text_kit::TextKitBase>::FromObject(label.AsObject())->set_text(text);
-}
+void WriteText(const Ref<Component>& label, const Ref<String>& text) { SetComponentText(label, text); }
 
-void WriteText(const Ref<Component>& label, std::u16string_view text) { WriteText(label, Text(text)); }
+void WriteText(const Ref<Component>& label, std::u16string_view text) { SetComponentText(label, Text(text)); }
 
 Ref<Component> LoadingRefAt(LoadingRef index) { return (*SceneController::instance->loadingRefs)[index]; }
 
@@ -328,7 +323,7 @@ Ref<IEnumerator> LoadingController::WebInfoStep()
     else
     {
         WriteText(label, kWebInfoFailedText);
-        WriteText((*SceneController::instance->webRefs)[0], String::Empty());
+        (*SceneController::instance->webRefs)[0]->set_text(String::Empty());
     }
     isWaiting = false;
     co_yield nullptr;

@@ -8,6 +8,11 @@
 #include "managed/OrvexEngine/WWW.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
 #include "scripts/json/JsonTree.h"
+#include "scripts/sky/CameraRig.h"
+#include "scripts/sky/LoadingController.h"
+#include "scripts/sky/PageCarousel.h"
+#include "scripts/sky/SceneController.h"
+#include "scripts/sky/SceneUtilities.h"
 #include "scripts/sky/SettingsScreen.h"
 #include "scripts/sky/SkyAngleMath.h"
 #include "scripts/sky/SkyConstants.h"
@@ -46,6 +51,68 @@ Ref<String> Join(std::initializer_list<Ref<String>> parts)
 }
 
 Ref<String> NumberText(float value) { return zembla::SingleToString(value); }
+
+// The outside texts of a stored record (the lookup key and the place names)
+// have their separators and the escape character written as three-character
+// escapes, so that a name cannot split its record or the history. Reading
+// turns back only these three escapes: records written before, which hold
+// plain names, read as they were (a name that happened to hold one of the
+// exact escapes is the only one read differently).
+constexpr char16_t kEscapeChar = u'%';
+struct RecordEscape
+{
+    char16_t plain;
+    std::u16string_view escaped;
+};
+constexpr RecordEscape kRecordEscapes[] = {
+    {kEscapeChar, u"%25"},
+    {kFieldSeparator.front(), u"%7C"},
+    {kValueSeparator.front(), u"%7E"},
+};
+static_assert(kFieldSeparator.front() == u'|' && kValueSeparator.front() == u'~',
+              "the escapes name the separators' character codes");
+
+Ref<String> EscapeRecordText(const Ref<String>& text)
+{
+    if (text.IsNull())
+        return text;
+    std::u16string out;
+    for (const char16_t c : text->View())
+    {
+        const RecordEscape* escape = nullptr;
+        for (const RecordEscape& candidate : kRecordEscapes)
+            if (candidate.plain == c)
+                escape = &candidate;
+        if (escape != nullptr)
+            out += escape->escaped;
+        else
+            out += c;
+    }
+    return String::FromUtf16(out);
+}
+
+Ref<String> UnescapeRecordText(const Ref<String>& text)
+{
+    if (text.IsNull() || text->View().find(kEscapeChar) == std::u16string_view::npos)
+        return text;
+    const std::u16string_view view = text->View();
+    std::u16string out;
+    for (size_t i = 0; i < view.size();)
+    {
+        const RecordEscape* escape = nullptr;
+        for (const RecordEscape& candidate : kRecordEscapes)
+            if (view.substr(i, candidate.escaped.size()) == candidate.escaped)
+                escape = &candidate;
+        if (escape != nullptr)
+        {
+            out += escape->plain;
+            i += escape->escaped.size();
+        }
+        else
+            out += view[i++];
+    }
+    return String::FromUtf16(out);
+}
 
 bool StartsWithText(Ref<String> text, std::u16string_view start)
 {
@@ -129,8 +196,8 @@ void OnlineLocationService::Update()
 Ref<String> OnlineLocationService::HistoryRecord()
 {
     const Ref<String> separator = Text(kValueSeparator);
-    return Join({lookupKey, separator, NumberText(longitude), separator, NumberText(latitude), separator, placeName,
-                 separator, placeDetail});
+    return Join({EscapeRecordText(lookupKey), separator, NumberText(longitude), separator, NumberText(latitude),
+                 separator, EscapeRecordText(placeName), separator, EscapeRecordText(placeDetail)});
 }
 
 void OnlineLocationService::AddToHistory()
@@ -195,7 +262,8 @@ void OnlineLocationService::SaveLocation()
 {
     Ref<SettingsScreen> settings = SettingsScreen::instance;
     const Ref<String> separator = Text(kValueSeparator);
-    Ref<String> record = Join({placeName, separator, placeDetail, separator, NumberText(longitude), separator,
+    Ref<String> record = Join({EscapeRecordText(placeName), separator, EscapeRecordText(placeDetail), separator,
+                               NumberText(longitude), separator,
                                NumberText(latitude), separator, NumberText(settings->savedLocationX), separator,
                                NumberText(settings->savedLocationY), separator, NumberText(settings->savedLocationZ),
                                separator});
@@ -255,8 +323,8 @@ void OnlineLocationService::RestoreSavedLocation()
         {
             Ref<String>* fields = prefsParts->Data();
             Ref<SettingsScreen> settings = SettingsScreen::instance;
-            placeName = fields[0];
-            placeDetail = fields[1];
+            placeName = UnescapeRecordText(fields[0]);
+            placeDetail = UnescapeRecordText(fields[1]);
             longitude = ParseSingleOrZero(fields[2]);
             latitude = ParseSingleOrZero(fields[3]);
             settings->savedLocationX = ParseSingleOrZero(fields[4]);
@@ -286,7 +354,10 @@ Ref<zembla::IEnumerator> OnlineLocationService::LocateDevice()
         co_yield StartCoroutine(LocateByNetwork());
     Ref<OrvexEngine::Transform> marker = focusMarker;
     if (hasLocation)
+    {
         marker->set_position(SkyAnglesToDirection(latitude, longitude, kGlobeRadius));
+        marker->LookAt(LoadingController::instance->lookTarget.Get());
+    }
     else
         marker->set_position(OrvexEngine::Vector3(0.0f, 0.0f, 0.0f));
     co_yield nullptr;
@@ -306,6 +377,7 @@ Ref<zembla::IEnumerator> OnlineLocationService::FetchLookupKey()
 
 Ref<zembla::IEnumerator> OnlineLocationService::ClosePlacePanel()
 {
+    SceneController::instance->PlayLocationAnimation();
     panelOpen = false;
     co_yield zembla::New<OrvexEngine::WaitForSeconds>(kPanelPauseSeconds);
     co_yield nullptr;
@@ -388,12 +460,13 @@ Ref<zembla::IEnumerator> OnlineLocationService::LocateByNetwork()
         Ref<StringArray> fields = SplitAtFirstChar(entry, kValueSeparator);
         // Entries without all five fields (an emptied entry among them)
         // cannot supply a place.
-        if (fields->Length() < kHistoryRecordFields || !String::op_Equality(fields->Data()[0], lookupKey))
+        if (fields->Length() < kHistoryRecordFields ||
+            !String::op_Equality(UnescapeRecordText(fields->Data()[0]), lookupKey))
             continue;
         longitude = ParseSingleOrZero(fields->Data()[1]);
         latitude = ParseSingleOrZero(fields->Data()[2]);
-        placeName = fields->Data()[3];
-        placeDetail = fields->Data()[4];
+        placeName = UnescapeRecordText(fields->Data()[3]);
+        placeDetail = UnescapeRecordText(fields->Data()[4]);
         SetLocationSourceText(kLocationSourceHistory);
         break;
     }
@@ -421,6 +494,12 @@ Ref<zembla::IEnumerator> OnlineLocationService::LocateByNetwork()
                 hasLocation = true;
                 lookupPending = false;
                 located = true;
+                // On the place page the view turns to the new place and shows its names.
+                if (PageCarousel::instance->pageIndex == 1)
+                {
+                    CameraRig::instance->LookAtTransform(focusMarker);
+                    SceneController::instance->ShowLocationTexts();
+                }
             }
         }
         if (!located)
@@ -613,8 +692,9 @@ void OnlineLocationService::ResetPlace(bool retry, int32_t save)
 
 void OnlineLocationService::ShowPlace()
 {
-    // The two place labels are texts of the text kit, written through its
-    // text base once that is part of the image.
+    const Ref<UiTextRefs> texts = UiTextRefs::instance;
+    SetComponentText(texts->placeText, placeName);
+    SetComponentText(texts->regionText, placeDetail);
 }
 
 void OnlineLocationService::UpdateLookAngles()

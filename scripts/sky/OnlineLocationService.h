@@ -13,6 +13,8 @@
 //   kFieldSeparator (nothing for an entry never set);
 // - the saved location: placeName, placeDetail, longitude, latitude and the
 //   settings screen's saved point x, y, z, each followed by kValueSeparator.
+// The key and the place names come from outside: within a record their
+// separators and the escape character % stand as %7C, %7E and %25.
 // Records that are too short are not used, and numbers that do not parse read
 // as 0, so that the location sequence always goes on to its end.
 //

@@ -92,8 +92,11 @@ void PathLineView::ResetLabels()
     ClearLabelTexts();
 }
 
-// The label texts are kit texts of the presentation; it clears them.
-void PathLineView::ClearLabelTexts() {}
+void PathLineView::ClearLabelTexts()
+{
+    labelTextA->set_text(String::Empty());
+    labelTextB->set_text(String::Empty());
+}
 
 void PathLineView::StartAutoRefresh()
 {
@@ -361,9 +364,9 @@ Ref<zembla::IEnumerator> PathLineView::OpenPathView()
     co_yield zembla::New<OrvexEngine::WaitForSeconds>(0.05f);
     OrvexEngine::Shader::SetGlobalColor(Text(kFadeTintProperty), Color(1.0f, 1.0f, 1.0f, 1.0f));
     co_yield zembla::New<OrvexEngine::WaitForSeconds>(0.1f);
-    SceneController::instance->pathRefs->FadeIn(0.2f);
+    SceneController::instance->pathRefs->fader->FadeIn(0.2f);
     co_yield zembla::New<OrvexEngine::WaitForSeconds>(1.0f);
-    SceneController::instance->pathRefs->FadeOut(2.0f);
+    SceneController::instance->pathRefs->fader->FadeOut(2.0f);
 }
 
 void PathLineView::ClosePathView()
@@ -383,7 +386,7 @@ void PathLineView::ClosePathView()
         zembla::RaiseNullReferenceException();
     rig->SetZoomTarget(kClosedZoom);
     rig->anchored = true;
-    SceneController::instance->pathRefs->FadeOut(0.2f);
+    SceneController::instance->pathRefs->fader->FadeOut(0.2f);
     watchDrag = false;
     CancelInvoke(Text(kMethodTrackNearest));
     FadeOutNearestLabel(0.75f);

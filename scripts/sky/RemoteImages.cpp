@@ -50,6 +50,10 @@ constexpr float kOverlayFadeOut = 1.5f;
 constexpr float kPressFadeOut = 0.5f;
 constexpr float kAnchorDepth = 1.0f;
 constexpr float kVisibleProgress = 0.01f;
+// What a request reports while it knows nothing of the reply's length yet
+// (before its headers, or before the first bytes of a reply without a
+// length): no share of the download.
+constexpr float kUnknownProgress = 0.5f;
 } // namespace
 
 void RemoteTexture::Ctor()
@@ -127,10 +131,13 @@ Ref<zembla::IEnumerator> RemoteImagePanel::LoadImage()
 {
     overlay->FadeIn(kOverlayFadeIn);
     Ref<WWW> request = zembla::New<WWW>(imageAddress);
+    // The unknown mark counts as progress only once a real share was read.
+    bool progressKnown = false;
     while (!request->get_isDone())
     {
         const float progress = request->get_progress();
-        if (progress >= kVisibleProgress)
+        progressKnown = progressKnown || progress != kUnknownProgress;
+        if (progressKnown && progress >= kVisibleProgress)
         {
             statusText->set_Text(Text(kImageLoadingText));
             percentText->set_Text(

@@ -54,10 +54,10 @@ public:
 class FadeTweenEffect;
 
 // Downloads imageAddress at start, showing the progress on two text meshes
-// (kImageWaitingText below 1 %, else kImageLoadingText and the percentage),
-// puts the image in imageMaterial's kImageTextureProperty whatever the
-// download reported, fades the overlay out and blends the image in through
-// kProgressShaderProperty. Each press of mouse button 0 fades pressFade out;
+// (kImageWaitingText below 1 % or while the share is not known yet, else
+// kImageLoadingText and the percentage), puts the image in imageMaterial's
+// kImageTextureProperty whatever the download reported, fades the overlay
+// out and blends the image in through kProgressShaderProperty. Each press of mouse button 0 fades pressFade out;
 // in the editor outside play mode the frame only places the three anchors at
 // the camera's corners.
 class RemoteImagePanel : public OrvexEngine::MonoBehaviour

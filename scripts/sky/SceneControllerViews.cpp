@@ -134,7 +134,7 @@ void SceneController::SelectEntry(int32_t index)
     HideReminderBanner();
     Need(CurrentPanel()->extraFaderA)->FadeOut(0.2f);
     OrvexEngine::Transform* rowTransform = Need((*Need(presenter->rowObjects))[index])->get_transform();
-    rowTransform->SetParent(Need(selectedRowParent), true);
+    rowTransform->SetParent(Need(selectedRowParent)->get_transform(), true);
     rowTransform->set_localPosition(Vector3(0.0f, 0.0f, 0.0f));
     rowTransform->set_localScale(Vector3(1.0f, 1.0f, 1.0f));
     presenter->OpenSelected(true);

@@ -3,6 +3,7 @@
 #include "managed/OrvexEngine/Application.h"
 #include "managed/OrvexEngine/Input.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
+#include "scripts/TextKit/TextKitBase.h"
 #include "scripts/sky/SkyConstants.h"
 
 namespace app_scripts
@@ -25,6 +26,11 @@ void CompareHitTag(const OrvexEngine::RaycastHit& hit)
     collider->get_gameObject()->get_tag()->Equals(String::FromUtf16(kProbeTag));
 }
 } // namespace
+
+void SetComponentText(const zembla::Ref<OrvexEngine::Component>& label, const zembla::Ref<zembla::String>& text)
+{
+    zembla::Ref<text_kit::TextKitBase>::FromObject(label.AsObject())->set_text(text);
+}
 
 zembla::Ref<UiTextRefs> UiTextRefs::instance;
 zembla::Ref<TintColourHolder> TintColourHolder::instance;

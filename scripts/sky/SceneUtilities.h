@@ -4,8 +4,8 @@
 // sender, the main-scene loader, a name logger, a touch probe and an empty
 // component. Main thread only.
 //
-// The text references are held as components until the text kit's base
-// class is part of the image.
+// The text references are held as components of the scene; their writers
+// reach them as the kit's texts through SetComponentText.
 
 #include "Platform/Zembla/Iterator.h"
 #include "managed/OrvexEngine/Camera.h"
@@ -16,6 +16,11 @@
 
 namespace app_scripts
 {
+// The text of a scene text held as a component: a missing one raises the
+// null-reference error, a component that is not a kit text the invalid-cast
+// error.
+void SetComponentText(const zembla::Ref<OrvexEngine::Component>& label, const zembla::Ref<zembla::String>& text);
+
 class UiTextRefs : public OrvexEngine::MonoBehaviour
 {
     ZEMBLA_CLASS(UiTextRefs, OrvexEngine::MonoBehaviour)

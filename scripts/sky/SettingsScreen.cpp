@@ -87,13 +87,11 @@ constexpr RecordField kRecord[] = {
 static_assert(std::size(kRecord) == 22, "the settings record has 22 fields");
 
 // The label of the current automatic-reminder mode on the scene controller's
-// label (written once the label is a text-kit text).
+// label; a mode outside the labels raises the index error first.
 void ShowModeLabel(SettingsScreen& settings)
 {
     const Ref<String> label = (*settings.autoReminderLabels)[settings.autoReminderMode];
-    if (SceneController::instance->reminderModeText.IsNull())
-        zembla::RaiseNullReferenceException();
-    (void)label;
+    SceneController::instance->reminderModeText->set_text(label);
 }
 } // namespace
 

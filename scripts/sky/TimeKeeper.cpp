@@ -112,13 +112,8 @@ void TimeKeeper::StartClock()
     utcNow = DateTime::get_UtcNow();
     utcOffset = ZoneOffsetAt(utcNow);
     utcOffsetHours = utcOffset.get_Hours();
-    const Ref<OrvexEngine::Component> label = UiTextRefs::instance->zoneOffsetText;
-    if (label.IsNull())
-        zembla::RaiseNullReferenceException();
-    // The label's text, for the text kit's set_text once the label is a kit text.
-    const Ref<String> offsetText = String::Concat(zembla::Int32ToString(ZoneOffsetAt(utcNow).get_Hours()),
-                                                  Text(kUnitHours));
-    (void)offsetText;
+    SetComponentText(UiTextRefs::instance->zoneOffsetText,
+                     String::Concat(zembla::Int32ToString(ZoneOffsetAt(utcNow).get_Hours()), Text(kUnitHours)));
     if (!clockRunning)
     {
         clockRunning = true;

@@ -4,6 +4,7 @@
 #include "managed/OrvexEngine/Math/Mathf.h"
 #include "managed/OrvexEngine/Math/Quaternion.h"
 #include "managed/OrvexEngine/Time.h"
+#include "scripts/TextKit/TextKit3D.h"
 #include "scripts/sky/CameraRig.h"
 #include "scripts/sky/ClockTexts.h"
 #include "scripts/sky/SkyAngleMath.h"
@@ -127,6 +128,24 @@ void ScaleSetter::Apply()
     get_transform()->set_localScale(scale);
 }
 
+void TextWidthScaler::Ctor()
+{
+    widthFactor = 1.0f;
+}
+
+void TextWidthScaler::Start()
+{
+    Apply();
+}
+
+void TextWidthScaler::Apply()
+{
+    const zembla::Ref<OrvexEngine::Transform> own = get_transform();
+    Vector3 scale = own->get_localScale();
+    scale.x = text->get_bounds().get_extents().x * widthFactor;
+    own->set_localScale(scale);
+}
+
 void AspectScaler::Start()
 {
     Apply();
@@ -244,6 +263,16 @@ void ZemblaDescribe(zembla::ClassBuilder<ScaleSetter>& c)
     c.Method<&ScaleSetter::Apply>("Apply", kVirtual);
 }
 ZEMBLA_REGISTER(ScaleSetter);
+
+void ZemblaDescribe(zembla::ClassBuilder<TextWidthScaler>& c)
+{
+    c.Name("", "TextWidthScaler").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    ZEMBLA_FIELD(c, TextWidthScaler, text, kField);
+    ZEMBLA_FIELD(c, TextWidthScaler, widthFactor, kField);
+    c.Method<&TextWidthScaler::Start>("Start", kVirtual);
+    c.Method<&TextWidthScaler::Apply>("Apply", kVirtual);
+}
+ZEMBLA_REGISTER(TextWidthScaler);
 
 void ZemblaDescribe(zembla::ClassBuilder<AspectScaler>& c)
 {

@@ -4,13 +4,18 @@
 // else: the sky dome turned by the time of day, rotations copied or
 // followed, a dial turned by a day fraction, a follower that reports a
 // marker's sky angles, and scale and position setters that adapt objects to
-// the screen. The setters' Apply runs once at start (the engine calls it by
+// the screen or to a text's width. The setters' Apply runs once at start (the engine calls it by
 // its name Start); none of them is called by another script, except that the
 // scene's view modes read and write DayRotator's fields. Main thread only.
 
 #include "Platform/Zembla/Iterator.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Component.h"
+
+namespace text_kit
+{
+class TextKit3D;
+}
 
 namespace app_scripts
 {
@@ -93,6 +98,21 @@ public:
     virtual void Apply();
 
     OrvexEngine::Vector3 scale;
+};
+
+// The local scale's x follows the width of a text's mesh: the x of its
+// bounds' extents (zero while the text has no mesh) times widthFactor.
+class TextWidthScaler : public OrvexEngine::MonoBehaviour
+{
+    ZEMBLA_CLASS(TextWidthScaler, OrvexEngine::MonoBehaviour)
+public:
+    // A factor of 1.
+    void Ctor();
+    virtual void Start();
+    virtual void Apply();
+
+    zembla::Ref<text_kit::TextKit3D> text;
+    float widthFactor;
 };
 
 class AspectScaler : public OrvexEngine::MonoBehaviour

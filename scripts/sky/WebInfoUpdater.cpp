@@ -33,11 +33,7 @@ Ref<String> Text(std::u16string_view text) { return String::FromUtf16(text); }
 // The web text at the index, null reference when the scene lacks it.
 void WriteWebText(int32_t index, const Ref<String>& text)
 {
-    const Ref<OrvexEngine::Component> label = (*SceneController::instance->webRefs)[index];
-    if (label.IsNull())
-        zembla::RaiseNullReferenceException();
-    // The text for the text kit's set_text once the web texts are kit texts.
-    (void)text;
+    (*SceneController::instance->webRefs)[index]->set_text(text);
 }
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "Testing/MallocCounter.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
+#include "scripts/TextKit/TextKit3D.h"
 #include "scripts/sky/ColourHelper.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/SettingsScreen.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv)
         auto* controller = world->AddScript<app_scripts::SceneController>(world->NewObject("Controller"));
         // Already on the tab its start selects: the bench scene has no tab bar.
         controller->currentTab = 2;
-        controller->clockText = root->get_transform();
+        controller->clockText = world->AddScript<text_kit::TextKit3D>(world->NewObject("ClockText"));
         auto* colours = world->AddScript<app_scripts::ColourHelper>(world->NewObject("Colours"));
         colours->palette = zembla::Array<OrvexEngine::Color>::New(2);
         (*colours->palette)[0] = OrvexEngine::Color(1.0f, 0.5f, 0.0f);

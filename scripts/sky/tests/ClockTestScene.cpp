@@ -73,8 +73,8 @@ ClockScene BuildClockScene(script_world::ScriptWorld& world)
     scene.controller->curves = zembla::Array<zembla::Ref<OrvexEngine::AnimationCurve>>::New(5);
     for (zembla::Ref<OrvexEngine::AnimationCurve>& curve : *scene.controller->curves)
         curve = NewLinearCurve();
-    scene.controller->clockText = controllerObject->get_transform();
-    scene.controller->reminderModeText = controllerObject->get_transform();
+    scene.controller->clockText = NewKitText(world, "ClockText");
+    scene.controller->reminderModeText = NewKitText(world, "ReminderMode");
 
     app_scripts::ColourHelper* colours = world.AddScript<app_scripts::ColourHelper>(world.NewObject("Colours"));
     colours->palette = zembla::Array<OrvexEngine::Color>::New(4);
@@ -83,9 +83,8 @@ ClockScene BuildClockScene(script_world::ScriptWorld& world)
     (*colours->palette)[2] = OrvexEngine::Color(0.0f, 0.0f, 1.0f);
     (*colours->palette)[3] = OrvexEngine::Color(1.0f, 1.0f, 1.0f);
 
-    GameObject* textsObject = world.NewObject("Texts");
-    app_scripts::UiTextRefs* texts = world.AddScript<app_scripts::UiTextRefs>(textsObject);
-    texts->zoneOffsetText = textsObject->get_transform();
+    app_scripts::UiTextRefs* texts = world.AddScript<app_scripts::UiTextRefs>(world.NewObject("Texts"));
+    texts->zoneOffsetText = NewKitText(world, "ZoneOffset");
 
     scene.presenter = world.AddScript<app_scripts::EntryListPresenter>(world.NewObject("Entries"));
     scene.presenter->entries = zembla::Array<zembla::Ref<app_scripts::EntryRecord>>::New(1);

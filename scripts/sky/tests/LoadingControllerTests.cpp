@@ -209,7 +209,7 @@ protected:
         (*m_Controller->loadingRefs)[3] = m_Title = NewText("Title");
         (*m_Controller->loadingRefs)[4] = m_StepText = NewText("Step");
         (*m_Controller->loadingRefs)[5] = m_ErrorText = NewText("Error");
-        m_Controller->webRefs = zembla::Array<Ref<OrvexEngine::Component>>::New(3);
+        m_Controller->webRefs = zembla::Array<Ref<text_kit::TextKitBase>>::New(3);
         (*m_Controller->webRefs)[0] = m_WebText = NewText("Web");
         m_WebText->set_text(String::FromUtf8("Now: clear"));
         m_Controller->reminderTitle1 = NewText("ReminderTitle1");

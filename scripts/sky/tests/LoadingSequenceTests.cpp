@@ -21,6 +21,7 @@
 #include "scripts/sky/LoadingController.h"
 #include "scripts/sky/NotificationScheduler.h"
 #include "scripts/sky/OnlineLocationService.h"
+#include "scripts/sky/PageCarousel.h"
 #include "scripts/sky/PathLineView.h"
 #include "scripts/sky/SceneUtilities.h"
 #include "scripts/sky/SettingsScreen.h"
@@ -110,10 +111,10 @@ protected:
         (*m_Controller->loadingRefs)[3] = NewText("Title");
         (*m_Controller->loadingRefs)[4] = m_StepText = NewText("Step");
         (*m_Controller->loadingRefs)[5] = m_ErrorText = NewText("Error");
-        m_Controller->clockText = Ref<text_kit::TextKitBase>::FromObject(NewText("Clock").AsObject());
-        m_Controller->webRefs = zembla::Array<Ref<OrvexEngine::Component>>::New(3);
+        m_Controller->clockText = sky_test::NewKitText(World(), "Clock");
+        m_Controller->webRefs = zembla::Array<Ref<text_kit::TextKitBase>>::New(3);
         for (int32_t i = 0; i < 3; ++i)
-            (*m_Controller->webRefs)[i] = NewText("Web");
+            (*m_Controller->webRefs)[i] = sky_test::NewKitText(World(), "Web");
         for (Ref<text_kit::TextKitBase>* text : {&m_Controller->reminderTitle1, &m_Controller->reminderCountdown1,
                                                  &m_Controller->reminderLabel1, &m_Controller->reminderTitle2,
                                                  &m_Controller->reminderCountdown2, &m_Controller->reminderLabel2})
@@ -160,6 +161,9 @@ protected:
         auto* swipes = World().AddScript<app_scripts::SwipeTracker>(services);
         swipes->set_enabled(false);
         swipes->suspended = true;
+
+        // On the first page, without pages of its own.
+        World().AddScript<app_scripts::PageCarousel>(World().NewObject("Carousel"))->set_enabled(false);
 
         m_Loading = World().AddScript<LoadingController>(World().NewObject("Loading"));
         m_Loading->contentVersion = 1.0f;
@@ -227,7 +231,7 @@ TEST_F(LoadingSequenceTest, WithLocationServicesOffTheNetworkLocatesAndTheSequen
 {
     m_Scenario->SetEnabledByUser(false);
     LogCapture log;
-    // The reveal meets no page carousel in this scene.
+    // The reveal meets a page carousel without pages in this scene.
     log.Expect("NullReferenceException", 1);
     ASSERT_TRUE(StepUntil([&] { return !m_Loading->isLoading; }, 20.0)) << TextOf(m_StepText);
     EXPECT_FALSE(m_Loading->hasError) << TextOf(m_ErrorText);

@@ -7,13 +7,18 @@
 #include "managed/OrvexEngine/Input.h"
 #include "managed/OrvexEngine/PlayerPrefs.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
+#include "scripts/sky/LoadingController.h"
 #include "scripts/sky/OnlineLocationService.h"
+#include "scripts/sky/PageCarousel.h"
+#include "scripts/sky/SceneUtilities.h"
 #include "scripts/sky/SettingsScreen.h"
 #include "scripts/sky/SkyAngleMath.h"
 #include "scripts/sky/SkyConstants.h"
 #include "scripts/sky/SkyServices.h"
+#include "scripts/sky/tests/AnimatorTestSupport.h"
 #include "scripts/sky/tests/SkyTestScene.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +50,32 @@ Ref<zembla::IEnumerator> RunToEnd(OrvexEngine::MonoBehaviour* owner, Ref<zembla:
     *done = true;
 }
 
+// A camera rig that only notes the transforms it is asked to look at.
+class LookRecorder : public app_scripts::CameraRig
+{
+    ZEMBLA_CLASS(LookRecorder, app_scripts::CameraRig)
+public:
+    void LookAtTransform(Ref<OrvexEngine::Transform> target) override
+    {
+        ++looks;
+        lastLook = target;
+    }
+
+    int32_t looks;
+    Ref<OrvexEngine::Transform> lastLook;
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<LookRecorder>& c)
+{
+    c.Name("", "SkyTestLookRecorder").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    ZEMBLA_FIELD(c, LookRecorder, lastLook, zembla::kFieldAttrPublic);
+}
+ZEMBLA_REGISTER(LookRecorder);
+
+// The service with what its steps reach: the settings record, the globe's
+// look probe, the marker and the loading controller's look target, the two
+// place labels, the scene controller with its location texts and the place
+// panel's animator, the page carousel and a camera rig that notes its looks.
 class OnlineLocationServiceTest : public sky_test::SkyWorldTest
 {
 protected:
@@ -69,10 +100,29 @@ protected:
         m_Service->focusMarker = m_Marker->get_transform();
         m_Service->lookSource = m_LookSource->get_transform();
         m_Service->lookProbe = m_Probe->get_transform();
+
+        m_LookTarget = World().NewObject("LookTarget");
+        m_LookTarget->get_transform()->set_position(OrvexEngine::Vector3(0.0f, 0.0f, 40.0f));
+        app_scripts::LoadingController* loading =
+            World().AddScript<app_scripts::LoadingController>(World().NewObject("Loading"));
+        loading->set_enabled(false);
+        loading->lookTarget = m_LookTarget->get_transform();
+        app_scripts::UiTextRefs* texts = World().AddScript<app_scripts::UiTextRefs>(World().NewObject("Texts"));
+        texts->placeText = m_PlaceText = sky_test::NewKitText(World(), "PlaceText");
+        texts->regionText = m_RegionText = sky_test::NewKitText(World(), "RegionText");
+        m_Controller = sky_test::AddController(World(), World().NewObject("Controller"));
+        m_Controller->locationTitle = sky_test::NewKitText(World(), "LocationTitle");
+        m_Controller->locationSubtitle = sky_test::NewKitText(World(), "LocationSubtitle");
+        m_Service->placePanelAnimator = sky_test::NewAnimator(World(), "PlacePanel");
+        m_Carousel = World().AddScript<app_scripts::PageCarousel>(World().NewObject("Carousel"));
+        m_Carousel->set_enabled(false);
+        m_Rig = World().AddScript<LookRecorder>(World().NewObject("Rig"));
+        m_Rig->set_enabled(false);
     }
 
     void TearDown() override
     {
+        app_scripts::PageCarousel::instance = nullptr;
         m_Scenario.reset();
         m_Server.Stop();
         app_scripts::SetSkyServiceRoot(app_scripts::kDefaultSkyServiceRoot);
@@ -142,6 +192,12 @@ protected:
     OrvexEngine::GameObject* m_Probe = nullptr;
     OrvexEngine::GameObject* m_LookSource = nullptr;
     OrvexEngine::GameObject* m_Marker = nullptr;
+    OrvexEngine::GameObject* m_LookTarget = nullptr;
+    text_kit::TextKitBase* m_PlaceText = nullptr;
+    text_kit::TextKitBase* m_RegionText = nullptr;
+    app_scripts::SceneController* m_Controller = nullptr;
+    app_scripts::PageCarousel* m_Carousel = nullptr;
+    LookRecorder* m_Rig = nullptr;
 };
 
 TEST_F(OnlineLocationServiceTest, WithLocationDisabledTheSequenceGoesStraightToTheNetwork)
@@ -178,6 +234,51 @@ TEST_F(OnlineLocationServiceTest, WithLocationDisabledTheSequenceGoesStraightToT
     EXPECT_FLOAT_EQ(marker.y, expected.y);
     EXPECT_FLOAT_EQ(marker.z, expected.z);
     EXPECT_EQ(History()[0], "key 7/1&x~8.3~47.05~Lucerne~Central Switzerland");
+}
+
+TEST_F(OnlineLocationServiceTest, ANetworkFixShowsThePlaceFacesTheMarkerAndOnThePlacePageTurnsTheView)
+{
+    using OrvexEngine::Vector3;
+    m_Scenario->SetEnabledByUser(false);
+    m_Server.ServePrefix(replies::kNetworkLocatePath,
+                         replies::Ok(replies::NetworkLocationReply("Lucerne", "Central Switzerland", "47.05", "8.3")));
+    World().Step();
+    for (const int32_t page : {0, 1})
+    {
+        SCOPED_TRACE(page);
+        m_Carousel->pageIndex = page;
+        m_Rig->looks = 0;
+        for (text_kit::TextKitBase* text : {m_PlaceText, m_RegionText, m_Controller->locationTitle.Get()})
+            text->set_text(Managed("-"));
+        // A key of its own each time: no history hit, the network is asked.
+        m_Service->lookupKey = Managed("key " + std::to_string(page));
+        sky_test::PlayRecorder recorder;
+        ASSERT_TRUE(Run(m_Service->LocateDevice()));
+        ASSERT_TRUE(m_Service->locatedByNetwork);
+        EXPECT_EQ(Utf8(m_PlaceText->get_text()), "Lucerne");
+        EXPECT_EQ(Utf8(m_RegionText->get_text()), "Central Switzerland");
+
+        // The marker on the globe faces the loading controller's look target.
+        OrvexEngine::Transform* marker = m_Marker->get_transform();
+        const Vector3 toTarget = Vector3::Normalize(
+            Vector3::op_Subtraction(m_LookTarget->get_transform()->get_position(), marker->get_position()));
+        EXPECT_NEAR(Vector3::Dot(marker->get_forward(), toTarget), 1.0f, 1e-4f);
+
+        if (page == 1)
+        {
+            EXPECT_EQ(m_Rig->looks, 1);
+            EXPECT_EQ(m_Rig->lastLook.Get(), marker);
+            EXPECT_EQ(Utf8(m_Controller->locationTitle->get_text()), "Lucerne");
+            ASSERT_EQ(recorder.Played().size(), 1u);
+            EXPECT_EQ(recorder.Played()[0].hash, sky_test::PlayRecorder::Hash(app_scripts::kLocationAnimStateA));
+        }
+        else
+        {
+            EXPECT_EQ(m_Rig->looks, 0);
+            EXPECT_EQ(Utf8(m_Controller->locationTitle->get_text()), "-");
+            EXPECT_TRUE(recorder.Played().empty());
+        }
+    }
 }
 
 TEST_F(OnlineLocationServiceTest, AServiceStuckInitializingGivesUpAfterTenWaitsOfOneSecond)
@@ -334,6 +435,78 @@ TEST_F(OnlineLocationServiceTest, RecordsSavedAndReloadedLocateByHistoryWithTheS
     EXPECT_TRUE(m_Server.Requests().empty());
 }
 
+TEST_F(OnlineLocationServiceTest, NamesHoldingTheRecordSeparatorsRoundTripThroughTheSavedRecords)
+{
+    World().Step();
+    // Outside texts with each separator and the escape character itself.
+    const std::string key = "key|7~%";
+    const std::string name = "Lucerne | Old Town~Centre";
+    const std::string detail = "100% Swiss~|~";
+    for (int i = 0; i < 2; ++i)
+    {
+        // An older place first, so that the new one has a neighbour to spill into.
+        m_Service->lookupKey = Managed(i == 0 ? "older" : key);
+        m_Service->placeName = Managed(i == 0 ? "Zug" : name);
+        m_Service->placeDetail = Managed(i == 0 ? "Lake" : detail);
+        m_Service->longitude = 8.3f;
+        m_Service->latitude = 47.05f;
+        m_Service->AddToHistory();
+    }
+    m_Service->SaveLocation();
+
+    m_Service->ClearPlace();
+    m_Service->history = nullptr;
+    m_Service->LoadHistory();
+    for (const std::string& lookup : {key, std::string("older")})
+    {
+        m_Service->lookupKey = Managed(lookup);
+        ASSERT_TRUE(Run(m_Service->LocateByNetwork()));
+        EXPECT_TRUE(m_Service->hasLocation) << lookup;
+        EXPECT_EQ(Utf8(m_Service->placeName), lookup == key ? name : "Zug");
+        EXPECT_EQ(Utf8(m_Service->placeDetail), lookup == key ? detail : "Lake");
+        EXPECT_FLOAT_EQ(m_Service->longitude, 8.3f);
+        m_Service->hasLocation = false;
+    }
+    EXPECT_TRUE(m_Server.Requests().empty());
+    // Two entries, two separators: the names' own never reach the record.
+    const std::string stored = Utf8(PlayerPrefs::GetString(String::FromUtf16(app_scripts::kPlaceHistoryPrefKey)));
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), '|'), 2) << stored;
+
+    m_Service->lookupKey = Managed(key);
+    m_Service->placeName = Managed(name);
+    m_Service->placeDetail = Managed(detail);
+    m_Service->latitude = 47.05f;
+    m_Service->SaveLocation();
+    m_Service->ClearPlace();
+    m_Service->RestoreSavedLocation();
+    EXPECT_EQ(Utf8(m_Service->placeName), name);
+    EXPECT_EQ(Utf8(m_Service->placeDetail), detail);
+    EXPECT_FLOAT_EQ(m_Service->latitude, 47.05f);
+    EXPECT_EQ(SourceText(), Utf8(app_scripts::kLocationSourceSaved));
+}
+
+TEST_F(OnlineLocationServiceTest, RecordsWrittenBeforeEscapingStillRead)
+{
+    // Plain records as they were always written, a percent sign among the names.
+    PlayerPrefs::SetString(String::FromUtf16(app_scripts::kPlaceHistoryPrefKey),
+                           Managed("k%1~8.3~47.05~100% Lucerne~Centre %7|"));
+    PlayerPrefs::SetString(String::FromUtf16(app_scripts::kSavedLocationPrefKey),
+                           Managed("Zug 5%~Lake~8.5~47.2~1~2~3~"));
+    World().Step();
+    m_Service->lookupKey = Managed("k%1");
+    ASSERT_TRUE(Run(m_Service->LocateByNetwork()));
+    EXPECT_TRUE(m_Service->hasLocation);
+    EXPECT_EQ(Utf8(m_Service->placeName), "100% Lucerne");
+    EXPECT_EQ(Utf8(m_Service->placeDetail), "Centre %7");
+    EXPECT_TRUE(m_Server.Requests().empty());
+
+    m_Service->RestoreSavedLocation();
+    EXPECT_EQ(Utf8(m_Service->placeName), "Zug 5%");
+    EXPECT_EQ(Utf8(m_Service->placeDetail), "Lake");
+    EXPECT_FLOAT_EQ(m_Service->longitude, 8.5f);
+    EXPECT_FLOAT_EQ(m_Settings->savedLocationZ, 3.0f);
+}
+
 TEST_F(OnlineLocationServiceTest, ShortRecordsAndUnparsableNumbersLetTheSequenceGoOn)
 {
     LogCapture capture;
@@ -375,12 +548,19 @@ TEST_F(OnlineLocationServiceTest, AReplyWithoutBracketsLeavesNoLocationAndCloses
     m_Server.ServePrefix(replies::kNetworkLocatePath, replies::Ok("no brackets here"));
     World().Step();
     m_Service->panelOpen = true;
+    sky_test::PlayRecorder recorder;
     ASSERT_TRUE(Run(m_Service->LocateByNetwork()));
     EXPECT_FALSE(m_Service->hasLocation);
     EXPECT_TRUE(m_Service->lookupPending);
     EXPECT_EQ(capture.Count(Utf8(app_scripts::kLogNetworkLocateNoData).c_str()), 1);
     EXPECT_EQ(History()[0], "(null)");
     ASSERT_TRUE(StepUntil([&] { return !m_Service->panelOpen; }));
+    // Closing the panel plays its closing state; the labels show no place.
+    ASSERT_EQ(recorder.Played().size(), 1u);
+    EXPECT_EQ(recorder.Played()[0].animator, "PlacePanel");
+    EXPECT_EQ(recorder.Played()[0].hash, sky_test::PlayRecorder::Hash(app_scripts::kLocationAnimStateB));
+    EXPECT_EQ(Utf8(m_PlaceText->get_text()), "");
+    EXPECT_EQ(Utf8(m_RegionText->get_text()), "");
 }
 
 TEST_F(OnlineLocationServiceTest, FetchLookupKeyDropsTheFirstCharacter)

@@ -414,7 +414,7 @@ TEST_F(PathLineViewTest, TheMarkerStandsWhereAnEphemerisPutsTheBodyInAZoneTwoHou
     // The replies' times are UTC wall clock without a zone; the clock reads
     // its own UTC text the same way, so both agree whatever the zone.
     zembla::testing::ScopedTimeZone zone("XYZ-2");
-    Disabled<app_scripts::SceneController>("Controller")->clockText = World().NewObject("ClockText")->get_transform();
+    Disabled<app_scripts::SceneController>("Controller")->clockText = sky_test::NewKitText(World(), "ClockText");
     Disabled<app_scripts::SettingsScreen>("Settings");
     m_View->markerTransform = World().NewObject("Marker")->get_transform();
     m_Server.ServePrefix(kPathPath, sky_replies::Ok(path));
@@ -672,4 +672,21 @@ TEST_F(PathPresentationTest, ClosingAClosedViewDoesNothing)
     m_View->ClosePathView();
     EXPECT_TRUE(m_View->labelShown);
     EXPECT_TRUE(m_View->tintIdle);
+}
+
+TEST_F(PathPresentationTest, ResettingTheLabelsEmptiesBothLabelTexts)
+{
+    m_View->labelTextA = sky_test::NewKitText(World(), "LabelA");
+    m_View->labelTextB = sky_test::NewKitText(World(), "LabelB");
+    m_View->labelTextA->set_text(String::FromUtf8("Sun high"));
+    m_View->labelTextB->set_text(String::FromUtf8("in 5 min"));
+    m_View->ResetLabels();
+    EXPECT_EQ(m_View->labelTextA->get_text()->ToUtf8(), "");
+    EXPECT_EQ(m_View->labelTextB->get_text()->ToUtf8(), "");
+
+    // Without the second label the first is still cleared, then the step ends.
+    m_View->labelTextA->set_text(String::FromUtf8("Sun high"));
+    m_View->labelTextB = nullptr;
+    EXPECT_EQ(zembla::testing::RaisedClassName([&] { m_View->ClearLabelTexts(); }), "System.NullReferenceException");
+    EXPECT_EQ(m_View->labelTextA->get_text()->ToUtf8(), "");
 }

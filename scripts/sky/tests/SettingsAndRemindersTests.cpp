@@ -61,7 +61,7 @@ CountingSettings* AddSettings(script_world::ScriptWorld& world)
 {
     OrvexEngine::GameObject* controllerObject = world.NewObject("SceneController");
     app_scripts::SceneController* controller = sky_test::AddController(world, controllerObject);
-    controller->reminderModeText = controllerObject->get_transform();
+    controller->reminderModeText = sky_test::NewKitText(world, "ReminderMode");
     world.AddScript<app_scripts::EntryListPresenter>(world.NewObject("Entries"));
     CountingSettings* settings = world.AddScript<CountingSettings>(world.NewObject("Settings"));
     settings->expectedFieldCount = 22;
@@ -210,18 +210,28 @@ TEST_F(SettingsTest, FloatsRoundTripAndAMalformedFieldEndsTheLoadThere)
     EXPECT_EQ(settings->hintShown0, 0);
 }
 
-TEST_F(SettingsTest, TheReminderModeCyclesThroughFourAndIsSaved)
+TEST_F(SettingsTest, TheReminderModeCyclesThroughFourAndIsSavedAndShown)
 {
     SettingsScreen* settings = AddSettings(World());
     settings->set_enabled(false);
+    const auto modeLabel = [] {
+        return app_scripts::SceneController::instance->reminderModeText->get_text()->ToUtf8();
+    };
     for (const auto& [from, to] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 3}, std::pair{3, 0}})
     {
         settings->autoReminderMode = from;
         settings->CycleAutoReminderMode();
         EXPECT_EQ(settings->autoReminderMode, to);
+        EXPECT_EQ(modeLabel(), "mode " + std::to_string(to));
         const Ref<zembla::Array<Ref<String>>> fields = PlayerPrefs::GetString(String::FromUtf8(kSettingsKey))->Split(u'|');
         EXPECT_EQ((*fields)[19]->ToUtf8(), std::to_string(to));
     }
+    // Showing the mode labels it at once, before the entry list is built.
+    settings->autoReminderMode = 2;
+    settings->StartCoroutine(settings->ShowAutoReminderMode());
+    EXPECT_EQ(modeLabel(), "mode 2");
+    settings->StopAllCoroutines();
+
     // A mode beyond the labels raises after the change, before the save.
     settings->autoReminderLabels = zembla::Array<Ref<String>>::New(2);
     settings->autoReminderMode = 1;

@@ -19,6 +19,7 @@
 #include "scripts/sky/ScreenshotSaver.h"
 #include "scripts/sky/SkyAngleMath.h"
 #include "scripts/sky/AudioPlayer.h"
+#include "scripts/sky/PageCarousel.h"
 
 namespace sky_test
 {
@@ -46,6 +47,7 @@ void ForgetInstances()
     app_scripts::SwipeTracker::instance = nullptr;
     app_scripts::LoadingController::instance = nullptr;
     app_scripts::AudioPlayer::instance = nullptr;
+    app_scripts::PageCarousel::instance = nullptr;
     // The text meshes' queue keeps its object across scene loads; it goes too.
     if (OrvexEngine::Object::op_Implicit(sprite_kit::zorpTextUpdateQueue::instance.Get()))
         OrvexEngine::Object::DestroyImmediate(sprite_kit::zorpTextUpdateQueue::instance->get_gameObject());

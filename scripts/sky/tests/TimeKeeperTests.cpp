@@ -95,14 +95,21 @@ TEST_F(TimeKeeperTest, StartingTwiceSchedulesOneTickButTakesTheOffsetAgain)
     ScopedClock now(1477224030);
     ClockScene scene = BuildClockScene(World());
     TimeKeeper* clock = scene.clock;
+    const auto offsetLabel = [] {
+        return Utf8(zembla::Ref<text_kit::TextKitBase>::FromObject(
+                        app_scripts::UiTextRefs::instance->zoneOffsetText.AsObject())
+                        ->get_text());
+    };
     {
         ScopedTimeZone berlin("Europe/Berlin");
         clock->StartClock();
         EXPECT_EQ(clock->utcOffsetHours, 2);
+        EXPECT_EQ(offsetLabel(), "2 hours");
     }
     ScopedTimeZone newYork("America/New_York");
     clock->StartClock();
     EXPECT_EQ(clock->utcOffsetHours, -4);
+    EXPECT_EQ(offsetLabel(), "-4 hours");
     EXPECT_EQ(clock->utcOffset.get_TotalSeconds(), -4 * 3600.0);
     EXPECT_TRUE(clock->clockRunning);
     World().StepSeconds(3.5);
@@ -115,6 +122,27 @@ TEST_F(TimeKeeperTest, StartingTwiceSchedulesOneTickButTakesTheOffsetAgain)
     const int32_t stopped = scene.controller->clockUpdates;
     World().StepSeconds(2.0);
     EXPECT_EQ(scene.controller->clockUpdates, stopped);
+}
+
+TEST_F(TimeKeeperTest, EachRefreshShowsTheLocalClockTimeOnTheControllersLabel)
+{
+    ScopedTimeZone berlin("Europe/Berlin");
+    ScopedClock now(1477224030);  // 14:00:30 in Berlin
+    ClockScene scene = BuildClockScene(World());
+    const struct
+    {
+        int32_t use24;
+        const char* text;
+    } cases[] = {{0, "2:00 (PM)"}, {1, "14:00"}};
+    for (const auto& c : cases)
+    {
+        scene.settings->use24HourClock = c.use24;
+        scene.clock->Refresh();
+        EXPECT_EQ(Utf8(scene.controller->clockText->get_text()), c.text);
+    }
+    scene.controller->clockText = nullptr;
+    EXPECT_EQ(zembla::testing::RaisedClassName([&] { scene.controller->UpdateClockText(); }),
+              "System.NullReferenceException");
 }
 
 TEST_F(TimeKeeperTest, WithoutTheOffsetLabelTheClockDoesNotStart)
@@ -331,7 +359,7 @@ TEST_F(TimeKeeperTest, APauseOfMoreThanFifteenMinutesHidesTheCameraAndReloadsThe
     ScopedClock now(1477224030);
     ClockScene scene = BuildClockScene(World());
     RigScene rig = BuildRigScene(World());
-    rig.controller->clockText = rig.root->get_transform();
+    rig.controller->clockText = sky_test::NewKitText(World(), "ClockText");
     TimeKeeper* clock = scene.clock;
     World().Step();
 

@@ -1,6 +1,10 @@
 #include "Runtime/Player/Settings/ScreenManager.h"
+#include "Testing/LogCapture.h"
+#include "Testing/TextKitFixtures.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Math/Quaternion.h"
+#include "scripts/TextKit/TextKit3D.h"
+#include "scripts/TextKit/TextKitRebuildQueue.h"
 #include "scripts/sky/SkyAngleMath.h"
 #include "scripts/sky/TransformUtilities.h"
 #include "scripts/sky/tests/ClockTestScene.h"
@@ -91,6 +95,52 @@ TEST_F(TransformUtilitiesTest, TheAspectScalerScalesByTheScreensAspect)
     setter->scale = Vector3(2.0f, 3.0f, 4.0f);
     setter->Apply();
     EXPECT_EQ(scaled->get_transform()->get_localScale().z, 4.0f);
+}
+
+TEST_F(TransformUtilitiesTest, TheTextWidthScalerTakesTheTextsWidthTimesItsFactorForX)
+{
+    namespace grid = text_kit::testing;
+    text_kit::TextKit3D* text = nullptr;
+    {
+        LogCapture log;
+        log.Expect("no font asset");
+        log.Expect("left without a font");
+        text = World().AddScript<text_kit::TextKit3D>(World().NewObject("Text"));
+    }
+    OrvexEngine::GameObject* scaled = World().NewObject("Scaled");
+    scaled->get_transform()->set_localScale(Vector3(5.0f, 2.0f, 3.0f));
+    app_scripts::TextWidthScaler* scaler = World().AddScript<app_scripts::TextWidthScaler>(scaled);
+    EXPECT_EQ(scaler->widthFactor, 1.0f);
+    scaler->text = text;
+    // No mesh yet: zero bounds, so a zero width; y and z stay.
+    scaler->Apply();
+    EXPECT_EQ(scaled->get_transform()->get_localScale().x, 0.0f);
+    EXPECT_EQ(scaled->get_transform()->get_localScale().y, 2.0f);
+    EXPECT_EQ(scaled->get_transform()->get_localScale().z, 3.0f);
+
+    zembla::Ref<text_kit::TextKitFontAsset> font = grid::MakeGridFont(grid::GridFontOptions(grid::GridAlphanumerics()));
+    text->m_typeface = font;
+    text->m_textSize = 10.0f;
+    text->m_areaWidth = 1000.0f;
+    text->m_areaHeight = 1000.0f;
+    scaler->widthFactor = 2.0f;
+    float widths[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        text->set_text(zembla::String::FromUtf8(i == 0 ? "abcde" : "abcdefghij"));
+        text_kit::TextKitRebuildQueue::FlushBeforeRender(nullptr);
+        scaler->Apply();
+        const Vector3 scale = scaled->get_transform()->get_localScale();
+        EXPECT_FLOAT_EQ(scale.x, text->get_bounds().get_extents().x * 2.0f);
+        EXPECT_EQ(scale.y, 2.0f);
+        EXPECT_EQ(scale.z, 3.0f);
+        widths[i] = scale.x;
+    }
+    // Twice the letters, about twice the width.
+    EXPECT_GT(widths[0], 0.0f);
+    EXPECT_NEAR(widths[1] / widths[0], 2.0f, 0.25f);
+    OrvexEngine::Object::DestroyImmediate(text->get_gameObject());
+    grid::DestroyGridFont(font);
 }
 
 TEST_F(TransformUtilitiesTest, TheMarkerFollowerReportsNegatedSkyAngles)

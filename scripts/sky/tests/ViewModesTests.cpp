@@ -177,7 +177,7 @@ protected:
         c->reminderTitle2 = sky_test::NewKitText(w, "title2");
         c->reminderCountdown2 = sky_test::NewKitText(w, "countdown2");
         c->reminderLabel2 = sky_test::NewKitText(w, "label2");
-        c->selectedRowParent = w.NewObject("Selected")->get_transform();
+        c->selectedRowParent = w.NewObject("Selected");
         c->infoPanel = w.AddScript<sky_test::InfoProbe>(w.NewObject("Info"));
         c->infoPanel->get_transform()->set_localPosition(OrvexEngine::Vector3(1.0f, -30.0f, 2.0f));
 
@@ -464,7 +464,7 @@ TEST_F(ViewModesTest, LeavingTheSkyDetailShowsTheHintsUnlessSkipped)
         c->SelectEntry(1);
         EXPECT_EQ(c->viewMode, 4);
         EXPECT_TRUE(Called("path Show"));
-        EXPECT_EQ((*presenter->rowObjects)[1]->get_transform()->get_parent(), c->selectedRowParent.Get());
+        EXPECT_EQ((*presenter->rowObjects)[1]->get_transform()->get_parent(), c->selectedRowParent->get_transform());
         Run(c->GoBack(skip, 0.0f), 1.0);
         EXPECT_EQ(c->viewMode, 0);
         EXPECT_EQ(c->hintsRunning, !skip);

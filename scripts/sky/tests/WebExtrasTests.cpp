@@ -460,6 +460,30 @@ TEST_F(RemoteImagePanelTest, TheProgressShowsWaitingBelowOnePercentThenThePercen
     m_Panel->StopAllCoroutines();
 }
 
+TEST_F(RemoteImagePanelTest, ADownloadOfUnknownLengthWaitsWithoutAFigureBeforeItsFirstBytes)
+{
+    // No length announced, and a second's pause before the only piece.
+    LoopbackHttpResponse reply = sky_replies::Ok(std::string(200, 'x'));
+    reply.omitContentLength = true;
+    reply.chunkSize = 200;
+    reply.chunkDelaySeconds = 1.0;
+    m_Server.Serve("/unknown.png", reply);
+    m_Panel->imageAddress = Url("/unknown.png");
+    const std::string waiting = Utf8(app_scripts::kImageWaitingText);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    int frames = 0;
+    while (std::chrono::steady_clock::now() < until)
+    {
+        World().Step();
+        ios::RunMainLoopOnce(0.001);
+        ++frames;
+        ASSERT_EQ(m_Panel->statusText->get_Text()->ToUtf8(), waiting) << "frame " << frames;
+    }
+    EXPECT_GT(m_Server.RequestCount("/unknown.png"), 0u);
+    EXPECT_EQ(m_Panel->percentText->get_Text()->ToUtf8(), "before");
+    m_Panel->StopAllCoroutines();
+}
+
 TEST_F(RemoteImagePanelTest, TheImageLandsTheOverlayFadesAndTheBlendEndsAtOne)
 {
     m_Server.Serve("/image.png", PngReply());

@@ -1,3 +1,4 @@
+#include "Platform/Zembla/tests/ScopedClock.h"
 #include "Platform/iOS/Foundation/MainQueue.h"
 #include "Testing/LogCapture.h"
 #include "Testing/LoopbackHttpServer.h"
@@ -50,9 +51,9 @@ protected:
         place->latitude = 47.5f;
         place->longitude = -8.25f;
         auto* controller = Disabled<app_scripts::SceneController>("Controller");
-        controller->webRefs = zembla::Array<Ref<OrvexEngine::Component>>::New(3);
-        for (Ref<OrvexEngine::Component>& text : *controller->webRefs)
-            text = World().NewObject("WebText")->get_transform();
+        controller->webRefs = zembla::Array<Ref<text_kit::TextKitBase>>::New(3);
+        for (Ref<text_kit::TextKitBase>& text : *controller->webRefs)
+            text = sky_test::NewKitText(World(), "WebText");
         m_Updater = World().AddScript<WebInfoUpdater>(World().NewObject("WebInfo"));
     }
 
@@ -100,6 +101,12 @@ protected:
         m_Server.ServePrefix(replies::kWebInfoPath, replies::Ok(replies::WebInfoReply(info)));
     }
 
+    // The scene controller's web text at the index.
+    static std::string WebText(int32_t index)
+    {
+        return Utf8((*app_scripts::SceneController::instance->webRefs)[index]->get_text());
+    }
+
     static replies::WebInfo Full()
     {
         return {"1478070000", "1478106000", "clear sky", "wind 3"};
@@ -114,6 +121,7 @@ protected:
 
 TEST_F(WebInfoUpdaterTest, AReplyIsCountedShownAndCachedWithTheClocksSeconds)
 {
+    zembla::testing::ScopedTimeZone utc("UTC");
     Serve(Full());
     LogCapture log;
     ASSERT_TRUE(Fetch(log, app_scripts::kWebInfoErrorLog));
@@ -125,6 +133,15 @@ TEST_F(WebInfoUpdaterTest, AReplyIsCountedShownAndCachedWithTheClocksSeconds)
     EXPECT_EQ(Utf8(m_Updater->extraText), "wind 3");
     EXPECT_EQ(m_Settings->requestCount3, 1);
     EXPECT_EQ(Utf8(PlayerPrefs::GetString(Key())), "1478044800|1478070000|1478106000|clear sky");
+    // The value after its label, and the two times as local clock times.
+    EXPECT_EQ(WebText(0), "Now: clear sky");
+    EXPECT_EQ(WebText(1), "7:00 (AM)");
+    EXPECT_EQ(WebText(2), "5:00 (PM)");
+    // The cached values come back on the 24-hour clock.
+    m_Settings->use24HourClock = 1;
+    m_Updater->LoadCache();
+    EXPECT_EQ(WebText(1), "07:00");
+    EXPECT_EQ(WebText(2), "17:00");
 
     const std::vector<LoopbackHttpRequest> sent = m_Server.Requests();
     ASSERT_EQ(sent.size(), 1u);
@@ -161,6 +178,7 @@ TEST_F(WebInfoUpdaterTest, AReplyWithoutTheListLeavesTheValueNullAndOneWithoutTh
     EXPECT_TRUE(m_Updater->extraText.IsNull());
     // A null value adds nothing to the cache entry.
     EXPECT_EQ(Utf8(PlayerPrefs::GetString(Key())), "1478044800|1478070000|1478106000|");
+    EXPECT_EQ(WebText(0), "Now: ");
 
     replies::WebInfo noTimes = Full();
     noTimes.riseTime.reset();
@@ -174,6 +192,8 @@ TEST_F(WebInfoUpdaterTest, AReplyWithoutTheListLeavesTheValueNullAndOneWithoutTh
     }
     EXPECT_FALSE(m_Updater->updateDone);
     EXPECT_EQ(Utf8(m_Updater->firstTimeText), "");
+    // The first web text was written before the first time failed to parse.
+    EXPECT_EQ(WebText(0), "Now: clear sky");
     // Counted before the values were read; the cache stays as it was.
     EXPECT_EQ(m_Settings->requestCount3, 2);
     EXPECT_EQ(Utf8(PlayerPrefs::GetString(Key())), "1478044800|1478070000|1478106000|");
