@@ -59,8 +59,11 @@ void HandleMeshChanged(Object* receiver, int32_t, MessageData&)
     static_cast<ParticleSystem*>(receiver)->GetShapeModule().RebuildTriangles();
 }
 
+// The shape's mesh goes away: an update job may be sampling its vertex data,
+// so the jobs finish first.
 void HandleMeshDeleted(Object* receiver, int32_t, MessageData&)
 {
+    CompleteParticleUpdateJobs();
     static_cast<ParticleSystem*>(receiver)->GetShapeModule().ForgetMesh();
 }
 

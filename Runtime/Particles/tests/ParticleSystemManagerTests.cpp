@@ -10,6 +10,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Particles/ParticleSystemManager.h"
@@ -558,6 +559,38 @@ TEST_F(ParticleManager, PlaybackCallsWaitForTheSystemsJob)
     EXPECT_EQ(0u, cleared.GetParticleCount());
     EXPECT_GT(stopped.GetParticleCount(), 0u);
     EXPECT_TRUE(stopped.GetState().m_StopEmitting);
+}
+
+TEST_F(ParticleManager, DestroyingTheShapesMeshWhileTheJobsRunWaitsForThem)
+{
+    JobSystemScope jobs(2);
+    Mesh* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    const Vector3f corners[3] = {Vector3f(5, 0, 0), Vector3f(7, 0, 0), Vector3f(5, 2, 0)};
+    mesh->SetVertices(corners, 3);
+    mesh->SetSubMeshCount(1, false);
+    const uint16_t indices[3] = {0, 1, 2};
+    ASSERT_TRUE(mesh->SetIndices(indices, 3, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
+    ParticleSystem& system = MakeSystem("MeshShape");
+    system.GetInitialModule().maxNumParticles = 200000;
+    SetConstant(system.GetEmissionModule().rate, 3000000.0f);
+    ShapeModule& shape = system.GetShapeModule();
+    shape.type = ShapeModule::kMesh;
+    shape.placementMode = 2;
+    shape.m_Mesh = PPtr<Mesh>(mesh->GetInstanceID());
+    shape.Awake(&system, system.GetSettings());
+    Tick();
+    ParticleSystem::BeginUpdateAll();
+    // A late script update destroys the mesh the jobs sample.
+    DestroyObjectImmediate(mesh, 0);
+    EXPECT_EQ(shape.GetResolvedMesh(), nullptr);
+    const size_t afterDestroy = system.GetParticleCount();
+    const Vector3f lastPosition = afterDestroy > 0 ? system.GetParticles().m_Position[afterDestroy - 1] : Vector3f();
+    ParticleSystem::EndUpdateAll();
+    // The job had finished: the late update changed nothing more.
+    ASSERT_GT(afterDestroy, 0u);
+    EXPECT_EQ(afterDestroy, system.GetParticleCount());
+    EXPECT_EQ(lastPosition, system.GetParticles().m_Position[afterDestroy - 1]);
+    EXPECT_GE(lastPosition.x, 4.9f);
 }
 
 TEST_F(ParticleManager, RenderJobsHoldBackTheNextUpdate)
