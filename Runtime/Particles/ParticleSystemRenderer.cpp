@@ -1,5 +1,6 @@
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -159,6 +160,16 @@ void ParticleSystemRenderer::CacheMeshes()
         {
             triangles.resize_uninitialized(3 * static_cast<size_t>(CountStripTriangles(indices, count)));
             ConvertStripToTriangleList(indices, count, triangles.data());
+        }
+        // Each particle's indices are drawn relative to its own copy of the
+        // vertices: an index past them would reach another particle's, or
+        // past the buffer.
+        const uint32_t vertexCount = mesh->GetVertexCount();
+        if (!std::all_of(triangles.begin(), triangles.end(),
+                         [vertexCount](uint16_t index) { return index < vertexCount; }))
+        {
+            triangles.clear();
+            continue;
         }
         bool listening = false;
         for (int earlier = 0; earlier < k; ++earlier)
