@@ -10,7 +10,6 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
-#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Particles/ParticleSystemManager.h"
@@ -564,12 +563,7 @@ TEST_F(ParticleManager, PlaybackCallsWaitForTheSystemsJob)
 TEST_F(ParticleManager, DestroyingTheShapesMeshWhileTheJobsRunWaitsForThem)
 {
     JobSystemScope jobs(2);
-    Mesh* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    const Vector3f corners[3] = {Vector3f(5, 0, 0), Vector3f(7, 0, 0), Vector3f(5, 2, 0)};
-    mesh->SetVertices(corners, 3);
-    mesh->SetSubMeshCount(1, false);
-    const uint16_t indices[3] = {0, 1, 2};
-    ASSERT_TRUE(mesh->SetIndices(indices, 3, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
+    Mesh* mesh = MakeTriangleMesh();
     ParticleSystem& system = MakeSystem("MeshShape");
     system.GetInitialModule().maxNumParticles = 200000;
     SetConstant(system.GetEmissionModule().rate, 3000000.0f);

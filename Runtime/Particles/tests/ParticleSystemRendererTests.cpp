@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Particles/tests/ParticleSystemTestSupport.h"
@@ -198,11 +197,7 @@ TEST_F(ParticleRendererMeshes, TheRendererIsInTheSceneOnlyWhileItsGameObjectHasA
 
 TEST_F(ParticleRendererMeshes, OnlyParticleRenderersAnswerTheParticleQuery)
 {
-    if (!IsClassRegistered(MeshRenderer::kClassID))
-    {
-        MeshRenderer::RegisterClass();
-        MeshRenderer::InitializeClass();
-    }
+    EnsureMeshRendererClass();
     GameObject& object = CreateGameObject("Mesh", "Transform", nullptr);
     m_Objects.push_back(&object);
     EngineString error;

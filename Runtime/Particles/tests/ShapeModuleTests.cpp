@@ -462,12 +462,7 @@ TEST_F(MeshShapeTest, VertexColoursNormalsAndTheNormalOffset)
 TEST_F(MeshShapeTest, MeshColoursWithoutAColourChannelTakeTheMaterialColour)
 {
     Mesh& mesh = MakeTwoTriangles();
-    // Whether the program's start-up registered the class depends on what it links.
-    if (!IsClassRegistered(MeshRenderer::kClassID))
-    {
-        MeshRenderer::RegisterClass();
-        MeshRenderer::InitializeClass();
-    }
+    EnsureMeshRendererClass();
     GameObject& object = CreateGameObject("Drawn", "Transform", nullptr);
     m_Objects.push_back(&object);
     EngineString error;
@@ -514,13 +509,7 @@ class MeshShapeSystemTest : public ParticleSystemFixture
 
 TEST_F(MeshShapeSystemTest, TheSystemFollowsItsMeshThroughChangesAndDeletion)
 {
-    Mesh* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    const Vector3f corners[3] = {Vector3f(5, 0, 0), Vector3f(7, 0, 0), Vector3f(5, 2, 0)};
-    mesh->SetVertices(corners, 3);
-    mesh->SetSubMeshCount(1, false);
-    const uint16_t indices[3] = {0, 1, 2};
-    EXPECT_TRUE(mesh->SetIndices(indices, 3, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
-    mesh->RecalculateBounds();
+    Mesh* mesh = MakeTriangleMesh();
 
     ParticleSystem& system = MakeSystem();
     system.GetSettings().moveWithTransform = true;
@@ -552,12 +541,7 @@ TEST_F(MeshShapeSystemTest, TheSystemFollowsItsMeshThroughChangesAndDeletion)
 TEST_F(MeshShapeSystemTest, ADestroyedSkinnedRendererLeavesTheParticlesWhereTheInitialModulePutThem)
 {
     // The mesh outlives the renderer: another owner holds it.
-    Mesh* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    const Vector3f corners[3] = {Vector3f(5, 0, 0), Vector3f(7, 0, 0), Vector3f(5, 2, 0)};
-    mesh->SetVertices(corners, 3);
-    mesh->SetSubMeshCount(1, false);
-    const uint16_t indices[3] = {0, 1, 2};
-    EXPECT_TRUE(mesh->SetIndices(indices, 3, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
+    Mesh* mesh = MakeTriangleMesh();
     SkinnedMeshRenderer* renderer = static_cast<SkinnedMeshRenderer*>(
         AllocateInstanceID(ProduceObjectOfClass<SkinnedMeshRenderer>(kMemBaseObject, kCreationModeRegister)));
     renderer->SetMesh(mesh);
