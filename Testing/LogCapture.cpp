@@ -2,6 +2,7 @@
 
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Logging/LogContext.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,8 @@ void TestLogListener(const char* message, const char*, int logType, bool mainThr
         std::lock_guard<std::mutex> lock(gCaptureMutex);
         if (gInnermostCapture != nullptr)
         {
-            RecordCapturedLogMessage(*gInnermostCapture, message, logType, mainThread);
+            RecordCapturedLogMessage(*gInnermostCapture, message, logType, mainThread,
+                                     GetLogMessageContextInstanceID());
             return;
         }
     }
@@ -63,9 +65,11 @@ bool IsListenerRegistered()
 }
 } // namespace
 
-void RecordCapturedLogMessage(LogCapture& capture, const char* message, int logType, bool mainThread)
+void RecordCapturedLogMessage(LogCapture& capture, const char* message, int logType, bool mainThread,
+                              int32_t contextInstanceID)
 {
-    capture.m_Messages.push_back(CapturedLogMessage{message != nullptr ? message : "", logType, mainThread});
+    capture.m_Messages.push_back(
+        CapturedLogMessage{message != nullptr ? message : "", logType, mainThread, contextInstanceID});
 }
 
 LogCapture::LogCapture()

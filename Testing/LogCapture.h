@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct CapturedLogMessage
     std::string message;
     int logType;
     bool mainThread;
+    // The object the message is about (its context); 0 for none.
+    int32_t contextInstanceID;
 };
 
 class LogCapture
@@ -34,7 +37,8 @@ public:
     std::vector<CapturedLogMessage> Messages() const;
 
 private:
-    friend void RecordCapturedLogMessage(LogCapture& capture, const char* message, int logType, bool mainThread);
+    friend void RecordCapturedLogMessage(LogCapture& capture, const char* message, int logType, bool mainThread,
+                                         int32_t contextInstanceID);
 
     struct Expectation
     {

@@ -107,11 +107,11 @@ public:
     bool GetRayIntersection(const Ray&, int, RaycastHit2D&, float) override { return false; }
     Object* GetHitGameObject(const RaycastHit2D&) override { return nullptr; }
     size_t RaycastSegments(const RaycastSegment* segments, size_t segmentCount, RaycastSegmentResult2D* results,
-                           int layerMask, size_t count) override
+                           int layerMask, int shapeLimit, size_t count) override
     {
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Calls.push_back({segmentCount, layerMask, false, static_cast<int>(count), false});
+            m_Calls.push_back({segmentCount, layerMask, false, shapeLimit, false});
         }
         size_t written = 0;
         for (size_t i = 0; i < segmentCount && written < count; ++i)

@@ -92,6 +92,8 @@ public:
     virtual void UpdateTransformInfo() = 0;
     // The renderer scene moved this renderer's node to `handle`.
     virtual void SetSceneHandle(int /*handle*/) {}
+    // Whether this draws particles (the particle renderer answers true).
+    virtual bool IsParticleRenderer() const { return false; }
 
     // The world bounds, refreshing the transform info first when it is dirty.
     const AABB& GetWorldAABB();

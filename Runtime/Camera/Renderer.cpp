@@ -228,6 +228,13 @@ Transform& Renderer::GetTransformForRendering() const
     return GetGameObject().GetTransform();
 }
 
+Transform& Renderer::GetProbeAnchorTransform() const
+{
+    if (Transform* anchor = m_ProbeAnchor)
+        return *anchor;
+    return GetGameObject().GetTransform();
+}
+
 void Renderer::UpdateTransformInfo()
 {
     if (GetGameObjectPtr() == nullptr)
@@ -249,6 +256,19 @@ void Renderer::OnTransformChanged()
 void Renderer::MarkBoundsDirty()
 {
     m_BoundsDirty = true;
+    MarkSceneNodeDirty();
+}
+
+void Renderer::SetBoundsDirty(bool dirty)
+{
+    if (dirty)
+        MarkBoundsDirty();
+    else
+        m_BoundsDirty = false;
+}
+
+void Renderer::MarkSceneNodeDirty()
+{
     if (m_SceneHandle == -1)
         return;
     if (RendererScene* scene = GetRendererScenePtr())

@@ -93,6 +93,10 @@ public:
     void SetPendingSceneUpdate(bool queued);
     bool IsSceneUpdatePending() const { return m_PendingLink.IsInList(); }
     void MarkBoundsDirty();
+    // true: as MarkBoundsDirty; false: the bounds are taken as they are.
+    void SetBoundsDirty(bool dirty);
+    // Flags the scene node for its refresh (bounds, layer) once this frame.
+    void MarkSceneNodeDirty();
     void OnTransformChanged();
     void UpdateSceneNode();
     void UpdateLODData();
@@ -105,6 +109,9 @@ public:
     // (subset indices in use) draws with its batch root, or the default render
     // transform (identity) when the root is missing.
     Transform& GetTransformForRendering() const;
+    // The transform the renderer's probes and bounds are reckoned from: the
+    // probe anchor when it resolves, else the game object's transform.
+    Transform& GetProbeAnchorTransform() const;
 
     // --- Materials
     void SetMaterialCount(int count);

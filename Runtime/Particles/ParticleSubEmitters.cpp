@@ -149,6 +149,23 @@ void KillParticleAndTriggerDeath(const ParticlePlaybackSettings& settings, Parti
 
 // --- The system's side (main thread)
 
+namespace
+{
+// The children of one kind that take events: a system listed as its own
+// child is left out (it would stop its own emission), so that the slots the
+// events carry and the list they are looked up in agree.
+int ChildrenOfKind(const SubModule& module, const ParticleSystem& parent, int kind, ParticleSystem* out[2])
+{
+    ParticleSystem* listed[2];
+    const int count = module.GetSubEmitters(kind, listed);
+    int kept = 0;
+    for (int k = 0; k < count; ++k)
+        if (listed[k] != &parent)
+            out[kept++] = listed[k];
+    return kept;
+}
+} // namespace
+
 int ParticleSystem::PrepareSubEmitterInfos()
 {
     ParticlePlaybackState& state = *m_State;
@@ -158,13 +175,10 @@ int ParticleSystem::PrepareSubEmitterInfos()
         dynamic_array<SubEmitterInfo>& infos = *InfosOfKind(state, kind);
         infos.clear();
         ParticleSystem* children[2];
-        const int count = m_SubModule->GetSubEmitters(kind, children);
+        const int count = ChildrenOfKind(*m_SubModule, *this, kind, children);
         for (int k = 0; k < count; ++k)
         {
             ParticleSystem& child = *children[k];
-            // Its own child would stop this system's emission.
-            if (&child == this)
-                continue;
             child.WaitForOwnUpdate();
             ParticlePlaybackSettings& childSettings = *child.m_ReadOnlyState;
             SubEmitterInfo& info = infos.emplace_back();
@@ -229,7 +243,7 @@ void ParticleSystem::ProcessSubEmitterEvents()
     ParticleSystem* children[3][2];
     int counts[3];
     for (int kind = SubModule::kBirth; kind <= SubModule::kDeath; ++kind)
-        counts[kind] = m_SubModule->GetSubEmitters(kind, children[kind]);
+        counts[kind] = ChildrenOfKind(*m_SubModule, *this, kind, children[kind]);
     dynamic_array<SubEmitterEvent>& events = m_State->m_Events;
     for (SubEmitterEvent& event : events)
     {

@@ -59,8 +59,11 @@ void HandleMeshChanged(Object* receiver, int32_t, MessageData&)
     static_cast<ParticleSystem*>(receiver)->GetShapeModule().RebuildTriangles();
 }
 
+// The shape's mesh goes away: an update job may be sampling its vertex data,
+// so the jobs finish first.
 void HandleMeshDeleted(Object* receiver, int32_t, MessageData&)
 {
+    CompleteParticleUpdateJobs();
     static_cast<ParticleSystem*>(receiver)->GetShapeModule().ForgetMesh();
 }
 
@@ -282,6 +285,9 @@ void ParticleSystem::AwakeAfterLoad(int awakeMode)
     m_EmissionModule.InitRandom(m_ReadOnlyState->randomSeed);
     m_ShapeModule.Awake(this, *m_ReadOnlyState);
     m_CollisionModule->SetRandomSeed(m_ReadOnlyState->randomSeed);
+    // The renderer on the game object may now join the renderer scene.
+    if (ParticleSystemRenderer* renderer = GetRenderer())
+        renderer->SetPendingSceneUpdate(true);
     if (awakeMode == 0 || !IsActive())
         return;
     m_State->m_LocalToWorld = GetLocalToWorldMatrix();
@@ -291,6 +297,17 @@ void ParticleSystem::AwakeAfterLoad(int awakeMode)
         Play(true);
     if (GetParticleCount() > 0 || m_State->m_Playing)
         AddToManager(*this);
+}
+
+void ParticleSystem::WillDestroyComponent()
+{
+    Component::WillDestroyComponent();
+    // The renderer that stays behind leaves the renderer scene.
+    const GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->IsDestroying())
+        return;
+    if (ParticleSystemRenderer* renderer = GetRenderer())
+        renderer->SetPendingSceneUpdate(true);
 }
 
 void ParticleSystem::SmartReset()

@@ -46,6 +46,8 @@ public:
     void ResetDefaults();
     // Completes pending updates, stops and empties the system and leaves the manager.
     void Deactivate(int deactivateMode) override;
+    // Going on its own: the renderer left on the game object leaves the scene.
+    void WillDestroyComponent() override;
 
     // --- Playback (main thread)
     // Starts playing; from the stopped state a new cycle begins (prewarmed

@@ -1,5 +1,6 @@
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -68,6 +69,8 @@ ParticleSystemRenderer::ParticleSystemRenderer(MemoryLabel label, CreationMode m
         m_MeshUserNodes[i].SetData(this);
     }
     SetDefaults();
+    // Out of the renderer scene until its game object has a particle system.
+    RefreshSceneMembership(false);
 }
 
 ParticleSystemRenderer::~ParticleSystemRenderer() { ReleaseMeshBatches(m_MeshBatches); }
@@ -160,6 +163,16 @@ void ParticleSystemRenderer::CacheMeshes()
             triangles.resize_uninitialized(3 * static_cast<size_t>(CountStripTriangles(indices, count)));
             ConvertStripToTriangleList(indices, count, triangles.data());
         }
+        // Each particle's indices are drawn relative to its own copy of the
+        // vertices: an index past them would reach another particle's, or
+        // past the buffer.
+        const uint32_t vertexCount = mesh->GetVertexCount();
+        if (!std::all_of(triangles.begin(), triangles.end(),
+                         [vertexCount](uint16_t index) { return index < vertexCount; }))
+        {
+            triangles.clear();
+            continue;
+        }
         bool listening = false;
         for (int earlier = 0; earlier < k; ++earlier)
             listening |= m_CachedMeshes[earlier] == mesh;
@@ -193,12 +206,11 @@ void ParticleSystemRenderer::ComputeBounds(const ParticleSystem& system, Vector3
     Vector3f hi = state.m_BoundsMax;
     // A box outside this renderer's space (world-space particles, or a
     // child's own simulation space) is carried into it: position and
-    // rotation of this renderer's transform, without scale.
+    // rotation of this renderer's reference transform, without scale.
     const bool worldSpace = !system.GetSettings().moveWithTransform;
     if (worldSpace || !first)
     {
-        const GameObject* own = GetGameObjectPtr();
-        const Transform* reference = own != nullptr ? own->GetTransformPtr() : nullptr;
+        const Transform* reference = GetGameObjectPtr() != nullptr ? &GetProbeAnchorTransform() : nullptr;
         Matrix4x4f toReference = reference != nullptr ? reference->GetWorldToLocalMatrixNoScale() : Matrix4x4f();
         if (!worldSpace)
             toReference *= system.GetLocalToWorldMatrix();
@@ -288,6 +300,23 @@ int ParticleSystemRenderer::AddAsRenderNode(RenderNodeQueue& queue, int32_t sour
     return index;
 }
 
+void ParticleSystemRenderer::UpdateSceneMembership()
+{
+    if (SystemOf(*this) != nullptr)
+    {
+        RefreshSceneMembership(true);
+        MarkSceneNodeDirty();
+    }
+    else
+    {
+        // Without a system there is nothing to draw: the renderer leaves the
+        // scene (and stays out) rather than keeping the last system's box.
+        RefreshSceneMembership(false);
+        SetBoundsDirty(false);
+    }
+    Renderer::UpdateSceneMembership();
+}
+
 void ParticleSystemRenderer::UpdateTransformInfo()
 {
     Renderer::UpdateTransformInfo();
@@ -299,7 +328,7 @@ AABB ParticleSystemRenderer::GetWorldBounds() const
 {
     if (GetGameObjectPtr() == nullptr)
         return m_LocalBounds;
-    const Transform& transform = GetTransformForRendering();
+    const Transform& transform = GetProbeAnchorTransform();
     AABB world;
     TransformAABBByTR(m_LocalBounds, transform.GetPosition(), transform.GetRotation(), world);
     return world;

@@ -54,6 +54,9 @@ public:
     void OnBecameVisible() override;
     void OnBecameInvisible() override;
     float GetSortingFudge() const override { return m_SortingFudge; }
+    bool IsParticleRenderer() const override { return true; }
+    // In the renderer scene only while the game object has a particle system.
+    void UpdateSceneMembership() override;
 
     // Drawn alone (outside the render loops): the camera-render callbacks of
     // particle renderers build this renderer's geometry for the current
@@ -72,8 +75,8 @@ public:
     void UpdateLocalAABB() override { m_TransformInfo.localAABB = m_LocalBounds; }
     // The Renderer step, with the world box from GetWorldBounds.
     void UpdateTransformInfo() override;
-    // The local box moved by the position and rotation of the transform the
-    // renderer draws with (particle boxes carry no scale).
+    // The local box moved by the position and rotation of the reference
+    // transform (particle boxes carry no scale).
     AABB GetWorldBounds() const;
 
     // The usable meshes of "m_Mesh" to "m_Mesh3" (present, one submesh),

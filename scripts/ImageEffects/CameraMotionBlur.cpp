@@ -201,7 +201,9 @@ void CameraMotionBlur::EaseStoredPosition()
 
 int32_t CameraMotionBlur::DivideRoundingUp(int32_t x, int32_t d)
 {
-    return d == 0 ? 0 : (x + d - 1) / d;
+    // In 64 bits: the divisor is a public setting and may reach the top of
+    // the 32-bit range, where x + d - 1 overflows.
+    return d == 0 ? 0 : static_cast<int32_t>((static_cast<int64_t>(x) + d - 1) / d);
 }
 
 void CameraMotionBlur::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> destination)

@@ -86,6 +86,7 @@ void ZemblaDescribe(zembla::ClassBuilder<OptimizedBloom>& c)
     constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;
     c.Name("", "OptimizedBloom").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.Attribute<OrvexEngine::RequiresComponentsAttribute>(&RequireCameraAttribute);
+    c.Attribute<OrvexEngine::RunInEditModeAttribute>();
     c.Attribute<OrvexEngine::ComponentMenuAttribute>("Image Effects/Bloom and Glow/Bloom (Optimized)");
     ZEMBLA_FIELD(c, B, brightThreshold, kPublic).Attribute<OrvexEngine::ValueRangeAttribute>("0, 1.5");
     ZEMBLA_FIELD(c, B, bloomStrength, kPublic).Attribute<OrvexEngine::ValueRangeAttribute>("0, 2.5");

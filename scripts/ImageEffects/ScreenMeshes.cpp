@@ -1,10 +1,13 @@
 #include "scripts/ImageEffects/ScreenMeshes.h"
 
 #include "Platform/Zembla/ClassBuilder.h"
+#include "managed/OrvexEngine/Debug.h"
 #include "scripts/ImageEffects/CameraImageEffect.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <string>
 
 namespace image_effects
 {
@@ -19,8 +22,12 @@ using MeshArray = Array<Ref<Mesh>>;
 
 Ref<MeshArray> ScreenQuadMeshes::cachedMeshes;
 int32_t ScreenQuadMeshes::cachedTexelCount = 0;
+int32_t ScreenQuadMeshes::cachedWidth = 0;
+int32_t ScreenQuadMeshes::cachedHeight = 0;
 Ref<MeshArray> ScreenTriangleMeshes::cachedMeshes;
 int32_t ScreenTriangleMeshes::cachedTexelCount = 0;
+int32_t ScreenTriangleMeshes::cachedWidth = 0;
+int32_t ScreenTriangleMeshes::cachedHeight = 0;
 
 namespace
 {
@@ -98,16 +105,36 @@ Ref<Mesh> Build(const PrimitiveShape& shape, int32_t count, int32_t offset, int3
     return mesh;
 }
 
-Ref<MeshArray> MeshesFor(const PrimitiveShape& shape, Ref<MeshArray>& cache, int32_t& cachedCount,
-                         int32_t totalWidth, int32_t totalHeight)
+// The class-wide cache of one class.
+struct MeshCache
 {
-    const int32_t n = totalWidth * totalHeight;
-    if (Cached(cache) && cachedCount == n)
+    Ref<MeshArray>& meshes;
+    int32_t& texelCount;
+    int32_t& width;
+    int32_t& height;
+};
+
+Ref<MeshArray> MeshesFor(const PrimitiveShape& shape, const MeshCache& cached, int32_t totalWidth,
+                         int32_t totalHeight)
+{
+    Ref<MeshArray>& cache = cached.meshes;
+    if (Cached(cache) && cached.width == totalWidth && cached.height == totalHeight)
         return cache;
+    const int64_t texels = static_cast<int64_t>(totalWidth) * totalHeight;
+    if (texels > INT32_MAX)
+    {
+        const std::string text = "Screen meshes: " + std::to_string(totalWidth) + " x " +
+                                 std::to_string(totalHeight) + " is more than 2147483647 texels; no meshes were built.";
+        OrvexEngine::Debug::LogError(EffectLiteral(text.c_str()));
+        return MeshArray::New(0);
+    }
+    const int32_t n = static_cast<int32_t>(texels);
     // The meshes of another size are hidden objects nothing else holds:
     // they go at once rather than living on until the process ends.
     Release(cache);
-    cachedCount = n;
+    cached.texelCount = n;
+    cached.width = totalWidth;
+    cached.height = totalHeight;
     // Rounded up in double precision, so that no count near 2^24 loses its
     // last mesh.
     const int32_t meshCount = n > 0 ? static_cast<int32_t>(std::ceil(static_cast<double>(n) / shape.perMesh)) : 0;
@@ -133,7 +160,8 @@ void ScreenQuadMeshes::ReleaseMeshes()
 
 Ref<MeshArray> ScreenQuadMeshes::MeshesFor(int32_t totalWidth, int32_t totalHeight)
 {
-    return image_effects::MeshesFor(kQuad, cachedMeshes, cachedTexelCount, totalWidth, totalHeight);
+    return image_effects::MeshesFor(kQuad, {cachedMeshes, cachedTexelCount, cachedWidth, cachedHeight}, totalWidth,
+                                    totalHeight);
 }
 
 Ref<Mesh> ScreenQuadMeshes::BuildMesh(int32_t count, int32_t offset, int32_t totalWidth, int32_t totalHeight)
@@ -153,7 +181,8 @@ void ScreenTriangleMeshes::ReleaseMeshes()
 
 Ref<MeshArray> ScreenTriangleMeshes::MeshesFor(int32_t totalWidth, int32_t totalHeight)
 {
-    return image_effects::MeshesFor(kTriangle, cachedMeshes, cachedTexelCount, totalWidth, totalHeight);
+    return image_effects::MeshesFor(kTriangle, {cachedMeshes, cachedTexelCount, cachedWidth, cachedHeight},
+                                    totalWidth, totalHeight);
 }
 
 Ref<Mesh> ScreenTriangleMeshes::BuildMesh(int32_t count, int32_t offset, int32_t totalWidth, int32_t totalHeight)
@@ -168,6 +197,8 @@ void DescribeScreenMeshes(zembla::ClassBuilder<T>& c, const char* name)
     c.Name("", name).Image("AppScripts").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.StaticField("cachedMeshes", &T::cachedMeshes, zembla::kFieldAttrPrivate);
     c.StaticField("cachedTexelCount", &T::cachedTexelCount, zembla::kFieldAttrPrivate);
+    c.StaticField("cachedWidth", &T::cachedWidth, zembla::kFieldAttrPrivate);
+    c.StaticField("cachedHeight", &T::cachedHeight, zembla::kFieldAttrPrivate);
     c.template Method<&T::HasCachedMeshes>("HasCachedMeshes", kStatic);
     c.template Method<&T::ReleaseMeshes>("ReleaseMeshes", kStatic);
     c.template Method<&T::MeshesFor>("MeshesFor", kStatic);

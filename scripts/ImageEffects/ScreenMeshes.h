@@ -27,6 +27,10 @@ public:
 
     static zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::Mesh>>> cachedMeshes;
     static int32_t cachedTexelCount;
+    // The size the meshes were laid out for: a rotated target keeps the
+    // texel count but not the layout.
+    static int32_t cachedWidth;
+    static int32_t cachedHeight;
 };
 
 class ScreenTriangleMeshes final : public zembla::Object
@@ -44,5 +48,9 @@ public:
 
     static zembla::Ref<zembla::Array<zembla::Ref<OrvexEngine::Mesh>>> cachedMeshes;
     static int32_t cachedTexelCount;
+    // The size the meshes were laid out for: a rotated target keeps the
+    // texel count but not the layout.
+    static int32_t cachedWidth;
+    static int32_t cachedHeight;
 };
 } // namespace image_effects

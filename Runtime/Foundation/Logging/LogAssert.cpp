@@ -1,5 +1,6 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 
+#include "Runtime/Foundation/Logging/LogContext.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Foundation/Threads/Thread.h"
@@ -21,6 +22,8 @@ FILE* gConsoleOutput = nullptr;
 // Constant-initialised, so a thread that logs during static initialisation
 // already has a valid guard.
 thread_local bool tInsideLogSink = false;
+// The context object of the message this thread is handing to the listeners.
+thread_local int32_t tDispatchInstanceID = 0;
 
 template <class T>
 struct UtilityAllocator
@@ -143,13 +146,15 @@ void WriteToConsole(const char* message, const char* secondTrace, int errorNum, 
 
 // Steps shared by ReportLogMessage and DispatchLogMessage; the caller holds the guard.
 void DispatchGuarded(const char* message, const char* firstTrace, const char* secondTrace, int errorNum,
-                     const char* file, int line, uint32_t mode)
+                     const char* file, int line, uint32_t mode, int32_t instanceID)
 {
     LogType type = LogModeToLogType(mode);
     bool onMainThread = CurrentThread::IsMainThread();
     GlobalCallbacks::LogMessageList& callbacks = GetGlobalCallbacks().logMessage;
+    tDispatchInstanceID = instanceID;
     for (unsigned i = 0; i < callbacks.size(); ++i)
         callbacks[i](message, firstTrace, type, onMainThread);
+    tDispatchInstanceID = 0;
 
     WriteToConsole(message, secondTrace, errorNum, file, line, mode);
 }
@@ -204,18 +209,19 @@ void ReportLogMessage(const char* message, int errorNum, const char* file, int l
     }
 
     DispatchGuarded(message, firstTrace.c_str(), secondTrace.c_str(), errorNum, fileName.c_str(), adjustedLine,
-                    mode);
+                    mode, instanceID);
     tInsideLogSink = false;
 }
 
 void DispatchLogMessage(const char* message, const char* firstTrace, const char* secondTrace, int errorNum,
-                        const char* file, int line, uint32_t mode, int32_t, int32_t, intptr_t)
+                        const char* file, int line, uint32_t mode, int32_t instanceID, int32_t, intptr_t)
 {
     if (tInsideLogSink)
         return;
     tInsideLogSink = true;
     DispatchGuarded(message != nullptr ? message : "", firstTrace != nullptr ? firstTrace : "",
-                    secondTrace != nullptr ? secondTrace : "", errorNum, file != nullptr ? file : "", line, mode);
+                    secondTrace != nullptr ? secondTrace : "", errorNum, file != nullptr ? file : "", line, mode,
+                    instanceID);
     tInsideLogSink = false;
 }
 
@@ -241,6 +247,8 @@ void ClearLogMessages()
 }
 
 void SetLogPreprocessCallback(LogPreprocessCallback callback) { gLogPreprocessCallback = callback; }
+
+int32_t GetLogMessageContextInstanceID() { return tDispatchInstanceID; }
 
 void SetConsoleCallback(ConsoleCallback callback) { gConsoleCallback = callback; }
 

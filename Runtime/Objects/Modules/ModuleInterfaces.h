@@ -224,11 +224,14 @@ public:
     // True when exactly one hit was found (it is written to hit).
     virtual bool GetRayIntersection(const Ray& ray, int layerMask, RaycastHit2D& hit, float distance) = 0;
     virtual Object* GetHitGameObject(const RaycastHit2D& hit) = 0;
-    // One circle cast per segment (radius in the segment's last word); at
-    // most count records (the room of results), one per segment hit.
-    // Returns the records written.
+    // One circle cast per segment (radius in the segment's last word)
+    // against at most shapeLimit colliders of the layer mask that overlap the
+    // box of all segments grown by 1e-5 (none for a limit of 0 or less); at
+    // most count records (the room of results), one per segment hit, the
+    // nearest. Returns the records written.
     virtual size_t RaycastSegments(const RaycastSegment* segments, size_t segmentCount,
-                                   RaycastSegmentResult2D* results, int layerMask, size_t count) = 0;
+                                   RaycastSegmentResult2D* results, int layerMask, int shapeLimit,
+                                   size_t count) = 0;
 };
 
 // What a rigid body's state is read and set as (position, rotation, linear

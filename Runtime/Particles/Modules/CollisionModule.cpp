@@ -267,9 +267,10 @@ bool CollisionModule::CastWorldSegments(const ParticlePlaybackSettings& settings
     {
         dynamic_array<RaycastSegmentResult2D> results(kMemTempAlloc);
         results.resize_uninitialized(segmentCount);
-        const size_t written = std::min(physics2D->RaycastSegments(segments.data(), segmentCount, results.data(),
-                                                                   static_cast<int>(collidesWith), segmentCount),
-                                        segmentCount);
+        const size_t written =
+            std::min(physics2D->RaycastSegments(segments.data(), segmentCount, results.data(),
+                                                static_cast<int>(collidesWith), maxCollisionShapes, segmentCount),
+                     segmentCount);
         for (size_t h = 0; h < written; ++h)
         {
             const RaycastSegmentResult2D& result = results[h];

@@ -141,7 +141,6 @@ private:
     {
         float totalArea = 0.0f;
         Mesh* mesh = nullptr;
-        SkinnedMeshRenderer* skinnedRenderer = nullptr;
         SharedMeshData* sharedData = nullptr;
         // The current pose of a skinned renderer's mesh, held for one update.
         SkinningJobData* skinning = nullptr;
@@ -160,8 +159,14 @@ private:
         ~MeshState() { Clear(); }
         void ClearTable();
         void ReleaseUpdateData();
+        // The mesh is no longer sampled: unresolved, unlinked, no table.
+        void Drop();
         void Clear();
     };
+
+    // The skinned renderer is looked up where it is used, never kept: it may
+    // be destroyed while its mesh lives on. True for type 14 when it is gone.
+    bool LostSkinnedRenderer() const;
 
     // Samples the mesh for one particle: the position moved along the
     // normal, the normal, and the particle's colour multiplied by the mesh's.

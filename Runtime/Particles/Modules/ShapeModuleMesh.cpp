@@ -92,19 +92,27 @@ void ShapeModule::MeshState::ReleaseUpdateData()
     skinning = nullptr;
 }
 
+void ShapeModule::MeshState::Drop()
+{
+    mesh = nullptr;
+    user.RemoveFromList();
+    ClearTable();
+}
+
 void ShapeModule::MeshState::Clear()
 {
     ReleaseUpdateData();
-    user.RemoveFromList();
-    mesh = nullptr;
-    skinnedRenderer = nullptr;
-    ClearTable();
+    Drop();
+}
+
+bool ShapeModule::LostSkinnedRenderer() const
+{
+    return type == kSkinnedMeshRenderer && static_cast<SkinnedMeshRenderer*>(m_SkinnedMeshRenderer) == nullptr;
 }
 
 void ShapeModule::ResolveMesh()
 {
     Mesh* mesh = nullptr;
-    m_MeshState.skinnedRenderer = nullptr;
     if (type == kMeshRenderer)
     {
         if (MeshRenderer* renderer = m_MeshRenderer)
@@ -113,10 +121,7 @@ void ShapeModule::ResolveMesh()
     else if (type == kSkinnedMeshRenderer)
     {
         if (SkinnedMeshRenderer* renderer = m_SkinnedMeshRenderer)
-        {
             mesh = renderer->GetMesh();
-            m_MeshState.skinnedRenderer = renderer;
-        }
     }
     else
         mesh = m_Mesh;
@@ -139,6 +144,8 @@ void ShapeModule::RebuildTriangles()
 {
     MeshState& state = m_MeshState;
     state.ClearTable();
+    if (LostSkinnedRenderer())
+        state.Drop();
     Mesh* mesh = state.mesh;
     if (mesh == nullptr)
         return;
@@ -150,7 +157,7 @@ void ShapeModule::RebuildTriangles()
     if (m_UseMeshColors && type == kMeshRenderer)
         renderer = m_MeshRenderer;
     else if (m_UseMeshColors && type == kSkinnedMeshRenderer)
-        renderer = state.skinnedRenderer;
+        renderer = static_cast<SkinnedMeshRenderer*>(m_SkinnedMeshRenderer);
     const VertexData& vertices = mesh->GetSharedMeshData().GetVertexData();
     const bool hasPositions = vertices.HasChannel(kShaderChannelVertex) && vertices.GetDataPtr() != nullptr;
 
@@ -176,9 +183,7 @@ void ShapeModule::RebuildTriangles()
         if (!usable)
         {
             // Sampling needs triangles of 16-bit indices inside the vertices.
-            state.mesh = nullptr;
-            state.user.RemoveFromList();
-            state.ClearTable();
+            state.Drop();
             return;
         }
         const ColorRGBA32 color = renderer != nullptr ? MaterialColor(renderer, s) : ColorRGBA32(0xFFFFFFFFu);
@@ -211,7 +216,6 @@ void ShapeModule::ForgetMesh()
 {
     m_MeshState.ReleaseUpdateData();
     m_MeshState.mesh = nullptr;
-    m_MeshState.skinnedRenderer = nullptr;
     m_MeshState.user.RemoveFromList();
 }
 
@@ -221,10 +225,15 @@ void ShapeModule::BeginUpdate()
 {
     if (m_MeshState.mesh == nullptr)
         ResolveMesh();
+    // Without its renderer a skinned mesh has no pose: nothing is sampled.
+    if (LostSkinnedRenderer())
+        m_MeshState.Drop();
     if (m_MeshState.mesh == nullptr || m_MeshState.sharedData != nullptr)
         return;
     m_MeshState.sharedData = m_MeshState.mesh->AcquireSharedMeshData();
-    if (type == kSkinnedMeshRenderer && m_MeshState.skinnedRenderer != nullptr)
+    SkinnedMeshRenderer* skinned =
+        type == kSkinnedMeshRenderer ? static_cast<SkinnedMeshRenderer*>(m_SkinnedMeshRenderer) : nullptr;
+    if (skinned != nullptr)
     {
         // The pose relative to a root whose axes are x, -z and y.
         Matrix4x4f root;
@@ -233,7 +242,7 @@ void ShapeModule::BeginUpdate()
         root.Get(2, 1) = -1.0f;
         root.Get(1, 2) = 1.0f;
         root.Get(2, 2) = 0.0f;
-        m_MeshState.skinning = m_MeshState.skinnedRenderer->PrepareSkinningWithMatrix(root);
+        m_MeshState.skinning = skinned->PrepareSkinningWithMatrix(root);
     }
 }
 

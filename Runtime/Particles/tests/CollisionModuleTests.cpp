@@ -218,10 +218,10 @@ TEST(CollisionWorld, ASegmentHitBouncesTheParticleAndRecordsItsCollider)
         ASSERT_EQ(calls.size(), 1u) << mode;
         EXPECT_EQ(calls[0].segmentCount, 1u);
         EXPECT_EQ(calls[0].layerMask, 0x5);
+        EXPECT_EQ(calls[0].maxCandidates, 12) << mode;
         if (mode == 0)
         {
             EXPECT_FALSE(calls[0].includeDynamic);
-            EXPECT_EQ(calls[0].maxCandidates, 12);
             EXPECT_FALSE(calls[0].acceptAny);
         }
         // Crossed at half the step: put back as far above the floor as it went below.

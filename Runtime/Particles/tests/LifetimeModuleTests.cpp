@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 
+#include "Runtime/Particles/Modules/InitialModule.h"
 #include "Runtime/Particles/Modules/LifetimeModules.h"
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticleBillboards.h"
@@ -354,6 +356,46 @@ TEST_F(LifetimeModules, VelocityOverLifetimeFollowsItsSpaceAndDoesNotAccumulate)
     {
         EXPECT_NEAR(speeds[i], p.m_AnimatedVelocity[i].x, 1e-6f) << "one value per particle";
         EXPECT_NEAR(speeds[i] * elapsed, p.m_Position[i].x - before[i], 1e-5f);
+    }
+}
+
+TEST_F(LifetimeModules, ParticlesTheInitialModuleReversedTurnReversedUnderBothRotationModules)
+{
+    InitialModule initial;
+    initial.InitRandom(321);
+    SetConstant(initial.startRotation, 1.0f);
+    initial.randomizeRotationDirection = 0.5f;
+    m_Particles.EnableRotationalSpeed();
+    m_Particles.Resize(200);
+    initial.Start(m_Settings, m_State, m_Particles, Matrix4x4f(), 0, 0.0f);
+    RotationModule rotation;
+    SetConstant(rotation.curve, 2.0f);
+    RotationBySpeedModule bySpeed;
+    SetConstant(bySpeed.curve, 3.0f);
+    const size_t count = m_Particles.array_size();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> turn;
+    };
+    const Case cases[] = {
+        {"rotation over lifetime", [&] { rotation.Update(m_Settings, m_State, m_Particles, 0, count, 0.5f); }},
+        {"rotation by speed", [&] { bySpeed.Update(m_Settings, m_State, m_Particles, 0, count, 0.5f); }},
+    };
+    for (const Case& c : cases)
+    {
+        for (size_t i = 0; i < count; ++i)
+            m_Particles.m_RotationalSpeed[i] = 0.0f;
+        c.turn();
+        int reversed = 0;
+        for (size_t i = 0; i < m_Particles.array_size(); ++i)
+        {
+            const bool startReversed = m_Particles.m_Rotation[i] < 0.0f;
+            reversed += startReversed ? 1 : 0;
+            EXPECT_EQ(startReversed, m_Particles.m_RotationalSpeed[i] < 0.0f) << c.name << " particle " << i;
+        }
+        EXPECT_GT(reversed, 50) << c.name;
+        EXPECT_LT(reversed, 150) << c.name;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Meshes/VertexData/SharedMeshData.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Particles/ParticleBillboards.h"
 #include "Runtime/Particles/ParticleMeshGeometry.h"
@@ -250,6 +251,33 @@ TEST_F(MeshParticleTest, ASortedOrderGetsItsOwnBatchesInsideTheWrittenCounts)
         indexStart = m_Table.m_BatchEndIndex[b];
     }
     EXPECT_TRUE(differs);
+}
+
+TEST_F(MeshParticleTest, AMeshWhoseIndicesLeaveItsVerticesIsNotCached)
+{
+    // Eight vertices, and an index naming vertex 10 written past the
+    // mesh's own check, as loaded data may hold it.
+    Mesh& broken = MakeMesh(8, false, 0);
+    uint8_t* indexBytes = broken.GetSharedMeshData().GetIndexBuffer().data() + broken.GetSubMesh(0).firstByte;
+    const uint16_t outside = 10;
+    std::memcpy(indexBytes + sizeof(uint16_t), &outside, sizeof(outside));
+    Mesh& good = MakeMesh(4, false, 0);
+    UseMeshes({&broken, &good});
+    EXPECT_EQ(&good, m_Renderer->GetCachedMesh(0));
+    EXPECT_EQ(nullptr, m_Renderer->GetCachedMesh(1));
+
+    MakeParticles(6);
+    PlanAndWrite();
+    ASSERT_EQ(m_Table.m_BatchCount, 1);
+    const int32_t verticesPerParticle = m_Table.m_BatchEndVertex[0] / 6;
+    const int32_t indicesPerParticle = m_Table.m_BatchEndIndex[0] / 6;
+    ASSERT_GT(indicesPerParticle, 0);
+    for (int32_t k = 0; k < m_Table.m_BatchEndIndex[0]; ++k)
+    {
+        const int32_t first = (k / indicesPerParticle) * verticesPerParticle;
+        EXPECT_GE(m_Indices[static_cast<size_t>(k)], first) << k;
+        EXPECT_LT(m_Indices[static_cast<size_t>(k)], first + verticesPerParticle) << k;
+    }
 }
 
 TEST(MeshParticleChoice, OneMeshIsAlwaysTheFirstAndSeveralShareTheParticles)

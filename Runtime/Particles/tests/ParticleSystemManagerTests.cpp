@@ -560,6 +560,33 @@ TEST_F(ParticleManager, PlaybackCallsWaitForTheSystemsJob)
     EXPECT_TRUE(stopped.GetState().m_StopEmitting);
 }
 
+TEST_F(ParticleManager, DestroyingTheShapesMeshWhileTheJobsRunWaitsForThem)
+{
+    JobSystemScope jobs(2);
+    Mesh* mesh = MakeTriangleMesh();
+    ParticleSystem& system = MakeSystem("MeshShape");
+    system.GetInitialModule().maxNumParticles = 200000;
+    SetConstant(system.GetEmissionModule().rate, 3000000.0f);
+    ShapeModule& shape = system.GetShapeModule();
+    shape.type = ShapeModule::kMesh;
+    shape.placementMode = 2;
+    shape.m_Mesh = PPtr<Mesh>(mesh->GetInstanceID());
+    shape.Awake(&system, system.GetSettings());
+    Tick();
+    ParticleSystem::BeginUpdateAll();
+    // A late script update destroys the mesh the jobs sample.
+    DestroyObjectImmediate(mesh, 0);
+    EXPECT_EQ(shape.GetResolvedMesh(), nullptr);
+    const size_t afterDestroy = system.GetParticleCount();
+    const Vector3f lastPosition = afterDestroy > 0 ? system.GetParticles().m_Position[afterDestroy - 1] : Vector3f();
+    ParticleSystem::EndUpdateAll();
+    // The job had finished: the late update changed nothing more.
+    ASSERT_GT(afterDestroy, 0u);
+    EXPECT_EQ(afterDestroy, system.GetParticleCount());
+    EXPECT_EQ(lastPosition, system.GetParticles().m_Position[afterDestroy - 1]);
+    EXPECT_GE(lastPosition.x, 4.9f);
+}
+
 TEST_F(ParticleManager, RenderJobsHoldBackTheNextUpdate)
 {
     JobSystemScope jobs(2);

@@ -173,3 +173,60 @@ TEST_F(ParticleRendererMeshes, WorldBoundsFollowPositionAndRotationWithoutScale)
     renderer.UpdateTransformInfo();
     EXPECT_NEAR(3.0f, renderer.GetTransformInfo().worldAABB.GetExtent().x, 1e-4f);
 }
+
+TEST_F(ParticleRendererMeshes, TheRendererIsInTheSceneOnlyWhileItsGameObjectHasASystem)
+{
+    GameObject& object = CreateGameObject("Alone", "Transform", nullptr);
+    m_Objects.push_back(&object);
+    EngineString error;
+    auto* renderer = static_cast<ParticleSystemRenderer*>(AddComponent(object, ParticleSystemRenderer::kClassID, &error));
+    ASSERT_NE(nullptr, renderer);
+    ProcessPendingSceneUpdates(true);
+    EXPECT_FALSE(renderer->IsInScene()) << "no system yet";
+
+    Component* system = AddComponent(object, ParticleSystem::kClassID, &error);
+    ASSERT_NE(nullptr, system);
+    EXPECT_EQ(renderer, static_cast<ParticleSystem*>(system)->GetRenderer());
+    ProcessPendingSceneUpdates(true);
+    EXPECT_TRUE(renderer->IsInScene());
+
+    DestroyObjectImmediate(system, 0);
+    ProcessPendingSceneUpdates(true);
+    EXPECT_FALSE(renderer->IsInScene()) << "the system is gone";
+}
+
+TEST_F(ParticleRendererMeshes, OnlyParticleRenderersAnswerTheParticleQuery)
+{
+    EnsureMeshRendererClass();
+    GameObject& object = CreateGameObject("Mesh", "Transform", nullptr);
+    m_Objects.push_back(&object);
+    EngineString error;
+    const BaseRenderer* mesh = static_cast<MeshRenderer*>(AddComponent(object, MeshRenderer::kClassID, &error));
+    ASSERT_NE(nullptr, mesh);
+    const BaseRenderer* particles = MakeSystem("Particles").GetRenderer();
+    EXPECT_TRUE(particles->IsParticleRenderer());
+    EXPECT_FALSE(mesh->IsParticleRenderer());
+}
+
+TEST_F(ParticleRendererMeshes, WorldSpaceParticlesAreBoundedFromTheProbeAnchor)
+{
+    ParticleSystem& system = MakeSystem("Anchored");
+    system.GetSettings().moveWithTransform = false;
+    GameObject& anchor = CreateGameObject("Anchor", "Transform", nullptr);
+    m_Objects.push_back(&anchor);
+    anchor.GetTransform().SetPosition(Vector3f(1000, 0, 0));
+    anchor.GetTransform().SetRotation(EulerToQuaternion(Vector3f(0.0f, 1.5707964f, 0.0f)));
+    ParticleSystemRenderer& renderer = *system.GetRenderer();
+    renderer.m_ProbeAnchor = PPtr<Transform>(anchor.GetTransform().GetInstanceID());
+    system.GetState().m_BoundsMin = Vector3f(-1, -2, -3);
+    system.GetState().m_BoundsMax = Vector3f(1, 2, 3);
+    system.PostUpdate();
+    // Kept in the anchor's space: far from it along its axes.
+    EXPECT_NEAR(1000.0f, Magnitude(renderer.GetLocalBounds().GetCenter()), 1e-2f);
+    const AABB world = renderer.GetWorldBounds();
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_NEAR(0.0f, world.GetCenter()[axis], 1e-3f) << axis;
+        EXPECT_NEAR(static_cast<float>(axis + 1), world.GetExtent()[axis], 1e-3f) << axis;
+    }
+}

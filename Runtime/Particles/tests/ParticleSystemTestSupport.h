@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -22,6 +25,30 @@ struct ParticleCollisionMessage
 };
 // Every message since the test program began; tests clear it first.
 std::vector<ParticleCollisionMessage>& RecordedParticleCollisionMessages();
+
+// The triangle (5, 0, 0), (7, 0, 0), (5, 2, 0) of area 2, as a mesh the
+// caller destroys.
+inline Mesh* MakeTriangleMesh()
+{
+    Mesh* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    const Vector3f corners[3] = {Vector3f(5, 0, 0), Vector3f(7, 0, 0), Vector3f(5, 2, 0)};
+    mesh->SetVertices(corners, 3);
+    mesh->SetSubMeshCount(1, false);
+    const uint16_t indices[3] = {0, 1, 2};
+    EXPECT_TRUE(mesh->SetIndices(indices, 3, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+// Whether the program's start-up registered the mesh renderer class depends
+// on what it links.
+inline void EnsureMeshRendererClass()
+{
+    if (IsClassRegistered(MeshRenderer::kClassID))
+        return;
+    MeshRenderer::RegisterClass();
+    MeshRenderer::InitializeClass();
+}
 
 inline void SetConstant(MinMaxCurve& curve, float value)
 {

@@ -462,12 +462,7 @@ TEST_F(MeshShapeTest, VertexColoursNormalsAndTheNormalOffset)
 TEST_F(MeshShapeTest, MeshColoursWithoutAColourChannelTakeTheMaterialColour)
 {
     Mesh& mesh = MakeTwoTriangles();
-    // Whether the program's start-up registered the class depends on what it links.
-    if (!IsClassRegistered(MeshRenderer::kClassID))
-    {
-        MeshRenderer::RegisterClass();
-        MeshRenderer::InitializeClass();
-    }
+    EnsureMeshRendererClass();
     GameObject& object = CreateGameObject("Drawn", "Transform", nullptr);
     m_Objects.push_back(&object);
     EngineString error;
@@ -514,13 +509,7 @@ class MeshShapeSystemTest : public ParticleSystemFixture
 
 TEST_F(MeshShapeSystemTest, TheSystemFollowsItsMeshThroughChangesAndDeletion)
 {
-    Mesh* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    const Vector3f corners[3] = {Vector3f(5, 0, 0), Vector3f(7, 0, 0), Vector3f(5, 2, 0)};
-    mesh->SetVertices(corners, 3);
-    mesh->SetSubMeshCount(1, false);
-    const uint16_t indices[3] = {0, 1, 2};
-    EXPECT_TRUE(mesh->SetIndices(indices, 3, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
-    mesh->RecalculateBounds();
+    Mesh* mesh = MakeTriangleMesh();
 
     ParticleSystem& system = MakeSystem();
     system.GetSettings().moveWithTransform = true;
@@ -547,6 +536,36 @@ TEST_F(MeshShapeSystemTest, TheSystemFollowsItsMeshThroughChangesAndDeletion)
     system.Simulate(true, 0.5f);
     for (size_t i = 0; i < particles.array_size(); ++i)
         EXPECT_LT(std::fabs(particles.m_Position[i].x), 4.0f);
+}
+
+TEST_F(MeshShapeSystemTest, ADestroyedSkinnedRendererLeavesTheParticlesWhereTheInitialModulePutThem)
+{
+    // The mesh outlives the renderer: another owner holds it.
+    Mesh* mesh = MakeTriangleMesh();
+    SkinnedMeshRenderer* renderer = static_cast<SkinnedMeshRenderer*>(
+        AllocateInstanceID(ProduceObjectOfClass<SkinnedMeshRenderer>(kMemBaseObject, kCreationModeRegister)));
+    renderer->SetMesh(mesh);
+
+    ParticleSystem& system = MakeSystem();
+    system.GetSettings().moveWithTransform = true;
+    ShapeModule& shape = system.GetShapeModule();
+    shape.type = ShapeModule::kSkinnedMeshRenderer;
+    shape.placementMode = 2;
+    shape.m_UseMeshColors = true;
+    shape.m_SkinnedMeshRenderer = PPtr<SkinnedMeshRenderer>(renderer->GetInstanceID());
+    shape.Awake(&system, system.GetSettings());
+    EXPECT_EQ(shape.GetResolvedMesh(), mesh);
+
+    DestroyObjectImmediate(renderer, 0);
+    // "OnDidModifyMesh" rebuilds the table, then one update runs.
+    const Vector3f moved[3] = {Vector3f(5, 0, 0), Vector3f(9, 0, 0), Vector3f(5, 2, 0)};
+    mesh->SetVertices(moved, 3);
+    system.Simulate(true, 0.5f);
+    const ParticleArrays& particles = system.GetParticles();
+    EXPECT_GT(particles.array_size(), 0u);
+    for (size_t i = 0; i < particles.array_size(); ++i)
+        EXPECT_LT(std::fabs(particles.m_Position[i].x), 4.0f) << i;
+    DestroyObjectImmediate(mesh, 0);
 }
 
 TEST_F(MeshShapeTest, ASkinnedMeshEmitsFromItsPosedVertices)

@@ -302,3 +302,53 @@ TEST_F(SubEmitters, TheFastForwardWindowCoversTheChildrensLifetimes)
     ASSERT_TRUE(parent.CalculateFastForwardTime(10.0f, span));
     EXPECT_NEAR(span, 3.5f, 0.03f);
 }
+
+TEST_F(SubEmitters, ASystemListedAsItsOwnChildIsSkippedByTheEventsToo)
+{
+    struct Case
+    {
+        const char* name;
+        bool selfFirst;
+        bool withChild;
+        bool childRemovedBeforePostUpdate;
+    };
+    const Case cases[] = {
+        {"self then B", true, true, false},
+        {"B then self", false, true, false},
+        {"self alone", true, false, false},
+        {"self then B, B removed", true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleSystem& parent = MakeSystem("Parent");
+        SetConstant(parent.GetEmissionModule().rate, 0.0f);
+        ParticleSystem& child = MakeChild("B", 1000.0f, 0);
+        SubModule& sub = parent.GetSubModule();
+        sub.SetEnabled(true);
+        const PPtr<ParticleSystem> self(parent.GetInstanceID());
+        const PPtr<ParticleSystem> other(c.withChild ? child.GetInstanceID() : 0);
+        sub.m_SubEmitters[0] = c.selfFirst ? self : other;
+        sub.m_SubEmitters[1] = c.selfFirst ? other : self;
+
+        OneParticle(parent.GetParticles(), 0.5f);
+        parent.GetState().m_BufferEvents = true;
+        parent.PrepareForUpdate(0.02f, false);
+        parent.Update(false, false, 0, 0.02f);
+        int32_t recorded = 0;
+        for (const SubEmitterEvent& event : parent.GetState().m_Events)
+            recorded += event.count;
+        if (c.childRemovedBeforePostUpdate)
+            sub.m_SubEmitters[c.selfFirst ? 1 : 0] = PPtr<ParticleSystem>();
+        parent.PostUpdate();
+
+        EXPECT_EQ(parent.GetParticleCount(), 1u) << c.name;
+        if (c.withChild && !c.childRemovedBeforePostUpdate)
+        {
+            EXPECT_GT(recorded, 0) << c.name;
+            EXPECT_EQ(child.GetParticleCount(), static_cast<size_t>(recorded)) << c.name;
+        }
+        else
+            EXPECT_EQ(child.GetParticleCount(), 0u) << c.name;
+        ParticleSystemFixture::TearDown();
+    }
+}

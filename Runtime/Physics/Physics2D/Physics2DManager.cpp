@@ -16,6 +16,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Physics2D/Box2DGuard.h"
 #include "Runtime/Physics/Physics2D/Collider2D.h"
+#include "Runtime/Physics/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics/Physics2D/Physics2DQueries.h"
 #include "Runtime/Physics/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics/Physics2D/Physics2DWorld.h"
@@ -267,15 +268,73 @@ Object* Physics2DManager::GetHitGameObject(const RaycastHit2D& hit)
     return hit.collider->GetGameObjectPtr();
 }
 
+namespace
+{
+// How far the box of a batch of segments is grown for its colliders.
+constexpr float kSegmentBatchPadding = 1e-5f;
+
+// The first `limit` distinct colliders of the mask whose shapes' boxes
+// overlap the queried box.
+class SegmentBatchColliders : public b2QueryCallback
+{
+public:
+    SegmentBatchColliders(int32_t layerMask, size_t limit, Collider2DList& colliders)
+        : m_LayerMask(layerMask), m_Limit(limit), m_Colliders(colliders), m_MinimumDepth(-INFINITY),
+          m_MaximumDepth(INFINITY)
+    {
+        NormalizeDepthRange(m_MinimumDepth, m_MaximumDepth);
+    }
+
+    bool ReportFixture(b2Fixture* fixture) override
+    {
+        if (!QueryAcceptsFixture(*fixture, m_LayerMask, m_MinimumDepth, m_MaximumDepth))
+            return true;
+        Collider2D* collider = GetFixtureCollider(fixture);
+        if (std::find(m_Colliders.begin(), m_Colliders.end(), collider) == m_Colliders.end())
+            m_Colliders.push_back(collider);
+        return m_Colliders.size() < m_Limit;
+    }
+
+private:
+    int32_t m_LayerMask;
+    size_t m_Limit;
+    Collider2DList& m_Colliders;
+    float m_MinimumDepth;
+    float m_MaximumDepth;
+};
+} // namespace
+
 size_t Physics2DManager::RaycastSegments(const RaycastSegment* segments, size_t segmentCount,
-                                         RaycastSegmentResult2D* results, int layerMask, size_t count)
+                                         RaycastSegmentResult2D* results, int layerMask, int shapeLimit,
+                                         size_t count)
 {
     // At most count records and at most one per segment: the caller's
     // output holds count records.
     size_t written = 0;
     const float slop = GetPhysics2DSolverTuning().linearSlop;
-    if (segments == nullptr || results == nullptr)
+    b2World* world = Physics2DWorld::GetWorld();
+    if (segments == nullptr || results == nullptr || segmentCount == 0 || shapeLimit <= 0 || world == nullptr)
         return 0;
+    b2AABB batch;
+    batch.lowerBound.Set(INFINITY, INFINITY);
+    batch.upperBound.Set(-INFINITY, -INFINITY);
+    for (size_t i = 0; i < segmentCount; ++i)
+    {
+        const RaycastSegment& segment = segments[i];
+        batch.lowerBound = b2Min(batch.lowerBound, b2Min(b2Vec2(segment.start[0], segment.start[1]),
+                                                         b2Vec2(segment.end[0], segment.end[1])));
+        batch.upperBound = b2Max(batch.upperBound, b2Max(b2Vec2(segment.start[0], segment.start[1]),
+                                                         b2Vec2(segment.end[0], segment.end[1])));
+    }
+    const b2Vec2 padding(kSegmentBatchPadding, kSegmentBatchPadding);
+    batch.lowerBound -= padding;
+    batch.upperBound += padding;
+    Collider2DList colliders(kMemTempAlloc);
+    SegmentBatchColliders collect(layerMask, static_cast<size_t>(shapeLimit), colliders);
+    world->QueryAABB(&collect, batch);
+    if (colliders.empty())
+        return 0;
+    std::sort(colliders.begin(), colliders.end());
     for (size_t i = 0; i < segmentCount && written < count; ++i)
     {
         const RaycastSegment& segment = segments[i];
@@ -285,7 +344,7 @@ size_t Physics2DManager::RaycastSegments(const RaycastSegment* segments, size_t 
         float radius = 0.0f;
         std::memcpy(&radius, &segment.userTag, sizeof(radius));
         RaycastHit2D hit;
-        if (CircleCast2D(start, delta, layerMask, &hit, 1, radius, length, -INFINITY, INFINITY) != 1)
+        if (CircleCast2D(start, delta, layerMask, &hit, 1, radius, length, -INFINITY, INFINITY, &colliders) != 1)
             continue;
         RaycastSegmentResult2D& result = results[written++];
         result.index = static_cast<int32_t>(segment.userData);

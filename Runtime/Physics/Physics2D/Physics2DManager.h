@@ -31,7 +31,7 @@ public:
     bool GetRayIntersection(const Ray& ray, int layerMask, RaycastHit2D& hit, float distance) override;
     Object* GetHitGameObject(const RaycastHit2D& hit) override;
     size_t RaycastSegments(const RaycastSegment* segments, size_t segmentCount, RaycastSegmentResult2D* results,
-                           int layerMask, size_t count) override;
+                           int layerMask, int shapeLimit, size_t count) override;
 
     // Sets or clears the "OnTransformChanged" bit of every collider class.
     void SetTransformMessagesEnabled(bool enabled);

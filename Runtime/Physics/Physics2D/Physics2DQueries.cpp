@@ -299,7 +299,7 @@ Cast2DQueryBase::Cast2DQueryBase(const Vector2f& start, const Vector2f& end, flo
                                  float minimumDepth, float maximumDepth, RaycastHit2DList& hits)
     : m_Start(start), m_End(end), m_Angle(angle), m_LayerMask(layerMask), m_MinimumDepth(minimumDepth),
       m_MaximumDepth(maximumDepth), m_Shape(nullptr), m_StartTransform(), m_SweptBox(), m_Sweep(),
-      m_ImpactInput(), m_Hits(hits), m_Candidates(kMemDynamicArray), m_Prepared(false)
+      m_ImpactInput(), m_Hits(hits), m_Candidates(kMemDynamicArray), m_OnlyColliders(nullptr), m_Prepared(false)
 {
 }
 
@@ -331,6 +331,9 @@ void Cast2DQueryBase::Prepare()
 bool Cast2DQueryBase::ReportFixture(b2Fixture* fixture)
 {
     if (!QueryAcceptsFixture(*fixture, m_LayerMask, m_MinimumDepth, m_MaximumDepth))
+        return true;
+    if (m_OnlyColliders != nullptr &&
+        !std::binary_search(m_OnlyColliders->begin(), m_OnlyColliders->end(), GetFixtureCollider(fixture)))
         return true;
     Candidate& candidate = m_Candidates.emplace_back();
     candidate.fixture = fixture;
@@ -502,7 +505,8 @@ b2Shape& CircleCast2DQuery::GetCastShape()
 }
 
 int CircleCast2D(const Vector2f& origin, const Vector2f& direction, int32_t layerMask, RaycastHit2D* hits,
-                 int count, float radius, float distance, float minimumDepth, float maximumDepth)
+                 int count, float radius, float distance, float minimumDepth, float maximumDepth,
+                 const Collider2DList* onlyColliders)
 {
     if (!(radius > kMinimumCastRadius) || count <= 0 || hits == nullptr)
         return 0;
@@ -510,6 +514,7 @@ int CircleCast2D(const Vector2f& origin, const Vector2f& direction, int32_t laye
     RaycastHit2DList& found = ScratchHits();
     CircleCast2DQuery query(origin, RayEnd(origin, unit, distance), radius, layerMask, minimumDepth,
                             maximumDepth, found);
+    query.LimitToColliders(onlyColliders);
     query.Run(false);
     return CopyHits(found, hits, count, IsInfiniteDistance(distance));
 }

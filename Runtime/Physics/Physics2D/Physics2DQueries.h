@@ -97,6 +97,8 @@ public:
 
     bool ReportFixture(b2Fixture* fixture) override;
     size_t Run(bool startInColliders);
+    // Only these colliders (sorted by address) are hit; null for every one.
+    void LimitToColliders(const Collider2DList* colliders) { m_OnlyColliders = colliders; }
 
 protected:
     virtual b2Shape& GetCastShape() = 0;
@@ -120,6 +122,7 @@ private:
     b2TOIInput m_ImpactInput;
     RaycastHit2DList& m_Hits;
     dynamic_array<Candidate> m_Candidates;
+    const Collider2DList* m_OnlyColliders;
     bool m_Prepared;
 };
 
@@ -160,8 +163,10 @@ int Raycast2D(const Vector2f& origin, const Vector2f& direction, int32_t layerMa
               RaycastHit2D* hits, int count, float distance, float minimumDepth, float maximumDepth);
 int RaycastAll2D(const Vector2f& origin, const Vector2f& direction, int32_t layerMask, bool startInColliders,
                  RaycastHit2DList& hits, float distance, float minimumDepth, float maximumDepth);
+// With onlyColliders (sorted by address), the cast sees those colliders alone.
 int CircleCast2D(const Vector2f& origin, const Vector2f& direction, int32_t layerMask, RaycastHit2D* hits,
-                 int count, float radius, float distance, float minimumDepth, float maximumDepth);
+                 int count, float radius, float distance, float minimumDepth, float maximumDepth,
+                 const Collider2DList* onlyColliders = nullptr);
 // A 3D ray against the colliders' planes (the camera's picking).
 int GetRayIntersection2D(const Ray& ray, int32_t layerMask, RaycastHit2DList& hits, float distance);
 int GetRayIntersectionNonAlloc2D(const Ray& ray, int32_t layerMask, RaycastHit2D* hits, int count,

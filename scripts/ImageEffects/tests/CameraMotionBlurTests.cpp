@@ -8,6 +8,7 @@
 #include "scripts/ImageEffects/CameraMotionBlur.h"
 #include "scripts/ImageEffects/tests/EffectTestSupport.h"
 
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -61,6 +62,8 @@ TEST_F(CameraMotionBlurTest, TheVelocityLimitIsStoredWithinItsRange)
     EXPECT_EQ(10, CameraMotionBlur::reconstructionRadiusLimit);
     EXPECT_EQ(0, CameraMotionBlur::DivideRoundingUp(7, 0));
     EXPECT_EQ(334, CameraMotionBlur::DivideRoundingUp(1000, 3));
+    EXPECT_EQ(1, CameraMotionBlur::DivideRoundingUp(1920, INT32_MAX));
+    EXPECT_EQ(1, CameraMotionBlur::DivideRoundingUp(INT32_MAX, INT32_MAX));
     for (const Case& c : cases)
     {
         blur->blurFilter = c.filter;
@@ -82,7 +85,10 @@ TEST_F(CameraMotionBlurTest, TheVelocityBufferAndTilesFollowTheDivisorAndTheLimi
                           {1000, 40, 3, 8.0f, 334, 14, 42, 2, 7},
                           {64, 48, 1, 5.5f, 64, 48, 13, 10, 4},
                           {64, 48, 0, 8.0f, 64, 48, 8, 6, 8},
-                          {64, 48, -2, 8.0f, 64, 48, 8, 6, 8}};
+                          {64, 48, -2, 8.0f, 64, 48, 8, 6, 8},
+                          // Divisors near the top of the range round up without overflowing.
+                          {1920, 1080, INT32_MAX, 8.0f, 1, 1, 1, 1, 1},
+                          {1920, 1080, 1 << 30, 8.0f, 1, 1, 1, 1, 1}};
     CameraMotionBlur* blur = NewBlur();
     Bench().Caps().supportsRenderTextureFormat[kFormatHalf2] = true;
     for (const Case& c : cases)

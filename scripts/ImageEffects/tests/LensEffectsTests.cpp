@@ -111,6 +111,31 @@ TEST_F(LensEffectTest, QuadMeshesSplitBelowTheVertexLimitAndAreCached)
     EXPECT_FALSE(ScreenQuadMeshes::HasCachedMeshes());
 }
 
+TEST_F(LensEffectTest, QuadMeshesAreKeptForOneWidthAndHeight)
+{
+    auto landscape = ScreenQuadMeshes::MeshesFor(1024, 768);
+    EXPECT_EQ(landscape.Get(), ScreenQuadMeshes::MeshesFor(1024, 768).Get());
+    // Rotated: the same texel count, another layout. Texel 768 starts the
+    // second row.
+    auto portrait = ScreenQuadMeshes::MeshesFor(768, 1024);
+    ASSERT_NE(landscape.Get(), portrait.Get());
+    auto uv2 = (*portrait)[0]->get_uv2();
+    for (int v = 0; v < 4; ++v)
+    {
+        EXPECT_FLOAT_EQ(0.0f, (*uv2)[4 * 768 + v].x);
+        EXPECT_FLOAT_EQ(1.0f / 1024.0f, (*uv2)[4 * 768 + v].y);
+    }
+
+    // A size whose texels do not fit in 32 bits makes nothing.
+    const size_t before = LiveMeshes();
+    LogCapture capture;
+    capture.Expect("65536 x 65536");
+    auto none = ScreenQuadMeshes::MeshesFor(65536, 65536);
+    ASSERT_FALSE(none.IsNull());
+    EXPECT_EQ(0, none->Length());
+    EXPECT_EQ(before, LiveMeshes());
+}
+
 TEST_F(LensEffectTest, TriangleMeshesTakeThreeVerticesAndIndicesPerTexel)
 {
     auto meshes = ScreenTriangleMeshes::MeshesFor(200, 120); // 24000 texels

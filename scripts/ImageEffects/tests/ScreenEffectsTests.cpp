@@ -357,6 +357,14 @@ TEST_F(ScreenEffectTest, WithoutNoiseTheImagePassesUnchangedWithAWarningEachFram
         EXPECT_TRUE(Bench().Draws().empty());
     }
     EXPECT_TRUE(grain->get_enabled());
+    // Each warning names the component's transform as its context.
+    const int32_t transform = grain->get_transform()->m_InstanceID;
+    ASSERT_NE(0, transform);
+    for (const CapturedLogMessage& message : capture.Messages())
+        if (message.message.find("no grain texture is assigned") != std::string::npos)
+        {
+            EXPECT_EQ(transform, message.contextInstanceID);
+        }
 }
 
 TEST_F(ScreenEffectTest, TheSameSeedGivesTheSameCells)

@@ -203,7 +203,7 @@ TEST_F(Query2DTest, SegmentCastsWriteAtMostTheRoomGiven)
     RaycastSegmentResult2D results[5];
     std::memset(results, 0xAB, sizeof(results));
     IPhysics2D& physics = *GetIPhysics2D();
-    ASSERT_EQ(2u, physics.RaycastSegments(segments, 5, results, kAllLayers, 2));
+    ASSERT_EQ(2u, physics.RaycastSegments(segments, 5, results, kAllLayers, 16, 2));
     uint32_t untouched;
     std::memcpy(&untouched, &results[2], sizeof(untouched));
     EXPECT_EQ(0xABABABABu, untouched) << "nothing past the room given";
@@ -216,6 +216,35 @@ TEST_F(Query2DTest, SegmentCastsWriteAtMostTheRoomGiven)
         EXPECT_EQ(wall.GetInstanceID(), results[i].colliderInstanceID);
         EXPECT_EQ(wall.GetInstanceID(), results[i].bodyOrColliderInstanceID);
     }
-    EXPECT_EQ(5u, physics.RaycastSegments(segments, 5, results, kAllLayers, 5));
+    EXPECT_EQ(5u, physics.RaycastSegments(segments, 5, results, kAllLayers, 16, 5));
+}
+
+TEST_F(Query2DTest, SegmentCastsSeeAtMostTheShapeLimitOfColliders)
+{
+    // Three walls, each in the path of its own segment.
+    RaycastSegment segments[3];
+    const float radius = 0.1f;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float y = 10.0f * static_cast<float>(i);
+        Box(Vector3f(5.0f, y, 0.0f), Vector2f(1.0f, 2.0f));
+        segments[i].userData = static_cast<uint32_t>(i);
+        segments[i].start[0] = 0.0f, segments[i].start[1] = y, segments[i].start[2] = 0.0f;
+        segments[i].end[0] = 8.0f, segments[i].end[1] = y, segments[i].end[2] = 0.0f;
+        std::memcpy(&segments[i].userTag, &radius, sizeof(radius));
+    }
+    struct Case
+    {
+        int shapeLimit;
+        size_t hits;
+    };
+    const Case cases[] = {{3, 3u}, {1, 1u}, {0, 0u}, {-1, 0u}};
+    IPhysics2D& physics = *GetIPhysics2D();
+    for (const Case& c : cases)
+    {
+        RaycastSegmentResult2D results[3];
+        EXPECT_EQ(c.hits, physics.RaycastSegments(segments, 3, results, kAllLayers, c.shapeLimit, 3))
+            << c.shapeLimit;
+    }
 }
 } // namespace
