@@ -55,6 +55,10 @@ void Send(UIApplicationDelegate& delegate, const ScenarioStep& step)
         case ApplicationEvent::kOpenURL: delegate.openURL(step.url, step.sourceApplication, step.annotation); break;
         case ApplicationEvent::kTerminate: TerminateApplication(); break;
         case ApplicationEvent::kRotateDevice: RotateDevice(step.orientation); break;
+        case ApplicationEvent::kPerform:
+            if (step.perform)
+                step.perform();
+            break;
     }
 }
 } // namespace
@@ -131,6 +135,8 @@ int UIApplicationMain(UIApplicationDelegate& delegate, const Scenario& scenario)
         ran = RunDueMainTimers() || ran;
         if (app.stopped)
             break;
+        if (scenario.beforeDisplayLinks)
+            scenario.beforeDisplayLinks();
         if (FireDueDisplayLinks(CurrentMediaTime()) || ran)
             continue;
         const double next = std::min({NextMainTimerTime(), NextDisplayLinkTime(), nextStep});
