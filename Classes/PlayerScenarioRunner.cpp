@@ -42,8 +42,9 @@ RunnerState& Runner()
     return *state;
 }
 
-// The class library's clock at this moment of the run: under the virtual
-// clock one display interval a frame drawn, otherwise the time run since launch.
+// The class library's clock at this turn of the run loop: under the virtual
+// clock one display interval a frame drawn (frame 1 reads the start time),
+// otherwise the time run since launch.
 void UpdateClassLibraryClock()
 {
     RunnerState& runner = Runner();
@@ -229,5 +230,5 @@ void AddScenarioSteps(const PlayerScenario& scenario, double launchTime, ios::Sc
         platform.steps.push_back(std::move(added));
     }
     if (scenario.hasStartTime)
-        platform.beforeDisplayLinks = &UpdateClassLibraryClock;
+        platform.eachTurn = &UpdateClassLibraryClock;
 }

@@ -20,7 +20,7 @@ struct Scenario;
 // more each frame; otherwise it runs on from the start time with real time.
 void ApplyScenarioLaunchSettings(const PlayerScenario& scenario, bool virtualClock);
 // The timeline's steps (after `launchTime` on the run-loop clock for the
-// timed ones) and the clock's update before each frame.
+// timed ones) and the clock's update in every turn of the run loop.
 void AddScenarioSteps(const PlayerScenario& scenario, double launchTime, ios::Scenario& platform);
 
 // The state report of a step: lines "scenario report: ..." in the player's log.

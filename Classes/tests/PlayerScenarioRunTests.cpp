@@ -4,6 +4,8 @@
 // gives); a run under the virtual clock repeats byte for byte.
 #include "Classes/tests/PlayerShotSupport.h"
 
+#include "Testing/LoopbackHttpServer.h"
+#include "Testing/SkyServiceReplies.h"
 #include "Tools/SampleData/SampleData.h"
 
 namespace
@@ -136,8 +138,8 @@ TEST(PlayerScenarioRun, StepsReachTheApplicationThroughTheShell)
         // them: from the bottom left.
         // The engine numbers the touches itself: the scenario's finger 3 is its first.
         "scenario report: touch finger=0 phase=0 position=(100.00,760.00) taps=2",
-        // Frame 6 began five display intervals after the first.
-        "scenario report: clock utc=2016-11-02T09:00:00.083Z local=2016-11-02T10:00:00.083 zone=Europe/Berlin",
+        // Six frames on: six display intervals (frame 1 read the start time, frame 7 will read this).
+        "scenario report: clock utc=2016-11-02T09:00:00.100Z local=2016-11-02T10:00:00.100 zone=Europe/Berlin",
     };
     std::vector<std::string> reports = LinesStarting(out, "scenario report: ");
     ASSERT_GE(reports.size(), expected.size() + 1) << out;
@@ -150,6 +152,106 @@ TEST(PlayerScenarioRun, StepsReachTheApplicationThroughTheShell)
 
     // The quit step ends the run after eight frames (the limit is thirty).
     EXPECT_EQ(LinesStarting(out, "Sample: Update").size(), 8u) << out;
+}
+
+TEST(PlayerScenarioRun, WithoutTheVirtualClockTheClassLibraryClockRunsOnFromTheStartTime)
+{
+    TemporaryFolder home;
+    std::string out;
+    ASSERT_EQ(RunScenario(home,
+                          "start 2016-11-02T09:00:00Z\n"
+                          "zone UTC\n"
+                          "frame 0 report clock\n"
+                          "frame 30 report clock\n"
+                          "frame 31 quit\n",
+                          out),
+              0)
+        << out;
+    const std::string prefix = "scenario report: clock utc=2016-11-02T09:";
+    const std::vector<std::string> clocks = LinesStarting(out, prefix);
+    ASSERT_EQ(clocks.size(), 2u) << out;
+    auto seconds = [&prefix](const std::string& line) {
+        return std::stoi(line.substr(prefix.size(), 2)) * 60 + std::stod(line.substr(prefix.size() + 3, 6));
+    };
+    // The start-up's own time has run on it, then thirty frames at the
+    // display link's pace: at least half a second less one interval.
+    const double first = seconds(clocks[0]), second = seconds(clocks[1]);
+    EXPECT_LT(first, 60.0) << clocks[0];
+    EXPECT_GE(second - first, 29.0 / 60.0) << clocks[1];
+    EXPECT_LT(second - first, 10.0) << clocks[1];
+}
+
+TEST(PlayerScenarioRun, LifeCycleStepsReachTheApplicationDelegateInTheirFrames)
+{
+    TemporaryFolder home;
+    std::string out;
+    ASSERT_EQ(RunScenario(home,
+                          "frame 2 resign-active\n"
+                          "frame 3 enter-background\n"
+                          "frame 5 enter-foreground\n"
+                          "frame 6 become-active\n"
+                          "frame 8 keyboard hi\n"
+                          "frame 10 quit\n",
+                          out, {"-virtualClock"}),
+              0)
+        << out;
+    std::vector<std::string> events;
+    for (const std::string& line : LinesStarting(out, ""))
+        if (line.rfind("-> ", 0) == 0 || line == "Sample: Update" || line.rfind("scenario line", 0) == 0)
+            events.push_back(line);
+    // The shell draws the frame it was in the middle of after resigning, then
+    // none until the application is active again.
+    const std::vector<std::string> expected = {
+        "-> applicationDidFinishLaunching()",
+        "-> applicationDidBecomeActive()",
+        "Sample: Update",
+        "Sample: Update",
+        "-> applicationWillResignActive()",
+        "Sample: Update",
+        "-> applicationDidEnterBackground()",
+        "-> applicationWillEnterForeground()",
+        "-> applicationDidBecomeActive()",
+        "Sample: Update",
+        "Sample: Update",
+        // No text field has the keyboard in the sample scene.
+        "scenario line 5: keyboard: no text field has the keyboard",
+        "Sample: Update",
+        "Sample: Update",
+        "-> applicationWillTerminate()",
+    };
+    EXPECT_EQ(events, expected) << out;
+}
+
+TEST(PlayerScenarioRun, TheSkyViewTakesTheDeviceFixOfTheScenario)
+{
+    namespace replies = sky_replies;
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.Start());
+    server.Serve(replies::kAddressKeyPath, replies::Ok(replies::AddressKeyReply("K42")));
+    std::string root = server.Url("");
+    if (!root.empty() && root.back() == '/')
+        root.pop_back();
+    // The device gives a fix every half second once the user allows location services.
+    std::string scenario = "location-services on\npreference SkyServiceRoot " + root + "\n";
+    for (int frame = 30; frame <= 150; frame += 30)
+        scenario += "frame " + std::to_string(frame) + " location 48.8566 2.3522 35 10 15\n";
+    scenario += "frame 180 quit\n";
+    TemporaryFolder home;
+    const fs::path path = home.Path() / "sky.scenario";
+    std::ofstream(path) << scenario;
+    std::string out;
+    ASSERT_EQ(RunPlayer({"-bundlePath", SampleBundle(), "-frames", "300", "-screenSize", "64x64", "-virtualClock",
+                         "-scenario", path.string()},
+                        home.Path(), out),
+              0)
+        << out;
+    EXPECT_NE(out.find("Location services are enabled\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Locating through the network"), std::string::npos) << out;
+    // The entries are asked for the place of the fix.
+    bool askedForThePlace = false;
+    for (const LoopbackHttpRequest& request : server.Requests())
+        askedForThePlace |= request.target.rfind(std::string(replies::kEntriesPath) + "?lat=48.8566&lon=2.3522", 0) == 0;
+    EXPECT_TRUE(askedForThePlace) << out;
 }
 
 TEST(PlayerScenarioRun, AScreenshotStepSavesItsFileAndAVirtualClockRunRepeatsExactly)
@@ -182,7 +284,7 @@ TEST(PlayerScenarioRun, AScreenshotStepSavesItsFileAndAVirtualClockRunRepeatsExa
     }
     EXPECT_EQ(outs[0], outs[1]);
     EXPECT_EQ(shots[0], shots[1]);
-    EXPECT_NE(outs[0].find("scenario report: clock utc=2020-06-01T12:00:00.133Z local=2020-06-01T08:00:00.133 "
+    EXPECT_NE(outs[0].find("scenario report: clock utc=2020-06-01T12:00:00.150Z local=2020-06-01T08:00:00.150 "
                            "zone=America/New_York\n"),
               std::string::npos)
         << outs[0];

@@ -108,6 +108,8 @@ int UIApplicationMain(UIApplicationDelegate& delegate, const Scenario& scenario)
 
     while (!app.stopped)
     {
+        if (scenario.eachTurn)
+            scenario.eachTurn();
         bool ran = RunMainLoopOnce(0.0);
         double nextStep = std::numeric_limits<double>::infinity();
         bool waitsForFrames = false;
@@ -135,8 +137,6 @@ int UIApplicationMain(UIApplicationDelegate& delegate, const Scenario& scenario)
         ran = RunDueMainTimers() || ran;
         if (app.stopped)
             break;
-        if (scenario.beforeDisplayLinks)
-            scenario.beforeDisplayLinks();
         if (FireDueDisplayLinks(CurrentMediaTime()) || ran)
             continue;
         const double next = std::min({NextMainTimerTime(), NextDisplayLinkTime(), nextStep});

@@ -87,9 +87,10 @@ struct Scenario
     double mainScreenWidth = 0.0;
     double mainScreenHeight = 0.0;
     double mainScreenScale = 1.0;
-    // Runs in every turn of the main loop just before the due display links
-    // fire (what follows the frames, such as a clock); empty when none.
-    std::function<void()> beforeDisplayLinks;
+    // Runs at the start of every turn of the main loop, before its due
+    // events and display links (what follows the run, such as a clock);
+    // empty when none.
+    std::function<void()> eachTurn;
 };
 
 // Runs the application until it terminates; returns 0.
