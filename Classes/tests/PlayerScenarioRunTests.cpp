@@ -7,6 +7,7 @@
 #include "Testing/LoopbackHttpServer.h"
 #include "Testing/SkyServiceReplies.h"
 #include "Tools/SampleData/SampleData.h"
+#include "scripts/Sample/SampleKitLabel.h"
 
 namespace
 {
@@ -288,6 +289,14 @@ TEST(PlayerScenarioRun, AScreenshotStepSavesItsFileAndAVirtualClockRunRepeatsExa
                            "zone=America/New_York\n"),
               std::string::npos)
         << outs[0];
-    EXPECT_NE(outs[0].find("scenario report: texts count="), std::string::npos) << outs[0];
+    // The sample scene's engine text mesh and kit label, by object path.
+    const std::vector<std::string> texts = {
+        "scenario report: texts count=2",
+        std::string("scenario report: text kind=TextMesh path=") + kSampleLabelName + " text=\"" + kSampleLabelText +
+            "\"",
+        std::string("scenario report: text kind=TextKit path=") + kSampleKitText3DName + " text=\"" +
+            kSampleKitLabelPrefix + "0\"",
+    };
+    EXPECT_EQ(LinesStarting(outs[0], "scenario report: text"), texts) << outs[0];
 }
 } // namespace
