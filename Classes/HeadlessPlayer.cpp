@@ -367,10 +367,7 @@ protected:
         ResetInput();
     }
 };
-} // namespace
 
-namespace
-{
 // The scenario read and checked whole, its touches against the screen the
 // player will run with (the -screenSize option over the file's own).
 bool LoadScenario(const HeadlessPlayerOptions& options, PlayerScenario& scenario, std::string& error)
