@@ -2,10 +2,13 @@
 
 #include "Classes/OrvexAppController.h"
 #include "Classes/PlayerClassList.h"
+#include "Classes/PlayerScenario.h"
+#include "Classes/PlayerScenarioRunner.h"
 #include "Platform/iOS/Foundation/RunLoopClock.h"
 #include "Platform/iOS/OpenGLES/EAGLContext.h"
 #include "Platform/iOS/UIKit/Application.h"
 #include "Platform/iOS/UIKit/RenderingAPI.h"
+#include "Platform/iOS/UIKit/Screen.h"
 #include "Runtime/Gfx/GLES/GfxDeviceGLES.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
@@ -99,6 +102,9 @@ const PlayerOption kPlayerOptions[] = {
     {"shotEvery", OptionValue::kCount, "<n>",
      "a screenshot every n frames (frame-000060.png ...) in the documents folder; 0: none (default)"},
     {"screenshot", OptionValue::kText, "<name>", "a screenshot of the last frame, in the documents folder"},
+    {"scenario", OptionValue::kText, "<file>",
+     "launch settings and a timeline of touches, sensors, location, network, life-cycle events, screenshots and "
+     "reports (format: Classes/README.md)"},
     {"screenSize", OptionValue::kSize, "<w>x<h>", "the main screen's size in pixels, 1 to 16384 each (scale 1)"},
     {"stackTraceLogType", OptionValue::kStackTraceType, "None|ScriptOnly|Full",
      "the stack traces logged with messages"},
@@ -180,7 +186,9 @@ bool ApplyPlayerOption(const PlayerOption& option, const char* text, HeadlessPla
             }
             return true;
         case OptionValue::kText:
-            (strcasecmp(option.name, "bundlePath") == 0 ? options.bundlePath : options.screenshot) = text;
+            (strcasecmp(option.name, "bundlePath") == 0 ? options.bundlePath
+             : strcasecmp(option.name, "scenario") == 0 ? options.scenario
+                                                        : options.screenshot) = text;
             return true;
         case OptionValue::kStackTraceType:
             if (std::strcmp(text, "None") != 0 && std::strcmp(text, "ScriptOnly") != 0 &&
@@ -250,7 +258,7 @@ std::string HeadlessPlayerUsage()
     text += "\nEnvironment:\n";
     for (const auto& variable : kEnvironmentHelp)
         line(variable[0], variable[1]);
-    text += "\nExit status: 0 on success, 1 when start-up fails, 2 for a malformed command line.\n";
+    text += "\nExit status: 0 on success, 1 when start-up fails, 2 for a malformed command line or scenario.\n";
     return text;
 }
 
@@ -359,6 +367,24 @@ protected:
         ResetInput();
     }
 };
+
+// The scenario read and checked whole, its touches against the screen the
+// player will run with (the -screenSize option over the file's own).
+bool LoadScenario(const HeadlessPlayerOptions& options, PlayerScenario& scenario, std::string& error)
+{
+    if (!ParsePlayerScenario(options.scenario, scenario, error))
+        return false;
+    int width = options.screenWidth, height = options.screenHeight;
+    if (width == 0 && scenario.screenWidth > 0)
+        width = scenario.screenWidth, height = scenario.screenHeight;
+    if (width == 0)
+    {
+        const ios::UIScreen* screen = ios::GetMainScreen();
+        width = static_cast<int>(screen->bounds().width * screen->scale());
+        height = static_cast<int>(screen->bounds().height * screen->scale());
+    }
+    return CheckScenarioTouchesOnScreen(scenario, width, height, error);
+}
 } // namespace
 
 int RunHeadlessPlayer(int argc, const char** argv)
@@ -376,6 +402,12 @@ int RunHeadlessPlayer(int argc, const char** argv)
         case HeadlessPlayerCommand::kRun:
             break;
     }
+    PlayerScenario file;
+    if (!options.scenario.empty() && !LoadScenario(options, file, error))
+    {
+        std::fprintf(stderr, "orvex-player: %s\n", error.c_str());
+        return 2;
+    }
     InitPlatformShell();
     if (options.virtualClock)
     {
@@ -384,6 +416,8 @@ int RunHeadlessPlayer(int argc, const char** argv)
         ios::UseVirtualClock(true);
         TimeManager::SetRealtimeSource(&ios::CurrentMediaTime);
     }
+    if (!options.scenario.empty())
+        ApplyScenarioLaunchSettings(file, options.virtualClock);
     HeadlessPlayerStartRuntime(argc, argv);
     EnableGyroscope();
     // A closed connection must fail the write, not end the process.
@@ -404,6 +438,14 @@ int RunHeadlessPlayer(int argc, const char** argv)
         scenario.mainScreenHeight = options.screenHeight;
         scenario.mainScreenScale = 1.0;
     }
+    else if (file.screenWidth > 0)
+    {
+        scenario.mainScreenWidth = file.screenWidth / file.screenScale;
+        scenario.mainScreenHeight = file.screenHeight / file.screenScale;
+        scenario.mainScreenScale = file.screenScale;
+    }
+    if (!options.scenario.empty())
+        AddScenarioSteps(file, ios::CurrentMediaTime(), scenario);
     ios::ScenarioStep terminate;
     terminate.event = ios::ApplicationEvent::kTerminate;
     terminate.afterFirings = options.frames;

@@ -14,6 +14,9 @@
 //                          numbered by frame, in the same folder); 0: none
 //   -screenSize <w>x<h>    the main screen's size in pixels (scale 1)
 //   -scene <index>         the build index of the first scene (default 0)
+//   -scenario <file>       launch settings and a timeline of touches, sensors,
+//                          location, network, life-cycle events, screenshots
+//                          and state reports (PlayerScenario.h)
 
 #include <string>
 
@@ -29,6 +32,8 @@ struct HeadlessPlayerOptions
     int screenHeight = 0;
     // Frames on a virtual clock, the display link's interval apart whatever they take.
     bool virtualClock = false;
+    // The scenario file; empty when none.
+    std::string scenario;
 };
 
 // Runtime start, then the command line handed to the core (which keeps the

@@ -141,7 +141,7 @@ TEST(PlayerProcess, HelpListsTheOptionsAndEnvironmentAndExitsWithStatusZero)
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out.rfind("Usage: orvex-player", 0), 0u) << result.out;
         for (const char* name : {"-bundlePath <folder>", "-frames <count>", "-scene <index>", "-shotEvery <n>",
-                                 "-screenshot <name>",
+                                 "-screenshot <name>", "-scenario <file>",
                                  "-screenSize <w>x<h>", "-stackTraceLogType", "ORVEX_DEVICE_MODEL",
                                  "ORVEX_REACHABILITY", "ORVEX_DATA_ASSETS", "ORVEX_SYSTEM_LOG", "XDG_DATA_HOME"})
             EXPECT_NE(result.out.find(name), std::string::npos) << name << " missing from:\n" << result.out;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "Classes/OrvexAppController.h"
 #include "Classes/OrvexSensors.h"
+#include "Classes/PlayerScenarioRunner.h"
+#include "Classes/tests/PlayerRunSupport.h"
+#include "Platform/iOS/UIKit/Application.h"
 #include "Platform/iOS/CoreLocation/LocationManager.h"
 #include "Platform/iOS/CoreMotion/MotionManager.h"
 #include "Platform/iOS/Foundation/MainQueue.h"
@@ -337,5 +341,58 @@ TEST_F(SensorTest, TheCoreReachesTheServicesThroughItsTable)
     GetSensorServices().startLocationService();
     EXPECT_EQ(GetSensorServices().getLocationServiceStatus(), kLocationServiceInitializing);
     EXPECT_EQ(GetLocationDesiredAccuracy(), 30.0f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(SensorTest, ScenarioSensorStepsReachTheSensorInputThroughTheManagers)
+{
+    WithLocationServicesOn();
+    StartMotionSensors();
+    SetHeadingUpdatesEnabled(true);
+    StartLocationService();
+    player_run::TemporaryFolder folder;
+    const std::string path = (folder.Path() / "sensors.scenario").string();
+    std::ofstream(path) << "frame 4 compass 90 92.5\n"
+                           "frame 4 gyroscope 0.5 -0.25 1\n"
+                           "frame 4 acceleration 0.5 -1 0.25\n"
+                           "frame 4 location 52.5 13.25 34 10 15\n";
+    PlayerScenario scenario;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerScenario(path, scenario, error)) << error;
+    ios::Scenario platform;
+    AddScenarioSteps(scenario, 0.0, platform);
+    ASSERT_EQ(platform.steps.size(), 4u);
+    for (const ios::ScenarioStep& step : platform.steps)
+    {
+        EXPECT_EQ(step.event, ios::ApplicationEvent::kPerform);
+        EXPECT_EQ(step.afterFirings, 4);
+        step.perform();
+    }
+    SampleMotionSensors();
+
+    EXPECT_EQ(GetHeadingData().magneticHeading, 90.0f);
+    EXPECT_EQ(GetHeadingData().trueHeading, 92.5f);
+    float rate[3], unbiased[3], acceleration[3];
+    GetGyroRotationRate(rate);
+    GetGyroRotationRateUnbiased(unbiased);
+    GetAcceleration(acceleration);
+    for (const float* vector : {rate, unbiased})
+    {
+        EXPECT_EQ(vector[0], 0.5f);
+        EXPECT_EQ(vector[1], -0.25f);
+        EXPECT_EQ(vector[2], 1.0f);
+    }
+    EXPECT_EQ(acceleration[0], 0.5f);
+    EXPECT_EQ(acceleration[1], -1.0f);
+    EXPECT_EQ(acceleration[2], 0.25f);
+    const LocationReading fix = GetLastLocation();
+    EXPECT_EQ(fix.latitude, 52.5f);
+    EXPECT_EQ(fix.longitude, 13.25f);
+    EXPECT_EQ(fix.altitude, 34.0f);
+    EXPECT_EQ(fix.horizontalAccuracy, 10.0f);
+    EXPECT_EQ(fix.verticalAccuracy, 15.0f);
+    EXPECT_GT(fix.timestamp, 1.5e9) << "stamped with the class library's clock";
 }
 } // namespace

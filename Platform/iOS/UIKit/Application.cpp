@@ -55,6 +55,10 @@ void Send(UIApplicationDelegate& delegate, const ScenarioStep& step)
         case ApplicationEvent::kOpenURL: delegate.openURL(step.url, step.sourceApplication, step.annotation); break;
         case ApplicationEvent::kTerminate: TerminateApplication(); break;
         case ApplicationEvent::kRotateDevice: RotateDevice(step.orientation); break;
+        case ApplicationEvent::kPerform:
+            if (step.perform)
+                step.perform();
+            break;
     }
 }
 } // namespace
@@ -104,6 +108,8 @@ int UIApplicationMain(UIApplicationDelegate& delegate, const Scenario& scenario)
 
     while (!app.stopped)
     {
+        if (scenario.eachTurn)
+            scenario.eachTurn();
         bool ran = RunMainLoopOnce(0.0);
         double nextStep = std::numeric_limits<double>::infinity();
         bool waitsForFrames = false;

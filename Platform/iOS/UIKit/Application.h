@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ enum class ApplicationEvent
     kTerminate,
     // The device turns to `orientation` (the interface follows when supported).
     kRotateDevice,
+    // Whatever else the platform does at that moment (a touch, a sensor
+    // reading): the step's `perform` runs.
+    kPerform,
 };
 
 // One life-cycle event the platform sends: at a time on the run-loop clock,
@@ -69,6 +73,7 @@ struct ScenarioStep
     std::string sourceApplication;
     std::string annotation;
     int orientation = 0;
+    std::function<void()> perform;
 };
 
 struct Scenario
@@ -82,6 +87,10 @@ struct Scenario
     double mainScreenWidth = 0.0;
     double mainScreenHeight = 0.0;
     double mainScreenScale = 1.0;
+    // Runs at the start of every turn of the main loop, before its due
+    // events and display links (what follows the run, such as a clock);
+    // empty when none.
+    std::function<void()> eachTurn;
 };
 
 // Runs the application until it terminates; returns 0.

@@ -17,7 +17,7 @@ int QueryDeviceGeneration();
 // The screen's dots per inch, looked up once from the device generation and
 // cached; 0 for a device whose generation is not recognised.
 float GetScreenDpi();
-// Tests only: the dots per inch GetScreenDpi answers from now on; a negative
+// Tests and the player's scenarios: the dots per inch GetScreenDpi answers from now on; a negative
 // value makes it read the device table again at the next call.
 void SetScreenDpiForTests(float dpi);
 

@@ -1,0 +1,302 @@
+// orvex-player -scenario on the sample scene: bad files stop the player before
+// launch with the file, line and key; the steps reach the application through
+// the shell and the platform (seen in the state reports the scripts' API
+// gives); a run under the virtual clock repeats byte for byte.
+#include "Classes/tests/PlayerShotSupport.h"
+
+#include "Testing/LoopbackHttpServer.h"
+#include "Testing/SkyServiceReplies.h"
+#include "Tools/SampleData/SampleData.h"
+#include "scripts/Sample/SampleKitLabel.h"
+
+namespace
+{
+using namespace player_shot;
+
+const std::string kSampleScene = std::to_string(kSampleSceneBuildIndex);
+
+std::string SampleBundle() { return fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(); }
+
+// The lines of the output that begin with `prefix`, in order.
+std::vector<std::string> LinesStarting(const std::string& out, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(out);
+    for (std::string line; std::getline(text, line);)
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+// The output without what the machine decides: the run's own folder, the
+// engine's measured unload time and the GI worker threads' addresses.
+std::string WithoutMachineLines(const std::string& out, const std::string& home)
+{
+    std::string kept;
+    std::istringstream text(out);
+    for (std::string line; std::getline(text, line);)
+    {
+        if (line.rfind("UnloadTime: ", 0) == 0 || line.rfind("  Thread -> id: ", 0) == 0)
+            continue;
+        for (size_t at; (at = line.find(home)) != std::string::npos;)
+            line.replace(at, home.size(), "HOME");
+        kept += line + "\n";
+    }
+    return kept;
+}
+
+// A run of the sample scene with the scenario `text`, its home in `home`.
+int RunScenario(const TemporaryFolder& home, const std::string& text, std::string& out,
+                std::vector<std::string> extra = {})
+{
+    const fs::path path = home.Path() / "run.scenario";
+    std::ofstream(path) << text;
+    std::vector<std::string> arguments = {"-bundlePath", SampleBundle(), "-scene", kSampleScene, "-frames", "30",
+                                          "-scenario", path.string()};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return RunPlayer(arguments, home.Path(), out);
+}
+
+TEST(PlayerScenarioRun, ABadScenarioNamesFileLineAndKeyAndNothingRuns)
+{
+    struct BadCase
+    {
+        const char* text;
+        const char* message; // after "<file>:"
+    };
+    const BadCase cases[] = {
+        {"start 2016-11-02 09:00:00\n", "1: start: a UTC time must read YYYY-MM-DDThh:mm:ssZ, not '2016-11-02'"},
+        {"start 2016-02-30T09:00:00Z\n", "1: start: no such day: '2016-02-30T09:00:00Z'"},
+        {"# a comment\n\nweather sunny\n", "3: weather: unknown key"},
+        {"zone Mars/Olympus\n", "1: zone: no time zone 'Mars/Olympus' in the zone database"},
+        {"culture xx-XX\n", "1: culture: the class library has no culture 'xx-XX' (it has en-US)"},
+        {"network fast\n", "1: network: the network must be wifi, cellular or none, not 'fast'"},
+        {"zone UTC\nzone UTC\n", "2: zone: set twice"},
+        {"frame 3 compass 361 0\n", "1: compass: the magnetic heading must be from 0 to 360, not '361'"},
+        {"frame 3 location 91 0 0 5 5\n", "1: location: the latitude must be from -90 to 90, not '91'"},
+        {"frame 3 touch 0 began 100 1000\n", "1: touch: (100, 1000) is outside the screen of 640x960 pixels"},
+        {"frame 3 touch 0 moved 10 10\n", "1: touch: finger 0 is not down"},
+        {"frame 3 touch 0 began 10 10\nframe 4 touch 0 began 10 10\n", "2: touch: finger 0 is down already"},
+        {"frame 5 quit\nframe 4 quit\n", "2: quit: out of order: after the step of line 1"},
+        {"frame 5 dance\n", "1: dance: unknown step"},
+        {"frame x quit\n", "1: frame: a frame number must be a whole number from 0 to 1000000000, not 'x'"},
+        {"frame 1 screenshot ../escape.png\n",
+         "1: screenshot: the name must be a plain file name ending in .png, not '../escape.png'"},
+        {"frame 1 report weather\n",
+         "1: report: what to report must be camera, texts, input, clock or preference, not 'weather'"},
+        {"frame 1 gyroscope 1 2\n", "1: gyroscope: needs z"},
+        {"frame 1 quit now\n", "1: quit: unexpected 'now'"},
+    };
+    for (const BadCase& test : cases)
+    {
+        SCOPED_TRACE(test.text);
+        TemporaryFolder home;
+        std::string out;
+        EXPECT_EQ(RunScenario(home, test.text, out), 2) << out;
+        const std::string path = (home.Path() / "run.scenario").string();
+        EXPECT_EQ(out, "orvex-player: " + path + ":" + test.message + "\n");
+    }
+
+    TemporaryFolder home;
+    std::string out;
+    EXPECT_EQ(RunPlayer({"-bundlePath", SampleBundle(), "-scenario", (home.Path() / "missing").string()}, home.Path(),
+                        out),
+              2);
+    EXPECT_EQ(out, "orvex-player: " + (home.Path() / "missing").string() +
+                       ": cannot read the scenario: No such file or directory\n");
+}
+
+TEST(PlayerScenarioRun, StepsReachTheApplicationThroughTheShell)
+{
+    TemporaryFolder home;
+    std::string out;
+    const int status = RunScenario(home,
+                                   "start 2016-11-02T09:00:00Z\n"
+                                   "zone Europe/Berlin\n"
+                                   "preference Greeting hello, world\n"
+                                   "frame 0 report clock\n"
+                                   "frame 0 report preference Greeting\n"
+                                   "frame 0 report preference Missing\n"
+                                   "frame 2 touch 3 began 100 200 2\n"
+                                   "frame 2 acceleration 0.5 -1 0.25\n"
+                                   "frame 3 report input\n"
+                                   "frame 4 touch 3 ended 100 200\n"
+                                   "frame 6 report clock\n"
+                                   "frame 6 report camera\n"
+                                   "frame 8 quit\n",
+                                   out, {"-virtualClock"});
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(std::vector<std::string>{}, ErrorLines(out)) << out;
+
+    // The zone and start time in the class library's clock.
+    const std::vector<std::string> expected = {
+        "scenario report: clock utc=2016-11-02T09:00:00.000Z local=2016-11-02T10:00:00.000 zone=Europe/Berlin",
+        "scenario report: preference Greeting text=\"hello, world\"",
+        "scenario report: preference Missing none",
+        "scenario report: input compass=(0.0000,0.0000) acceleration=(0.5000,-1.0000,0.2500) "
+        "rotationRate=(0.0000,0.0000,0.0000) touches=1",
+        // Pixels from the top left of the 640 x 960 screen, as the scripts read
+        // them: from the bottom left.
+        // The engine numbers the touches itself: the scenario's finger 3 is its first.
+        "scenario report: touch finger=0 phase=0 position=(100.00,760.00) taps=2",
+        // Six frames on: six display intervals (frame 1 read the start time, frame 7 will read this).
+        "scenario report: clock utc=2016-11-02T09:00:00.100Z local=2016-11-02T10:00:00.100 zone=Europe/Berlin",
+    };
+    std::vector<std::string> reports = LinesStarting(out, "scenario report: ");
+    ASSERT_GE(reports.size(), expected.size() + 1) << out;
+    EXPECT_EQ(std::vector<std::string>(reports.begin(), reports.begin() + expected.size()), expected) << out;
+    // The sample camera at the origin looking along +z (the scene tags no main camera).
+    EXPECT_EQ(reports[expected.size()], std::string("scenario report: camera path=") + kSampleCameraName +
+                                            " position=(0.0000,0.0000,0.0000) forward=(0.0000,0.0000,1.0000) fov=" +
+                                            std::to_string(kSampleCameraFov).substr(0, 7))
+        << out;
+
+    // The quit step ends the run after eight frames (the limit is thirty).
+    EXPECT_EQ(LinesStarting(out, "Sample: Update").size(), 8u) << out;
+}
+
+TEST(PlayerScenarioRun, WithoutTheVirtualClockTheClassLibraryClockRunsOnFromTheStartTime)
+{
+    TemporaryFolder home;
+    std::string out;
+    ASSERT_EQ(RunScenario(home,
+                          "start 2016-11-02T09:00:00Z\n"
+                          "zone UTC\n"
+                          "frame 0 report clock\n"
+                          "frame 30 report clock\n"
+                          "frame 31 quit\n",
+                          out),
+              0)
+        << out;
+    const std::string prefix = "scenario report: clock utc=2016-11-02T09:";
+    const std::vector<std::string> clocks = LinesStarting(out, prefix);
+    ASSERT_EQ(clocks.size(), 2u) << out;
+    auto seconds = [&prefix](const std::string& line) {
+        return std::stoi(line.substr(prefix.size(), 2)) * 60 + std::stod(line.substr(prefix.size() + 3, 6));
+    };
+    // The start-up's own time has run on it, then thirty frames at the
+    // display link's pace: at least half a second less one interval.
+    const double first = seconds(clocks[0]), second = seconds(clocks[1]);
+    EXPECT_LT(first, 60.0) << clocks[0];
+    EXPECT_GE(second - first, 29.0 / 60.0) << clocks[1];
+    EXPECT_LT(second - first, 10.0) << clocks[1];
+}
+
+TEST(PlayerScenarioRun, LifeCycleStepsReachTheApplicationDelegateInTheirFrames)
+{
+    TemporaryFolder home;
+    std::string out;
+    ASSERT_EQ(RunScenario(home,
+                          "frame 2 resign-active\n"
+                          "frame 3 enter-background\n"
+                          "frame 5 enter-foreground\n"
+                          "frame 6 become-active\n"
+                          "frame 8 keyboard hi\n"
+                          "frame 10 quit\n",
+                          out, {"-virtualClock"}),
+              0)
+        << out;
+    std::vector<std::string> events;
+    for (const std::string& line : LinesStarting(out, ""))
+        if (line.rfind("-> ", 0) == 0 || line == "Sample: Update" || line.rfind("scenario line", 0) == 0)
+            events.push_back(line);
+    // The shell draws the frame it was in the middle of after resigning, then
+    // none until the application is active again.
+    const std::vector<std::string> expected = {
+        "-> applicationDidFinishLaunching()",
+        "-> applicationDidBecomeActive()",
+        "Sample: Update",
+        "Sample: Update",
+        "-> applicationWillResignActive()",
+        "Sample: Update",
+        "-> applicationDidEnterBackground()",
+        "-> applicationWillEnterForeground()",
+        "-> applicationDidBecomeActive()",
+        "Sample: Update",
+        "Sample: Update",
+        // No text field has the keyboard in the sample scene.
+        "scenario line 5: keyboard: no text field has the keyboard",
+        "Sample: Update",
+        "Sample: Update",
+        "-> applicationWillTerminate()",
+    };
+    EXPECT_EQ(events, expected) << out;
+}
+
+TEST(PlayerScenarioRun, TheSkyViewTakesTheDeviceFixOfTheScenario)
+{
+    namespace replies = sky_replies;
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.Start());
+    server.Serve(replies::kAddressKeyPath, replies::Ok(replies::AddressKeyReply("K42")));
+    std::string root = server.Url("");
+    if (!root.empty() && root.back() == '/')
+        root.pop_back();
+    // The device gives a fix every half second once the user allows location services.
+    std::string scenario = "location-services on\npreference SkyServiceRoot " + root + "\n";
+    for (int frame = 30; frame <= 150; frame += 30)
+        scenario += "frame " + std::to_string(frame) + " location 48.8566 2.3522 35 10 15\n";
+    scenario += "frame 180 quit\n";
+    TemporaryFolder home;
+    const fs::path path = home.Path() / "sky.scenario";
+    std::ofstream(path) << scenario;
+    std::string out;
+    ASSERT_EQ(RunPlayer({"-bundlePath", SampleBundle(), "-frames", "300", "-screenSize", "64x64", "-virtualClock",
+                         "-scenario", path.string()},
+                        home.Path(), out),
+              0)
+        << out;
+    EXPECT_NE(out.find("Location services are enabled\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Locating through the network"), std::string::npos) << out;
+    // The entries are asked for the place of the fix.
+    bool askedForThePlace = false;
+    for (const LoopbackHttpRequest& request : server.Requests())
+        askedForThePlace |= request.target.rfind(std::string(replies::kEntriesPath) + "?lat=48.8566&lon=2.3522", 0) == 0;
+    EXPECT_TRUE(askedForThePlace) << out;
+}
+
+TEST(PlayerScenarioRun, AScreenshotStepSavesItsFileAndAVirtualClockRunRepeatsExactly)
+{
+    const std::string scenario = "start 2020-06-01T12:00:00Z\n"
+                                 "zone America/New_York\n"
+                                 "screen 64x96 2 326\n"
+                                 "frame 3 touch 0 began 10 20\n"
+                                 "frame 5 touch 0 moved 30 40\n"
+                                 "frame 5 screenshot step.png\n"
+                                 "frame 7 touch 0 ended 30 40\n"
+                                 "frame 9 report clock\n"
+                                 "frame 9 report texts\n"
+                                 "frame 12 quit\n";
+    std::string outs[2];
+    std::string shots[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        TemporaryFolder home;
+        fs::create_directories(home.Path() / "orvex3d" / "Documents");
+        ASSERT_EQ(RunScenario(home, scenario, outs[run], {"-virtualClock"}), 0) << outs[run];
+        if (GoldenKey(outs[run]).empty())
+            GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << outs[run];
+        Image shot;
+        ASSERT_TRUE(ReadPng(home.Path() / "orvex3d" / "Documents" / "step.png", shot)) << outs[run];
+        EXPECT_EQ(shot.width, 64);
+        EXPECT_EQ(shot.height, 96);
+        shots[run] = ReadWhole(home.Path() / "orvex3d" / "Documents" / "step.png");
+        outs[run] = WithoutMachineLines(outs[run], home.Path().string());
+    }
+    EXPECT_EQ(outs[0], outs[1]);
+    EXPECT_EQ(shots[0], shots[1]);
+    EXPECT_NE(outs[0].find("scenario report: clock utc=2020-06-01T12:00:00.150Z local=2020-06-01T08:00:00.150 "
+                           "zone=America/New_York\n"),
+              std::string::npos)
+        << outs[0];
+    // The sample scene's engine text mesh and kit label, by object path.
+    const std::vector<std::string> texts = {
+        "scenario report: texts count=2",
+        std::string("scenario report: text kind=TextMesh path=") + kSampleLabelName + " text=\"" + kSampleLabelText +
+            "\"",
+        std::string("scenario report: text kind=TextKit path=") + kSampleKitText3DName + " text=\"" +
+            kSampleKitLabelPrefix + "0\"",
+    };
+    EXPECT_EQ(LinesStarting(outs[0], "scenario report: text"), texts) << outs[0];
+}
+} // namespace
