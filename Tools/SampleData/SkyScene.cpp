@@ -364,7 +364,7 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     controller.reminderTitle2 = &Label(scene, "Reminder Title 2", hub, Vector3f(0, 0, 0));
     controller.reminderCountdown2 = &Label(scene, "Reminder Countdown 2", hub, Vector3f(0, 0, 0));
     controller.reminderLabel2 = &Label(scene, "Reminder Label 2", hub, Vector3f(0, 0, 0));
-    controller.webRefs = RefArray<OrvexEngine::Component>({&Label(scene, "Web Info", hub, Vector3f(0, 0, 0)),
+    controller.webRefs = RefArray<text_kit::TextKitBase>({&Label(scene, "Web Info", hub, Vector3f(0, 0, 0)),
                                                            &Label(scene, "Web Time 1", hub, Vector3f(0, 0, 0)),
                                                            &Label(scene, "Web Time 2", hub, Vector3f(0, 0, 0))});
     scene.Script<app_scripts::TimeKeeper>(scene.Object("Time Keeper"));

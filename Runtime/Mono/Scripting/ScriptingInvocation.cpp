@@ -10,7 +10,11 @@
 
 namespace
 {
-std::atomic<bool> s_ScriptExceptionsFatal{true};
+// Off: a script error is logged and the operation or coroutine step that met
+// it ends, the application running on. The scripts read outside input (web
+// replies, preferences) without catching what a malformed value raises, so a
+// fatal setting would let any reply end the player.
+std::atomic<bool> s_ScriptExceptionsFatal{false};
 
 template<class T>
 uint64_t ScalarBits(T value)

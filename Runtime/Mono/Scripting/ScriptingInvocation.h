@@ -161,7 +161,8 @@ void CallScriptingMethodWithObject(ScriptingMethodHandle method, ::Object* nativ
 void LogScriptingException(ScriptingExceptionPtr exception, int32_t contextInstanceID, const char* prefix);
 
 // Whether a script exception caught by an invocation ends the process (on
-// the main thread). On in the player; tests switch it off for the paths where
-// the exception comes back.
+// the main thread). Off in the player: the exception is logged and handed
+// back to the caller, which ends the script's step; a test switches it on
+// for the fatal path.
 void SetScriptExceptionsFatal(bool fatal);
 bool GetScriptExceptionsFatal();
