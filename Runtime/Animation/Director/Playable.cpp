@@ -150,6 +150,12 @@ void Playable::ReleaseScriptHandle()
 
 void Playable::DetachTwin() { m_Twin = nullptr; }
 
+void Playable::AbandonScriptSide()
+{
+    m_Twin = nullptr;
+    m_ScriptHandle = 0;
+}
+
 void Playable::DetachFromPeers()
 {
     for (PlayableConnection& input : m_Connections->inputs)

@@ -10,14 +10,19 @@
 #include "Platform/Zembla/corlib/Exception.h"
 #include "Runtime/Animation/Director/DirectorGraph.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
+#include "Runtime/Animation/Director/Playable.h"
 #include "Runtime/Animation/tests/DirectorTestSupport.h"
 #include "Runtime/Animation/tests/ScriptTestSupport.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Player/Scene/LoadSceneOperation.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Testing/FreshProcess.h"
 #include "Testing/LogCapture.h"
 #include "managed/OrvexEngine/Director/Playable.h"
 
@@ -252,4 +257,90 @@ TEST_F(ScriptPlayableTest, ResetUnderARegisteredGraphLeavesNoSlotToAFreedNode)
     EXPECT_EQ((std::vector<std::string>{"prepare:root", "process:root:0"}), DirectorTestLog());
     EXPECT_EQ((std::pair<std::string, std::string>{"System.NullReferenceException", "GetRef"}),
               RaisedBy([&] { script->get_outputCount(); }));
+}
+
+TEST_F(ScriptPlayableTest, EveryOrderOfReleaseAndResetDestroysTheNodeOnce)
+{
+    enum Order
+    {
+        kReleaseLiveThenReset,
+        kReleaseQueuedThenReset,
+        kResetThenRelease,
+    };
+    for (Order order : {kReleaseLiveThenReset, kReleaseQueuedThenReset, kResetThenRelease})
+    {
+        SCOPED_TRACE(order);
+        const int32_t inUse = PlayableConnectionPool::GetInUse(0);
+        zembla::Ref<PlainPlayable> script = zembla::New<PlainPlayable>();
+        if (order != kReleaseQueuedThenReset)
+            GetDirectorManager().ExecuteStage(2);
+        if (order != kResetThenRelease)
+            script->Dispose();
+        GetDirectorManager().Reset();
+        if (order == kResetThenRelease)
+            script->Dispose();
+        GetDirectorManager().ExecuteStage(2);
+        EXPECT_TRUE(GetDirectorManager().GetScriptPlayables().empty());
+        EXPECT_EQ(nullptr, script->m_Ptr);
+        EXPECT_EQ(inUse, PlayableConnectionPool::GetInUse(0)) << "the node's connection record went back once";
+    }
+}
+
+TEST_F(ScriptPlayableTest, ASingleLoadDropsTheScenesScriptPlayablesAndTheMethodCache)
+{
+    // The scene's own player, destroyed with the scene.
+    GameObject& object = CreateGameObjectWithHideFlags("ScenePlayer", true, 0, "Transform", nullptr);
+    RecordingDirectorPlayer& player =
+        *static_cast<RecordingDirectorPlayer*>(AddComponentByName(object, "RecordingDirectorPlayer", nullptr));
+    zembla::Ref<CountingPlayable> script = zembla::New<CountingPlayable>();
+    player.Play(NodeOf(script.Get()), nullptr);
+    GetDirectorManager().ExecuteStage(2);
+    ASSERT_EQ(1, s_Calls.process);
+    ASSERT_EQ(1u, GetDirectorManager().GetScriptMethodCacheSize());
+
+    LoadSceneOperation::DestroySceneObjects();
+    EXPECT_FALSE(ManagedPlayable::op_Implicit(script)) << "the managed playable equals null";
+    EXPECT_TRUE(GetDirectorManager().GetScriptPlayables().empty());
+    EXPECT_EQ(0u, GetDirectorManager().GetScriptMethodCacheSize());
+    s_Calls = ScriptCalls{};
+    for (int frame = 0; frame < 2; ++frame)
+        GetDirectorManager().ExecuteStage(2);
+    EXPECT_EQ(0, s_Calls.prepare);
+    EXPECT_EQ(0, s_Calls.process);
+
+    zembla::Ref<CountingPlayable> next = zembla::New<CountingPlayable>();
+    EXPECT_EQ(1, NodeOf(next.Get())->GetScriptMethodIndex());
+    EXPECT_EQ(1u, GetDirectorManager().GetScriptMethodCacheSize()) << "the class is looked up again";
+    next->Dispose();
+}
+
+TEST(ScriptPlayableQuit, PlayerQuitOrderWithALiveScriptPlayableEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_IN_A_FRESH_PROCESS([] {
+        StartScriptingOnce();
+        DestroyDirectorManager();
+        CreateDirectorManager();
+        zembla::Ref<CountingPlayable> script = zembla::New<CountingPlayable>();
+        zembla::Ref<PlainPlayable> queued = zembla::New<PlainPlayable>();
+        GetDirectorManager().ExecuteStage(2);
+        zembla::Ref<PlainPlayable> unstaged = zembla::New<PlainPlayable>();
+        queued->Dispose();
+        // The player's quit: its quit list, the engine's clean-up (its
+        // workers end), the scripting runtime's shutdown (every finalizer),
+        // then the clean-up table's director.
+        const GlobalCallbacks::CallbackList& quit = GetGlobalCallbacks().playerQuit;
+        for (size_t i = 0; i < quit.size(); ++i)
+            quit[i]();
+        EXPECT_TRUE(GetDirectorManager().GetScriptPlayables().empty());
+        EXPECT_EQ(nullptr, script->m_Ptr);
+        EXPECT_EQ(nullptr, unstaged->m_Ptr);
+        script = nullptr;
+        queued = nullptr;
+        unstaged = nullptr;
+        if (JobQueueExists())
+            DestroyJobQueue();
+        ShutdownScriptingRuntime();
+        DestroyDirectorManager();
+    });
 }
