@@ -48,19 +48,19 @@ class CountingPlayable : public ManagedPlayable
 {
     ZEMBLA_CLASS(CountingPlayable, ManagedPlayable)
 public:
-    void PrepareFrame(FrameData frame)
+    void PrepareFrame(FrameData frame) override
     {
         ++s_Calls.prepare;
         s_Calls.lastFrame = frame;
     }
-    void ProcessFrame(FrameData frame, zembla::Ref<zembla::Object> playerData)
+    void ProcessFrame(FrameData frame, zembla::Ref<zembla::Object> playerData) override
     {
         ++s_Calls.process;
         s_Calls.lastFrame = frame;
         s_Calls.lastPlayerData = reinterpret_cast<uintptr_t>(playerData.Get());
     }
-    void OnSetTime(float time) { s_Calls.lastTime = time; }
-    void OnSetPlayState(PlayState state) { s_Calls.lastState = state; }
+    void OnSetTime(float time) override { s_Calls.lastTime = time; }
+    void OnSetPlayState(PlayState state) override { s_Calls.lastState = state; }
 };
 
 class DerivedCountingPlayable : public CountingPlayable
@@ -71,6 +71,17 @@ class DerivedCountingPlayable : public CountingPlayable
 class PlainPlayable : public ManagedPlayable
 {
     ZEMBLA_CLASS(PlainPlayable, ManagedPlayable)
+};
+
+class ProcessOnlyPlayable : public ManagedPlayable
+{
+    ZEMBLA_CLASS(ProcessOnlyPlayable, ManagedPlayable)
+public:
+    void ProcessFrame(FrameData frame, zembla::Ref<zembla::Object>) override
+    {
+        ++s_Calls.process;
+        s_Calls.lastFrame = frame;
+    }
 };
 
 void ZemblaDescribe(zembla::ClassBuilder<CountingPlayable>& c)
@@ -91,7 +102,13 @@ void ZemblaDescribe(zembla::ClassBuilder<PlainPlayable>& c)
 }
 ZEMBLA_REGISTER(CountingPlayable);
 ZEMBLA_REGISTER(DerivedCountingPlayable);
+void ZemblaDescribe(zembla::ClassBuilder<ProcessOnlyPlayable>& c)
+{
+    c.Name("AppScripts", "ProcessOnlyPlayable").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&ProcessOnlyPlayable::ProcessFrame>("ProcessFrame", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+}
 ZEMBLA_REGISTER(PlainPlayable);
+ZEMBLA_REGISTER(ProcessOnlyPlayable);
 
 ::Playable* NodeOf(ManagedPlayable* playable) { return static_cast<::Playable*>(playable->m_Ptr); }
 
@@ -175,6 +192,34 @@ TEST_F(ScriptPlayableTest, MethodCacheKeepsMinusOneForNoMethodsAndSharesABasesRe
     plain->Dispose();
     base->Dispose();
     derived->Dispose();
+}
+
+TEST_F(ScriptPlayableTest, AnOverrideOfProcessFrameAloneIsCalledWhileTheBaseCallbacksDoNothing)
+{
+    zembla::Ref<ProcessOnlyPlayable> script = zembla::New<ProcessOnlyPlayable>();
+    ::Playable* node = NodeOf(script.Get());
+    const DirectorManager::ScriptMethods* methods = GetDirectorManager().GetScriptMethods(node->GetScriptMethodIndex());
+    ASSERT_NE(nullptr, methods);
+    EXPECT_EQ(nullptr, methods->method[DirectorManager::kPrepareFrame]) << "the base class is not searched";
+    EXPECT_NE(nullptr, methods->method[DirectorManager::kProcessFrame]);
+    EXPECT_EQ(nullptr, methods->method[DirectorManager::kOnSetTime]);
+
+    RecordingDirectorPlayer& player = MakePlayer();
+    player.Play(node, nullptr);
+    player.GetGraph()->AdvanceTime(0.5f);
+    GetDirectorManager().ExecuteStage(2);
+    EXPECT_EQ(1, s_Calls.process);
+    EXPECT_EQ(1, s_Calls.lastFrame.m_UpdateId);
+    EXPECT_EQ(0.5, s_Calls.lastFrame.m_Time);
+    // The inherited callbacks are empty: calling them changes nothing.
+    script->PrepareFrame(s_Calls.lastFrame);
+    script->OnSetTime(1.0f);
+    script->OnSetPlayState(OrvexEngine::Experimental::Director::kPlayStatePaused);
+    script->set_time(3.0);
+    EXPECT_EQ(0, s_Calls.prepare);
+    EXPECT_EQ(-1.0f, s_Calls.lastTime) << "no OnSetTime of the base class is looked up";
+    player.Stop();
+    script->Dispose();
 }
 
 TEST_F(ScriptPlayableTest, ReleasedObjectThrowsGetRefAndReleaseQueuesTheNode)
