@@ -232,6 +232,36 @@ protected:
         m_Assets.insert(m_Assets.begin(), controller);
         return controller;
     }
+    // Both clips hold the probes on the animator's object and on its child
+    // "Probe" at speed 7 and offset (1, 2, 3).
+    AnimatorController* ProbeController()
+    {
+        const uint32_t child = CRC32End(CRC32Update(CRC32Begin(), "Probe", 5));
+        auto clip = [&] {
+            std::vector<GenericBinding> bindings;
+            std::vector<float> frames;
+            for (uint32_t path : {0u, child})
+            {
+                for (const char* attribute : {"m_Speed", "m_Offset.x", "m_Offset.y", "m_Offset.z"})
+                    bindings.push_back(FloatProperty(AnimatedProbe::kClassID, ComputeAttributeHash(attribute), path));
+                for (float value : {7.0f, 1.0f, 2.0f, 3.0f})
+                    frames.push_back(value);
+            }
+            std::vector<float> dense = frames;
+            dense.insert(dense.end(), frames.begin(), frames.end());
+            std::vector<kinetra::ValueDelta> deltas;
+            for (float value : frames)
+                deltas.push_back({value, value});
+            kinetra_testing::ClipBuilder builder;
+            builder.Dense(uint32_t(bindings.size()), 2, 1, 0, dense).Deltas(deltas).Times(0, 1);
+            AnimationClip* made = BuildAnimationClip(builder, bindings);
+            m_Assets.push_back(made);
+            return made;
+        };
+        AnimationClip* idle = clip();
+        return ControllerOf(idle, clip());
+    }
+
     // One frame through the director: the animator's graph advances, then
     // the stages of its prepare walk, update pass and write pass run.
     void Frame(Animator& animator, float dt)
@@ -834,6 +864,50 @@ TEST_F(AnimatorTest, DeactivationTakesBackTheMaterialPropertiesItsCurvesWrote)
     m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), object));
     DestroyObjectImmediate(object, 0);
     slot = previous;
+}
+
+TEST_F(AnimatorTest, AReceiverSwitchingItsAnimatorOffInTheWriteLeavesTheOtherAnimatorsWrite)
+{
+    enum Switched
+    {
+        kAnimatorsObject,
+        kItsParent,
+    };
+    for (Switched switched : {kAnimatorsObject, kItsParent})
+    {
+        SCOPED_TRACE(switched);
+        GameObject& rig = CreateGameObjectWithHideFlags("Rig", true, 0, "Transform", nullptr);
+        m_Objects.push_back(&rig);
+        GameObject& firstObject = *MakeGameObject("First", rig.GetTransformPtr());
+        Animator& first = *static_cast<Animator*>(AddComponentByName(firstObject, "Animator", nullptr));
+        GameObject& firstChild = *MakeGameObject("Probe", firstObject.GetTransformPtr());
+        GameObject* off = switched == kAnimatorsObject ? &firstObject : &rig;
+        for (GameObject* object : {&firstObject, &firstChild})
+            static_cast<AnimatedProbe*>(AddComponentByName(*object, "AnimatedProbe", nullptr))->deactivateOnChange = off;
+        first.SetRuntimeAnimatorController(ProbeController());
+
+        Animator& second = MakeAnimator("Second");
+        GameObject& secondChild = *MakeGameObject("Probe", second.GetGameObject().GetTransformPtr());
+        std::vector<AnimatedProbe*> secondProbes;
+        for (GameObject* object : {&second.GetGameObject(), &secondChild})
+            secondProbes.push_back(static_cast<AnimatedProbe*>(AddComponentByName(*object, "AnimatedProbe", nullptr)));
+        second.SetRuntimeAnimatorController(ProbeController());
+        ASSERT_TRUE(first.EnsureReady());
+        ASSERT_TRUE(second.EnsureReady());
+
+        first.GetGraph()->AdvanceTime(0.25f);
+        second.GetGraph()->AdvanceTime(0.25f);
+        GetDirectorManager().ExecuteStage(3);
+        GetDirectorManager().ExecuteStage(4);
+        EXPECT_FALSE(firstObject.IsActiveInHierarchy());
+        EXPECT_EQ(nullptr, first.GetBindings()) << "released by the end of the pass";
+        for (AnimatedProbe* probe : secondProbes)
+        {
+            EXPECT_EQ(7.0f, probe->speed);
+            EXPECT_EQ(Vector3f(1, 2, 3), probe->offset);
+        }
+        EXPECT_FALSE(IsImmediateDestroyForbidden());
+    }
 }
 
 TEST_F(AnimatorTest, AnimatorsEvaluateAndWriteOnWorkersWithTheSameResults)
