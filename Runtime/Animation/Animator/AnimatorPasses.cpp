@@ -191,6 +191,8 @@ void Animator::FillEvaluationContext()
     m_Context.m_DefaultValues = values.m_DefaultValues;
     m_Context.m_Avatar = m_AvatarSet.m_Constant;
     m_Context.m_SkeletonValueMap = values.m_SkeletonValueMap;
+    m_Context.m_LayerRootMotion = values.m_LayerRootMotion;
+    m_Context.m_LayerCount = values.m_LayerCount;
     if (const AnimationSetBindings* set = values.m_SetBindings)
     {
         m_Context.m_ClipBindings = set->m_Clips;

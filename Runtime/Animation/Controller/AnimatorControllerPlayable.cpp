@@ -329,8 +329,12 @@ void AnimatorControllerPlayable::PrepareEvaluation(const AnimationPlayableConsta
             continue;
         input->PrepareEvaluation(constant, layers->GetLayerOutput(i));
         LayerMixerLayer* layer = layers->GetLayer(i);
-        if (layer != nullptr && controller != nullptr && static_cast<uint32_t>(i) < controller->m_LayerCount)
+        if (layer == nullptr)
+            continue;
+        if (controller != nullptr && static_cast<uint32_t>(i) < controller->m_LayerCount)
             layer->m_HumanPoseMask = &controller->m_LayerArray[static_cast<uint32_t>(i)]->m_BodyMask;
+        layer->m_RootMotion = constant.m_LayerRootMotion != nullptr && static_cast<uint32_t>(i) < constant.m_LayerCount &&
+                              constant.m_LayerRootMotion[i];
     }
 }
 

@@ -273,7 +273,7 @@ protected:
 
     // "Idle" stands still; "Slide" has motion curves carrying the root 2
     // units along its local x over 1 s.
-    AnimatorController* MovingController()
+    AnimatorController* MovingController(kinetra_testing::ControllerBuilder builder = IdleAndSlide())
     {
         auto clip = [&](float to) {
             kinetra_testing::ClipBuilder builder;
@@ -291,7 +291,8 @@ protected:
             m_Assets.push_back(made);
             return made;
         };
-        return ControllerOf(clip(0), clip(2));
+        AnimationClip* still = clip(0);
+        return ControllerOf(still, clip(2), builder);
     }
 
     // A humanoid avatar whose bones are descendants of `root`: avatar node n
@@ -907,6 +908,56 @@ TEST_F(AnimatorTest, AReceiverSwitchingItsAnimatorOffInTheWriteLeavesTheOtherAni
             EXPECT_EQ(Vector3f(1, 2, 3), probe->offset);
         }
         EXPECT_FALSE(IsImmediateDestroyForbidden());
+    }
+}
+
+TEST_F(AnimatorTest, GenericRootMotionReachesTheAnimatorThroughEveryLayerThatCarriesIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool secondLayer;
+        float weight;
+        bool skeletonMask;
+        float moved; // along x in the second slide frame
+    };
+    const Case cases[] = {
+        {"one layer", false, 0, false, 0.5f},
+        {"a second layer at weight 0", true, 0, false, 0.5f},
+        {"a masked second layer at weight 1", true, 1, true, 0.5f},
+        {"a still second layer at weight 1 overrides", true, 1, false, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        kinetra_testing::ControllerBuilder builder = IdleAndSlide();
+        if (c.secondLayer)
+        {
+            kinetra_testing::LayerSpec layer;
+            layer.machine = 1;
+            layer.weight = c.weight;
+            if (c.skeletonMask)
+                layer.mask = {kinetra::SkeletonMaskElement{CRC32End(CRC32Update(CRC32Begin(), "Quad", 4)), 1.0f}};
+            builder.layers.push_back(layer);
+            kinetra_testing::StateSpec state;
+            state.nameID = uint32_t(Hash("Still"));
+            state.trees = {{kinetra_testing::Leaf(0)}};
+            kinetra_testing::MachineSpec machine;
+            machine.states = {state};
+            builder.machines.push_back(machine);
+        }
+        Animator& animator = MakeAnimator();
+        animator.SetApplyRootMotion(true);
+        animator.SetRuntimeAnimatorController(MovingController(builder));
+        ASSERT_TRUE(animator.EnsureReady());
+        Frame(animator, 0.25f);
+        animator.Play(0, Hash("Slide"), 0.0f);
+        Frame(animator, 0.25f);
+        const Vector3f start = animator.GetGameObject().GetTransform().GetPosition();
+        Frame(animator, 0.25f);
+        const Vector3f moved = animator.GetGameObject().GetTransform().GetPosition() - start;
+        EXPECT_NEAR(moved.x, c.moved, 1e-4f);
+        EXPECT_NEAR(animator.GetDeltaPosition().x, c.moved, 1e-4f);
     }
 }
 
