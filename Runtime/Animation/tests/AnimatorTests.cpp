@@ -84,9 +84,12 @@ class ReleasingBehaviour : public OrvexEngine::StateMachineBehaviour
 {
     ZEMBLA_CLASS(ReleasingBehaviour, OrvexEngine::StateMachineBehaviour)
 public:
-    void OnStateEnter(zembla::Ref<OrvexEngine::Object> animator, int32_t layer) override
+    // The long form: the controller playable is the Animator's own, which has no twin.
+    void OnStateEnter(zembla::Ref<OrvexEngine::Animator> animator, OrvexEngine::AnimatorStateInfo, int32_t layer,
+                      Controller controller) override
     {
         MoveLog().push_back(std::string("enter:") + std::to_string(layer) + (animator.IsNull() ? ":null" : ":animator") +
+                            (controller.IsNull() ? ":no-twin" : ":twin") +
                             (std::this_thread::get_id() == MainThread() ? ":main" : ":worker") +
                             (IsImmediateDestroyForbidden() ? ":forbidden" : ":allowed"));
         if (ReleasingAnimator() != nullptr)
@@ -1237,7 +1240,7 @@ TEST_F(AnimatorScriptTest, ABehaviourReleasingTheControllerInOnStateEnterEndsThe
 
     Frame(animator, 0.1f);
     animator_move_scripts::ReleasingAnimator() = nullptr;
-    EXPECT_EQ(MoveLog(), std::vector<std::string>{"enter:0:animator:main:forbidden"})
+    EXPECT_EQ(MoveLog(), std::vector<std::string>{"enter:0:animator:no-twin:main:forbidden"})
         << "on the main thread after the workers' preparation, once";
     EXPECT_EQ(animator.GetRuntimeAnimatorController(), nullptr);
     EXPECT_FALSE(playable->IsValid());
