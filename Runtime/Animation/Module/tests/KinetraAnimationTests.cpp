@@ -101,6 +101,50 @@ protected:
         animator.BuildBindings();
         return animator;
     }
+    // A chain of two nodes under the root, one unit along x from their
+    // parents, with the given path IDs and name IDs.
+    Avatar* TwoNodeAvatar(uint32_t firstPath, uint32_t secondPath, uint32_t firstName, uint32_t secondName)
+    {
+        kinetra::memory::KinetraAllocator blob(kMemTempAlloc);
+        kinetra::Skeleton* skeleton = kinetra_testing::BuildSkeleton({-1, 0, 1}, blob, {0, firstPath, secondPath});
+        kinetra::SkeletonPose* pose = kinetra::CreateSkeletonPose(*skeleton, blob);
+        kinetra::SkeletonPose* defaults = kinetra::CreateSkeletonPose(*skeleton, blob);
+        for (uint32_t i = 1; i < 3; ++i)
+            pose->m_X[i].t = defaults->m_X[i].t = kinetra::float4{1, 0, 0, 0};
+        StoredAvatar stored;
+        stored.constant =
+            kinetra::CreateAvatarConstant(skeleton, pose, defaults, nullptr, nullptr, -1, kinetra::xform(), blob);
+        uint32_t* names = kinetra::memory::AllocateArray<uint32_t>(blob, 3);
+        names[0] = 0;
+        names[1] = firstName;
+        names[2] = secondName;
+        stored.constant->m_SkeletonNameIDArray.Set(names);
+        stored.constant->m_SkeletonNameIDCount = 3;
+        const std::vector<uint8_t> bytes = kinetra_testing::WriteBlob(stored, &blob);
+        auto* avatar = static_cast<Avatar*>(ProduceObject(Avatar::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Assets.push_back(avatar);
+        EXPECT_EQ(ReadObjectTransfer(*avatar, bytes), bytes.size());
+        avatar->AwakeAfterLoad(0);
+        kinetra::DestroyAvatarConstant(stored.constant, blob);
+        return avatar;
+    }
+    // One state whose clip moves the node at `path` from x = 0 to 2 over 1 s.
+    AnimatorController* ControllerMoving(uint32_t path)
+    {
+        kinetra_testing::ClipBuilder builder;
+        builder.Dense(3, 2, 1, 0, {0, 0, 0, 2, 0, 0}).Deltas({{0, 2}, {0, 0}, {0, 0}}).Times(0, 1);
+        AnimationClip* clip = animation_testing::BuildAnimationClip(
+            builder, {animation_testing::TransformChannel(path, kBindTransformPosition)});
+        m_Assets.push_back(clip);
+        auto* controller = static_cast<AnimatorController*>(
+            ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Assets.insert(m_Assets.begin(), controller);
+        const std::vector<uint8_t> controllerBytes = animation_testing::StoredController(0, {}, {}, {});
+        EXPECT_EQ(ReadObjectTransfer(*controller, controllerBytes), controllerBytes.size());
+        controller->m_AnimationClips.push_back(PPtr<AnimationClip>(clip));
+        controller->AwakeAfterLoad(0);
+        return controller;
+    }
     IAnimation& Service() { return *GetIAnimation(); }
 
     std::vector<GameObject*> m_Objects;
@@ -233,43 +277,9 @@ TEST_F(KinetraAnimationTest, BoneMatricesAreRelativeToTheRootsRigidFrame)
 TEST_F(KinetraAnimationTest, WithoutTheHierarchyTheWritePassBuildsTheMatrixPoseAndPlacesTheExposedTransforms)
 {
     auto path = [](const char* text) { return CRC32End(CRC32Update(CRC32Begin(), text, std::strlen(text))); };
-    // Nodes "A" and "A/B", one unit along x from their parents; "A/B" is
-    // exposed as the animator's child "Hand".
-    kinetra::memory::KinetraAllocator blob(kMemTempAlloc);
-    kinetra::Skeleton* skeleton = kinetra_testing::BuildSkeleton({-1, 0, 1}, blob, {0, path("A"), path("A/B")});
-    kinetra::SkeletonPose* pose = kinetra::CreateSkeletonPose(*skeleton, blob);
-    kinetra::SkeletonPose* defaults = kinetra::CreateSkeletonPose(*skeleton, blob);
-    for (uint32_t i = 1; i < 3; ++i)
-        pose->m_X[i].t = defaults->m_X[i].t = kinetra::float4{1, 0, 0, 0};
-    StoredAvatar stored;
-    stored.constant =
-        kinetra::CreateAvatarConstant(skeleton, pose, defaults, nullptr, nullptr, -1, kinetra::xform(), blob);
-    uint32_t* names = kinetra::memory::AllocateArray<uint32_t>(blob, 3);
-    names[0] = 0;
-    names[1] = path("A");
-    names[2] = path("Hand");
-    stored.constant->m_SkeletonNameIDArray.Set(names);
-    stored.constant->m_SkeletonNameIDCount = 3;
-    const std::vector<uint8_t> bytes = kinetra_testing::WriteBlob(stored, &blob);
-    auto* avatar = static_cast<Avatar*>(ProduceObject(Avatar::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    m_Assets.push_back(avatar);
-    ASSERT_EQ(ReadObjectTransfer(*avatar, bytes), bytes.size());
-    avatar->AwakeAfterLoad(0);
-    kinetra::DestroyAvatarConstant(stored.constant, blob);
-
-    // The one state's clip moves "A" from x = 0 to 2 over 1 s.
-    kinetra_testing::ClipBuilder builder;
-    builder.Dense(3, 2, 1, 0, {0, 0, 0, 2, 0, 0}).Deltas({{0, 2}, {0, 0}, {0, 0}}).Times(0, 1);
-    AnimationClip* clip = animation_testing::BuildAnimationClip(
-        builder, {animation_testing::TransformChannel(path("A"), kBindTransformPosition)});
-    m_Assets.push_back(clip);
-    auto* controller = static_cast<AnimatorController*>(
-        ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    m_Assets.insert(m_Assets.begin(), controller);
-    const std::vector<uint8_t> controllerBytes = animation_testing::StoredController(0, {}, {}, {});
-    ASSERT_EQ(ReadObjectTransfer(*controller, controllerBytes), controllerBytes.size());
-    controller->m_AnimationClips.push_back(PPtr<AnimationClip>(clip));
-    controller->AwakeAfterLoad(0);
+    // Nodes "A" and "A/B"; "A/B" is exposed as the animator's child "Hand".
+    Avatar* avatar = TwoNodeAvatar(path("A"), path("A/B"), path("A"), path("Hand"));
+    AnimatorController* controller = ControllerMoving(path("A"));
 
     GameObject& object = CreateGameObject("Animated", "Transform", nullptr);
     m_Objects.push_back(&object);
@@ -332,42 +342,9 @@ TEST_F(KinetraAnimationTest, TheJobReadsTheDefaultPoseBeforeTheFirstWriteAndIden
 TEST_F(KinetraAnimationTest, WithoutTheHierarchyAChildsSkinnedMeshRootBoneChoosesTheNodeItStandsFor)
 {
     auto path = [](const char* text) { return CRC32End(CRC32Update(CRC32Begin(), text, std::strlen(text))); };
-    // Nodes "Hips" and "Hips/Spine" (named "Spine"), one unit along x from their parents.
-    kinetra::memory::KinetraAllocator blob(kMemTempAlloc);
-    kinetra::Skeleton* skeleton = kinetra_testing::BuildSkeleton({-1, 0, 1}, blob, {0, path("Hips"), path("Hips/Spine")});
-    kinetra::SkeletonPose* pose = kinetra::CreateSkeletonPose(*skeleton, blob);
-    kinetra::SkeletonPose* defaults = kinetra::CreateSkeletonPose(*skeleton, blob);
-    for (uint32_t i = 1; i < 3; ++i)
-        pose->m_X[i].t = defaults->m_X[i].t = kinetra::float4{1, 0, 0, 0};
-    StoredAvatar stored;
-    stored.constant =
-        kinetra::CreateAvatarConstant(skeleton, pose, defaults, nullptr, nullptr, -1, kinetra::xform(), blob);
-    uint32_t* names = kinetra::memory::AllocateArray<uint32_t>(blob, 3);
-    names[0] = 0;
-    names[1] = path("Hips");
-    names[2] = path("Spine");
-    stored.constant->m_SkeletonNameIDArray.Set(names);
-    stored.constant->m_SkeletonNameIDCount = 3;
-    const std::vector<uint8_t> bytes = kinetra_testing::WriteBlob(stored, &blob);
-    auto* avatar = static_cast<Avatar*>(ProduceObject(Avatar::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    m_Assets.push_back(avatar);
-    ASSERT_EQ(ReadObjectTransfer(*avatar, bytes), bytes.size());
-    avatar->AwakeAfterLoad(0);
-    kinetra::DestroyAvatarConstant(stored.constant, blob);
-
-    // The one state's clip moves "Hips" from x = 0 to 2 over 1 s.
-    kinetra_testing::ClipBuilder builder;
-    builder.Dense(3, 2, 1, 0, {0, 0, 0, 2, 0, 0}).Deltas({{0, 2}, {0, 0}, {0, 0}}).Times(0, 1);
-    AnimationClip* clip = animation_testing::BuildAnimationClip(
-        builder, {animation_testing::TransformChannel(path("Hips"), kBindTransformPosition)});
-    m_Assets.push_back(clip);
-    auto* controller = static_cast<AnimatorController*>(
-        ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    m_Assets.insert(m_Assets.begin(), controller);
-    const std::vector<uint8_t> controllerBytes = animation_testing::StoredController(0, {}, {}, {});
-    ASSERT_EQ(ReadObjectTransfer(*controller, controllerBytes), controllerBytes.size());
-    controller->m_AnimationClips.push_back(PPtr<AnimationClip>(clip));
-    controller->AwakeAfterLoad(0);
+    // Nodes "Hips" and "Hips/Spine" (named "Spine"); the clip moves "Hips".
+    Avatar* avatar = TwoNodeAvatar(path("Hips"), path("Hips/Spine"), path("Hips"), path("Spine"));
+    AnimatorController* controller = ControllerMoving(path("Hips"));
 
     GameObject& object = CreateGameObject("Animated", "Transform", nullptr);
     m_Objects.push_back(&object);
