@@ -71,6 +71,7 @@ struct StateSpec
     float speed = 1;
     float cycleOffset = 0;
     bool ikOnFeet = true;
+    uint32_t tagID = 0;
 };
 
 struct SelectorTransitionSpec
@@ -293,6 +294,7 @@ private:
                     state.m_PathID = s.nameID + 1;
                     state.m_FullPathID = s.nameID + 2;
                     state.m_Speed = s.speed;
+                    state.m_TagID = s.tagID;
                     state.m_CycleOffset = s.cycleOffset;
                     state.m_IKOnFeet = s.ikOnFeet;
                 });

@@ -496,6 +496,7 @@ void NetworkManager::NetworkUpdate()
         m_Packet = m_Peer->Receive();
     }
     m_Packet = nullptr;
+    EndUnansweredProbe();
     if (!m_Peer->IsActive())
         return;
     const float now = static_cast<float>(Realtime());
@@ -558,6 +559,7 @@ void NetworkManager::Disconnect(int32_t timeoutMs, bool resetSecurity)
     m_PlayerID = -1;
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0f;
+    m_ProbePending = false;
     m_UsedInitIndices.clear();
     m_RPCBuffer.clear();
     for (NetworkViewNode* node = m_AllViews.begin(); node != m_AllViews.end(); node = node->GetNext())

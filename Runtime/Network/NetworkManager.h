@@ -117,6 +117,12 @@ public:
     // start or the facilitator or proxy refuses, -3 when the kit refuses a
     // direct connection.
     int32_t ConnectToAddress(const std::string& host, uint16_t port, const std::string& password);
+    // The probe of internal addresses: while it is pending, an unconnected
+    // pong connects to its sender with the server password, and the frame
+    // update gives it up after 6 s. No operation of the system starts one;
+    // tests do, through the setter.
+    void SetProbePending(bool pending);
+    bool IsProbePending() const { return m_ProbePending; }
     int32_t ConnectToGUID(netkit::PeerGUID guid, int32_t localPort, const std::string& password);
     void Disconnect(int32_t timeoutMs, bool resetSecurity);
     // Fills an endpoint whose host part is 0 from its host name (a setting).
@@ -280,6 +286,8 @@ private:
     bool SendToPeer(const netkit::BitStream& stream, const netkit::SystemAddress& target);
     void DetachNAT();
     void ResetEndpoints();
+    void ProbeAnswered(const netkit::SystemAddress& sender);
+    void EndUnansweredProbe();
 
     static void RPCRequestViewIDBatch(netkit::RPCParameters* parameters, void* manager);
     static void RPCReceiveViewIDBatch(netkit::RPCParameters* parameters, void* manager);
@@ -317,6 +325,9 @@ private:
     netkit::SystemAddress m_ProxyAddress;
     bool m_UseProxy = false;
     std::string m_ProxyPassword;
+    bool m_ProbePending = false;
+    // Realtime seconds at which the probe started.
+    double m_ProbeStartTime = 0.0;
     uint16_t m_RelayPort = 0;
     std::map<GUID, PPtr<GameObject>, NetworkGUIDLess> m_AssetToPrefab;
     std::map<int32_t, GUID> m_PrefabToAsset;

@@ -67,6 +67,7 @@ void NetworkManager::ProcessPacket(uint8_t messageID)
         break;
     case netkit::kMessagePong:
         LogAlways(kLogModeLog, FormatString("Received pong from %s", sender.ToString().c_str()));
+        ProbeAnswered(sender);
         break;
     case netkit::kMessageNatTargetNotConnected:
     case netkit::kMessageNatTargetConnectionLost:
@@ -555,4 +556,30 @@ void NetworkManager::ProxyAnswer()
         NetworkTrace(0, "Failed to initialize relay service from proxy server. No available ports reported.");
         SendNetworkMessage(kOnServerInitialized, -1);
     }
+}
+
+// The probe of internal addresses
+
+void NetworkManager::SetProbePending(bool pending)
+{
+    m_ProbePending = pending;
+    m_ProbeStartTime = Realtime();
+}
+
+void NetworkManager::ProbeAnswered(const netkit::SystemAddress& sender)
+{
+    if (!m_ProbePending)
+        return;
+    m_ProbePending = false;
+    ConnectToAddress(sender.ToString(false), sender.port, m_ServerPassword);
+}
+
+void NetworkManager::EndUnansweredProbe()
+{
+    constexpr double kProbeTimeoutSeconds = 6.0;
+    if (!m_ProbePending || Realtime() - m_ProbeStartTime < kProbeTimeoutSeconds)
+        return;
+    m_ProbePending = false;
+    LogAlways(kLogModeError, "Unable to connect internally to NAT target(s), no response.");
+    SendNetworkMessage(kOnFailedToConnect, -5);
 }

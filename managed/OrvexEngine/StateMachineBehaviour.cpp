@@ -11,18 +11,21 @@ void ZemblaDescribe(zembla::ClassBuilder<StateMachineBehaviour>& c)
         .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrAbstract);
     constexpr uint32_t kCallback = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;
     using S = StateMachineBehaviour;
-    using Short = void (S::*)(Ref<Object>, int32_t);
-    using Long = void (S::*)(Ref<Object>, int32_t, Ref<Object>);
-#define ORVEX_STATE_CALLBACK(Name)                                                   \
+    using Controller = S::Controller;
+    using StateShort = void (S::*)(Ref<Animator>, AnimatorStateInfo, int32_t);
+    using StateLong = void (S::*)(Ref<Animator>, AnimatorStateInfo, int32_t, Controller);
+    using MachineShort = void (S::*)(Ref<Animator>, int32_t);
+    using MachineLong = void (S::*)(Ref<Animator>, int32_t, Controller);
+#define ORVEX_STATE_CALLBACK(Short, Long, Name)                                      \
     c.Method<static_cast<Short>(&S::Name)>(#Name, kCallback);                        \
     c.Method<static_cast<Long>(&S::Name)>(#Name, kCallback);
-    ORVEX_STATE_CALLBACK(OnStateEnter)
-    ORVEX_STATE_CALLBACK(OnStateExit)
-    ORVEX_STATE_CALLBACK(OnStateUpdate)
-    ORVEX_STATE_CALLBACK(OnStateMove)
-    ORVEX_STATE_CALLBACK(OnStateIK)
-    ORVEX_STATE_CALLBACK(OnStateMachineEnter)
-    ORVEX_STATE_CALLBACK(OnStateMachineExit)
+    ORVEX_STATE_CALLBACK(StateShort, StateLong, OnStateEnter)
+    ORVEX_STATE_CALLBACK(StateShort, StateLong, OnStateExit)
+    ORVEX_STATE_CALLBACK(StateShort, StateLong, OnStateUpdate)
+    ORVEX_STATE_CALLBACK(StateShort, StateLong, OnStateMove)
+    ORVEX_STATE_CALLBACK(StateShort, StateLong, OnStateIK)
+    ORVEX_STATE_CALLBACK(MachineShort, MachineLong, OnStateMachineEnter)
+    ORVEX_STATE_CALLBACK(MachineShort, MachineLong, OnStateMachineExit)
 #undef ORVEX_STATE_CALLBACK
 }
 ZEMBLA_REGISTER(StateMachineBehaviour);

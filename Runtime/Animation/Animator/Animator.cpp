@@ -1,6 +1,8 @@
 #include "Runtime/Animation/Animator/Animator.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "Runtime/Animation/Animator/AvatarRoot.h"
 #include "Runtime/Animation/Avatar/Avatar.h"
@@ -170,7 +172,8 @@ void Animator::CleanupBeforeDestroy()
 {
     ReleaseCulling();
     UnlinkAssets();
-    ReleaseBindings();
+    // A destroyed animator leaves no deferred release behind.
+    ReleaseBindingsNow();
     if (m_OwnedControllerPlayable != nullptr)
         DestroyOwnedControllerPlayable();
     DirectorPlayer::CleanupBeforeDestroy();
@@ -399,6 +402,9 @@ void Animator::BuildBindings()
     if (GetGameObjectPtr() == nullptr || !GetGameObject().IsActive())
         return;
     ReleaseBindings();
+    // Asked for during value writes: the next pass builds them afresh.
+    if (m_ReleaseDeferred)
+        return;
     const kinetra::AvatarConstant* constant = nullptr;
     if (Avatar* avatar = GetAvatar())
     {
@@ -512,8 +518,47 @@ void Animator::SetupControllerPlayable()
         HandContextTo(m_OwnedControllerPlayable);
 }
 
+namespace
+{
+int s_ValueWriteDepth = 0;
+std::vector<Animator*> s_DeferredReleases;
+} // namespace
+
+void Animator::BeginValueWrites() { ++s_ValueWriteDepth; }
+
+void Animator::EndValueWrites()
+{
+    if (--s_ValueWriteDepth > 0)
+        return;
+    std::vector<Animator*> pending;
+    pending.swap(s_DeferredReleases);
+    for (Animator* animator : pending)
+    {
+        if (animator->m_ReleaseDeferred)
+            animator->ReleaseBindingsNow();
+    }
+}
+
 void Animator::ReleaseBindings()
 {
+    if (s_ValueWriteDepth == 0)
+    {
+        ReleaseBindingsNow();
+        return;
+    }
+    if (!m_ReleaseDeferred)
+        s_DeferredReleases.push_back(this);
+    m_ReleaseDeferred = true;
+}
+
+void Animator::ReleaseBindingsNow()
+{
+    if (m_ReleaseDeferred)
+    {
+        m_ReleaseDeferred = false;
+        s_DeferredReleases.erase(std::remove(s_DeferredReleases.begin(), s_DeferredReleases.end(), this),
+                                 s_DeferredReleases.end());
+    }
     InvokeEventCallbacks(kObjectEventAnimator);
     SyncFence(m_JobFence.fence);
     ReleaseAvatar();

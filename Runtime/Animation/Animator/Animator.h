@@ -123,7 +123,8 @@ public:
 
     // Rebuilds the controller playable of the assigned controller.
     void BuildBindings();
-    // Lets bound listeners go, frees the playable state and the links.
+    // Lets bound listeners go, frees the playable state and the links; asked
+    // for while value writes run, it waits for the end of the outermost one.
     void ReleaseBindings();
     // Another graph's root replaces the owned controller playable.
     void SyncBoundPlayable(Playable* root);
@@ -256,6 +257,13 @@ private:
     static void OnRendererEvent(void* animator, Object* renderer, int eventKind);
     void ReleaseCulling();
     void ClearMaterialTargets();
+    void ReleaseBindingsNow();
+    // The value writes run change notifications, whose receivers (scripts,
+    // UI listeners) may switch any animator off while the writes still read
+    // its binding set and output: between these two calls releases wait,
+    // and the outermost end carries them out. Main thread.
+    static void BeginValueWrites();
+    static void EndValueWrites();
     void OnVisibilityChanged(bool visible);
     bool AnyRendererVisible() const;
 
@@ -278,6 +286,8 @@ private:
     bool m_RootMotionCurves = false;
 
     bool m_Visible = false;
+    // A release asked for during value writes, carried out at their end.
+    bool m_ReleaseDeferred = false;
     // Set for the duration of the move step.
     bool m_Moving = false;
     // The root motion of the last evaluation.

@@ -114,8 +114,10 @@ void Animator::WriteValuesNow()
     workspace.m_SkeletonWritePending = true;
     const bool wasForbidden = IsImmediateDestroyForbidden();
     SetImmediateDestroyForbidden(true);
+    BeginValueWrites();
     WriteSkeleton();
     // No time passed: the first evaluation stays pending.
     WriteValues(0.0f);
+    EndValueWrites();
     SetImmediateDestroyForbidden(wasForbidden);
 }

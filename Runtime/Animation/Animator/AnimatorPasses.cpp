@@ -191,6 +191,8 @@ void Animator::FillEvaluationContext()
     m_Context.m_DefaultValues = values.m_DefaultValues;
     m_Context.m_Avatar = m_AvatarSet.m_Constant;
     m_Context.m_SkeletonValueMap = values.m_SkeletonValueMap;
+    m_Context.m_LayerRootMotion = values.m_LayerRootMotion;
+    m_Context.m_LayerCount = values.m_LayerCount;
     if (const AnimationSetBindings* set = values.m_SetBindings)
     {
         m_Context.m_ClipBindings = set->m_Clips;
@@ -207,6 +209,9 @@ void Animator::HandContextTo(AnimationPlayable* playable) { AllocateAnimationPla
 
 bool Animator::EnsureReady()
 {
+    // Switched off during value writes: its records wait for their release.
+    if (m_ReleaseDeferred)
+        return false;
     if (!m_AvatarSet.m_Ready || m_Bindings == nullptr)
         BuildBindings();
     return m_AvatarSet.m_Ready && m_Bindings != nullptr;
@@ -414,13 +419,18 @@ void Animator::WriteSkeletonToTransforms()
 
 void Animator::WriteValues(float passDelta)
 {
-    if (GetGameObjectPtr() == nullptr || !GetGameObject().IsActive() || m_PlayableOutput == nullptr)
+    if (m_ReleaseDeferred || GetGameObjectPtr() == nullptr || !GetGameObject().IsActive() ||
+        m_PlayableOutput == nullptr || m_Bindings == nullptr)
         return;
     const kinetra::ValueArray& values = *m_PlayableOutput->m_Values;
     ApplyFloatValues(m_Bindings->m_FloatCurves, m_Bindings->m_FloatCurveCount, values);
-    if (!m_AvatarSet.m_Ready || m_Bindings == nullptr)
+    // A receiver of the change notification may have switched this
+    // animator off: what is left of its writes goes with its release.
+    if (m_ReleaseDeferred || !m_AvatarSet.m_Ready)
         return;
     ApplyPPtrValues(m_Bindings->m_PPtrCurves, m_Bindings->m_PPtrCurveCount, values);
+    if (m_ReleaseDeferred)
+        return;
     Transform& transform = GetGameObject().GetTransform();
     // The hierarchy hears of the deferred writes at once.
     if (m_HasTransformHierarchy || GetAvatarConstant() != nullptr)
@@ -649,13 +659,15 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
             RunAnimatorWave(jobs, count);
         const bool wasForbidden = IsImmediateDestroyForbidden();
         SetImmediateDestroyForbidden(true);
+        BeginValueWrites();
         for (uint32_t i = 0; i < count; ++i)
         {
             Animator* animator = static_cast<Animator*>(jobs[i].userData);
-            if (!wave)
+            if (!wave && !animator->m_ReleaseDeferred)
                 animator->WriteSkeleton();
             animator->WriteValues(passDelta);
         }
+        EndValueWrites();
         SetImmediateDestroyForbidden(wasForbidden);
     }
 }

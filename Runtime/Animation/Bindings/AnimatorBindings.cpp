@@ -15,6 +15,7 @@ namespace
 {
 constexpr int kRectTransformClassID = 224;
 constexpr float kTrimTolerance = 0.00001f;
+SkinnedMeshRootBoneFunction s_SkinnedMeshRootBone = nullptr;
 
 template <class T> T* NewRecord(memory::Allocator& allocator)
 {
@@ -265,6 +266,8 @@ AvatarTransformBindings* BindAvatarTransforms(Transform& animatorTransform, cons
     return b;
 }
 
+void SetSkinnedMeshRootBoneFunction(SkinnedMeshRootBoneFunction function) { s_SkinnedMeshRootBone = function; }
+
 AvatarTransformBindings* BindExposedTransforms(Transform& animatorTransform, const AvatarConstant* avatar,
                                                memory::Allocator& allocator)
 {
@@ -275,10 +278,24 @@ AvatarTransformBindings* BindExposedTransforms(Transform& animatorTransform, con
         return nullptr;
     b->m_Allocator = &allocator;
     b->m_GameObjectInstanceID = animatorTransform.GetGameObject().GetInstanceID();
+    const Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
     std::vector<ExposedTransform> exposed;
     for (const TransformPath& path : paths)
-        if (path.m_Transform->GetParent() == &animatorTransform && path.m_NodeIndex != -1)
-            exposed.push_back(ExposedTransform{path.m_Transform, path.m_NodeIndex, path.m_NodeIndex});
+    {
+        if (path.m_Transform->GetParent() != &animatorTransform)
+            continue;
+        int32_t node = path.m_NodeIndex;
+        const uint32_t rootBone =
+            s_SkinnedMeshRootBone != nullptr ? s_SkinnedMeshRootBone(path.m_Transform->GetGameObject()) : 0;
+        if (rootBone != 0 && skeleton != nullptr)
+        {
+            const int32_t rootNode = FindSkeletonNodeIndex(*skeleton, rootBone);
+            if (rootNode != -1)
+                node = rootNode;
+        }
+        if (node != -1)
+            exposed.push_back(ExposedTransform{path.m_Transform, path.m_NodeIndex, node});
+    }
     bool failed = false;
     b->m_Exposed = NewArray<ExposedTransform>(allocator, exposed.size(), failed);
     if (failed)

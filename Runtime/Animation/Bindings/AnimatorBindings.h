@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Kinetra/Values/ValueArray.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 
+class GameObject;
 class Transform;
 
 // An animation set tied to one animator's hierarchy: avatar skeleton nodes
@@ -63,10 +64,17 @@ struct AvatarTransformBindings
 AvatarTransformBindings* BindAvatarTransforms(Transform& animatorTransform, const kinetra::AvatarConstant* avatar,
                                               kinetra::memory::Allocator& allocator);
 // Without a transform hierarchy: the animator's children that name an
-// avatar node, in collection order.
+// avatar node or whose skinned mesh's root bone names one (that node wins),
+// in collection order.
 AvatarTransformBindings* BindExposedTransforms(Transform& animatorTransform, const kinetra::AvatarConstant* avatar,
                                                kinetra::memory::Allocator& allocator);
 void DestroyAvatarTransformBindings(AvatarTransformBindings* bindings);
+
+// The root-bone path ID of the mesh of a game object's skinned mesh renderer,
+// 0 without one. The renderer stands above this library: the animation
+// module installs the lookup at start-up (null: no object has one).
+typedef uint32_t (*SkinnedMeshRootBoneFunction)(GameObject& gameObject);
+void SetSkinnedMeshRootBoneFunction(SkinnedMeshRootBoneFunction function);
 
 struct AnimatorValueBindings
 {

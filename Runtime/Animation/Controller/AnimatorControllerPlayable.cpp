@@ -329,8 +329,12 @@ void AnimatorControllerPlayable::PrepareEvaluation(const AnimationPlayableConsta
             continue;
         input->PrepareEvaluation(constant, layers->GetLayerOutput(i));
         LayerMixerLayer* layer = layers->GetLayer(i);
-        if (layer != nullptr && controller != nullptr && static_cast<uint32_t>(i) < controller->m_LayerCount)
+        if (layer == nullptr)
+            continue;
+        if (controller != nullptr && static_cast<uint32_t>(i) < controller->m_LayerCount)
             layer->m_HumanPoseMask = &controller->m_LayerArray[static_cast<uint32_t>(i)]->m_BodyMask;
+        layer->m_RootMotion = constant.m_LayerRootMotion != nullptr && static_cast<uint32_t>(i) < constant.m_LayerCount &&
+                              constant.m_LayerRootMotion[i];
     }
 }
 
@@ -640,7 +644,8 @@ void AnimatorControllerPlayable::DestroyDoomedBehaviours()
 }
 
 bool AnimatorControllerPlayable::SendStateMachineBehaviourMessage(uint32_t stateID, int32_t layer,
-                                                                  int32_t argument, uint32_t message)
+                                                                  const ClipStateInformation* info, int32_t argument,
+                                                                  uint32_t message)
 {
     if (m_Controller == nullptr || !IsValid())
         return false;
@@ -651,8 +656,9 @@ bool AnimatorControllerPlayable::SendStateMachineBehaviourMessage(uint32_t state
         return false;
     const StateRange range = found->second;
     const int32_t method = MessageMethod(message);
-    // The animator and the layer index or state machine path.
-    constexpr int32_t kSuppliedArguments = 2;
+    // The animator, then the state information and the layer index, or the
+    // state machine's path.
+    const int32_t suppliedArguments = info != nullptr ? 3 : 2;
     Object* animatorObject = static_cast<Object*>(m_Animator);
     const int32_t animatorID = animatorObject != nullptr ? animatorObject->GetInstanceID() : 0;
     const ScriptingObjectPtr animator = animatorObject != nullptr ? ScriptingWrapperFor(animatorObject) : nullptr;
@@ -688,9 +694,19 @@ bool AnimatorControllerPlayable::SendStateMachineBehaviourMessage(uint32_t state
         invocation.contextInstanceID = behaviour->GetInstanceID();
         invocation.logException = true;
         invocation.AddObject(animator);
-        invocation.AddInt(argument);
+        // Each call gets its own copy: the script receives the record by value.
+        ClipStateInformation state = info != nullptr ? *info : ClipStateInformation{};
+        if (info != nullptr)
+        {
+            invocation.AddStruct(&state);
+            invocation.AddInt(layer);
+        }
+        else
+        {
+            invocation.AddInt(argument);
+        }
         // The long form also takes the playable's managed twin.
-        if (ScriptingMethodGetParamCount(callback) == kSuppliedArguments + 1)
+        if (ScriptingMethodGetParamCount(callback) == suppliedArguments + 1)
             invocation.AddObject(GetScriptHandle() != 0 ? ScriptingGCHandleGetTarget(GetScriptHandle()) : nullptr);
         ScriptingExceptionPtr exception = nullptr;
         invocation.Invoke(&exception, true);
@@ -703,12 +719,12 @@ bool AnimatorControllerPlayable::SendStateMachineBehaviourMessage(uint32_t state
 
 bool AnimatorControllerPlayable::SendStateMessage(const ClipStateInformation& info, int32_t layer, uint32_t message)
 {
-    return SendStateMachineBehaviourMessage(info.m_FullPathID, layer, layer, message);
+    return SendStateMachineBehaviourMessage(info.m_FullPathID, layer, &info, layer, message);
 }
 
 bool AnimatorControllerPlayable::SendStateMachineMessageNow(uint32_t pathID, int32_t layer, uint32_t message)
 {
-    return SendStateMachineBehaviourMessage(pathID, layer, static_cast<int32_t>(pathID), message);
+    return SendStateMachineBehaviourMessage(pathID, layer, nullptr, static_cast<int32_t>(pathID), message);
 }
 
 bool AnimatorControllerPlayable::DeliverStateMachineMessages(uint32_t mask)

@@ -99,11 +99,13 @@ public:
     void SendStateMachineMessage(uint32_t message, uint32_t fullPathID, int32_t layerIndex) override;
 
     // Main thread. The behaviours of the state (key: state or state machine
-    // ID and layer) get the message's callback with the animator and the
-    // argument (layer index or state machine path), the playable appended
-    // for callbacks that take it; true when a call ran
-    // without exception. Stops once the sender is no longer valid.
-    bool SendStateMachineBehaviourMessage(uint32_t stateID, int32_t layer, int32_t argument, uint32_t message);
+    // ID and layer) get the message's callback with the animator, then the
+    // state information by value and the layer index (state messages, info
+    // not null) or the argument (the state machine's path), the playable's
+    // managed twin appended for callbacks that take one more; true when a
+    // call ran without exception. Stops once the sender is no longer valid.
+    bool SendStateMachineBehaviourMessage(uint32_t stateID, int32_t layer, const ClipStateInformation* info,
+                                          int32_t argument, uint32_t message);
     bool SendStateMessage(const ClipStateInformation& info, int32_t layer, uint32_t message);
     bool SendStateMachineMessageNow(uint32_t pathID, int32_t layer, uint32_t message);
     // Main thread, after the update: the queued state machine messages (with

@@ -18,6 +18,7 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
+#include "Runtime/Player/Scene/LoadSceneOperation.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 
 namespace
@@ -232,22 +233,24 @@ DirectorManager::DirectorManager()
     hooks.DirectorStage4 = &HookStage4;
     hooks.DirectorLateUpdate = &HookStage5;
     hooks.DirectorPreRender = &HookStage6;
+    // Script playables and the method cache belong to one scene: a single
+    // load drops them once the previous scene's objects are gone. The
+    // player's quit drops them while the scripting runtime still runs.
+    GetAfterSceneUnloadCallbacks().Register(&ResetDirector);
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
-    callbacks.didInitializeEngineRuntime.Register(&ResetDirector);
     callbacks.exitPlayMode.Register(&ResetDirector);
+    callbacks.playerQuit.Register(&ResetDirector);
 }
 
 DirectorManager::~DirectorManager()
 {
     FlushGraphQueue();
-    Reset();
+    DestroyScriptPlayablesWithoutRuntime();
     PlayableConnectionPool::Cleanup();
-    bool popped = true;
-    while (popped)
-        PopPointer(s_NewScriptPlayableQueue, popped);
+    GetAfterSceneUnloadCallbacks().Unregister(&ResetDirector);
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
-    callbacks.didInitializeEngineRuntime.Unregister(&ResetDirector);
     callbacks.exitPlayMode.Unregister(&ResetDirector);
+    callbacks.playerQuit.Unregister(&ResetDirector);
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     hooks.DirectorBeforeFixedUpdate = nullptr;
     hooks.DirectorFixedStepBegin = nullptr;
@@ -341,15 +344,11 @@ void DirectorManager::Reset()
 {
     m_ScriptMethodMap.clear();
     dynamic_array<ScriptMethods>(kMemDirector).swap(m_ScriptMethodCache);
-    // Playables still on the creation queue are live too.
-    bool popped = true;
-    for (;;)
-    {
-        Playable* playable = static_cast<Playable*>(PopPointer(s_NewScriptPlayableQueue, popped));
-        if (!popped)
-            break;
-        m_ScriptPlayables.push_back(playable);
-    }
+    // A node released since the last stage is queued already and still on
+    // the live list: it goes first, so that queuing the live list cannot
+    // destroy it a second time. Playables still on the creation queue join
+    // the live list on the way.
+    FlushPlayableQueues();
     for (Playable* playable : m_ScriptPlayables)
     {
         if (ScriptingObjectPtr twin = playable->GetTwin())
@@ -358,6 +357,34 @@ void DirectorManager::Reset()
         QueuePlayableDestroy(playable);
     }
     FlushPlayableQueues();
+}
+
+void DirectorManager::DestroyScriptPlayablesWithoutRuntime()
+{
+    m_ScriptMethodMap.clear();
+    dynamic_array<ScriptMethods>(kMemDirector).swap(m_ScriptMethodCache);
+    bool popped = true;
+    for (;;)
+    {
+        Playable* playable = static_cast<Playable*>(PopPointer(s_NewScriptPlayableQueue, popped));
+        if (!popped)
+            break;
+        m_ScriptPlayables.push_back(playable);
+    }
+    for (;;)
+    {
+        Playable* playable = static_cast<Playable*>(PopPointer(s_PlayableDestroyQueue, popped));
+        if (!popped)
+            break;
+        playable->AbandonScriptSide();
+        DestroyPlayable(playable);
+    }
+    while (!m_ScriptPlayables.empty())
+    {
+        Playable* playable = m_ScriptPlayables[m_ScriptPlayables.size() - 1];
+        playable->AbandonScriptSide();
+        DestroyPlayable(playable);
+    }
 }
 
 // ---- graphs -------------------------------------------------------------------

@@ -103,6 +103,10 @@ public:
 
 private:
     void DestroyPlayable(Playable* playable);
+    // The destructor's reset: it runs after the scripting runtime is gone
+    // (the clean-up table comes last), so it frees the nodes without
+    // touching their twins or GC handles.
+    void DestroyScriptPlayablesWithoutRuntime();
     void ForgetGraphsOfRoot(const Playable* root);
 
     DirectorRecordList m_ParallelPrepare[kStageCount];

@@ -102,7 +102,9 @@ namespace
 std::atomic<int32_t> s_PlayableUniqueId{0};
 }
 
-int32_t GeneratePlayableUniqueId() { return s_PlayableUniqueId.fetch_add(1, std::memory_order_relaxed) + 1; }
+// A full barrier: an ID drawn on one thread orders the writes made before
+// it against any thread that sees a later ID.
+int32_t GeneratePlayableUniqueId() { return s_PlayableUniqueId.fetch_add(1, std::memory_order_seq_cst) + 1; }
 
 void ResetPlayableUniqueIdForTests() { s_PlayableUniqueId.store(0, std::memory_order_relaxed); }
 
@@ -149,6 +151,12 @@ void Playable::ReleaseScriptHandle()
 }
 
 void Playable::DetachTwin() { m_Twin = nullptr; }
+
+void Playable::AbandonScriptSide()
+{
+    m_Twin = nullptr;
+    m_ScriptHandle = 0;
+}
 
 void Playable::DetachFromPeers()
 {

@@ -141,6 +141,9 @@ public:
     ScriptingObjectPtr GetTwin() const { return m_Twin; }
     // The twin forgets the node; the node keeps its handle until destroyed.
     void DetachTwin();
+    // Once the scripting runtime is gone: the node forgets its twin and the
+    // handle that went with the runtime, so destroying it frees neither.
+    void AbandonScriptSide();
     int16_t GetScriptMethodIndex() const { return m_ScriptMethodIndex; }
     ScriptingGCHandle GetScriptHandle() const { return m_ScriptHandle; }
 

@@ -6,14 +6,18 @@
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Bindings/AnimationBinding.h"
+#include "Runtime/Animation/Bindings/AnimatorBindings.h"
 #include "Runtime/Animation/Kinetra/Avatar/AvatarConstant.h"
 #include "Runtime/Animation/Kinetra/Avatar/AvatarMemory.h"
 #include "Runtime/Animation/Kinetra/Skeleton/Skeleton.h"
+#include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Camera/SkinningJobData.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/VertexData/SharedMeshData.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 
 namespace
@@ -26,6 +30,14 @@ Animator* AsAnimator(Object& object)
 }
 
 void UnusedAnimationCallback() {}
+
+uint32_t SkinnedMeshRootBone(GameObject& gameObject)
+{
+    const auto* renderer =
+        static_cast<SkinnedMeshRenderer*>(gameObject.FindComponentByExactClassID(SkinnedMeshRenderer::kClassID));
+    const Mesh* mesh = renderer != nullptr ? renderer->GetMesh() : nullptr;
+    return mesh != nullptr ? mesh->GetRootBoneNameHash() : 0;
+}
 
 void ToMatrix(const kinetra::affine& a, Matrix4x4f& out)
 {
@@ -151,6 +163,7 @@ void InitializeAnimationModule()
     // may come before the start-up list made the cache.
     InitializeAnimationBindingCache();
     SetAnimationPoseJob(&ComputeAnimatorBoneMatrices);
+    SetSkinnedMeshRootBoneFunction(&SkinnedMeshRootBone);
     if (s_Module == nullptr)
         s_Module = ORVEX_NEW_ALIGNED(KinetraAnimation, kMemAnimation, 16)();
     SetIAnimation(s_Module);
@@ -159,6 +172,7 @@ void InitializeAnimationModule()
 void CleanupAnimationModule()
 {
     SetAnimationPoseJob(nullptr);
+    SetSkinnedMeshRootBoneFunction(nullptr);
     if (GetIAnimation() == s_Module)
         SetIAnimation(nullptr);
     if (s_Module != nullptr)

@@ -41,6 +41,10 @@ struct AnimationPlayableConstant
     bool m_RootMotion = false;
     bool m_Humanoid = false;
     bool m_NoSecondPose = false;
+    // Per controller layer: whether it carries the root motion (its skeleton
+    // mask weighs the root-motion bone, or it has no mask).
+    const bool* m_LayerRootMotion = nullptr;
+    uint32_t m_LayerCount = 0;
 };
 
 // Per evaluation; the layer mixer derives one per layer.

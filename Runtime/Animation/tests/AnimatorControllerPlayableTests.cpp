@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Director/DirectorGraph.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
@@ -324,21 +325,30 @@ AnimatorControllerPlayable*& ReleasedPlayable()
     return playable;
 }
 
+// The state information of each state message, in the call log's order.
+std::vector<OrvexEngine::AnimatorStateInfo>& StateInfoLog()
+{
+    static std::vector<OrvexEngine::AnimatorStateInfo> log;
+    return log;
+}
+
 class RecordingStateBehaviour : public OrvexEngine::StateMachineBehaviour
 {
     ZEMBLA_CLASS(RecordingStateBehaviour, OrvexEngine::StateMachineBehaviour)
 public:
-    void OnStateEnter(Ref<OrvexEngine::Object>, int32_t layer) override
+    void OnStateEnter(Ref<OrvexEngine::Animator>, OrvexEngine::AnimatorStateInfo info, int32_t layer) override
     {
         CallLog().push_back("enter:" + std::to_string(layer));
+        StateInfoLog().push_back(info);
     }
-    void OnStateExit(Ref<OrvexEngine::Object>, int32_t layer) override
+    void OnStateExit(Ref<OrvexEngine::Animator>, OrvexEngine::AnimatorStateInfo info, int32_t layer) override
     {
         CallLog().push_back("exit:" + std::to_string(layer));
+        StateInfoLog().push_back(info);
     }
-    void OnStateMachineEnter(Ref<OrvexEngine::Object>, int32_t path, Ref<OrvexEngine::Object>) override
+    void OnStateMachineEnter(Ref<OrvexEngine::Animator>, int32_t path, Controller controller) override
     {
-        CallLog().push_back("machine-enter:" + std::to_string(path));
+        CallLog().push_back("machine-enter:" + std::to_string(path) + (controller.IsNull() ? "" : ":twin"));
     }
 };
 
@@ -346,7 +356,7 @@ class ReleasingStateBehaviour : public OrvexEngine::StateMachineBehaviour
 {
     ZEMBLA_CLASS(ReleasingStateBehaviour, OrvexEngine::StateMachineBehaviour)
 public:
-    void OnStateEnter(Ref<OrvexEngine::Object>, int32_t) override
+    void OnStateEnter(Ref<OrvexEngine::Animator>, OrvexEngine::AnimatorStateInfo, int32_t) override
     {
         CallLog().push_back("release");
         ReleasedPlayable()->SetAnimatorController(nullptr);
@@ -357,7 +367,7 @@ class ThrowingStateBehaviour : public OrvexEngine::StateMachineBehaviour
 {
     ZEMBLA_CLASS(ThrowingStateBehaviour, OrvexEngine::StateMachineBehaviour)
 public:
-    void OnStateEnter(Ref<OrvexEngine::Object>, int32_t) override
+    void OnStateEnter(Ref<OrvexEngine::Animator>, OrvexEngine::AnimatorStateInfo, int32_t) override
     {
         CallLog().push_back("throw");
         zembla::RaiseInvalidOperationException("thrown on enter");
@@ -416,6 +426,7 @@ protected:
     {
         StartScriptingOnce();
         CallLog().clear();
+        StateInfoLog().clear();
     }
     void TearDown() override
     {
@@ -438,12 +449,13 @@ protected:
     }
     // Behaviours by list index; ranges over the index list.
     AnimatorController* WithBehaviours(const std::vector<MonoBehaviour*>& listed,
-                                       const std::vector<Range>& ranges, const std::vector<uint32_t>& indices)
+                                       const std::vector<Range>& ranges, const std::vector<uint32_t>& indices,
+                                       const kinetra_testing::ControllerBuilder& builder = TwoLayers())
     {
         auto* controller = static_cast<AnimatorController*>(
             ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Objects.push_back(controller);
-        const std::vector<uint8_t> bytes = StoredController(0, {}, ranges, indices, TwoLayers());
+        const std::vector<uint8_t> bytes = StoredController(0, {}, ranges, indices, builder);
         EXPECT_EQ(ReadObjectTransfer(*controller, bytes), bytes.size());
         for (MonoBehaviour* behaviour : listed)
             controller->m_StateMachineBehaviours.push_back(PPtr<MonoBehaviour>(behaviour));
@@ -544,4 +556,47 @@ TEST_F(StateMachineBehaviourTest, AThrowingBehaviourIsLoggedAndTheNextStillRuns)
     log.Expect("thrown on enter");
     EXPECT_TRUE(Playable().DeliverStateMachineMessages(7)) << "the second call ran";
     EXPECT_EQ(CallLog(), (std::vector<std::string>{"throw", "enter:0"}));
+}
+
+TEST_F(StateMachineBehaviourTest, StateMessagesCarryTheStateInformationAsGetStateInfoGivesIt)
+{
+    const uint32_t runName = uint32_t(::Animator::StringToHash("Run", 3));
+    const uint32_t fastTag = uint32_t(::Animator::StringToHash("Fast", 4));
+    kinetra_testing::ControllerBuilder builder = TwoLayers();
+    builder.machines[0].states[1].nameID = runName;
+    builder.machines[0].states[1].tagID = fastTag;
+    const uint32_t runPath = runName + 2;
+    MonoBehaviour* recording = Behaviour(zembla::ClassOf<RecordingStateBehaviour>());
+    Playable().SetAnimatorController(
+        WithBehaviours({recording}, {{kWalkPath, 0, 0, 1}, {runPath, 0, 0, 1}}, {0}, builder));
+    Playable().CreateStateMachineBehaviours(nullptr);
+    Frame(0.1);
+    Playable().AdvanceFirstEval();
+    Frame(0.1);
+    Playable().DeliverStateMachineMessages(7);
+    CallLog().clear();
+    StateInfoLog().clear();
+
+    Playable().SetTrigger(kJump);
+    Frame(0.1);
+    Playable().SendStateMachineMessage(kinetra::kStateMachineEnterMessage, kWalkPath, 0);
+    EXPECT_TRUE(Playable().DeliverStateMachineMessages(7));
+    ASSERT_EQ(CallLog(), (std::vector<std::string>{"machine-enter:12", "exit:0", "enter:0"}));
+    ASSERT_EQ(StateInfoLog().size(), 2u);
+
+    ClipStateInformation left;
+    ClipStateInformation entered;
+    ASSERT_TRUE(Playable().GetAnimatorStateInfo(0, 2, left));
+    ASSERT_TRUE(Playable().GetAnimatorStateInfo(0, 0, entered));
+    const OrvexEngine::AnimatorStateInfo& exit = StateInfoLog()[0];
+    EXPECT_EQ(0, std::memcmp(&exit, &left, sizeof(left))) << "the state it leaves, as GetStateInfo gives it";
+    EXPECT_EQ(uint32_t(exit.m_FullPath), kWalkPath);
+
+    const OrvexEngine::AnimatorStateInfo& enter = StateInfoLog()[1];
+    EXPECT_EQ(0, std::memcmp(&enter, &entered, sizeof(entered)));
+    EXPECT_EQ(uint32_t(enter.get_fullPathHash()), runPath);
+    EXPECT_EQ(enter.get_length(), entered.m_Length);
+    EXPECT_EQ(uint32_t(enter.get_tagHash()), fastTag);
+    EXPECT_TRUE(enter.IsName(zembla::String::FromUtf8("Run")));
+    EXPECT_FALSE(enter.IsName(zembla::String::FromUtf8("Walk")));
 }

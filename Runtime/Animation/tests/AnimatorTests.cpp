@@ -84,9 +84,12 @@ class ReleasingBehaviour : public OrvexEngine::StateMachineBehaviour
 {
     ZEMBLA_CLASS(ReleasingBehaviour, OrvexEngine::StateMachineBehaviour)
 public:
-    void OnStateEnter(zembla::Ref<OrvexEngine::Object> animator, int32_t layer) override
+    // The long form: the controller playable is the Animator's own, which has no twin.
+    void OnStateEnter(zembla::Ref<OrvexEngine::Animator> animator, OrvexEngine::AnimatorStateInfo, int32_t layer,
+                      Controller controller) override
     {
         MoveLog().push_back(std::string("enter:") + std::to_string(layer) + (animator.IsNull() ? ":null" : ":animator") +
+                            (controller.IsNull() ? ":no-twin" : ":twin") +
                             (std::this_thread::get_id() == MainThread() ? ":main" : ":worker") +
                             (IsImmediateDestroyForbidden() ? ":forbidden" : ":allowed"));
         if (ReleasingAnimator() != nullptr)
@@ -232,6 +235,36 @@ protected:
         m_Assets.insert(m_Assets.begin(), controller);
         return controller;
     }
+    // Both clips hold the probes on the animator's object and on its child
+    // "Probe" at speed 7 and offset (1, 2, 3).
+    AnimatorController* ProbeController()
+    {
+        const uint32_t child = CRC32End(CRC32Update(CRC32Begin(), "Probe", 5));
+        auto clip = [&] {
+            std::vector<GenericBinding> bindings;
+            std::vector<float> frames;
+            for (uint32_t path : {0u, child})
+            {
+                for (const char* attribute : {"m_Speed", "m_Offset.x", "m_Offset.y", "m_Offset.z"})
+                    bindings.push_back(FloatProperty(AnimatedProbe::kClassID, ComputeAttributeHash(attribute), path));
+                for (float value : {7.0f, 1.0f, 2.0f, 3.0f})
+                    frames.push_back(value);
+            }
+            std::vector<float> dense = frames;
+            dense.insert(dense.end(), frames.begin(), frames.end());
+            std::vector<kinetra::ValueDelta> deltas;
+            for (float value : frames)
+                deltas.push_back({value, value});
+            kinetra_testing::ClipBuilder builder;
+            builder.Dense(uint32_t(bindings.size()), 2, 1, 0, dense).Deltas(deltas).Times(0, 1);
+            AnimationClip* made = BuildAnimationClip(builder, bindings);
+            m_Assets.push_back(made);
+            return made;
+        };
+        AnimationClip* idle = clip();
+        return ControllerOf(idle, clip());
+    }
+
     // One frame through the director: the animator's graph advances, then
     // the stages of its prepare walk, update pass and write pass run.
     void Frame(Animator& animator, float dt)
@@ -243,7 +276,7 @@ protected:
 
     // "Idle" stands still; "Slide" has motion curves carrying the root 2
     // units along its local x over 1 s.
-    AnimatorController* MovingController()
+    AnimatorController* MovingController(kinetra_testing::ControllerBuilder builder = IdleAndSlide())
     {
         auto clip = [&](float to) {
             kinetra_testing::ClipBuilder builder;
@@ -261,7 +294,8 @@ protected:
             m_Assets.push_back(made);
             return made;
         };
-        return ControllerOf(clip(0), clip(2));
+        AnimationClip* still = clip(0);
+        return ControllerOf(still, clip(2), builder);
     }
 
     // A humanoid avatar whose bones are descendants of `root`: avatar node n
@@ -836,6 +870,100 @@ TEST_F(AnimatorTest, DeactivationTakesBackTheMaterialPropertiesItsCurvesWrote)
     slot = previous;
 }
 
+TEST_F(AnimatorTest, AReceiverSwitchingItsAnimatorOffInTheWriteLeavesTheOtherAnimatorsWrite)
+{
+    enum Switched
+    {
+        kAnimatorsObject,
+        kItsParent,
+    };
+    for (Switched switched : {kAnimatorsObject, kItsParent})
+    {
+        SCOPED_TRACE(switched);
+        GameObject& rig = CreateGameObjectWithHideFlags("Rig", true, 0, "Transform", nullptr);
+        m_Objects.push_back(&rig);
+        GameObject& firstObject = *MakeGameObject("First", rig.GetTransformPtr());
+        Animator& first = *static_cast<Animator*>(AddComponentByName(firstObject, "Animator", nullptr));
+        GameObject& firstChild = *MakeGameObject("Probe", firstObject.GetTransformPtr());
+        GameObject* off = switched == kAnimatorsObject ? &firstObject : &rig;
+        for (GameObject* object : {&firstObject, &firstChild})
+            static_cast<AnimatedProbe*>(AddComponentByName(*object, "AnimatedProbe", nullptr))->deactivateOnChange = off;
+        first.SetRuntimeAnimatorController(ProbeController());
+
+        Animator& second = MakeAnimator("Second");
+        GameObject& secondChild = *MakeGameObject("Probe", second.GetGameObject().GetTransformPtr());
+        std::vector<AnimatedProbe*> secondProbes;
+        for (GameObject* object : {&second.GetGameObject(), &secondChild})
+            secondProbes.push_back(static_cast<AnimatedProbe*>(AddComponentByName(*object, "AnimatedProbe", nullptr)));
+        second.SetRuntimeAnimatorController(ProbeController());
+        ASSERT_TRUE(first.EnsureReady());
+        ASSERT_TRUE(second.EnsureReady());
+
+        first.GetGraph()->AdvanceTime(0.25f);
+        second.GetGraph()->AdvanceTime(0.25f);
+        GetDirectorManager().ExecuteStage(3);
+        GetDirectorManager().ExecuteStage(4);
+        EXPECT_FALSE(firstObject.IsActiveInHierarchy());
+        EXPECT_EQ(nullptr, first.GetBindings()) << "released by the end of the pass";
+        for (AnimatedProbe* probe : secondProbes)
+        {
+            EXPECT_EQ(7.0f, probe->speed);
+            EXPECT_EQ(Vector3f(1, 2, 3), probe->offset);
+        }
+        EXPECT_FALSE(IsImmediateDestroyForbidden());
+    }
+}
+
+TEST_F(AnimatorTest, GenericRootMotionReachesTheAnimatorThroughEveryLayerThatCarriesIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool secondLayer;
+        float weight;
+        bool skeletonMask;
+        float moved; // along x in the second slide frame
+    };
+    const Case cases[] = {
+        {"one layer", false, 0, false, 0.5f},
+        {"a second layer at weight 0", true, 0, false, 0.5f},
+        {"a masked second layer at weight 1", true, 1, true, 0.5f},
+        {"a still second layer at weight 1 overrides", true, 1, false, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        kinetra_testing::ControllerBuilder builder = IdleAndSlide();
+        if (c.secondLayer)
+        {
+            kinetra_testing::LayerSpec layer;
+            layer.machine = 1;
+            layer.weight = c.weight;
+            if (c.skeletonMask)
+                layer.mask = {kinetra::SkeletonMaskElement{CRC32End(CRC32Update(CRC32Begin(), "Quad", 4)), 1.0f}};
+            builder.layers.push_back(layer);
+            kinetra_testing::StateSpec state;
+            state.nameID = uint32_t(Hash("Still"));
+            state.trees = {{kinetra_testing::Leaf(0)}};
+            kinetra_testing::MachineSpec machine;
+            machine.states = {state};
+            builder.machines.push_back(machine);
+        }
+        Animator& animator = MakeAnimator();
+        animator.SetApplyRootMotion(true);
+        animator.SetRuntimeAnimatorController(MovingController(builder));
+        ASSERT_TRUE(animator.EnsureReady());
+        Frame(animator, 0.25f);
+        animator.Play(0, Hash("Slide"), 0.0f);
+        Frame(animator, 0.25f);
+        const Vector3f start = animator.GetGameObject().GetTransform().GetPosition();
+        Frame(animator, 0.25f);
+        const Vector3f moved = animator.GetGameObject().GetTransform().GetPosition() - start;
+        EXPECT_NEAR(moved.x, c.moved, 1e-4f);
+        EXPECT_NEAR(animator.GetDeltaPosition().x, c.moved, 1e-4f);
+    }
+}
+
 TEST_F(AnimatorTest, AnimatorsEvaluateAndWriteOnWorkersWithTheSameResults)
 {
     // Enough transform curves in all that the write pass hands them to the
@@ -1112,7 +1240,7 @@ TEST_F(AnimatorScriptTest, ABehaviourReleasingTheControllerInOnStateEnterEndsThe
 
     Frame(animator, 0.1f);
     animator_move_scripts::ReleasingAnimator() = nullptr;
-    EXPECT_EQ(MoveLog(), std::vector<std::string>{"enter:0:animator:main:forbidden"})
+    EXPECT_EQ(MoveLog(), std::vector<std::string>{"enter:0:animator:no-twin:main:forbidden"})
         << "on the main thread after the workers' preparation, once";
     EXPECT_EQ(animator.GetRuntimeAnimatorController(), nullptr);
     EXPECT_FALSE(playable->IsValid());

@@ -36,6 +36,10 @@ public:
         if (wakes != nullptr)
             wakes->push_back(std::string(GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : "?") +
                              " " + std::to_string(awakeMode));
+        // A receiver of the animation's change notification that switches
+        // an object off, as a script's handler may.
+        if (awakeMode == 16 && deactivateOnChange != nullptr)
+            deactivateOnChange->SetActive(false);
     }
 
     float speed = 0.0f;
@@ -46,6 +50,7 @@ public:
     float hidden = 0.0f;
     Vector3f offset{0.0f, 0.0f, 0.0f};
     std::vector<std::string>* wakes = nullptr;
+    GameObject* deactivateOnChange = nullptr;
 };
 
 // A component the class registry counts as a renderer (class 25), for the

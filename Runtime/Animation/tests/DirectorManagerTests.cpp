@@ -8,6 +8,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
+#include "Runtime/Player/Scene/LoadSceneOperation.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Testing/LogCapture.h"
 
@@ -51,13 +52,17 @@ TEST_F(DirectorManagerTest, ManagerFillsTheNineHooksAndTheResetLists)
           hooks.DirectorLateUpdate, hooks.DirectorPreRender})
         EXPECT_NE(nullptr, hook);
     const size_t exitCount = GetGlobalCallbacks().exitPlayMode.size();
-    const size_t initCount = GetGlobalCallbacks().didInitializeEngineRuntime.size();
+    const size_t quitCount = GetGlobalCallbacks().playerQuit.size();
+    const size_t unloadCount = GetAfterSceneUnloadCallbacks().size();
     DestroyDirectorManager();
     EXPECT_EQ(nullptr, GetPlayerLoopHooks().DirectorUpdate);
     EXPECT_EQ(exitCount - 1, GetGlobalCallbacks().exitPlayMode.size());
-    EXPECT_EQ(initCount - 1, GetGlobalCallbacks().didInitializeEngineRuntime.size());
+    EXPECT_EQ(quitCount - 1, GetGlobalCallbacks().playerQuit.size());
+    EXPECT_EQ(unloadCount - 1, GetAfterSceneUnloadCallbacks().size());
     CreateDirectorManager();
     EXPECT_EQ(exitCount, GetGlobalCallbacks().exitPlayMode.size());
+    EXPECT_EQ(quitCount, GetGlobalCallbacks().playerQuit.size());
+    EXPECT_EQ(unloadCount, GetAfterSceneUnloadCallbacks().size());
 }
 
 TEST_F(DirectorManagerTest, FirstUniqueIdIsOne)

@@ -113,6 +113,9 @@ protected:
         GetDirectorManager().ExecuteStage(2);
         for (Playable* playable : m_Playables)
             DeletePlayable(playable);
+        // As the player's quit does: the script side goes while the scripting
+        // runtime still runs, the manager afterwards.
+        GetDirectorManager().Reset();
         DestroyDirectorManager();
         CreateDirectorManager();
     }

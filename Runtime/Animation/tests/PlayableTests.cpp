@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "Runtime/Animation/Director/DirectorGraph.h"
 #include "Runtime/Animation/Director/Playable.h"
 #include "Runtime/Animation/tests/DirectorTestSupport.h"
+#include "Testing/FreshProcess.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -296,4 +299,38 @@ TEST_F(PlayableTest, PlayStateAndTimeReachConnectedInputs)
     EXPECT_EQ(nullptr, Playable::GetManagedObject(root));
     EXPECT_EQ(nullptr, Playable::GetManagedObject(kPlayerMark));
     EXPECT_EQ(nullptr, Playable::GetManagedObject(nullptr));
+}
+
+TEST(PlayableUniqueIdTest, EightThreadsDrawDistinctIdsOneToTheirTotal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_IN_A_FRESH_PROCESS([] {
+        constexpr int kThreads = 8;
+        constexpr int kDraws = 10000;
+        std::vector<std::vector<int32_t>> drawn(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+        {
+            threads.emplace_back([&drawn, t] {
+                drawn[t].reserve(kDraws);
+                for (int i = 0; i < kDraws; ++i)
+                    drawn[t].push_back(GeneratePlayableUniqueId());
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        std::vector<bool> seen(kThreads * kDraws + 1, false);
+        int distinct = 0;
+        for (const std::vector<int32_t>& ids : drawn)
+        {
+            for (int32_t id : ids)
+            {
+                ASSERT_GE(id, 1);
+                ASSERT_LE(id, kThreads * kDraws);
+                distinct += seen[id] ? 0 : 1;
+                seen[id] = true;
+            }
+        }
+        EXPECT_EQ(kThreads * kDraws, distinct);
+    });
 }

@@ -10,14 +10,19 @@
 #include "Platform/Zembla/corlib/Exception.h"
 #include "Runtime/Animation/Director/DirectorGraph.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
+#include "Runtime/Animation/Director/Playable.h"
 #include "Runtime/Animation/tests/DirectorTestSupport.h"
 #include "Runtime/Animation/tests/ScriptTestSupport.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Player/Scene/LoadSceneOperation.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Testing/FreshProcess.h"
 #include "Testing/LogCapture.h"
 #include "managed/OrvexEngine/Director/Playable.h"
 
@@ -43,19 +48,19 @@ class CountingPlayable : public ManagedPlayable
 {
     ZEMBLA_CLASS(CountingPlayable, ManagedPlayable)
 public:
-    void PrepareFrame(FrameData frame)
+    void PrepareFrame(FrameData frame) override
     {
         ++s_Calls.prepare;
         s_Calls.lastFrame = frame;
     }
-    void ProcessFrame(FrameData frame, zembla::Ref<zembla::Object> playerData)
+    void ProcessFrame(FrameData frame, zembla::Ref<zembla::Object> playerData) override
     {
         ++s_Calls.process;
         s_Calls.lastFrame = frame;
         s_Calls.lastPlayerData = reinterpret_cast<uintptr_t>(playerData.Get());
     }
-    void OnSetTime(float time) { s_Calls.lastTime = time; }
-    void OnSetPlayState(PlayState state) { s_Calls.lastState = state; }
+    void OnSetTime(float time) override { s_Calls.lastTime = time; }
+    void OnSetPlayState(PlayState state) override { s_Calls.lastState = state; }
 };
 
 class DerivedCountingPlayable : public CountingPlayable
@@ -66,6 +71,17 @@ class DerivedCountingPlayable : public CountingPlayable
 class PlainPlayable : public ManagedPlayable
 {
     ZEMBLA_CLASS(PlainPlayable, ManagedPlayable)
+};
+
+class ProcessOnlyPlayable : public ManagedPlayable
+{
+    ZEMBLA_CLASS(ProcessOnlyPlayable, ManagedPlayable)
+public:
+    void ProcessFrame(FrameData frame, zembla::Ref<zembla::Object>) override
+    {
+        ++s_Calls.process;
+        s_Calls.lastFrame = frame;
+    }
 };
 
 void ZemblaDescribe(zembla::ClassBuilder<CountingPlayable>& c)
@@ -86,7 +102,13 @@ void ZemblaDescribe(zembla::ClassBuilder<PlainPlayable>& c)
 }
 ZEMBLA_REGISTER(CountingPlayable);
 ZEMBLA_REGISTER(DerivedCountingPlayable);
+void ZemblaDescribe(zembla::ClassBuilder<ProcessOnlyPlayable>& c)
+{
+    c.Name("AppScripts", "ProcessOnlyPlayable").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&ProcessOnlyPlayable::ProcessFrame>("ProcessFrame", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+}
 ZEMBLA_REGISTER(PlainPlayable);
+ZEMBLA_REGISTER(ProcessOnlyPlayable);
 
 ::Playable* NodeOf(ManagedPlayable* playable) { return static_cast<::Playable*>(playable->m_Ptr); }
 
@@ -172,6 +194,34 @@ TEST_F(ScriptPlayableTest, MethodCacheKeepsMinusOneForNoMethodsAndSharesABasesRe
     derived->Dispose();
 }
 
+TEST_F(ScriptPlayableTest, AnOverrideOfProcessFrameAloneIsCalledWhileTheBaseCallbacksDoNothing)
+{
+    zembla::Ref<ProcessOnlyPlayable> script = zembla::New<ProcessOnlyPlayable>();
+    ::Playable* node = NodeOf(script.Get());
+    const DirectorManager::ScriptMethods* methods = GetDirectorManager().GetScriptMethods(node->GetScriptMethodIndex());
+    ASSERT_NE(nullptr, methods);
+    EXPECT_EQ(nullptr, methods->method[DirectorManager::kPrepareFrame]) << "the base class is not searched";
+    EXPECT_NE(nullptr, methods->method[DirectorManager::kProcessFrame]);
+    EXPECT_EQ(nullptr, methods->method[DirectorManager::kOnSetTime]);
+
+    RecordingDirectorPlayer& player = MakePlayer();
+    player.Play(node, nullptr);
+    player.GetGraph()->AdvanceTime(0.5f);
+    GetDirectorManager().ExecuteStage(2);
+    EXPECT_EQ(1, s_Calls.process);
+    EXPECT_EQ(1, s_Calls.lastFrame.m_UpdateId);
+    EXPECT_EQ(0.5, s_Calls.lastFrame.m_Time);
+    // The inherited callbacks are empty: calling them changes nothing.
+    script->PrepareFrame(s_Calls.lastFrame);
+    script->OnSetTime(1.0f);
+    script->OnSetPlayState(OrvexEngine::Experimental::Director::kPlayStatePaused);
+    script->set_time(3.0);
+    EXPECT_EQ(0, s_Calls.prepare);
+    EXPECT_EQ(-1.0f, s_Calls.lastTime) << "no OnSetTime of the base class is looked up";
+    player.Stop();
+    script->Dispose();
+}
+
 TEST_F(ScriptPlayableTest, ReleasedObjectThrowsGetRefAndReleaseQueuesTheNode)
 {
     zembla::Ref<PlainPlayable> script = zembla::New<PlainPlayable>();
@@ -252,4 +302,90 @@ TEST_F(ScriptPlayableTest, ResetUnderARegisteredGraphLeavesNoSlotToAFreedNode)
     EXPECT_EQ((std::vector<std::string>{"prepare:root", "process:root:0"}), DirectorTestLog());
     EXPECT_EQ((std::pair<std::string, std::string>{"System.NullReferenceException", "GetRef"}),
               RaisedBy([&] { script->get_outputCount(); }));
+}
+
+TEST_F(ScriptPlayableTest, EveryOrderOfReleaseAndResetDestroysTheNodeOnce)
+{
+    enum Order
+    {
+        kReleaseLiveThenReset,
+        kReleaseQueuedThenReset,
+        kResetThenRelease,
+    };
+    for (Order order : {kReleaseLiveThenReset, kReleaseQueuedThenReset, kResetThenRelease})
+    {
+        SCOPED_TRACE(order);
+        const int32_t inUse = PlayableConnectionPool::GetInUse(0);
+        zembla::Ref<PlainPlayable> script = zembla::New<PlainPlayable>();
+        if (order != kReleaseQueuedThenReset)
+            GetDirectorManager().ExecuteStage(2);
+        if (order != kResetThenRelease)
+            script->Dispose();
+        GetDirectorManager().Reset();
+        if (order == kResetThenRelease)
+            script->Dispose();
+        GetDirectorManager().ExecuteStage(2);
+        EXPECT_TRUE(GetDirectorManager().GetScriptPlayables().empty());
+        EXPECT_EQ(nullptr, script->m_Ptr);
+        EXPECT_EQ(inUse, PlayableConnectionPool::GetInUse(0)) << "the node's connection record went back once";
+    }
+}
+
+TEST_F(ScriptPlayableTest, ASingleLoadDropsTheScenesScriptPlayablesAndTheMethodCache)
+{
+    // The scene's own player, destroyed with the scene.
+    GameObject& object = CreateGameObjectWithHideFlags("ScenePlayer", true, 0, "Transform", nullptr);
+    RecordingDirectorPlayer& player =
+        *static_cast<RecordingDirectorPlayer*>(AddComponentByName(object, "RecordingDirectorPlayer", nullptr));
+    zembla::Ref<CountingPlayable> script = zembla::New<CountingPlayable>();
+    player.Play(NodeOf(script.Get()), nullptr);
+    GetDirectorManager().ExecuteStage(2);
+    ASSERT_EQ(1, s_Calls.process);
+    ASSERT_EQ(1u, GetDirectorManager().GetScriptMethodCacheSize());
+
+    LoadSceneOperation::DestroySceneObjects();
+    EXPECT_FALSE(ManagedPlayable::op_Implicit(script)) << "the managed playable equals null";
+    EXPECT_TRUE(GetDirectorManager().GetScriptPlayables().empty());
+    EXPECT_EQ(0u, GetDirectorManager().GetScriptMethodCacheSize());
+    s_Calls = ScriptCalls{};
+    for (int frame = 0; frame < 2; ++frame)
+        GetDirectorManager().ExecuteStage(2);
+    EXPECT_EQ(0, s_Calls.prepare);
+    EXPECT_EQ(0, s_Calls.process);
+
+    zembla::Ref<CountingPlayable> next = zembla::New<CountingPlayable>();
+    EXPECT_EQ(1, NodeOf(next.Get())->GetScriptMethodIndex());
+    EXPECT_EQ(1u, GetDirectorManager().GetScriptMethodCacheSize()) << "the class is looked up again";
+    next->Dispose();
+}
+
+TEST(ScriptPlayableQuit, PlayerQuitOrderWithALiveScriptPlayableEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_IN_A_FRESH_PROCESS([] {
+        StartScriptingOnce();
+        DestroyDirectorManager();
+        CreateDirectorManager();
+        zembla::Ref<CountingPlayable> script = zembla::New<CountingPlayable>();
+        zembla::Ref<PlainPlayable> queued = zembla::New<PlainPlayable>();
+        GetDirectorManager().ExecuteStage(2);
+        zembla::Ref<PlainPlayable> unstaged = zembla::New<PlainPlayable>();
+        queued->Dispose();
+        // The player's quit: its quit list, the engine's clean-up (its
+        // workers end), the scripting runtime's shutdown (every finalizer),
+        // then the clean-up table's director.
+        const GlobalCallbacks::CallbackList& quit = GetGlobalCallbacks().playerQuit;
+        for (size_t i = 0; i < quit.size(); ++i)
+            quit[i]();
+        EXPECT_TRUE(GetDirectorManager().GetScriptPlayables().empty());
+        EXPECT_EQ(nullptr, script->m_Ptr);
+        EXPECT_EQ(nullptr, unstaged->m_Ptr);
+        script = nullptr;
+        queued = nullptr;
+        unstaged = nullptr;
+        if (JobQueueExists())
+            DestroyJobQueue();
+        ShutdownScriptingRuntime();
+        DestroyDirectorManager();
+    });
 }

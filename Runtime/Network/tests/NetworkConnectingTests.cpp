@@ -220,3 +220,78 @@ TEST_F(NetworkConnectingTest, ARedirectMovesTheServerToTheNewFacilitator)
     EXPECT_FALSE(server.GetPeer()->IsConnected(first.GetAddress()));
 }
 } // namespace
+
+namespace
+{
+const std::vector<uint8_t> kPong = {28, 0, 0, 0, 0, 0, 0, 0, 0};
+
+TEST_F(NetworkConnectingTest, APongWhileTheProbeIsPendingConnectsToItsSenderOnce)
+{
+    NetworkManager& server = MakeManager();
+    ASSERT_TRUE(server.StartServer(0, 4));
+    const netkit::SystemAddress serverAddress("127.0.0.1", server.GetLocalPort());
+    NetworkManager& client = MakeManager();
+    netkit::SocketDescriptor any;
+    ASSERT_TRUE(client.GetPeer()->Startup(2, 1, &any, 1));
+    client.SetProbePending(true);
+    Handle(client, kPong, serverAddress);
+    EXPECT_FALSE(client.IsProbePending());
+    ASSERT_TRUE(PumpUntil({&server, &client}, [&] { return client.IsClient(); }));
+    EXPECT_EQ(client.GetServerAddress(), serverAddress);
+    ASSERT_EQ(server.GetPlayerCount(), 1u);
+
+    // Answered: a later pong is only logged.
+    LogCapture log;
+    log.Expect("Received pong from 127.0.0.1:");
+    Handle(client, kPong, serverAddress);
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        server.NetworkUpdate();
+        client.NetworkUpdate();
+    }
+    EXPECT_EQ(server.GetPlayerCount(), 1u);
+    EXPECT_FALSE(Notified("OnFailedToConnect", -5));
+}
+
+TEST_F(NetworkConnectingTest, AnUnansweredProbeFailsWithMinusFiveAtSixSeconds)
+{
+    NetworkManager& manager = MakeManager();
+    const double start = s_Now;
+    manager.SetProbePending(true);
+    Advance(5.9);
+    manager.NetworkUpdate();
+    EXPECT_TRUE(manager.IsProbePending());
+    EXPECT_TRUE(s_Notifications.empty());
+    {
+        LogCapture log;
+        log.Expect("Unable to connect internally to NAT target(s), no response.");
+        s_Now = start + 6.0;
+        manager.NetworkUpdate();
+        manager.NetworkUpdate();
+    }
+    EXPECT_FALSE(manager.IsProbePending());
+    EXPECT_EQ(s_Notifications, (std::vector<RecordedNotification>{{"OnFailedToConnect", -5, true}}));
+}
+
+TEST_F(NetworkConnectingTest, WithoutAPendingProbeAPongIsOnlyLoggedAndDisconnectClearsOne)
+{
+    NetworkManager& server = MakeManager();
+    ASSERT_TRUE(server.StartServer(0, 4));
+    NetworkManager& manager = MakeManager();
+    s_Notifications.clear();
+    {
+        LogCapture log;
+        log.Expect("Received pong from 127.0.0.1:");
+        Handle(manager, kPong, netkit::SystemAddress("127.0.0.1", server.GetLocalPort()));
+    }
+    EXPECT_FALSE(manager.IsClient());
+    EXPECT_EQ(server.GetPlayerCount(), 0u);
+
+    manager.SetProbePending(true);
+    manager.Disconnect(0, true);
+    EXPECT_FALSE(manager.IsProbePending());
+    Advance(7.0);
+    manager.NetworkUpdate();
+    EXPECT_TRUE(s_Notifications.empty());
+}
+} // namespace

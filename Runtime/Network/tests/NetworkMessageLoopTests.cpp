@@ -1,6 +1,11 @@
 #include "Runtime/Network/tests/NetworkTestSupport.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <random>
+#include <set>
 
 #include "Platform/NetKit/MessageIdentifiers.h"
 #include "Testing/LogCapture.h"
@@ -193,28 +198,108 @@ TEST_F(NetworkMessageLoopTest, ConnectionEndsAndIncomingConnections)
     Handle(server, {200}, kOther);
 }
 
+// The texts the packet loop may log for packets from a stranger: the
+// loop's own, and those of the parts it hands packets to (the call
+// dispatcher, the view lookup, the NAT results).
+const char* const kLoopTexts[] = {
+    "A client which was not in the connected player list disconnected. ???",
+    "A packet has been tampered with in transit.",
+    "Connection to target ",
+    "Failed to connect to ",
+    "Failed to connect. This is caused by an incorrect parameters",
+    "Failed to send client init to server.",
+    "Failed to send initialization message to new client",
+    "Initiating NAT punchthrough attempt to target ",
+    "Malformed remote procedure call",
+    "NAT target ",
+    "New incoming connection but not a server.",
+    "Received a truncated ",
+    "Received pong from ",
+    "Received state update for view id' ",
+    "Receiving NAT punchthrough attempt from target ",
+    "The connection request to ",
+    "The remote system is using a password and has refused our connection because we did not set the correct "
+    "password.",
+    "The server has disconnected from the client. Most likely the server has shut down.",
+    "The system we attempted to connect to is not accepting new connections.",
+    "Unhandled message ",
+    "Unhandled relayed message ",
+    "View ID ",
+    "We are banned from the system we attempted to connect to.",
+    "We preset an RSA public key which does not match what the system we connected to is using.",
+};
+
+// The IDs the loop handles: none of them may be reported as unhandled.
+bool IsHandledID(int id)
+{
+    static const std::set<int> handled = {1,  11, 14, 15, 16, 17, 18, 19,  20,  21,  22,  23, 26,
+                                          28, 69, 71, 73, 74, 127, 128, 129, 130, 131, 135, 136};
+    return handled.count(id) != 0;
+}
+
 TEST_F(NetworkMessageLoopTest, TruncatedAndRandomPacketsOfEveryIDAreSurvived)
 {
     NetworkManager& server = MakeManager();
     ASSERT_TRUE(server.StartServer(0, 4));
     NetworkManager& client = MakeClient();
     NetworkManager& idle = MakeManager();
-    std::mt19937 random(11);
-    LogCapture log;
-    for (int id = 0; id < 256; ++id)
+    struct Kept
     {
-        for (size_t length = 1; length <= 24; length += 1 + length / 4)
+        NetworkManager* manager;
+        int32_t peerType;
+        size_t players;
+    };
+    const Kept kept[] = {{&server, server.GetPeerType(), server.GetPlayerCount()},
+                         {&client, client.GetPeerType(), client.GetPlayerCount()},
+                         {&idle, idle.GetPeerType(), idle.GetPlayerCount()}};
+    // A connection's start and end and the player initialisation change
+    // the peer type and the players by design (their own tests show how).
+    const std::set<int> stateChanging = {14, 17, 19, 20, 129, 131, 135};
+    std::mt19937 random(11);
+    {
+        LogCapture log;
+        for (int id = 0; id < 256; ++id)
         {
-            std::vector<uint8_t> bytes(length);
-            for (uint8_t& byte : bytes)
-                byte = static_cast<uint8_t>(random());
-            bytes[0] = static_cast<uint8_t>(id);
-            for (NetworkManager* manager : {&server, &client, &idle})
-                Handle(*manager, bytes, kOther);
+            if (stateChanging.count(id) != 0)
+                continue;
+            for (size_t length = 1; length <= 24; length += 1 + length / 4)
+            {
+                std::vector<uint8_t> bytes(length);
+                for (uint8_t& byte : bytes)
+                    byte = static_cast<uint8_t>(random());
+                bytes[0] = static_cast<uint8_t>(id);
+                for (NetworkManager* manager : {&server, &client, &idle})
+                    Handle(*manager, bytes, kOther);
+            }
         }
+        for (const CapturedLogMessage& captured : log.Messages())
+        {
+            const std::string& text = captured.message;
+            const bool known = std::any_of(std::begin(kLoopTexts), std::end(kLoopTexts), [&](const char* prefix) {
+                return text.rfind(prefix, 0) == 0;
+            });
+            EXPECT_TRUE(known) << text;
+            if (text.rfind("Unhandled message ", 0) == 0)
+            {
+                EXPECT_FALSE(IsHandledID(std::atoi(text.c_str() + std::strlen("Unhandled message ")))) << text;
+            }
+        }
+        log.Expect("", log.Count(""));
     }
-    // Whatever was logged, it was logged and not crashed on.
-    log.Expect("", log.Count(""));
+    for (const Kept& k : kept)
+    {
+        EXPECT_EQ(k.manager->GetPeerType(), k.peerType);
+        EXPECT_EQ(k.manager->GetPlayerCount(), k.players);
+    }
+    // Still handled: a connection failure reaches the scripts of each.
+    for (const Kept& k : kept)
+    {
+        s_Notifications.clear();
+        LogCapture log;
+        log.Expect("The connection request to 127.0.0.1:7000 failed.");
+        Handle(*k.manager, {15}, kServer);
+        EXPECT_EQ(s_Notifications, (std::vector<RecordedNotification>{{"OnFailedToConnect", 15, true}}));
+    }
 }
 } // namespace
 

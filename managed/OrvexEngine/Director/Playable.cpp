@@ -289,6 +289,11 @@ void ZemblaDescribe(zembla::ClassBuilder<Playable>& c)
     c.Method<&Playable::get_inputCount>("get_inputCount", kPublic);
     c.Method<&Playable::get_outputCount>("get_outputCount", kPublic);
     c.Method<&Playable::ClearInputs>("ClearInputs", kPublic);
+    constexpr uint32_t kVirtual = kPublic | zembla::kMethodAttrVirtual;
+    c.Method<&Playable::PrepareFrame>("PrepareFrame", kVirtual);
+    c.Method<&Playable::ProcessFrame>("ProcessFrame", kVirtual);
+    c.Method<&Playable::OnSetTime>("OnSetTime", kVirtual);
+    c.Method<&Playable::OnSetPlayState>("OnSetPlayState", kVirtual);
 }
 
 ZEMBLA_REGISTER(FrameData);

@@ -111,6 +111,13 @@ public:
     int32_t get_outputCount();
     void ClearInputs();
 
+    // The frame callbacks a script playable overrides; the director looks
+    // them up by name below this class only, so these bodies never run for it.
+    virtual void PrepareFrame(FrameData) {}
+    virtual void ProcessFrame(FrameData, zembla::Ref<zembla::Object>) {}
+    virtual void OnSetTime(float) {}
+    virtual void OnSetPlayState(PlayState) {}
+
     // The native node, null once released.
     void* m_Ptr;
     int32_t m_UniqueId;

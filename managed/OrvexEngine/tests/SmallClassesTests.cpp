@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace OrvexEngine::testing
 {
 using zembla::Ref;
@@ -189,15 +191,23 @@ TEST(SmallEngineClasses, StateMachineBehaviourSubclassIgnoresEveryMessage)
     zembla::Object* behaviour = zembla::AllocateObject(zembla::ClassOf<IdleState>());
     ASSERT_NE(behaviour, nullptr);
     int32_t sent = 0;
+    // State messages: (animator, state information, layer[, controller]);
+    // state machine messages: (animator, path hash[, controller]).
+    const OrvexEngine::AnimatorStateInfo info{};
+    const int32_t layer = 0;
+    zembla::Object* boxedLayer = zembla::BoxValue(zembla::ClassOf<int32_t>(), &layer);
+    zembla::Object* boxedInfo = zembla::BoxValue(zembla::ClassOf<OrvexEngine::AnimatorStateInfo>(), &info);
     for (const char* message : {"OnStateEnter", "OnStateExit", "OnStateUpdate", "OnStateMove", "OnStateIK",
                                 "OnStateMachineEnter", "OnStateMachineExit"})
     {
-        for (int32_t count : {2, 3})
+        const bool machine = std::strncmp(message, "OnStateMachine", 14) == 0;
+        for (int32_t count : {machine ? 2 : 3, machine ? 3 : 4})
         {
             zembla::Method* method = zembla::FindMethod(zembla::ClassOf<IdleState>(), message, count, 1);
             ASSERT_NE(method, nullptr) << message;
-            const int32_t layer = 0;
-            zembla::Object* arguments[] = {nullptr, zembla::BoxValue(zembla::ClassOf<int32_t>(), &layer), nullptr};
+            zembla::Object* stateArguments[] = {nullptr, boxedInfo, boxedLayer, nullptr};
+            zembla::Object* machineArguments[] = {nullptr, boxedLayer, nullptr};
+            zembla::Object** arguments = machine ? machineArguments : stateArguments;
             EXPECT_EQ(RaisedException([&] { zembla::InvokeWithBoxedArguments(method, behaviour, arguments, count); }).first,
                       "");
             ++sent;

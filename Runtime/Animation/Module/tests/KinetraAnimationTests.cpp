@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
@@ -19,8 +20,10 @@
 #include "Runtime/Foundation/Hashing/CRC32.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Camera/SkinningJobData.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
@@ -97,6 +100,50 @@ protected:
         animator.SetAvatar(avatar);
         animator.BuildBindings();
         return animator;
+    }
+    // A chain of two nodes under the root, one unit along x from their
+    // parents, with the given path IDs and name IDs.
+    Avatar* TwoNodeAvatar(uint32_t firstPath, uint32_t secondPath, uint32_t firstName, uint32_t secondName)
+    {
+        kinetra::memory::KinetraAllocator blob(kMemTempAlloc);
+        kinetra::Skeleton* skeleton = kinetra_testing::BuildSkeleton({-1, 0, 1}, blob, {0, firstPath, secondPath});
+        kinetra::SkeletonPose* pose = kinetra::CreateSkeletonPose(*skeleton, blob);
+        kinetra::SkeletonPose* defaults = kinetra::CreateSkeletonPose(*skeleton, blob);
+        for (uint32_t i = 1; i < 3; ++i)
+            pose->m_X[i].t = defaults->m_X[i].t = kinetra::float4{1, 0, 0, 0};
+        StoredAvatar stored;
+        stored.constant =
+            kinetra::CreateAvatarConstant(skeleton, pose, defaults, nullptr, nullptr, -1, kinetra::xform(), blob);
+        uint32_t* names = kinetra::memory::AllocateArray<uint32_t>(blob, 3);
+        names[0] = 0;
+        names[1] = firstName;
+        names[2] = secondName;
+        stored.constant->m_SkeletonNameIDArray.Set(names);
+        stored.constant->m_SkeletonNameIDCount = 3;
+        const std::vector<uint8_t> bytes = kinetra_testing::WriteBlob(stored, &blob);
+        auto* avatar = static_cast<Avatar*>(ProduceObject(Avatar::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Assets.push_back(avatar);
+        EXPECT_EQ(ReadObjectTransfer(*avatar, bytes), bytes.size());
+        avatar->AwakeAfterLoad(0);
+        kinetra::DestroyAvatarConstant(stored.constant, blob);
+        return avatar;
+    }
+    // One state whose clip moves the node at `path` from x = 0 to 2 over 1 s.
+    AnimatorController* ControllerMoving(uint32_t path)
+    {
+        kinetra_testing::ClipBuilder builder;
+        builder.Dense(3, 2, 1, 0, {0, 0, 0, 2, 0, 0}).Deltas({{0, 2}, {0, 0}, {0, 0}}).Times(0, 1);
+        AnimationClip* clip = animation_testing::BuildAnimationClip(
+            builder, {animation_testing::TransformChannel(path, kBindTransformPosition)});
+        m_Assets.push_back(clip);
+        auto* controller = static_cast<AnimatorController*>(
+            ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Assets.insert(m_Assets.begin(), controller);
+        const std::vector<uint8_t> controllerBytes = animation_testing::StoredController(0, {}, {}, {});
+        EXPECT_EQ(ReadObjectTransfer(*controller, controllerBytes), controllerBytes.size());
+        controller->m_AnimationClips.push_back(PPtr<AnimationClip>(clip));
+        controller->AwakeAfterLoad(0);
+        return controller;
     }
     IAnimation& Service() { return *GetIAnimation(); }
 
@@ -230,43 +277,9 @@ TEST_F(KinetraAnimationTest, BoneMatricesAreRelativeToTheRootsRigidFrame)
 TEST_F(KinetraAnimationTest, WithoutTheHierarchyTheWritePassBuildsTheMatrixPoseAndPlacesTheExposedTransforms)
 {
     auto path = [](const char* text) { return CRC32End(CRC32Update(CRC32Begin(), text, std::strlen(text))); };
-    // Nodes "A" and "A/B", one unit along x from their parents; "A/B" is
-    // exposed as the animator's child "Hand".
-    kinetra::memory::KinetraAllocator blob(kMemTempAlloc);
-    kinetra::Skeleton* skeleton = kinetra_testing::BuildSkeleton({-1, 0, 1}, blob, {0, path("A"), path("A/B")});
-    kinetra::SkeletonPose* pose = kinetra::CreateSkeletonPose(*skeleton, blob);
-    kinetra::SkeletonPose* defaults = kinetra::CreateSkeletonPose(*skeleton, blob);
-    for (uint32_t i = 1; i < 3; ++i)
-        pose->m_X[i].t = defaults->m_X[i].t = kinetra::float4{1, 0, 0, 0};
-    StoredAvatar stored;
-    stored.constant =
-        kinetra::CreateAvatarConstant(skeleton, pose, defaults, nullptr, nullptr, -1, kinetra::xform(), blob);
-    uint32_t* names = kinetra::memory::AllocateArray<uint32_t>(blob, 3);
-    names[0] = 0;
-    names[1] = path("A");
-    names[2] = path("Hand");
-    stored.constant->m_SkeletonNameIDArray.Set(names);
-    stored.constant->m_SkeletonNameIDCount = 3;
-    const std::vector<uint8_t> bytes = kinetra_testing::WriteBlob(stored, &blob);
-    auto* avatar = static_cast<Avatar*>(ProduceObject(Avatar::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    m_Assets.push_back(avatar);
-    ASSERT_EQ(ReadObjectTransfer(*avatar, bytes), bytes.size());
-    avatar->AwakeAfterLoad(0);
-    kinetra::DestroyAvatarConstant(stored.constant, blob);
-
-    // The one state's clip moves "A" from x = 0 to 2 over 1 s.
-    kinetra_testing::ClipBuilder builder;
-    builder.Dense(3, 2, 1, 0, {0, 0, 0, 2, 0, 0}).Deltas({{0, 2}, {0, 0}, {0, 0}}).Times(0, 1);
-    AnimationClip* clip = animation_testing::BuildAnimationClip(
-        builder, {animation_testing::TransformChannel(path("A"), kBindTransformPosition)});
-    m_Assets.push_back(clip);
-    auto* controller = static_cast<AnimatorController*>(
-        ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    m_Assets.insert(m_Assets.begin(), controller);
-    const std::vector<uint8_t> controllerBytes = animation_testing::StoredController(0, {}, {}, {});
-    ASSERT_EQ(ReadObjectTransfer(*controller, controllerBytes), controllerBytes.size());
-    controller->m_AnimationClips.push_back(PPtr<AnimationClip>(clip));
-    controller->AwakeAfterLoad(0);
+    // Nodes "A" and "A/B"; "A/B" is exposed as the animator's child "Hand".
+    Avatar* avatar = TwoNodeAvatar(path("A"), path("A/B"), path("A"), path("Hand"));
+    AnimatorController* controller = ControllerMoving(path("A"));
 
     GameObject& object = CreateGameObject("Animated", "Transform", nullptr);
     m_Objects.push_back(&object);
@@ -324,4 +337,68 @@ TEST_F(KinetraAnimationTest, TheJobReadsTheDefaultPoseBeforeTheFirstWriteAndIden
     ComputeAnimatorBoneMatrices(&none);
     capture.Expect("no animated pose. thread failure.");
     ExpectMatrix(out[0], Matrix4x4f::identity, "identities without a pose");
+}
+
+TEST_F(KinetraAnimationTest, WithoutTheHierarchyAChildsSkinnedMeshRootBoneChoosesTheNodeItStandsFor)
+{
+    auto path = [](const char* text) { return CRC32End(CRC32Update(CRC32Begin(), text, std::strlen(text))); };
+    // Nodes "Hips" and "Hips/Spine" (named "Spine"); the clip moves "Hips".
+    Avatar* avatar = TwoNodeAvatar(path("Hips"), path("Hips/Spine"), path("Hips"), path("Spine"));
+    AnimatorController* controller = ControllerMoving(path("Hips"));
+
+    GameObject& object = CreateGameObject("Animated", "Transform", nullptr);
+    m_Objects.push_back(&object);
+    Transform& hips = CreateGameObject("Hips", "Transform", nullptr).GetTransform();
+    hips.SetParent(object.GetTransformPtr());
+    struct Case
+    {
+        const char* child;
+        uint32_t rootBone; // 0: a skinned mesh without a root bone
+        int32_t node;      // -1: dropped
+    };
+    const Case cases[] = {
+        {"Body", path("Hips"), 1},
+        {"Spine", path("Hips"), 1},
+        {"Cloak", 0, -1},
+    };
+    std::vector<Transform*> children;
+    for (const Case& c : cases)
+    {
+        GameObject& child = CreateGameObject(c.child, "Transform", nullptr);
+        child.GetTransform().SetParent(object.GetTransformPtr());
+        children.push_back(child.GetTransformPtr());
+        auto* mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Assets.push_back(mesh);
+        mesh->SetRootBoneNameHash(c.rootBone);
+        auto* renderer = static_cast<SkinnedMeshRenderer*>(
+            AllocateInstanceID(ProduceObjectOfClass<SkinnedMeshRenderer>(kMemBaseObject, kCreationModeRegister)));
+        child.AttachComponentNoAwake(*renderer);
+        renderer->SetMesh(mesh);
+    }
+    auto& animator = *static_cast<Animator*>(AddComponentByName(object, "Animator", nullptr));
+    animator.SetHasTransformHierarchy(false);
+    animator.SetAvatar(avatar);
+    animator.SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator.EnsureReady());
+    const AvatarTransformBindings* bindings = animator.PeekAvatarSet().m_SkeletonBindings;
+    ASSERT_NE(bindings, nullptr);
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].child);
+        const ExposedTransform* found = nullptr;
+        for (size_t e = 0; e < bindings->m_ExposedCount; ++e)
+            if (bindings->m_Exposed[e].m_Transform == children[i])
+                found = &bindings->m_Exposed[e];
+        EXPECT_EQ(found != nullptr ? found->m_SkeletonNode : -1, cases[i].node);
+    }
+
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        animator.GetGraph()->AdvanceTime(0.25f);
+        GetDirectorManager().ExecuteStage(3);
+        GetDirectorManager().ExecuteStage(4);
+    }
+    EXPECT_NEAR(hips.GetLocalPosition().x, 1.0f, 1e-4f) << "half a second at 2 units a second";
+    EXPECT_NEAR(children[0]->GetLocalPosition().x, hips.GetLocalPosition().x, 1e-4f) << "the body follows the hips";
+    EXPECT_NEAR(children[1]->GetLocalPosition().x, hips.GetLocalPosition().x, 1e-4f) << "so does the spine's mesh";
 }
