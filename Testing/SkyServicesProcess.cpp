@@ -1,4 +1,4 @@
-#include "Tools/SkyServices/tests/SkyServicesProcess.h"
+#include "Testing/SkyServicesProcess.h"
 
 #include <gtest/gtest.h>
 
