@@ -2,10 +2,13 @@
 JOBS := $(shell nproc)
 DEPS := $(shell sed -e 's/\#.*//' Tools/deps.txt)
 
-# Frames the player runs for `make run`, and every how many frames it saves a
-# screenshot into the run folder (0: none).
-FRAMES ?= 120
-SHOT_EVERY ?= 60
+# `make run`: the scenario the player follows, the most frames it runs
+# (the scenario's quit step ends it earlier) and every how many frames it
+# saves a numbered screenshot into the run folder (0: none; the scenario's
+# own screenshots are named).
+SCENARIO ?= Tools/Scenarios/sky-default.scenario
+FRAMES ?= 3600
+SHOT_EVERY ?= 0
 RUN_DIR := build/release/player/run
 
 .PHONY: test test-whole layering tsan bench bench-report deps release run clean
@@ -48,16 +51,16 @@ release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
-# The release player on the sample Data folder (both built into build/release/player).
-# Its user data folder is the run folder: the screenshots land in
-# $(RUN_DIR)/orvex3d/Documents as frame-NNNNNN.png, and the audio mix beside
-# them as mix.wav.
+# The release player on the sample Data folder (both built into
+# build/release/player) against the sample web services on loopback, following
+# SCENARIO. Its user data folder is the run folder: the screenshots land in
+# $(RUN_DIR)/orvex3d/Documents, the audio mix beside them as mix.wav, the
+# player's and the services' logs in $(RUN_DIR).
 run: deps
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target orvex-player
-	mkdir -p $(RUN_DIR)/orvex3d/Documents
-	XDG_DATA_HOME=$(abspath $(RUN_DIR)) ORVEX_AUDIO_CAPTURE=$(abspath $(RUN_DIR))/orvex3d/Documents/mix.wav \
-	  build/release/player/orvex-player -frames $(FRAMES) -shotEvery $(SHOT_EVERY)
+	cmake --build --preset release -j $(JOBS) --target orvex-player orvex-sky-services
+	Tools/Scenarios/run-with-services.sh build/release/player/orvex-player build/release/player/orvex-sky-services \
+	  build/release/player/SkyData $(SCENARIO) $(abspath $(RUN_DIR)) -frames $(FRAMES) -shotEvery $(SHOT_EVERY)
 
 bench: deps
 	cmake --preset bench
