@@ -658,6 +658,11 @@ void AudioManager::AddPlayingSource(AudioSourceNode& source)
         m_PlayingSources.push_back(source.node);
 }
 
+void AudioManager::UpdateSourceGroups()
+{
+    ForEachPlayingSource([](AudioSource& source) { source.ReparentGroups(); });
+}
+
 void AudioManager::RemoveSource(AudioSourceNode& source) { source.node.RemoveFromList(); }
 
 void AudioManager::RemoveScheduledSource(AudioSourceNode& source)

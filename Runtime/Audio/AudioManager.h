@@ -95,6 +95,9 @@ public:
     uint64_t GetPausedTicks() const { return m_PausedTicks; }
 
     void AddPlayingSource(AudioSourceNode& source);
+    // Every playing source places its dry and wet groups again; scheduled
+    // sources are left as they are.
+    void UpdateSourceGroups();
     void RemoveSource(AudioSourceNode& source);
     void RemoveScheduledSource(AudioSourceNode& source);
     void ScheduleSource(AudioSourceNode& source, double time);

@@ -407,6 +407,44 @@ TEST_F(AudioSourceTest, ARestartOfTheKitReleasesTheGroupsAndTheSourcePlaysAgain)
     EXPECT_EQ(0u, FirstNonZeroFrame(out, 2));
 }
 
+TEST_F(AudioSourceTest, UpdatingTheSourceGroupsPlacesThoseOfPlayingSourcesOnly)
+{
+    const auto parentOf = [](audiokit::ChannelGroup* group) {
+        audiokit::ChannelGroup* parent = nullptr;
+        EXPECT_EQ(audiokit::kOk, group->getParentGroup(&parent));
+        return parent;
+    };
+    AudioManager& manager = GetAudioManager();
+    AudioSource& bypassing = MakeSource("Bypassing");
+    AudioSource& dry = MakeSource("Dry");
+    AudioSource& scheduled = MakeSource("Scheduled");
+    for (AudioSource* source : {&bypassing, &dry, &scheduled})
+    {
+        source->SetAudioClip(&MakeClip());
+        source->Play();
+    }
+    UpdateAndMix(256);
+    scheduled.Play(10.0);
+    // Waiting for its start: registered, its channel held paused.
+    ASSERT_TRUE(scheduled.IsInManagerList());
+    ASSERT_TRUE(scheduled.GetChannel().Get()->m_Paused);
+    ASSERT_NE(nullptr, scheduled.GetDryGroup());
+    audiokit::ChannelGroup* scheduledWetParent = parentOf(scheduled.GetWetGroup());
+    audiokit::ChannelGroup* scheduledDryParent = parentOf(scheduled.GetDryGroup());
+    // Flags changed behind the setters' backs.
+    bypassing.m_BypassEffects = true;
+    dry.m_BypassListenerEffects = true;
+    scheduled.m_BypassEffects = true;
+    scheduled.m_BypassListenerEffects = true;
+
+    manager.UpdateSourceGroups();
+    EXPECT_EQ(manager.GetChannelGroup_FX_UseVolume(), parentOf(bypassing.GetDryGroup()));
+    EXPECT_EQ(dry.GetWetGroup(), parentOf(dry.GetDryGroup()));
+    EXPECT_EQ(manager.GetChannelGroup_NoFX_UseVolume(), parentOf(dry.GetWetGroup()));
+    EXPECT_EQ(scheduledDryParent, parentOf(scheduled.GetDryGroup()));
+    EXPECT_EQ(scheduledWetParent, parentOf(scheduled.GetWetGroup()));
+}
+
 TEST_F(AudioSourceTest, AOneShotThatOutlivesItsSourceEndsWithoutIt)
 {
     AudioSource& source = MakeSource("Short");
