@@ -17,7 +17,6 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
-#include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
@@ -47,9 +46,11 @@ struct AudioManagerClassRegistration
     }
 } s_AudioManagerClassRegistration;
 
+AudioManager::ConfigurationChangedMethodLookup s_ConfigurationChangedMethod = nullptr;
+
 void InvokeManagedConfigurationChanged(bool deviceWasChanged)
 {
-    ScriptingMethodPtr method = GetCommonScriptingClasses().audioSettingsInvokeOnAudioConfigurationChanged;
+    ScriptingMethodHandle method = s_ConfigurationChangedMethod != nullptr ? s_ConfigurationChangedMethod() : nullptr;
     if (method == nullptr)
         return;
     ScriptingInvocation invocation(method);
@@ -134,6 +135,11 @@ void AudioManager::ForEachListener(Function function)
 void AudioManager::SetConfigurationChangedInvoker(ConfigurationChangedInvoker invoker)
 {
     s_ConfigurationChangedInvoker = invoker != nullptr ? invoker : &InvokeManagedConfigurationChanged;
+}
+
+void AudioManager::SetConfigurationChangedMethodLookup(ConfigurationChangedMethodLookup lookup)
+{
+    s_ConfigurationChangedMethod = lookup;
 }
 
 bool AudioManager::ActiveSettings::operator!=(const ActiveSettings& other) const

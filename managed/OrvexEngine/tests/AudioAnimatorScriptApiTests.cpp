@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/tests/AudioTestSupport.h"
 #include "Runtime/Foundation/Hashing/CRC32.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -25,6 +27,7 @@
 
 namespace
 {
+using audio_test::AudioManagerTest;
 using OrvexEngine::testing::RaisedException;
 using OrvexEngine::testing::ReplacedBinding;
 
@@ -46,6 +49,12 @@ class AudioListenerScript : public zembla::Object
     ZEMBLA_CLASS(AudioListenerScript, zembla::Object)
 public:
     static void OnChanged(bool deviceWasChanged) { s_Heard.push_back(deviceWasChanged ? "device" : "settings"); }
+    // Answers every change with a new configuration, which is a change again.
+    static void Reconfigure(bool deviceWasChanged)
+    {
+        OnChanged(deviceWasChanged);
+        GetAudioManager().RestartAudioKit();
+    }
     static void OnPosition(int32_t position) { s_Heard.push_back("position:" + std::to_string(position)); }
     static void OnRead(zembla::Ref<zembla::Array<float>> data)
     {
@@ -57,6 +66,7 @@ void ZemblaDescribe(zembla::ClassBuilder<AudioListenerScript>& c)
 {
     c.Name("AudioScripts", "AudioListenerScript").Image("AudioScripts");
     c.Method<&AudioListenerScript::OnChanged>("OnChanged", zembla::kMethodAttrPublic);
+    c.Method<&AudioListenerScript::Reconfigure>("Reconfigure", zembla::kMethodAttrPublic);
     c.Method<&AudioListenerScript::OnPosition>("OnPosition", zembla::kMethodAttrPublic);
     c.Method<&AudioListenerScript::OnRead>("OnRead", zembla::kMethodAttrPublic);
 }
@@ -219,6 +229,56 @@ TEST(AudioScriptApi, ConfigurationChangesReachTheHandlerOnlyWhenSet)
     clip->InvokePCMReaderCallback_Internal(zembla::Array<float>::New(4));
     AudioSettings::OnAudioConfigurationChanged = nullptr;
     EXPECT_EQ((std::vector<std::string>{"device", "position:5", "read:4"}), s_Heard);
+}
+
+class AudioConfigurationScriptTest : public AudioManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        AudioManagerTest::SetUp();
+        // The real call into scripts, not the recording one.
+        AudioManager::SetConfigurationChangedInvoker(nullptr);
+        ManualDriver(2);
+        MakeManager();
+        s_Heard.clear();
+    }
+    void TearDown() override
+    {
+        OrvexEngine::AudioSettings::OnAudioConfigurationChanged = nullptr;
+        AudioManagerTest::TearDown();
+    }
+    static void ChangeDevice()
+    {
+        AudioManager::OnDeviceListChanged(GetAudioManager().GetFMODSystem(),
+                                          audiokit::kSystemCallbackDeviceListChanged, nullptr, nullptr);
+    }
+};
+
+TEST_F(AudioConfigurationScriptTest, AScriptHearsADeviceChangeOnceAtTheNextUpdate)
+{
+    OrvexEngine::AudioSettings::OnAudioConfigurationChanged =
+        Handler<OrvexEngine::AudioSettings::AudioConfigurationChangeHandler>("OnChanged");
+    ChangeDevice();
+    EXPECT_TRUE(s_Heard.empty()) << "not from the kit's callback";
+    GetAudioManager().Update();
+    GetAudioManager().Update();
+    EXPECT_EQ((std::vector<std::string>{"device"}), s_Heard);
+}
+
+TEST_F(AudioConfigurationScriptTest, AHandlerThatReconfiguresIsStoppedAtTheThirdLevel)
+{
+    OrvexEngine::AudioSettings::OnAudioConfigurationChanged =
+        Handler<OrvexEngine::AudioSettings::AudioConfigurationChangeHandler>("Reconfigure");
+    ChangeDevice();
+    {
+        LogCapture capture;
+        capture.Expect("It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls "
+                       "have been aborted after two recursions. Use the deviceWasChanged argument to only call "
+                       "AudioSettings.SetConfiguration in response to device changes.");
+        GetAudioManager().Update();
+    }
+    EXPECT_EQ((std::vector<std::string>{"device", "settings"}), s_Heard);
 }
 
 template<class Cache>
