@@ -26,6 +26,7 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Plugins/NativePluginRegistry.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
 
 namespace
@@ -568,6 +569,19 @@ void AudioManager::RestartAudioKit()
     if (AudioScriptBufferManager* buffers = GetAudioScriptBufferManagerPtr())
         buffers->RecreateBuffers();
     dynamic_array<Object*> objects(kMemTempAlloc);
+    // The clips' sounds went with the stopped kit; reading a clip again from
+    // its file makes its sound anew. A clip made at run time has no file to
+    // be read from.
+    FindObjectsOfClassID(AudioClip::kClassID, objects, false);
+    PersistentManager* persistent = GetPersistentManagerPtr();
+    for (Object* object : objects)
+    {
+        AudioClip& clip = *static_cast<AudioClip*>(object);
+        clip.GetModifiedNode().RemoveFromList();
+        if (persistent != nullptr && clip.IsPersistent())
+            persistent->ReloadFromDisk(clip);
+    }
+    objects.clear();
     FindObjectsOfClassID(AudioSource::kClassID, objects, false);
     for (Object* source : objects)
         source->AwakeAfterLoad(0);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -27,7 +29,11 @@
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectTransferBytes.h"
 #include "Testing/OldLayoutRead.h"
+#include "Testing/SerializedFileWriter.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Files/AsyncRead/AsyncReadManager.h"
+#include "Runtime/Files/FileSystem/FileSystem.h"
 
 namespace
 {
@@ -405,6 +411,89 @@ TEST_F(AudioSourceTest, ARestartOfTheKitReleasesTheGroupsAndTheSourcePlaysAgain)
     source.Play();
     const std::vector<float> out = UpdateAndMix(256);
     EXPECT_EQ(0u, FirstNonZeroFrame(out, 2));
+}
+
+// The file system, read manager and persistent manager a test of stored
+// objects needs, when the program has none.
+class ScopedPersistentManager
+{
+public:
+    ScopedPersistentManager() : m_Made(GetPersistentManagerPtr() == nullptr)
+    {
+        if (!m_Made)
+            return;
+        CreateFileSystem();
+        CreateAsyncReadManager();
+        CreatePersistentManager();
+    }
+    ~ScopedPersistentManager()
+    {
+        if (!m_Made)
+            return;
+        DestroyPersistentManager();
+        DestroyFileSystem();
+    }
+    ScopedPersistentManager(const ScopedPersistentManager&) = delete;
+    ScopedPersistentManager& operator=(const ScopedPersistentManager&) = delete;
+
+private:
+    bool m_Made;
+};
+
+TEST_F(AudioSourceTest, AStoredClipIsReadAgainAtARestartOfTheKitAndPlaysFromItsFirstFrame)
+{
+    ScopedPersistentManager persistent;
+    // A ramp clip stored in an asset file of its own, then loaded from it.
+    AudioClip& original = MakeClip(4800, 0, 0, true);
+    SerializedFileDescription description;
+    description.withTypeTrees = false;
+    description.types.push_back(SerializedFileDescription::Type{AudioClip::kClassID});
+    SerializedFileDescription::Object record;
+    record.pathID = 1;
+    record.typeID = AudioClip::kClassID;
+    record.classID = AudioClip::kClassID;
+    record.bytes = WriteObjectTransfer(original);
+    description.objects.push_back(record);
+    const std::string path = testing::TempDir() + std::to_string(getpid()) + "_stored_clip.assets";
+    m_BankPaths.push_back(path);
+    ASSERT_TRUE(WriteBytesToPath(path, WriteSerializedFile(description)));
+    const int32_t clipID = GetPersistentManager().InstanceIDFromPathAndLocalID(path.c_str(), 1);
+    auto* stored = dynamic_cast<AudioClip*>(DereferenceInstanceID(clipID));
+    ASSERT_NE(nullptr, stored);
+    ASSERT_TRUE(stored->IsPersistent());
+
+    // The stored clip's bank opens in the background: the first block that
+    // sounds is the one to compare.
+    const auto playAndHear = [&](AudioSource& source) {
+        source.Play();
+        std::vector<float> out;
+        for (int i = 0; i < 200; ++i)
+        {
+            out = UpdateAndMix(256);
+            if (FirstNonZeroFrame(out, 2) != SIZE_MAX)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return out;
+    };
+    AudioSource& source = MakeSource();
+    source.SetAudioClip(stored);
+    const std::vector<float> before = playAndHear(source);
+    ASSERT_EQ(1u, FirstNonZeroFrame(before, 2)) << "the ramp starts at zero";
+    // Changed since it was read; the file still holds the old value.
+    stored->m_Length = 99.0f;
+    GetAudioManager().RestartAudioKit();
+    EXPECT_EQ(stored, DereferenceInstanceID(clipID)) << "read again in place";
+    EXPECT_FLOAT_EQ(0.1f, stored->m_Length);
+    EXPECT_FALSE(stored->GetSoundHandle().IsNull()) << "its sound made anew by the read, not by the next play";
+    const std::vector<float> after = playAndHear(source);
+    // The ramp from its start, as before the restart.
+    EXPECT_EQ(1u, FirstNonZeroFrame(after, 2));
+    for (size_t i = 0; i < 64; ++i)
+        EXPECT_EQ(before[i], after[i]) << i;
+    source.Stop(true);
+    UpdateAndMix(256);
+    DestroyObjectImmediate(stored, 0);
 }
 
 TEST_F(AudioSourceTest, UpdatingTheSourceGroupsPlacesThoseOfPlayingSourcesOnly)
