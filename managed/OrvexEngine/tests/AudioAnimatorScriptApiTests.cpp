@@ -2,20 +2,28 @@
 // event records, and the audio and animation module caches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Audio/tests/AudioTestSupport.h"
 #include "Runtime/Foundation/Hashing/CRC32.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Testing/Fsb5Writer.h"
 #include "Testing/LogCapture.h"
 #include "artifacts/generated/common/runtime/ModuleScriptingClasses.h"
 #include "managed/OrvexEngine/AnimationEvent.h"
@@ -197,6 +205,25 @@ TEST(AudioScriptApi, DelayedPlayWarnsAndPitchRefusesInfinity)
     }
     EXPECT_EQ(1.25f, native.GetPitch());
     {
+        LogCapture capture;
+        capture.Expect("Attempt to set pitch to NaN value from script ignored!");
+        source->set_pitch(std::numeric_limits<float>::quiet_NaN());
+        ASSERT_EQ(1u, capture.Messages().size());
+        EXPECT_EQ("Attempt to set pitch to NaN value from script ignored!", capture.Messages()[0].message);
+    }
+    EXPECT_EQ(1.25f, native.GetPitch());
+    {
+        // A clip destroyed under its script object: the one-shot is dropped quietly.
+        auto* clip = static_cast<::AudioClip*>(ProduceObject(::AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        zembla::Ref<OrvexEngine::AudioClip> destroyed(Wrap<OrvexEngine::AudioClip>(*clip));
+        DestroyObjectImmediate(clip, 0);
+        LogCapture capture;
+        source->PlayOneShot(destroyed);
+        EXPECT_TRUE(capture.Messages().empty());
+        EXPECT_EQ(0, native.GetOneShotCount());
+        EXPECT_FALSE(native.IsPlaying());
+    }
+    {
         ReplacedBinding<OrvexEngine::AudioSource_INTERNAL_Play> recorder(
             "OrvexEngine.AudioSource::Play", [](OrvexEngine::AudioSource*, uint64_t delay) { g_Delay = delay; });
         source->Play(uint64_t(44100));
@@ -231,7 +258,7 @@ TEST(AudioScriptApi, ConfigurationChangesReachTheHandlerOnlyWhenSet)
     EXPECT_EQ((std::vector<std::string>{"device", "position:5", "read:4"}), s_Heard);
 }
 
-class AudioConfigurationScriptTest : public AudioManagerTest
+class ManualKitScriptTest : public AudioManagerTest
 {
 protected:
     void SetUp() override
@@ -255,7 +282,7 @@ protected:
     }
 };
 
-TEST_F(AudioConfigurationScriptTest, AScriptHearsADeviceChangeOnceAtTheNextUpdate)
+TEST_F(ManualKitScriptTest, AScriptHearsADeviceChangeOnceAtTheNextUpdate)
 {
     OrvexEngine::AudioSettings::OnAudioConfigurationChanged =
         Handler<OrvexEngine::AudioSettings::AudioConfigurationChangeHandler>("OnChanged");
@@ -266,7 +293,7 @@ TEST_F(AudioConfigurationScriptTest, AScriptHearsADeviceChangeOnceAtTheNextUpdat
     EXPECT_EQ((std::vector<std::string>{"device"}), s_Heard);
 }
 
-TEST_F(AudioConfigurationScriptTest, AHandlerThatReconfiguresIsStoppedAtTheThirdLevel)
+TEST_F(ManualKitScriptTest, AHandlerThatReconfiguresIsStoppedAtTheThirdLevel)
 {
     OrvexEngine::AudioSettings::OnAudioConfigurationChanged =
         Handler<OrvexEngine::AudioSettings::AudioConfigurationChangeHandler>("Reconfigure");
@@ -279,6 +306,51 @@ TEST_F(AudioConfigurationScriptTest, AHandlerThatReconfiguresIsStoppedAtTheThird
         GetAudioManager().Update();
     }
     EXPECT_EQ((std::vector<std::string>{"device", "settings"}), s_Heard);
+}
+
+TEST_F(ManualKitScriptTest, PlayWithASampleDelayWarnsOnceAndSoundsASecondLater)
+{
+    // A constant tone of one second at the output's rate, read by the kit itself.
+    Fsb5BankSpec bank;
+    Fsb5SampleSpec tone;
+    tone.name = "tone";
+    tone.frequency = 48000;
+    tone.pcm.assign(48000, 0.5f);
+    bank.samples.push_back(tone);
+    const std::vector<uint8_t> bytes = WriteFsb5Bank(bank);
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_script_play_tone.fsb";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    GetAudioManager().GetFMODSystem()->setFileSystem(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1);
+    auto* clip = static_cast<::AudioClip*>(ProduceObject(::AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    clip->m_Resource.m_Source = path.c_str();
+    clip->m_Resource.m_Offset = 0;
+    clip->m_Resource.m_Size = bytes.size();
+    clip->m_Channels = 1;
+    clip->m_Frequency = 48000;
+    clip->m_Length = 1.0f;
+    clip->AwakeAfterLoad(0);
+    GameObject& object = CreateGameObjectWithHideFlags("Speaker", false, 0, "Transform", "AudioSource", nullptr);
+    auto& native = *static_cast<::AudioSource*>(object.FindComponentDerivedFrom(::AudioSource::kClassID));
+    native.SetPlayOnAwake(false);
+    object.Activate();
+    native.SetAudioClip(clip);
+    {
+        LogCapture capture;
+        capture.Expect("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!");
+        Wrap<OrvexEngine::AudioSource>(native)->Play(uint64_t(44100));
+        GetAudioManager().Update();
+        GetSoundManager()->Update();
+    }
+    std::vector<float> out(60000 * 2);
+    GetAudioManager().GetFMODSystem()->advance(60000, out.data());
+    const auto first = std::find_if(out.begin(), out.end(), [](float value) { return value != 0.0f; });
+    ASSERT_NE(out.end(), first);
+    EXPECT_EQ(48000, (first - out.begin()) / 2);
+    native.Stop(true);
+    DestroyObjectImmediate(&object, 0);
+    DestroyObjectImmediate(clip, 0);
+    std::remove(path.c_str());
 }
 
 template<class Cache>
