@@ -5,12 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -23,7 +20,6 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
-#include "Testing/Fsb5Writer.h"
 #include "Testing/LogCapture.h"
 #include "artifacts/generated/common/runtime/ModuleScriptingClasses.h"
 #include "managed/OrvexEngine/AnimationEvent.h"
@@ -311,21 +307,10 @@ TEST_F(ManualKitScriptTest, AHandlerThatReconfiguresIsStoppedAtTheThirdLevel)
 TEST_F(ManualKitScriptTest, PlayWithASampleDelayWarnsOnceAndSoundsASecondLater)
 {
     // A constant tone of one second at the output's rate, read by the kit itself.
-    Fsb5BankSpec bank;
-    Fsb5SampleSpec tone;
-    tone.name = "tone";
-    tone.frequency = 48000;
-    tone.pcm.assign(48000, 0.5f);
-    bank.samples.push_back(tone);
-    const std::vector<uint8_t> bytes = WriteFsb5Bank(bank);
-    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_script_play_tone.fsb";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const StreamedResource tone = audio_test::WriteToneBank("script_play_tone.fsb", 48000);
     GetAudioManager().GetFMODSystem()->setFileSystem(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1);
     auto* clip = static_cast<::AudioClip*>(ProduceObject(::AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-    clip->m_Resource.m_Source = path.c_str();
-    clip->m_Resource.m_Offset = 0;
-    clip->m_Resource.m_Size = bytes.size();
+    clip->m_Resource = tone;
     clip->m_Channels = 1;
     clip->m_Frequency = 48000;
     clip->m_Length = 1.0f;
@@ -350,7 +335,7 @@ TEST_F(ManualKitScriptTest, PlayWithASampleDelayWarnsOnceAndSoundsASecondLater)
     native.Stop(true);
     DestroyObjectImmediate(&object, 0);
     DestroyObjectImmediate(clip, 0);
-    std::remove(path.c_str());
+    std::remove(tone.m_Source.c_str());
 }
 
 template<class Cache>
