@@ -124,6 +124,18 @@ def hostile(folder):
         "name_unterminated.fsb": (header(1, word(), struct.pack("<I", 4) + b"abcd", pcm), 0),
         "good.fsb": (header(1, word(), names, pcm), 0),
     }
+    # A length of 0x3FFFFFFF frames in eight channels over 32 data bytes, for
+    # each codec: the PCM data cannot hold it; MPEG in more than two channels
+    # is refused outside stream mode, in two it yields what its data decodes
+    # to (nothing); Vorbis names a setup no bank registered.
+    forged = word(channels=3, frames=0x3FFFFFFF)
+    for codec in (1, 2, 5, 7):
+        cases[f"forged_length_{codec}.fsb"] = (header(1, forged, b"", pcm, codec=codec), 25)
+    cases["forged_length_11.fsb"] = (header(1, forged, b"", pcm, codec=11), 77)
+    cases["forged_length_11_stereo.fsb"] = (header(1, word(channels=1, frames=0x3FFFFFFF), b"", pcm, codec=11), 0)
+    vorbis = struct.pack("<II", 11 << 25 | 4 << 1, 0x5EED5EED)
+    cases["forged_length_15.fsb"] = (header(1, word(channels=3, frames=0x3FFFFFFF, chunks=True) + vorbis, b"", pcm,
+                                            codec=15), 25)
     manifest = {}
     for name, (data, result) in cases.items():
         with open(os.path.join(folder, name), "wb") as f:

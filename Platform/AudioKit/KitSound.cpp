@@ -163,8 +163,10 @@ Result DecodeCodecSample(CodecState& state, const CodecDescription& codec, int i
         if (Result result = codec.setposition(&state, index, 0, kTimeUnitPCM))
             return result;
     }
+    // The stated length is only an upper bound: the memory grows with what
+    // the codec delivers, so a length the data cannot back costs nothing.
     const size_t total = static_cast<size_t>(format.lengthpcm) * static_cast<size_t>(channels);
-    sound.pcm.assign(total, 0.0f);
+    sound.pcm.clear();
     std::vector<uint8_t> chunk(static_cast<size_t>(bytes) * static_cast<size_t>(channels) * 4096);
     size_t done = 0;
     while (done < total)
@@ -175,11 +177,19 @@ Result DecodeCodecSample(CodecState& state, const CodecDescription& codec, int i
         if (result != kOk && result != kErrFileEof)
             return result;
         const size_t samples = std::min(static_cast<size_t>(got / static_cast<unsigned int>(bytes)), total - done);
+        sound.pcm.resize(done + samples);
         ConvertToFloat(chunk.data(), format.format, samples, sound.pcm.data() + done);
         done += samples;
         if (got == 0 || result == kErrFileEof)
             break;
     }
+    // Whole frames only; the sound is as long as what was decoded.
+    sound.pcm.resize(done / static_cast<size_t>(channels) * static_cast<size_t>(channels));
+    sound.lengthFrames = static_cast<unsigned int>(done / static_cast<size_t>(channels));
+    if (sound.loopEnd >= sound.lengthFrames)
+        sound.loopEnd = sound.lengthFrames > 0 ? sound.lengthFrames - 1 : 0;
+    if (sound.loopStart > sound.loopEnd)
+        sound.loopStart = 0;
     sound.format = kFormatPCMFloat;
     return kOk;
 }

@@ -52,7 +52,7 @@ const char* const kErrorTexts[] = {
     "Error creating hardware sound buffer.",                              // 7
     "Error while setting up the hardware DSP unit.",                      // 8
     "The hardware buffer could not be locked.",                           // 9
-    "The voice of this channel was taken by a more important sound.",     // 10
+    "Error trying to allocate a channel. ",                               // 10
     "Error in the channel group.",                                        // 11
     "A sound played on a channel that is already in use.",                // 12
     "DSP connection error.",                                              // 13
@@ -75,10 +75,10 @@ const char* const kErrorTexts[] = {
     "Error accessing the HTTP connection.",                               // 30
     "The HTTP resource is forbidden.",                                    // 31
     "The HTTP request timed out.",                                        // 32
-    "An invalid object handle was used.",                                 // 33
+    "A handle or value passed was out of its valid range.",               // 33
     "An error occured that wasn't supposed to. Contact support.",         // 34
     "A call was made on an object that is not initialized.",              // 35
-    "An invalid object handle was used.",                                 // 36
+    "An invalid object handle was used. ",                                // 36
     "An invalid parameter was passed to this function.",                  // 37
     "An invalid seek position was passed to this function.",              // 38
     "An invalid speaker was passed to this function.",                    // 39
@@ -112,6 +112,8 @@ const char* ErrorText(Result result)
         return kErrorTexts[result];
     switch (result)
     {
+    case kErrNotReadyConnection:
+        return "Operation could not be performed because specified sound/DSP connection is not ready. ";
     case kErrOutputInit:
         return "Error initializing the output device.";
     case kErrTooManyChannels:

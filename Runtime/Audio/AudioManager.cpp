@@ -17,7 +17,6 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
-#include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
@@ -27,6 +26,7 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Plugins/NativePluginRegistry.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
 
 namespace
@@ -47,9 +47,11 @@ struct AudioManagerClassRegistration
     }
 } s_AudioManagerClassRegistration;
 
+AudioManager::ConfigurationChangedMethodLookup s_ConfigurationChangedMethod = nullptr;
+
 void InvokeManagedConfigurationChanged(bool deviceWasChanged)
 {
-    ScriptingMethodPtr method = GetCommonScriptingClasses().audioSettingsInvokeOnAudioConfigurationChanged;
+    ScriptingMethodHandle method = s_ConfigurationChangedMethod != nullptr ? s_ConfigurationChangedMethod() : nullptr;
     if (method == nullptr)
         return;
     ScriptingInvocation invocation(method);
@@ -134,6 +136,11 @@ void AudioManager::ForEachListener(Function function)
 void AudioManager::SetConfigurationChangedInvoker(ConfigurationChangedInvoker invoker)
 {
     s_ConfigurationChangedInvoker = invoker != nullptr ? invoker : &InvokeManagedConfigurationChanged;
+}
+
+void AudioManager::SetConfigurationChangedMethodLookup(ConfigurationChangedMethodLookup lookup)
+{
+    s_ConfigurationChangedMethod = lookup;
 }
 
 bool AudioManager::ActiveSettings::operator!=(const ActiveSettings& other) const
@@ -562,6 +569,19 @@ void AudioManager::RestartAudioKit()
     if (AudioScriptBufferManager* buffers = GetAudioScriptBufferManagerPtr())
         buffers->RecreateBuffers();
     dynamic_array<Object*> objects(kMemTempAlloc);
+    // The clips' sounds went with the stopped kit; reading a clip again from
+    // its file makes its sound anew. A clip made at run time has no file to
+    // be read from.
+    FindObjectsOfClassID(AudioClip::kClassID, objects, false);
+    PersistentManager* persistent = GetPersistentManagerPtr();
+    for (Object* object : objects)
+    {
+        AudioClip& clip = *static_cast<AudioClip*>(object);
+        clip.GetModifiedNode().RemoveFromList();
+        if (persistent != nullptr && clip.IsPersistent())
+            persistent->ReloadFromDisk(clip);
+    }
+    objects.clear();
     FindObjectsOfClassID(AudioSource::kClassID, objects, false);
     for (Object* source : objects)
         source->AwakeAfterLoad(0);
@@ -656,6 +676,11 @@ void AudioManager::AddPlayingSource(AudioSourceNode& source)
 {
     if (!source.node.IsInList())
         m_PlayingSources.push_back(source.node);
+}
+
+void AudioManager::UpdateSourceGroups()
+{
+    ForEachPlayingSource([](AudioSource& source) { source.ReparentGroups(); });
 }
 
 void AudioManager::RemoveSource(AudioSourceNode& source) { source.node.RemoveFromList(); }

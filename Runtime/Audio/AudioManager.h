@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/GameManager.h"
 #include "Runtime/Objects/Utility/IntrusiveList.h"
 
@@ -95,6 +96,9 @@ public:
     uint64_t GetPausedTicks() const { return m_PausedTicks; }
 
     void AddPlayingSource(AudioSourceNode& source);
+    // Every playing source places its dry and wet groups again; scheduled
+    // sources are left as they are.
+    void UpdateSourceGroups();
     void RemoveSource(AudioSourceNode& source);
     void RemoveScheduledSource(AudioSourceNode& source);
     void ScheduleSource(AudioSourceNode& source, double time);
@@ -143,6 +147,11 @@ public:
     // AudioSettings.InvokeOnAudioConfigurationChanged); a host may replace it.
     typedef void (*ConfigurationChangedInvoker)(bool deviceWasChanged);
     static void SetConfigurationChangedInvoker(ConfigurationChangedInvoker invoker);
+    // Where the default invoker finds that managed method: the audio
+    // module's class cache, which lives with the audio bindings above this
+    // library; until they install it, scripts are not told.
+    typedef ScriptingMethodHandle (*ConfigurationChangedMethodLookup)();
+    static void SetConfigurationChangedMethodLookup(ConfigurationChangedMethodLookup lookup);
 
     // Serialized settings.
     float m_Volume;

@@ -46,6 +46,13 @@ void GUI::set_skin(Ref<GUISkin> value)
     if (!OrvexEngine::Object::op_Implicit(value.Get()))
         value = GUIUtility::GetDefaultSkin();
     s_Skin = value;
+    // Without a built-in skin (the binding reported it) only styles given
+    // explicitly can draw; no skin stays current.
+    if (value.IsNull())
+    {
+        GUISkin::current = nullptr;
+        return;
+    }
     value->MakeCurrent();
 }
 

@@ -93,9 +93,10 @@ void GUIClip::Pop()
 
 void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t layoutType)
 {
-    // The default skin joins in here once the built-in skin exists.
     s_SkinMode = skinMode;
     s_PassInstanceID = instanceID;
+    // A skin one behaviour set must not carry over into the next one's pass.
+    GUI::set_skin(nullptr);
     if (layoutType != 0)
     {
         GUILayoutUtility::SelectState(instanceID, false);

@@ -7,6 +7,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "Platform/Zembla/ClassBuilder.h"
 
 #include "Classes/HeadlessPlayer.h"
 #include "Runtime/Files/BuiltinResources/BuiltinResourceManager.h"
@@ -34,9 +37,69 @@
 #include "Runtime/Player/PlayerStartup.h"
 #include "Tools/SampleData/SampleData.h"
 #include "scripts/Sample/SampleSprites.h"
+#include "Runtime/IMGUI/EventType.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/GUI/GUIEvent.h"
+#include "managed/OrvexEngine/GUI.h"
+#include "managed/OrvexEngine/GUIContent.h"
 #include "managed/OrvexEngine/GUISkin.h"
+#include "managed/OrvexEngine/GUIStyle.h"
 #include "managed/OrvexEngine/GUIUtility.h"
 #include "managed/OrvexEngine/TextMesh.h"
+
+namespace player_test
+{
+// Each GUI pass: notes the skin it starts with, uses the controls that look
+// their part styles up in the current skin, and, when told to, sets a skin
+// of its own that must not reach the next behaviour's pass.
+class SkinProbe : public OrvexEngine::MonoBehaviour
+{
+    ZEMBLA_CLASS(SkinProbe, OrvexEngine::MonoBehaviour)
+public:
+    void OnGUI()
+    {
+        using namespace OrvexEngine;
+        zembla::Ref<GUISkin> skin = GUI::get_skin();
+        Seen().push_back({skin.Get(), GUIStyle::op_Implicit(zembla::String::FromUtf8("button")).Get(),
+                          skin.IsNull() ? nullptr : skin->get_buttonStyle().Get()});
+        GUI::HorizontalScrollbar(Rect(0, 0, 100, 15), 10, 20, 0, 100, skin->get_horizontalScrollbarStyle());
+        GUI::VerticalScrollbar(Rect(0, 20, 15, 100), 10, 20, 0, 100, skin->get_verticalScrollbarStyle());
+        GUI::BeginScrollView(Rect(20, 20, 100, 100), Vector2(0, 0), Rect(0, 0, 300, 300), true, true,
+                             skin->get_horizontalScrollbarStyle(), skin->get_verticalScrollbarStyle(),
+                             skin->get_scrollViewStyle());
+        GUI::EndScrollView(true);
+        zembla::Ref<GUIContent> text = zembla::New<GUIContent>(zembla::String::FromUtf8("abc"));
+        const int32_t id = GUIUtility::GetControlID(0, OrvexEngine::kFocusKeyboard);
+        skin->get_skinStyle05()->DrawCursor(Rect(0, 130, 100, 20), text, id, 1);
+        skin->get_skinStyle05()->DrawWithTextSelection(Rect(0, 150, 100, 20), text, id, 0, 2);
+        if (setsOwnSkin)
+            GUI::set_skin(zembla::Ref<GUISkin>::FromObject(
+                ScriptableObject::CreateInstanceFromType(zembla::Ref<zembla::Object>(TypeOf<GUISkin>())).AsObject()));
+    }
+
+    struct Pass
+    {
+        zembla::Object* skin;
+        zembla::Object* styleByName;
+        zembla::Object* skinButton;
+    };
+    static std::vector<Pass>& Seen()
+    {
+        static std::vector<Pass> s_Seen;
+        return s_Seen;
+    }
+    bool setsOwnSkin;
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<SkinProbe>& c)
+{
+    c.Name("", "PlayerTestSkinProbe").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&SkinProbe::OnGUI>("OnGUI", zembla::kMethodAttrPublic);
+}
+ZEMBLA_REGISTER(SkinProbe);
+} // namespace player_test
 
 namespace
 {
@@ -137,6 +200,37 @@ void CheckDefaultSkin()
         EXPECT_EQ(style.Get(), skin->FindStyle(zembla::String::FromUtf8(OrvexEngine::GUISkin::SlotName(i))).Get());
         EXPECT_EQ(OrvexEngine::GUISkin::SlotName(i), style->get_name()->ToUtf8());
     }
+}
+
+// Every behaviour's GUI pass begins with the built-in skin current, also
+// after an earlier behaviour set another one.
+void CheckGUIPassesBeginWithTheDefaultSkin()
+{
+    using player_test::SkinProbe;
+    GameObject& gameObject = CreateGameObject("GUI probes", "Transform", nullptr);
+    for (bool setsOwnSkin : {true, false})
+    {
+        auto* behaviour = static_cast<::MonoBehaviour*>(
+            ProduceObject(::MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        behaviour->Reset();
+        gameObject.AttachComponent(*behaviour);
+        behaviour->SetScriptFromClass(zembla::ClassOf<SkinProbe>(), nullptr);
+        behaviour->AwakeAfterLoad(4);
+        reinterpret_cast<SkinProbe*>(behaviour->GetInstance())->setsOwnSkin = setsOwnSkin;
+    }
+    SkinProbe::Seen().clear();
+    GUIEvent event(0);
+    event.m_Type = kEventRepaint;
+    GetGUIManagerPtr()->DoGUIEvent(event, false);
+    zembla::Ref<OrvexEngine::GUISkin> skin = OrvexEngine::GUIUtility::GetDefaultSkin();
+    // A layout pass and a repaint pass for each of the two.
+    ASSERT_EQ(4u, SkinProbe::Seen().size());
+    for (const SkinProbe::Pass& pass : SkinProbe::Seen())
+    {
+        EXPECT_EQ(static_cast<zembla::Object*>(skin.Get()), pass.skin);
+        EXPECT_EQ(pass.skinButton, pass.styleByName);
+    }
+    DestroyObjectImmediate(&gameObject, 0);
 }
 
 void CheckPreloadData(const char* path)
@@ -248,6 +342,7 @@ TEST(PlayerOnSampleData, StartsRunsTenFramesOnWhatTheDataHoldsAndShutsDown)
         CheckKitSprites();
         CheckBuiltinFont();
         CheckDefaultSkin();
+        CheckGUIPassesBeginWithTheDefaultSkin();
         // The realtime GI module started with the engine: its manager is
         // published and the player loop runs its frame.
         EXPECT_NE(GetIEnlighten(), nullptr);

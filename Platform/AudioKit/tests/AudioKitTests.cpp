@@ -354,6 +354,23 @@ TEST(KitErrors, TextsForQuotedCodesAndUnknownAbove95)
     EXPECT_STRNE(ErrorText(95), "Unknown error.");
 }
 
+TEST(KitErrors, EveryResultTheKitReturnsNamesItsCause)
+{
+    // The results the kit's own calls and its decoders give back.
+    const Result returned[] = {2,  10, 17, 18, 19, 20, 22, 23, 25, 33, 36,
+                               37, 38, 43, 44, 46, 54, 60, 77, 80, 95};
+    const std::string generic = ErrorText(47);
+    for (Result result : returned)
+    {
+        SCOPED_TRACE(result);
+        EXPECT_NE(generic, ErrorText(result));
+        EXPECT_STRNE("Unknown error.", ErrorText(result));
+    }
+    // Distinct causes read differently.
+    EXPECT_STRNE(ErrorText(33), ErrorText(36));
+    EXPECT_STRNE(ErrorText(10), ErrorText(46));
+}
+
 TEST(KitSwitches, FaultsAreCountedAndConsumed)
 {
     ResetTestSwitches();

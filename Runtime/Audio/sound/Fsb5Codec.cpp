@@ -306,6 +306,16 @@ Result ParseChunks(ParsedBank& parsed, size_t headersEnd, size_t& cursor, Sample
     return audiokit::kOk;
 }
 
+// The bytes that hold a sample's stated frames when the data is read as it
+// is (PCM and blocks of ADPCM); 0 for codecs whose data size says nothing of
+// their length.
+uint64_t StoredBytesOfFrames(uint32_t codec, uint64_t frames, uint64_t channels)
+{
+    if (codec == kCodecImaAdpcm)
+        return (frames + kFramesPerAdpcmBlock - 1) / kFramesPerAdpcmBlock * kAdpcmBlockBytes * channels;
+    return frames * static_cast<uint64_t>(BitsOfCodec(codec) / 8) * channels;
+}
+
 Result Parse(audiokit::CodecState* codec, OpenBank& bank, uint32_t mode, ParsedBank& parsed)
 {
     const BankHeader& h = bank.header;
@@ -349,6 +359,10 @@ Result Parse(audiokit::CodecState* codec, OpenBank& bank, uint32_t mode, ParsedB
         SampleInfo& info = parsed.samples[i];
         info.dataEnd = i + 1 < count ? parsed.samples[i + 1].dataOffset : h.dataSize;
         if (info.dataOffset > h.dataSize || info.dataEnd > h.dataSize || info.dataEnd < info.dataOffset)
+            return audiokit::kErrFormat;
+        // A length the data cannot hold would have the whole stated length
+        // allocated when the sample is decoded at open.
+        if (StoredBytesOfFrames(h.codec, info.lengthFrames, info.channels) > info.dataEnd - info.dataOffset)
             return audiokit::kErrFormat;
         parsed.channels = std::max(parsed.channels, info.channels);
         if (h.codec == kCodecMpeg && info.channels > 2 && (mode & kModeStream) == 0)

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -27,35 +29,17 @@
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectTransferBytes.h"
 #include "Testing/OldLayoutRead.h"
+#include "Testing/SerializedFileWriter.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Files/AsyncRead/AsyncReadManager.h"
+#include "Runtime/Files/FileSystem/FileSystem.h"
 
 namespace
 {
 using audio_test::AudioManagerTest;
+using audio_test::WriteToneBank;
 
-// A bank of one mono sample at 48 kHz, `frames` long: constant 0.5, or a
-// ramp from 0 to 0.5.
-StreamedResource WriteToneBank(const std::string& name, int frames, bool ramp = false)
-{
-    Fsb5BankSpec spec;
-    Fsb5SampleSpec sample;
-    sample.name = "tone";
-    sample.frequency = 48000;
-    for (int i = 0; i < frames; ++i)
-        sample.pcm.push_back(ramp ? 0.5f * static_cast<float>(i) / static_cast<float>(frames) : 0.5f);
-    spec.samples.push_back(sample);
-    const std::vector<uint8_t> bytes = WriteFsb5Bank(spec);
-    // Named by the process too: ctest runs this program's tests side by side,
-    // and each writes its banks under the same names.
-    const std::string path = testing::TempDir() + std::to_string(getpid()) + "_" + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
-    StreamedResource resource;
-    resource.m_Source = path.c_str();
-    resource.m_Offset = 0;
-    resource.m_Size = bytes.size();
-    return resource;
-}
 
 size_t FirstNonZeroFrame(const std::vector<float>& samples, int channels)
 {
@@ -405,6 +389,127 @@ TEST_F(AudioSourceTest, ARestartOfTheKitReleasesTheGroupsAndTheSourcePlaysAgain)
     source.Play();
     const std::vector<float> out = UpdateAndMix(256);
     EXPECT_EQ(0u, FirstNonZeroFrame(out, 2));
+}
+
+// The file system, read manager and persistent manager a test of stored
+// objects needs, when the program has none.
+class ScopedPersistentManager
+{
+public:
+    ScopedPersistentManager() : m_Made(GetPersistentManagerPtr() == nullptr)
+    {
+        if (!m_Made)
+            return;
+        CreateFileSystem();
+        CreateAsyncReadManager();
+        CreatePersistentManager();
+    }
+    ~ScopedPersistentManager()
+    {
+        if (!m_Made)
+            return;
+        DestroyPersistentManager();
+        DestroyFileSystem();
+    }
+    ScopedPersistentManager(const ScopedPersistentManager&) = delete;
+    ScopedPersistentManager& operator=(const ScopedPersistentManager&) = delete;
+
+private:
+    bool m_Made;
+};
+
+TEST_F(AudioSourceTest, AStoredClipIsReadAgainAtARestartOfTheKitAndPlaysFromItsFirstFrame)
+{
+    ScopedPersistentManager persistent;
+    // A ramp clip stored in an asset file of its own, then loaded from it.
+    AudioClip& original = MakeClip(4800, 0, 0, true);
+    SerializedFileDescription description;
+    description.withTypeTrees = false;
+    description.types.push_back(SerializedFileDescription::Type{AudioClip::kClassID});
+    SerializedFileDescription::Object record;
+    record.pathID = 1;
+    record.typeID = AudioClip::kClassID;
+    record.classID = AudioClip::kClassID;
+    record.bytes = WriteObjectTransfer(original);
+    description.objects.push_back(record);
+    const std::string path = testing::TempDir() + std::to_string(getpid()) + "_stored_clip.assets";
+    m_BankPaths.push_back(path);
+    ASSERT_TRUE(WriteBytesToPath(path, WriteSerializedFile(description)));
+    const int32_t clipID = GetPersistentManager().InstanceIDFromPathAndLocalID(path.c_str(), 1);
+    auto* stored = dynamic_cast<AudioClip*>(DereferenceInstanceID(clipID));
+    ASSERT_NE(nullptr, stored);
+    ASSERT_TRUE(stored->IsPersistent());
+
+    // The stored clip's bank opens in the background: the first block that
+    // sounds is the one to compare.
+    const auto playAndHear = [&](AudioSource& source) {
+        source.Play();
+        std::vector<float> out;
+        for (int i = 0; i < 200; ++i)
+        {
+            out = UpdateAndMix(256);
+            if (FirstNonZeroFrame(out, 2) != SIZE_MAX)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return out;
+    };
+    AudioSource& source = MakeSource();
+    source.SetAudioClip(stored);
+    const std::vector<float> before = playAndHear(source);
+    ASSERT_EQ(1u, FirstNonZeroFrame(before, 2)) << "the ramp starts at zero";
+    // Changed since it was read; the file still holds the old value.
+    stored->m_Length = 99.0f;
+    GetAudioManager().RestartAudioKit();
+    EXPECT_EQ(stored, DereferenceInstanceID(clipID)) << "read again in place";
+    EXPECT_FLOAT_EQ(0.1f, stored->m_Length);
+    EXPECT_FALSE(stored->GetSoundHandle().IsNull()) << "its sound made anew by the read, not by the next play";
+    const std::vector<float> after = playAndHear(source);
+    // The ramp from its start, as before the restart.
+    EXPECT_EQ(1u, FirstNonZeroFrame(after, 2));
+    for (size_t i = 0; i < 64; ++i)
+        EXPECT_EQ(before[i], after[i]) << i;
+    source.Stop(true);
+    UpdateAndMix(256);
+    DestroyObjectImmediate(stored, 0);
+}
+
+TEST_F(AudioSourceTest, UpdatingTheSourceGroupsPlacesThoseOfPlayingSourcesOnly)
+{
+    const auto parentOf = [](audiokit::ChannelGroup* group) {
+        audiokit::ChannelGroup* parent = nullptr;
+        EXPECT_EQ(audiokit::kOk, group->getParentGroup(&parent));
+        return parent;
+    };
+    AudioManager& manager = GetAudioManager();
+    AudioSource& bypassing = MakeSource("Bypassing");
+    AudioSource& dry = MakeSource("Dry");
+    AudioSource& scheduled = MakeSource("Scheduled");
+    for (AudioSource* source : {&bypassing, &dry, &scheduled})
+    {
+        source->SetAudioClip(&MakeClip());
+        source->Play();
+    }
+    UpdateAndMix(256);
+    scheduled.Play(10.0);
+    // Waiting for its start: registered, its channel held paused.
+    ASSERT_TRUE(scheduled.IsInManagerList());
+    ASSERT_TRUE(scheduled.GetChannel().Get()->m_Paused);
+    ASSERT_NE(nullptr, scheduled.GetDryGroup());
+    audiokit::ChannelGroup* scheduledWetParent = parentOf(scheduled.GetWetGroup());
+    audiokit::ChannelGroup* scheduledDryParent = parentOf(scheduled.GetDryGroup());
+    // Flags changed behind the setters' backs.
+    bypassing.m_BypassEffects = true;
+    dry.m_BypassListenerEffects = true;
+    scheduled.m_BypassEffects = true;
+    scheduled.m_BypassListenerEffects = true;
+
+    manager.UpdateSourceGroups();
+    EXPECT_EQ(manager.GetChannelGroup_FX_UseVolume(), parentOf(bypassing.GetDryGroup()));
+    EXPECT_EQ(dry.GetWetGroup(), parentOf(dry.GetDryGroup()));
+    EXPECT_EQ(manager.GetChannelGroup_NoFX_UseVolume(), parentOf(dry.GetWetGroup()));
+    EXPECT_EQ(scheduledDryParent, parentOf(scheduled.GetDryGroup()));
+    EXPECT_EQ(scheduledWetParent, parentOf(scheduled.GetWetGroup()));
 }
 
 TEST_F(AudioSourceTest, AOneShotThatOutlivesItsSourceEndsWithoutIt)

@@ -1,21 +1,52 @@
 #pragma once
 
 // An audio manager in slot 3 over a kit whose test switches each test sets,
-// with the configuration-changed call recorded instead of reaching scripts.
+// with the configuration-changed call recorded instead of reaching scripts;
+// the tone banks that test clips read.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/Files/AsyncRead/StreamedResource.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Testing/Fsb5Writer.h"
 
 namespace audio_test
 {
+// A bank of one mono sample at 48 kHz, `frames` long: constant 0.5, or a
+// ramp from 0 to 0.5.
+inline StreamedResource WriteToneBank(const std::string& name, int frames, bool ramp = false)
+{
+    Fsb5BankSpec spec;
+    Fsb5SampleSpec sample;
+    sample.name = "tone";
+    sample.frequency = 48000;
+    for (int i = 0; i < frames; ++i)
+        sample.pcm.push_back(ramp ? 0.5f * static_cast<float>(i) / static_cast<float>(frames) : 0.5f);
+    spec.samples.push_back(sample);
+    const std::vector<uint8_t> bytes = WriteFsb5Bank(spec);
+    // Named by the process too: ctest runs this program's tests side by side,
+    // and each writes its banks under the same names.
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+    StreamedResource resource;
+    resource.m_Source = path.c_str();
+    resource.m_Offset = 0;
+    resource.m_Size = bytes.size();
+    return resource;
+}
+
 struct ConfigurationCalls
 {
     static inline std::vector<bool> calls;

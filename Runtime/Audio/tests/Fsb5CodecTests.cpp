@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/AudioKit/KitInternal.h"
@@ -37,6 +40,21 @@ Fsb5SampleSpec MakeSample(const char* name, int frequency, int channels, size_t 
     sample.channels = channels;
     sample.pcm = Sine(frames, channels, 5.0);
     return sample;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The process's peak resident size so far; it grows only when a step needs
+// more than any step before it.
+long PeakResidentKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 // A manual kit with the bank codec registered.
@@ -565,22 +583,60 @@ TEST_F(Fsb5Test, HostileBanksFromTheIndependentWriterFailBeforeAllocating)
         {"sample_offset.fsb", 25, nullptr}, {"chunk_size.fsb", 25, nullptr},
         {"sample_count.fsb", 25, nullptr},  {"name_offset.fsb", 0, ""},
         {"name_unterminated.fsb", 0, "abcd"}, {"good.fsb", 0, "a"},
+        // Lengths of 0x3FFFFFFF frames over 32 data bytes.
+        {"forged_length_1.fsb", 25, nullptr}, {"forged_length_2.fsb", 25, nullptr},
+        {"forged_length_5.fsb", 25, nullptr}, {"forged_length_7.fsb", 25, nullptr},
+        {"forged_length_11.fsb", 77, nullptr}, {"forged_length_11_stereo.fsb", 0, ""},
+        {"forged_length_15.fsb", 25, nullptr},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.file);
         EXPECT_NE(std::string::npos, manifest.find(std::string("\"") + c.file + "\": " + std::to_string(c.result)));
-        std::ifstream in(folder + "/" + c.file, std::ios::binary);
-        const std::vector<uint8_t> bank((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> bank = ReadFile(folder + "/" + c.file);
+        const long peakBefore = PeakResidentKilobytes();
+        const auto start = std::chrono::steady_clock::now();
         audiokit::Sound* sound = nullptr;
         ASSERT_EQ(c.result, Open(bank, &sound));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_LT(PeakResidentKilobytes() - peakBefore, 8 * 1024);
         if (c.name != nullptr)
         {
             char name[64] = {'?'};
             Sub(sound, 0)->getName(name, sizeof(name));
             EXPECT_STREQ(c.name, name);
+            // A compressed sample is as long as what its data decoded to.
+            unsigned int length = 0;
+            ASSERT_EQ(audiokit::kOk, Sub(sound, 0)->getLength(&length, audiokit::kTimeUnitPCM));
+            EXPECT_LE(length, 2304u);
+            sound->release();
         }
     }
+}
+
+TEST_F(Fsb5Test, AForgedLengthOpenedInTheBackgroundFailsAndTheLoaderGoesOn)
+{
+    const std::string folder = testing::TempDir() + "fsb5_hostile_background";
+    std::system(("mkdir -p " + folder).c_str());
+    ASSERT_EQ(0, std::system(("python3 " ORVEX_SOURCE_DIR "/Testing/check_fsb5_golden.py hostile " + folder).c_str()));
+    const auto openInBackground = [&](const std::vector<uint8_t>& bank, audiokit::Result* result) {
+        audiokit::Sound* sound = nullptr;
+        EXPECT_EQ(audiokit::kOk, Open(bank, &sound, audiokit::kModeNonBlocking));
+        audiokit::OpenState state = audiokit::kOpenStateLoading;
+        for (int i = 0; i < 5000 && state == audiokit::kOpenStateLoading; ++i)
+        {
+            *result = sound->getOpenState(&state, nullptr, nullptr);
+            if (state == audiokit::kOpenStateLoading)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        sound->release();
+        return state;
+    };
+    audiokit::Result result = audiokit::kOk;
+    EXPECT_EQ(audiokit::kOpenStateError, openInBackground(ReadFile(folder + "/forged_length_2.fsb"), &result));
+    EXPECT_EQ(25, result);
+    EXPECT_EQ(audiokit::kOpenStateReady, openInBackground(ReadFile(folder + "/good.fsb"), &result));
+    EXPECT_EQ(audiokit::kOk, result);
 }
 
 TEST_F(Fsb5Test, TwoGoldenBanksReadTheSameByTheIndependentReader)

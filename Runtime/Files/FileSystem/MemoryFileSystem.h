@@ -6,41 +6,8 @@
 
 #include "Runtime/Files/FileSystem/FileSystemHandler.h"
 #include "Runtime/Files/FileSystem/MemoryFileData.h"
-#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Memory/LabelledAllocator.h"
 #include "Runtime/Foundation/Threads/Mutex.h"
-
-// Standard-container allocator that takes its memory under one label.
-template <class T, MemoryLabel kLabel>
-struct LabelledAllocator
-{
-    typedef T value_type;
-    LabelledAllocator() noexcept {}
-    template <class U>
-    LabelledAllocator(const LabelledAllocator<U, kLabel>&) noexcept
-    {
-    }
-    template <class U>
-    struct rebind
-    {
-        typedef LabelledAllocator<U, kLabel> other;
-    };
-    T* allocate(size_t count)
-    {
-        return static_cast<T*>(
-            MemoryManagerAllocate(count * sizeof(T), alignof(T), kLabel, kAllocateOptionNone, __FILE__, __LINE__));
-    }
-    void deallocate(T* pointer, size_t) noexcept { MemoryManagerFree(pointer, kLabel); }
-    template <class U>
-    bool operator==(const LabelledAllocator<U, kLabel>&) const noexcept
-    {
-        return true;
-    }
-    template <class U>
-    bool operator!=(const LabelledAllocator<U, kLabel>&) const noexcept
-    {
-        return false;
-    }
-};
 
 enum MemoryFileNodeState : int32_t
 {

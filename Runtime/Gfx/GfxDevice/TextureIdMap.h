@@ -3,10 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <google/dense_hash_map>
-#include <limits>
-#include <new>
 
-#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Memory/LabelledAllocator.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
 
 // Robert Jenkins' 32-bit integer mix.
@@ -23,58 +21,6 @@ struct TextureIDHash
         a = (a ^ 0xb55a4f09u) ^ (a >> 16);
         return a;
     }
-};
-
-// Standard-library allocator over the memory manager under one label.
-template <class T, MemoryLabel kLabel>
-struct LabelledAllocator
-{
-    typedef T value_type;
-    typedef T* pointer;
-    typedef const T* const_pointer;
-    typedef T& reference;
-    typedef const T& const_reference;
-    typedef size_t size_type;
-    typedef ptrdiff_t difference_type;
-    template <class U>
-    struct rebind
-    {
-        typedef LabelledAllocator<U, kLabel> other;
-    };
-
-    LabelledAllocator() = default;
-    template <class U>
-    LabelledAllocator(const LabelledAllocator<U, kLabel>&)
-    {
-    }
-
-    T* allocate(size_t count)
-    {
-        return static_cast<T*>(MemoryManagerAllocate(count * sizeof(T), alignof(T) < 16 ? 16 : alignof(T), kLabel,
-                                                     kAllocateOptionNone, __FILE__, __LINE__));
-    }
-    void deallocate(T* pointer, size_t) { MemoryManagerFree(pointer, kLabel); }
-    // dense_hash_map reallocates its bucket array through this.
-    T* reallocate(T* pointer, size_t count)
-    {
-        return static_cast<T*>(MemoryManagerReallocate(pointer, count * sizeof(T), alignof(T) < 16 ? 16 : alignof(T),
-                                                       kLabel, kAllocateOptionNone, __FILE__, __LINE__));
-    }
-    size_t max_size() const { return std::numeric_limits<size_t>::max() / sizeof(T); }
-    template <class U, class... Args>
-    void construct(U* pointer, Args&&... args)
-    {
-        ::new (static_cast<void*>(pointer)) U(static_cast<Args&&>(args)...);
-    }
-    template <class U>
-    void destroy(U* pointer)
-    {
-        pointer->~U();
-    }
-    T* address(T& value) const { return &value; }
-    const T* address(const T& value) const { return &value; }
-    bool operator==(const LabelledAllocator&) const { return true; }
-    bool operator!=(const LabelledAllocator&) const { return false; }
 };
 
 // From a texture ID to the back end's native texture record. Keys -1 and -2

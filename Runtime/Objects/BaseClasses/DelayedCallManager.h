@@ -4,7 +4,7 @@
 #include <set>
 
 #include "Runtime/Objects/BaseClasses/GameManager.h"
-#include "Runtime/Objects/BaseClasses/LabelledAllocator.h"
+#include "Runtime/Foundation/Memory/LabelledAllocator.h"
 
 // Mode bits of a delayed call: which clock its delay is measured on and which
 // updates may run it.

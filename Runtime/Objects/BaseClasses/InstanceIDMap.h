@@ -7,7 +7,7 @@
 
 #include <sparsehash/dense_hash_map>
 
-#include "Runtime/Objects/BaseClasses/LabelledAllocator.h"
+#include "Runtime/Foundation/Memory/LabelledAllocator.h"
 #include "Runtime/Foundation/Threads/SharedReadGate.h"
 
 class Object;

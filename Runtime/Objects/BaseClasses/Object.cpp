@@ -8,7 +8,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/EventEntryPool.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
-#include "Runtime/Objects/BaseClasses/LabelledAllocator.h"
+#include "Runtime/Foundation/Memory/LabelledAllocator.h"
 #include "Runtime/Objects/BaseClasses/PersistentManagerInterface.h"
 
 // IDs -2 to -10 are never handed out; the first runtime ID is -12.

@@ -7,7 +7,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Objects/BaseClasses/GameManager.h"
-#include "Runtime/Objects/BaseClasses/LabelledAllocator.h"
+#include "Runtime/Foundation/Memory/LabelledAllocator.h"
 
 // One sorting layer; uniqueID 0 is reserved for "Default".
 struct SortingLayerEntry

@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "Runtime/Objects/BaseClasses/LabelledAllocator.h"
+#include "Runtime/Foundation/Memory/LabelledAllocator.h"
 #include "Runtime/Objects/GUI/GUIEvent.h"
 
 // The process-wide queue of pending GUI events, oldest at the front. The

@@ -7,7 +7,7 @@
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
-#include "Runtime/Objects/BaseClasses/LabelledAllocator.h"
+#include "Runtime/Foundation/Memory/LabelledAllocator.h"
 #include "Runtime/Serialize/Transfer/PPtrRemap.h"
 
 class Object;

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "Runtime/Objects/BaseClasses/LabelledAllocator.h"
+#include "Runtime/Foundation/Memory/LabelledAllocator.h"
 
 // An object inside a registered file: the global file index (-1 none) and
 // the object's path ID in that file.

@@ -6,7 +6,7 @@
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
-#include "Runtime/Objects/BaseClasses/LabelledAllocator.h"
+#include "Runtime/Foundation/Memory/LabelledAllocator.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 
 class CacheReaderBase;

@@ -10,7 +10,7 @@
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
-#include "Runtime/Objects/BaseClasses/LabelledAllocator.h"
+#include "Runtime/Foundation/Memory/LabelledAllocator.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
-#include "Runtime/Objects/BaseClasses/LabelledAllocator.h"
+#include "Runtime/Foundation/Memory/LabelledAllocator.h"
 
 namespace UI
 {

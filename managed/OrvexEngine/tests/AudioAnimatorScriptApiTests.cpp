@@ -2,13 +2,19 @@
 // event records, and the audio and animation module caches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Audio/tests/AudioTestSupport.h"
 #include "Runtime/Foundation/Hashing/CRC32.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -25,6 +31,7 @@
 
 namespace
 {
+using audio_test::AudioManagerTest;
 using OrvexEngine::testing::RaisedException;
 using OrvexEngine::testing::ReplacedBinding;
 
@@ -46,6 +53,12 @@ class AudioListenerScript : public zembla::Object
     ZEMBLA_CLASS(AudioListenerScript, zembla::Object)
 public:
     static void OnChanged(bool deviceWasChanged) { s_Heard.push_back(deviceWasChanged ? "device" : "settings"); }
+    // Answers every change with a new configuration, which is a change again.
+    static void Reconfigure(bool deviceWasChanged)
+    {
+        OnChanged(deviceWasChanged);
+        GetAudioManager().RestartAudioKit();
+    }
     static void OnPosition(int32_t position) { s_Heard.push_back("position:" + std::to_string(position)); }
     static void OnRead(zembla::Ref<zembla::Array<float>> data)
     {
@@ -57,6 +70,7 @@ void ZemblaDescribe(zembla::ClassBuilder<AudioListenerScript>& c)
 {
     c.Name("AudioScripts", "AudioListenerScript").Image("AudioScripts");
     c.Method<&AudioListenerScript::OnChanged>("OnChanged", zembla::kMethodAttrPublic);
+    c.Method<&AudioListenerScript::Reconfigure>("Reconfigure", zembla::kMethodAttrPublic);
     c.Method<&AudioListenerScript::OnPosition>("OnPosition", zembla::kMethodAttrPublic);
     c.Method<&AudioListenerScript::OnRead>("OnRead", zembla::kMethodAttrPublic);
 }
@@ -187,6 +201,25 @@ TEST(AudioScriptApi, DelayedPlayWarnsAndPitchRefusesInfinity)
     }
     EXPECT_EQ(1.25f, native.GetPitch());
     {
+        LogCapture capture;
+        capture.Expect("Attempt to set pitch to NaN value from script ignored!");
+        source->set_pitch(std::numeric_limits<float>::quiet_NaN());
+        ASSERT_EQ(1u, capture.Messages().size());
+        EXPECT_EQ("Attempt to set pitch to NaN value from script ignored!", capture.Messages()[0].message);
+    }
+    EXPECT_EQ(1.25f, native.GetPitch());
+    {
+        // A clip destroyed under its script object: the one-shot is dropped quietly.
+        auto* clip = static_cast<::AudioClip*>(ProduceObject(::AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        zembla::Ref<OrvexEngine::AudioClip> destroyed(Wrap<OrvexEngine::AudioClip>(*clip));
+        DestroyObjectImmediate(clip, 0);
+        LogCapture capture;
+        source->PlayOneShot(destroyed);
+        EXPECT_TRUE(capture.Messages().empty());
+        EXPECT_EQ(0, native.GetOneShotCount());
+        EXPECT_FALSE(native.IsPlaying());
+    }
+    {
         ReplacedBinding<OrvexEngine::AudioSource_INTERNAL_Play> recorder(
             "OrvexEngine.AudioSource::Play", [](OrvexEngine::AudioSource*, uint64_t delay) { g_Delay = delay; });
         source->Play(uint64_t(44100));
@@ -219,6 +252,90 @@ TEST(AudioScriptApi, ConfigurationChangesReachTheHandlerOnlyWhenSet)
     clip->InvokePCMReaderCallback_Internal(zembla::Array<float>::New(4));
     AudioSettings::OnAudioConfigurationChanged = nullptr;
     EXPECT_EQ((std::vector<std::string>{"device", "position:5", "read:4"}), s_Heard);
+}
+
+class ManualKitScriptTest : public AudioManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        AudioManagerTest::SetUp();
+        // The real call into scripts, not the recording one.
+        AudioManager::SetConfigurationChangedInvoker(nullptr);
+        ManualDriver(2);
+        MakeManager();
+        s_Heard.clear();
+    }
+    void TearDown() override
+    {
+        OrvexEngine::AudioSettings::OnAudioConfigurationChanged = nullptr;
+        AudioManagerTest::TearDown();
+    }
+    static void ChangeDevice()
+    {
+        AudioManager::OnDeviceListChanged(GetAudioManager().GetFMODSystem(),
+                                          audiokit::kSystemCallbackDeviceListChanged, nullptr, nullptr);
+    }
+};
+
+TEST_F(ManualKitScriptTest, AScriptHearsADeviceChangeOnceAtTheNextUpdate)
+{
+    OrvexEngine::AudioSettings::OnAudioConfigurationChanged =
+        Handler<OrvexEngine::AudioSettings::AudioConfigurationChangeHandler>("OnChanged");
+    ChangeDevice();
+    EXPECT_TRUE(s_Heard.empty()) << "not from the kit's callback";
+    GetAudioManager().Update();
+    GetAudioManager().Update();
+    EXPECT_EQ((std::vector<std::string>{"device"}), s_Heard);
+}
+
+TEST_F(ManualKitScriptTest, AHandlerThatReconfiguresIsStoppedAtTheThirdLevel)
+{
+    OrvexEngine::AudioSettings::OnAudioConfigurationChanged =
+        Handler<OrvexEngine::AudioSettings::AudioConfigurationChangeHandler>("Reconfigure");
+    ChangeDevice();
+    {
+        LogCapture capture;
+        capture.Expect("It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls "
+                       "have been aborted after two recursions. Use the deviceWasChanged argument to only call "
+                       "AudioSettings.SetConfiguration in response to device changes.");
+        GetAudioManager().Update();
+    }
+    EXPECT_EQ((std::vector<std::string>{"device", "settings"}), s_Heard);
+}
+
+TEST_F(ManualKitScriptTest, PlayWithASampleDelayWarnsOnceAndSoundsASecondLater)
+{
+    // A constant tone of one second at the output's rate, read by the kit itself.
+    const StreamedResource tone = audio_test::WriteToneBank("script_play_tone.fsb", 48000);
+    GetAudioManager().GetFMODSystem()->setFileSystem(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1);
+    auto* clip = static_cast<::AudioClip*>(ProduceObject(::AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    clip->m_Resource = tone;
+    clip->m_Channels = 1;
+    clip->m_Frequency = 48000;
+    clip->m_Length = 1.0f;
+    clip->AwakeAfterLoad(0);
+    GameObject& object = CreateGameObjectWithHideFlags("Speaker", false, 0, "Transform", "AudioSource", nullptr);
+    auto& native = *static_cast<::AudioSource*>(object.FindComponentDerivedFrom(::AudioSource::kClassID));
+    native.SetPlayOnAwake(false);
+    object.Activate();
+    native.SetAudioClip(clip);
+    {
+        LogCapture capture;
+        capture.Expect("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!");
+        Wrap<OrvexEngine::AudioSource>(native)->Play(uint64_t(44100));
+        GetAudioManager().Update();
+        GetSoundManager()->Update();
+    }
+    std::vector<float> out(60000 * 2);
+    GetAudioManager().GetFMODSystem()->advance(60000, out.data());
+    const auto first = std::find_if(out.begin(), out.end(), [](float value) { return value != 0.0f; });
+    ASSERT_NE(out.end(), first);
+    EXPECT_EQ(48000, (first - out.begin()) / 2);
+    native.Stop(true);
+    DestroyObjectImmediate(&object, 0);
+    DestroyObjectImmediate(clip, 0);
+    std::remove(tone.m_Source.c_str());
 }
 
 template<class Cache>

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "managed/OrvexEngine/GUISkin.h"
 #include "managed/OrvexEngine/GUIUtility.h"
 #include "managed/OrvexEngine/WallClock.h"
+#include "managed/OrvexEngine/tests/BuiltinSkinScope.h"
 #include "managed/OrvexEngine/tests/GUILayoutTestSupport.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
@@ -99,6 +101,7 @@ protected:
         m_StartedStates = !AreGUIStatesInitialized();
         if (m_StartedStates)
             InitGUIStates();
+        m_DefaultSkin.emplace();
         Event::Internal_MakeMasterEventCurrent(0);
         m_HadNone = !GUIStyle::s_None.IsNull();
         m_PreviousHot = State().GetHotControl();
@@ -123,6 +126,7 @@ protected:
         State().m_ClipState.Clear();
         GUI::s_ScrollControlId = 0;
         GUI::s_ScrollTroughSide = 0;
+        OrvexEngine::testing::ReleaseLayoutStates();
         GUI::s_Skin = nullptr;
         if (!m_Skin.IsNull())
         {
@@ -137,6 +141,7 @@ protected:
             GUIStyle::s_None->Cleanup();
             GUIStyle::s_None = nullptr;
         }
+        m_DefaultSkin.reset();
         if (!m_StartedStates)
             return;
         CleanupGUIStates();
@@ -158,7 +163,12 @@ protected:
         event.m_Delta = Vector2f(delta.x, delta.y);
         State().BeginOnGUI(m_ObjectState);
         State().m_ClipState.BeginOnGUI(event);
+        GUIUtility::BeginGUI(0, kPassInstanceID, 0);
+        // The test's skin, as a script sets it in its OnGUI.
+        if (!m_Skin.IsNull())
+            GUI::set_skin(m_Skin);
         body();
+        GUIUtility::EndGUI(0);
         State().m_ClipState.EndOnGUI(event);
         State().EndOnGUI();
     }
@@ -210,6 +220,9 @@ protected:
         return nullptr;
     }
 
+    static constexpr int32_t kPassInstanceID = 4711;
+
+    std::optional<OrvexEngine::testing::BuiltinSkinScope> m_DefaultSkin;
     ObjectGUIState m_ObjectState;
     std::vector<GUIStyle*> m_Styles;
     Ref<GUISkin> m_Skin;
@@ -758,9 +771,8 @@ protected:
         m_Screen->Clear();
         // The module's GUI states and its clip hooks on the device.
         InitializeIMGUIModuleForPlayer();
-        GUIControlTest::SetUp();
-        zembla_add_internal_call(kDraw2Name, m_RealDraw2);
-        zembla_add_internal_call(kDrawName, m_RealDraw);
+        // The shaders before the default skin fills the built-in table, which
+        // holds no error shader for them.
         for (bool text : {false, true})
         {
             ::Shader* shader = ProduceShaderFromRecord(WriteShaderRecord(MakeGUITextureClipShaderFixture(1, text)));
@@ -768,6 +780,9 @@ protected:
             m_Shaders.push_back(shader);
             m_Materials.push_back(::Material::CreateMaterial(*shader, 0));
         }
+        GUIControlTest::SetUp();
+        zembla_add_internal_call(kDraw2Name, m_RealDraw2);
+        zembla_add_internal_call(kDrawName, m_RealDraw);
         SetGUIClipMaterials(m_Materials[0], m_Materials[1]);
         InstallGUIStyleDeviceDrawing();
     }

@@ -18,6 +18,7 @@
 #include "managed/OrvexEngine/GUI.h"
 #include "managed/OrvexEngine/GUILayoutUtility.h"
 #include "managed/OrvexEngine/GUIUtility.h"
+#include "managed/OrvexEngine/tests/BuiltinSkinScope.h"
 #include "managed/OrvexEngine/tests/GUILayoutTestSupport.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 
@@ -225,6 +226,7 @@ protected:
     }
 
     std::optional<OrvexEngine::testing::SharedStylesGuard> m_SharedStyles{std::in_place};
+    OrvexEngine::testing::BuiltinSkinScope m_DefaultSkin;
     ObjectGUIState m_ObjectState;
     std::vector<GUIStyle*> m_Styles;
     Ref<GUIStyle> m_Label;
@@ -320,10 +322,8 @@ TEST_F(GUILayoutTest, AWindowBelowItsMinimumIsMovedToIt)
 
 TEST_F(GUILayoutTest, ALayoutWindowRunsItsContentsInItsOwnStateAndIsMovedToFitThem)
 {
-    Ref<OrvexEngine::GUISkin> skin = Ref<OrvexEngine::GUISkin>::FromObject(
-        OrvexEngine::ScriptableObject::CreateInstanceFromType(Ref<zembla::Object>(OrvexEngine::TypeOf<OrvexEngine::GUISkin>()))
-            .AsObject());
-    OrvexEngine::GUI::s_Skin = skin;
+    // The window keeps the skin of the pass that declared it: the default one.
+    Ref<OrvexEngine::GUISkin> skin = m_DefaultSkin.skin;
     WindowContents::s_Style = m_Label;
     WindowContents::Ran().clear();
     Native().windowRect = Rect(5, 6, 10, 10);
@@ -364,10 +364,6 @@ TEST_F(GUILayoutTest, ALayoutWindowRunsItsContentsInItsOwnStateAndIsMovedToFitTh
     EXPECT_EQ(skin.Get(), OrvexEngine::GUI::s_Skin.Get());
 
     WindowContents::s_Style = nullptr;
-    OrvexEngine::GUI::s_Skin = nullptr;
-    OrvexEngine::GUISkin::current = nullptr;
-    OrvexEngine::testing::ReleaseSkinStyles(*skin);
-    OrvexEngine::Object::DestroyImmediate(skin.Get());
 }
 
 TEST_F(GUILayoutTest, AScrollAreaStretchesBothWaysAndTheUsedEventMovesNoCursor)

@@ -165,6 +165,25 @@ TEST_F(GUINativeDrawTest, ALabelDrawsItsTextOnRepaintOnly)
     EXPECT_EQ(Rectf(12, 41, 5 * kGlyph, kLine), s_Texts[1]);
 }
 
+TEST_F(GUINativeDrawTest, WithoutTheBuiltinSkinAPassSaysSoOnceAndExplicitStylesStillDraw)
+{
+    const Ref<GUIContent> content = Text("Hi");
+    {
+        LogCapture log;
+        log.Expect("The default GUI skin GameSkin/GameSkin.guiskin is missing from the built-in resources.");
+        Pass(kEventRepaint, Vector2f(0, 0), [&] {
+            OrvexEngine::GUIUtility::BeginGUI(0, 1234, 0);
+            EXPECT_TRUE(GUI::get_skin().IsNull());
+            GUI::Label(Rect(10, 10, 100, 20), content, m_Style);
+            OrvexEngine::GUIUtility::EndGUI(0);
+        });
+    }
+    OrvexEngine::testing::ReleaseLayoutStates();
+    EXPECT_TRUE(OrvexEngine::GUISkin::current.IsNull());
+    ASSERT_EQ(1u, s_Texts.size());
+    EXPECT_EQ(Rectf(12, 11, 2 * kGlyph, kLine), s_Texts[0]);
+}
+
 TEST_F(GUINativeDrawTest, AButtonClicksAndDrawsThroughItsStyle)
 {
     const Ref<GUIContent> content = Text("OK");

@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "Platform/Zembla/Heap.h"
+#include "Runtime/Foundation/Memory/BaseAllocator.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -285,19 +287,44 @@ __attribute__((noinline)) void MakeGarbageStyles(int count)
     }
 }
 
+__attribute__((noinline)) void DropBorrowersOf(GUIStyle* style)
+{
+    for (int32_t state = 0; state < GUIStyle::kStateCount; ++state)
+        GUIStyleState::BorrowState(style, style->GetStyleStatePtr(state));
+}
+
+// Native style records come from the default label's allocator.
+int LiveDefaultBlocks() { return GetMemoryManager().GetAllocatorForLabel(kMemDefault)->GetAllocationCount(); }
+
 TEST(GUIStyleTest, FinalizersFreeOwnedRecordsOnceAndBorrowersNothing)
 {
-    zembla::RunPendingFinalizers();
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        zembla::CollectGarbage();
+        zembla::RunPendingFinalizers();
+    }
+    // A style kept alive while wrappers borrowing its record become garbage.
+    Ref<GUIStyle> kept = zembla::New<GUIStyle>();
+    kept->set_fontSize(17);
+    DropBorrowersOf(kept.Get());
+    const int before = LiveDefaultBlocks();
     MakeGarbageStyles(32);
+    EXPECT_GT(LiveDefaultBlocks(), before);
     int32_t finalized = 0;
     for (int pass = 0; pass < 4; ++pass)
     {
         zembla::CollectGarbage();
         finalized += zembla::RunPendingFinalizers();
     }
-    // A borrowing wrapper freeing its record, or an owner freeing twice, is
-    // an invalid or double free under the address sanitizer.
     EXPECT_GT(finalized, 0);
+    // Every owned record went back exactly once: a leak leaves blocks over,
+    // a borrower freeing its owner's record takes one too many (and is a
+    // double free under the address sanitizer).
+    EXPECT_EQ(before, LiveDefaultBlocks());
+    // The borrowers left the kept style's record alone.
+    EXPECT_EQ(17, kept->get_fontSize());
+    EXPECT_EQ(17, Record(kept).m_FontSize);
+    kept->Cleanup();
 }
 
 TEST(GUIContentTest, ConstructorsAndTheSharedTemporaries)

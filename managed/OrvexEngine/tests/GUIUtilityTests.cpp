@@ -13,6 +13,7 @@
 #include "managed/OrvexEngine/Event.h"
 #include "managed/OrvexEngine/GUIContent.h"
 #include "managed/OrvexEngine/GUIUtility.h"
+#include "managed/OrvexEngine/tests/BuiltinSkinScope.h"
 #include "managed/OrvexEngine/tests/GUILayoutTestSupport.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "Platform/Zembla/ClassBuilder.h"
@@ -250,10 +251,13 @@ TEST_F(GUIUtilityTest, EndGUIFromExceptionClaimsOnlyExitRequests)
 
 TEST_F(GUIUtilityTest, EndGUIClearsTheTemporaryContents)
 {
+    OrvexEngine::testing::BuiltinSkinScope defaultSkin;
+    GetCurrentGUIState().m_OnGUIDepth = 1;
     GUIUtility::BeginGUI(0, 4242, 0);
     EXPECT_EQ(4242, GUIUtility::s_PassInstanceID);
     GUIContent::Temp(zembla::String::FromUtf8("label"));
     GUIUtility::EndGUI(0);
+    GetCurrentGUIState().m_OnGUIDepth = 0;
     EXPECT_TRUE(GUIContent::s_Text->get_text().IsNull());
 }
 

@@ -115,10 +115,14 @@ void AudioSource_CUSTOM_set_playOnAwake(ScriptingObjectPtr self, int32_t value)
 {
     Source(self)->SetPlayOnAwake(value != 0);
 }
+
+ScriptingMethodHandle ConfigurationChangedMethod() { return GetAudioScriptingClasses().invokeOnAudioConfigurationChanged; }
 } // namespace
 
 void RegisterAudioBindings()
 {
+    // The audio manager reaches scripts through this module's class cache.
+    AudioManager::SetConfigurationChangedMethodLookup(&ConfigurationChangedMethod);
     RegisterNativeBinding<AudioListener_get_volume>("OrvexEngine.AudioListener::get_volume",
                                                     &AudioListener_CUSTOM_get_volume);
     RegisterNativeBinding<AudioListener_set_volume>("OrvexEngine.AudioListener::set_volume",

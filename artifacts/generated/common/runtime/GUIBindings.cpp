@@ -6,6 +6,7 @@
 #include "Platform/Zembla/ManagedThrow.h"
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIWindows/GUIWindows.h"
@@ -78,19 +79,25 @@ bool GUI_CUSTOM_INTERNAL_CALL_DoButton(Rect* position, GUIContent* content, void
                          StyleOf(style));
 }
 
+constexpr const char* kDefaultSkinName = "GameSkin/GameSkin.guiskin";
+
 // The built-in skin, looked up once and kept by instance ID; every skin mode
-// gets the same one. Null (the resource manager reports it) when missing.
+// gets the same one. Null with one error per call when the built-in
+// resources lack it (also before their table is filled).
 GUISkin* GUIUtility_CUSTOM_Internal_GetDefaultSkin(int32_t)
 {
     static int32_t s_SkinID = 0;
-    if (s_SkinID == 0)
+    ScriptingObjectPtr skin = s_SkinID != 0 ? ScriptingObjectForInstanceID(s_SkinID, nullptr, 0) : nullptr;
+    if (skin == nullptr)
     {
-        if (::Object* skin = GetBuiltinResourceManager().GetResource(114, "GameSkin/GameSkin.guiskin"))
-            s_SkinID = skin->GetInstanceID();
+        // Not looked up yet, or the kept one is gone with an emptied table.
+        ::Object* resource = GetBuiltinResourceManager().FindResource(114, kDefaultSkinName);
+        s_SkinID = resource != nullptr ? resource->GetInstanceID() : 0;
+        skin = s_SkinID != 0 ? ScriptingObjectForInstanceID(s_SkinID, nullptr, 0) : nullptr;
     }
-    if (s_SkinID == 0)
-        return nullptr;
-    return reinterpret_cast<GUISkin*>(ScriptingObjectForInstanceID(s_SkinID, nullptr, 0));
+    if (skin == nullptr)
+        ErrorString(FormatString("The default GUI skin %s is missing from the built-in resources.", kDefaultSkinName).c_str());
+    return reinterpret_cast<GUISkin*>(skin);
 }
 
 // ---- windows ---------------------------------------------------------------
