@@ -113,6 +113,9 @@ void Physics2DManager::FixedUpdate()
     const int velocityIterations = settings != nullptr ? settings->GetVelocityIterations() : 8;
     const int positionIterations = settings != nullptr ? settings->GetPositionIterations() : 3;
     Box2DGuard::Step(*world, dt, velocityIterations, positionIterations);
+    CollisionListener2D* listener = Physics2DWorld::GetCollisionListener();
+    if (listener != nullptr && Physics2DWorld::GetContactFilter() != nullptr)
+        listener->UpdateSensorOverlaps(*world, *Physics2DWorld::GetContactFilter());
 
     SetTransformMessagesEnabled(false);
     if (m_RebuildInterpolationList != 0)
@@ -123,7 +126,6 @@ void Physics2DManager::FixedUpdate()
 
     BreakJoints(dt);
 
-    CollisionListener2D* listener = Physics2DWorld::GetCollisionListener();
     if (listener != nullptr && listener->HasQueuedMessages())
     {
         const bool forbidden = IsImmediateDestroyForbidden();
