@@ -539,8 +539,6 @@ void PhysicsManager::SetRigidbodyDepth(int depth, ListNode<Rigidbody>& node)
     }
     if (depth < 0)
         depth = 0;
-    // Unlinked first: a node that is the tail of its list cannot be put after itself.
-    node.RemoveFromList();
     m_RigidbodyDepthLists[depth].push_back(node);
 }
 
