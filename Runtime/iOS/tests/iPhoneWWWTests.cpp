@@ -378,6 +378,29 @@ TEST_F(iPhoneWWWTest, AnnouncedLengthReservesAtMostABoundedAmountUpFront)
     EXPECT_EQ(static_cast<iPhoneWWW&>(*big).GetBufferCapacity(), large.body.size());
 }
 
+// Announced lengths past 32 bits reach the buffer whole: the progress and the
+// estimate count against them, while the reservation stays bounded.
+TEST_F(iPhoneWWWTest, AnnouncedLengthsOf4GiBAndMoreKeepAll64Bits)
+{
+    for (const uint64_t announced : {uint64_t(0xFFFFFFFFu), uint64_t(1) << 32, uint64_t(5) << 30})
+    {
+        SCOPED_TRACE(announced);
+        LoopbackHttpResponse liar;
+        liar.body = "ten bytes!";
+        liar.omitContentLength = true;
+        liar.headers = {{"Content-Length", std::to_string(announced)}};
+        m_Server.Serve("/huge", liar);
+        RequestPtr request = Get("/huge");
+        ASSERT_TRUE(FramesUntil([&] { return request->IsDone(); }));
+        iPhoneWWW& www = static_cast<iPhoneWWW&>(*request);
+        EXPECT_EQ(announced, www.GetExpectedLength());
+        EXPECT_LE(www.GetBufferCapacity(), iPhoneWWWDownloadBuffer::kUpFrontReservation);
+        ASSERT_FALSE(www.IsDataComplete()) << "the body ends short of its length";
+        EXPECT_FLOAT_EQ(static_cast<float>(www.GetSize()) / static_cast<float>(announced), www.GetProgress());
+        EXPECT_GT(www.GetETA(), 1e6) << "the remaining bytes at no more than 100 bytes a second";
+    }
+}
+
 // Header names and values come from scripts: a line break in either would
 // let them add headers of their own. Such a header is refused with an error
 // naming it, and the request goes on without it.
