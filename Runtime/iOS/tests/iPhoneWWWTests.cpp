@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ftw.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,7 +21,9 @@
 #include "Runtime/Files/FileSystem/FileUtilities.h"
 #include "Runtime/Files/WWW/WWWBundleStream.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Testing/ArchiveFixtureWriter.h"
+#include "Testing/FreshProcess.h"
 #include "Testing/LogCapture.h"
 #include "Testing/LoopbackHttpServer.h"
 
@@ -342,28 +343,36 @@ TEST(HeaderTextTest, ParsingKeepsOneEntryPerNameIgnoringCase)
 TEST_F(iPhoneWWWTest, AnnouncedLengthReservesAtMostABoundedAmountUpFront)
 {
     const size_t kUpFrontLimit = 16u << 20;
-    for (const char* announced : {"209715200", "3221225472"})
-    {
-        SCOPED_TRACE(announced);
-        LoopbackHttpResponse liar;
-        liar.body = "ten bytes!";
-        liar.omitContentLength = true;
-        liar.headers = {{"Content-Length", announced}};
-        m_Server.Serve("/liar", liar);
+    // Whatever is taken under the buffer's label counts, touched or not: the
+    // label's allocator never goes above what was in use before plus the
+    // bound. Its peak never falls, so the check lives in a process of its own.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_IN_A_FRESH_PROCESS([&] {
+        const BaseAllocator& heap = *GetMemoryManager().GetAllocatorForLabel(kMemWebRequest);
+        for (const char* announced : {"209715200", "3221225472"})
+        {
+            SCOPED_TRACE(announced);
+            LoopbackHttpResponse liar;
+            liar.body = "ten bytes!";
+            liar.omitContentLength = true;
+            liar.headers = {{"Content-Length", announced}};
+            m_Server.Serve("/liar", liar);
 
-        struct rusage before;
-        getrusage(RUSAGE_SELF, &before);
-        RequestPtr lying = Get("/liar");
-        ASSERT_TRUE(FramesUntil([&] { return lying->IsDone(); }));
-        EXPECT_LE(static_cast<iPhoneWWW&>(*lying).GetBufferCapacity(), kUpFrontLimit);
-        if (lying->GetError() == nullptr)
-            EXPECT_EQ(Body(*lying), "ten bytes!");
-        else
-            EXPECT_LE(lying->GetSize(), 10u);
-        struct rusage after;
-        getrusage(RUSAGE_SELF, &after);
-        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << "peak resident kilobytes grew";
-    }
+            const size_t usedBefore = heap.GetUsedBytes();
+            const size_t ceiling = usedBefore + kUpFrontLimit + (1u << 20);
+            ASSERT_LT(heap.GetPeakUsedBytes(), ceiling) << "an earlier peak would hide a reservation";
+            RequestPtr lying = Get("/liar");
+            ASSERT_TRUE(FramesUntil([&] { return lying->IsDone(); }));
+            EXPECT_LE(static_cast<iPhoneWWW&>(*lying).GetBufferCapacity(), kUpFrontLimit);
+            if (lying->GetError() == nullptr)
+                EXPECT_EQ(Body(*lying), "ten bytes!");
+            else
+                EXPECT_LE(lying->GetSize(), 10u);
+            EXPECT_LT(heap.GetPeakUsedBytes(), ceiling) << "peak bytes under the label";
+        }
+    });
+    GTEST_FLAG_SET(death_test_style, style);
     LoopbackHttpResponse large;
     large.body = std::string(kUpFrontLimit + (4u << 20), 'L');
     m_Server.Serve("/large", large);
