@@ -345,10 +345,11 @@ TEST_F(iPhoneWWWTest, AnnouncedLengthReservesAtMostABoundedAmountUpFront)
     const size_t kUpFrontLimit = 16u << 20;
     // Whatever is taken under the buffer's label counts, touched or not: the
     // label's allocator never goes above what was in use before plus the
-    // bound. Its peak never falls, so the check lives in a process of its own.
+    // bound. Its peak never falls, so the check lives in a process of its own,
+    // which joins the server's threads before it ends.
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_IN_A_FRESH_PROCESS([&] {
+    EXPECT_IN_A_FRESH_PROCESS_THEN([&] { m_Server.Stop(); }, [&] {
         const BaseAllocator& heap = *GetMemoryManager().GetAllocatorForLabel(kMemWebRequest);
         for (const char* announced : {"209715200", "3221225472"})
         {
