@@ -2,13 +2,16 @@
 
 #include <type_traits>
 
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Serialize/Cache/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/Transfer/ConvertingRead.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
 #include "Runtime/Serialize/Transfer/StreamWrite.h"
 #include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
 #include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
 
 std::vector<uint8_t> WriteObjectTransfer(Object& object)
 {
@@ -36,9 +39,18 @@ size_t ReadTransferWith(Object& object, const std::vector<uint8_t>& bytes, Reade
     MemoryCacherReadBlocks reader(memory.GetCacheBlocks(), static_cast<int32_t>(bytes.size()), 256);
     transfer.GetCachedReader().InitRead(reader, 0, bytes.size());
     if constexpr (std::is_same_v<Reader, StreamRead>)
+    {
         object.TransferRead(transfer);
-    else
+    }
+    else if constexpr (std::is_same_v<Reader, SwappedStreamRead>)
+    {
         object.TransferSwappedRead(transfer);
+    }
+    else if (transfer.BeginTransfer("Base", ClassIDToName(object.GetClassID()), nullptr, true) != 0)
+    {
+        object.TransferConvertingRead(transfer);
+        transfer.EndTransfer();
+    }
     return static_cast<size_t>(transfer.GetCachedReader().EndRead());
 }
 } // namespace
@@ -52,5 +64,13 @@ size_t ReadObjectTransfer(Object& object, const std::vector<uint8_t>& bytes)
 size_t ReadObjectTransferSwapped(Object& object, const std::vector<uint8_t>& bytes)
 {
     SwappedStreamRead transfer(kTransferOtherByteOrder, object.GetMemoryLabel());
+    return ReadTransferWith(object, bytes, transfer);
+}
+
+size_t ReadObjectTransferConverting(Object& object, const TypeTree& stored, const std::vector<uint8_t>& bytes,
+                                    bool otherByteOrder)
+{
+    ConvertingRead transfer(stored.Root(), 0, bytes.size(), otherByteOrder ? uint32_t(kTransferOtherByteOrder) : 0u,
+                            object.GetMemoryLabel());
     return ReadTransferWith(object, bytes, transfer);
 }

@@ -4,7 +4,9 @@
 The rows come from Testing/bench_goals.tsv (program, benchmark, baseline,
 goal; the file's head explains the columns). Each program runs once, in one
 process, with only the benchmarks its rows name, repeated; the table shows
-the median ratio (or difference) of each row and whether the goal is met:
+the median ratio (or difference) of each row and whether the goal is met.
+A row names a benchmark without the run settings its registration may fix
+(iterations:N, repeats:N, min_time:S), which the run's name carries:
 
     benchmark | baseline | goal | median ratio | met
 
@@ -77,10 +79,15 @@ def read_goals(path):
     return rows
 
 
+# How a registration may fix its run (->Iterations(2000)->Repetitions(5)):
+# the run's name carries these, a row names the benchmark without them.
+RUN_SETTING = re.compile(r"(iterations|repeats|min_time|min_warmup_time):[^/]*")
+
+
 def name_key(name):
-    """The benchmark's name with its '/' options in any order (real_time, threads:N ...)."""
+    """The benchmark's name with its '/' options in any order (real_time, threads:N ...), less the run settings."""
     parts = name.split("/")
-    return (parts[0], tuple(sorted(parts[1:])))
+    return (parts[0], tuple(sorted(p for p in parts[1:] if not RUN_SETTING.fullmatch(p))))
 
 
 def run_program(path, names, repetitions, min_time):

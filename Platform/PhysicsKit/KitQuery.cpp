@@ -472,6 +472,8 @@ void ReplaceGeometry(ShapeImpl& shape, const GeometryHolder& geometry)
     const GeometryHolder previousRecord = shape.geometryRecord;
     RetainGeometryMeshes(geometry);
     shape.geometry = CreateSolverGeometry(geometry);
+    if (shape.geometry != nullptr)
+        shape.geometry->setUserPointer(&shape);
     shape.geometryRecord = geometry;
     // The old solver shape goes only once nothing refers to it.
     if (shape.actor != nullptr)

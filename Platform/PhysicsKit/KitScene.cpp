@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
@@ -14,6 +15,101 @@ constexpr uint32_t kNotifyBits = kPairNotifyTouchFound | kPairNotifyTouchPersist
 ActorImpl* ActorOf(const btCollisionObject* object) { return static_cast<ActorImpl*>(object->getUserPointer()); }
 
 uint32_t Attributes(const ShapeImpl* shape) { return (shape->flags & kShapeTrigger) != 0 ? kFilterObjectTrigger : 0u; }
+
+bool Simulates(const ShapeImpl& shape) { return (shape.flags & (kShapeSimulation | kShapeTrigger)) != 0; }
+bool IsSolid(const ShapeImpl& shape) { return (shape.flags & (kShapeSimulation | kShapeTrigger)) == kShapeSimulation; }
+
+// A manifold point names the two shapes it belongs to: the solver's
+// identifiers of the point carry this mark and each shape's index in its actor.
+constexpr int kShapeIndexMark = -0x5A17;
+
+const ShapeImpl* ShapeOfWrapper(const btCollisionObjectWrapper* wrapper)
+{
+    // A triangle of a mesh or a child of a compound sits below its shape.
+    for (; wrapper != nullptr; wrapper = wrapper->m_parent)
+    {
+        if (void* shape = wrapper->getCollisionShape()->getUserPointer())
+            return static_cast<const ShapeImpl*>(shape);
+    }
+    return nullptr;
+}
+
+int IndexInActor(const ShapeImpl* shape)
+{
+    if (shape == nullptr || shape->actor == nullptr)
+        return -1;
+    const auto& shapes = shape->actor->shapes;
+    const auto found = std::find(shapes.begin(), shapes.end(), shape);
+    return found == shapes.end() ? -1 : static_cast<int>(found - shapes.begin());
+}
+
+bool MarkContactShapes(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
+                       const btCollisionObjectWrapper* wrapper1, int, int)
+{
+    point.m_partId0 = kShapeIndexMark;
+    point.m_partId1 = kShapeIndexMark;
+    point.m_index0 = IndexInActor(ShapeOfWrapper(wrapper0));
+    point.m_index1 = IndexInActor(ShapeOfWrapper(wrapper1));
+    return false;
+}
+
+ShapeImpl* ShapeAt(const btCollisionObject* object, int index)
+{
+    const ActorImpl* actor = ActorOf(object);
+    return index >= 0 && static_cast<size_t>(index) < actor->shapes.size() ? actor->shapes[static_cast<size_t>(index)]
+                                                                            : nullptr;
+}
+
+// The shape pair of a manifold (one per pair of shapes), as body 0, body 1.
+bool ManifoldShapes(const btPersistentManifold& manifold, ShapeImpl*& shape0, ShapeImpl*& shape1)
+{
+    if (manifold.getNumContacts() == 0)
+        return false;
+    const btManifoldPoint& point = manifold.getContactPoint(0);
+    if (point.m_partId0 != kShapeIndexMark || point.m_partId1 != kShapeIndexMark)
+        return false;
+    shape0 = ShapeAt(manifold.getBody0(), point.m_index0);
+    shape1 = ShapeAt(manifold.getBody1(), point.m_index1);
+    return shape0 != nullptr && shape1 != nullptr;
+}
+
+// The larger mode number wins when the two differ.
+float Combine(float value0, CombineMode mode0, float value1, CombineMode mode1)
+{
+    switch (std::max(mode0, mode1))
+    {
+    case kCombineMin:
+        return std::min(value0, value1);
+    case kCombineMultiply:
+        return value0 * value1;
+    case kCombineMax:
+        return std::max(value0, value1);
+    case kCombineAverage:
+    default:
+        return 0.5f * (value0 + value1);
+    }
+}
+
+// Friction and restitution of the step, from the materials as they are now.
+void ApplyMaterials(btPersistentManifold& manifold, const ShapeImpl& shape0, const ShapeImpl& shape1)
+{
+    const MaterialImpl* material0 = shape0.material;
+    const MaterialImpl* material1 = shape1.material;
+    if (material0 == nullptr || material1 == nullptr)
+        return;
+    const bool frictionless = ((material0->flags | material1->flags) & kMaterialDisableFriction) != 0;
+    const float friction = frictionless ? 0.0f
+                                        : Combine(material0->dynamicFriction, material0->frictionCombine,
+                                                  material1->dynamicFriction, material1->frictionCombine);
+    const float restitution = Combine(material0->restitution, material0->restitutionCombine, material1->restitution,
+                                      material1->restitutionCombine);
+    for (int i = 0; i < manifold.getNumContacts(); ++i)
+    {
+        btManifoldPoint& point = manifold.getContactPoint(i);
+        point.m_combinedFriction = friction;
+        point.m_combinedRestitution = restitution;
+    }
+}
 
 bool IsIdentity(const Transform& pose)
 {
@@ -43,6 +139,15 @@ struct KitOverlapFilter : btOverlapFilterCallback
     SceneImpl& scene;
 };
 
+// Solves the contacts of the shape pairs whose filter asks for it, each pair
+// with its own materials.
+struct KitConstraintSolver : btSequentialImpulseConstraintSolver
+{
+    explicit KitConstraintSolver(SceneImpl& owner) : scene(owner) {}
+    void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override;
+    SceneImpl& scene;
+};
+
 struct StepTask : LightCpuTask
 {
     explicit StepTask(SceneImpl& owner) : scene(owner) {}
@@ -68,7 +173,7 @@ struct SceneImpl : Scene
         : desc(d),
           taskManager(*d.cpuDispatcher),
           dispatcher(&configuration, *this),
-          solver(),
+          solver(*this),
           world(&dispatcher, &broadphase, &solver, &configuration),
           overlapFilter(*this),
           stepTask(*this)
@@ -78,16 +183,34 @@ struct SceneImpl : Scene
         bounceThreshold = d.bounceThresholdVelocity;
     }
 
-    // Pair flags and filter result of two actors' first simulation shapes.
-    uint32_t Filter(const ActorImpl& actor0, const ActorImpl& actor1, uint32_t& pairFlags) const
+    // Pair flags and filter result of two shapes.
+    uint32_t Filter(const ShapeImpl& shape0, const ShapeImpl& shape1, uint32_t& pairFlags) const
     {
-        ShapeImpl* shape0 = actor0.FirstSimulationShape();
-        ShapeImpl* shape1 = actor1.FirstSimulationShape();
         pairFlags = 0;
-        if (shape0 == nullptr || shape1 == nullptr)
+        if (!Simulates(shape0) || !Simulates(shape1))
             return kFilterKill;
-        return desc.filterShader(Attributes(shape0), shape0->simulationFilter, Attributes(shape1),
-                                 shape1->simulationFilter, pairFlags, desc.filterShaderData, desc.filterShaderDataSize);
+        return desc.filterShader(Attributes(&shape0), shape0.simulationFilter, Attributes(&shape1),
+                                 shape1.simulationFilter, pairFlags, desc.filterShaderData, desc.filterShaderDataSize);
+    }
+    bool SolvesContact(const ShapeImpl& shape0, const ShapeImpl& shape1) const
+    {
+        uint32_t flags = 0;
+        return IsSolid(shape0) && IsSolid(shape1) && Filter(shape0, shape1, flags) == kFilterDefault &&
+               (flags & kPairSolveContact) != 0;
+    }
+    // Whether any shape pair of the two actors is kept, or solves its contact.
+    bool AnyShapePair(const ActorImpl& actor0, const ActorImpl& actor1, bool solving) const
+    {
+        for (const ShapeImpl* shape0 : actor0.shapes)
+        {
+            for (const ShapeImpl* shape1 : actor1.shapes)
+            {
+                uint32_t flags = 0;
+                if (solving ? SolvesContact(*shape0, *shape1) : Filter(*shape0, *shape1, flags) == kFilterDefault)
+                    return true;
+            }
+        }
+        return false;
     }
 
     void CollectReports();
@@ -100,7 +223,7 @@ struct SceneImpl : Scene
     btDefaultCollisionConfiguration configuration;
     KitCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    KitConstraintSolver solver;
     btDiscreteDynamicsWorld world;
     KitOverlapFilter overlapFilter;
     StepTask stepTask;
@@ -149,19 +272,14 @@ const ShapeImpl* Impl(const Shape* shape) { return static_cast<const ShapeImpl*>
 
 bool KitCollisionDispatcher::needsCollision(const btCollisionObject* body0, const btCollisionObject* body1)
 {
-    if (!btCollisionDispatcher::needsCollision(body0, body1))
-        return false;
-    uint32_t flags = 0;
-    return scene.Filter(*ActorOf(body0), *ActorOf(body1), flags) == kFilterDefault;
+    return btCollisionDispatcher::needsCollision(body0, body1) &&
+           scene.AnyShapePair(*ActorOf(body0), *ActorOf(body1), false);
 }
 
 bool KitCollisionDispatcher::needsResponse(const btCollisionObject* body0, const btCollisionObject* body1)
 {
-    if (!btCollisionDispatcher::needsResponse(body0, body1))
-        return false;
-    uint32_t flags = 0;
-    return scene.Filter(*ActorOf(body0), *ActorOf(body1), flags) == kFilterDefault &&
-           (flags & kPairSolveContact) != 0;
+    return btCollisionDispatcher::needsResponse(body0, body1) &&
+           scene.AnyShapePair(*ActorOf(body0), *ActorOf(body1), true);
 }
 
 bool KitOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const
@@ -170,8 +288,20 @@ bool KitOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroa
     const btCollisionObject* body1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
     if (body0->isStaticObject() && body1->isStaticObject())
         return false;
-    uint32_t flags = 0;
-    return scene.Filter(*ActorOf(body0), *ActorOf(body1), flags) == kFilterDefault;
+    return scene.AnyShapePair(*ActorOf(body0), *ActorOf(body1), false);
+}
+
+void KitConstraintSolver::convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        ShapeImpl* shape0 = nullptr;
+        ShapeImpl* shape1 = nullptr;
+        if (!ManifoldShapes(*manifolds[i], shape0, shape1) || !scene.SolvesContact(*shape0, *shape1))
+            continue;
+        ApplyMaterials(*manifolds[i], *shape0, *shape1);
+        convertContact(manifolds[i], info);
+    }
 }
 
 void StepTask::run()
@@ -194,16 +324,11 @@ void SceneImpl::CollectReports()
     for (int i = 0; i < manifoldCount; ++i)
     {
         btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
-        if (manifold->getNumContacts() == 0)
-            continue;
-        ActorImpl* actor0 = ActorOf(manifold->getBody0());
-        ActorImpl* actor1 = ActorOf(manifold->getBody1());
-        uint32_t flags = 0;
-        if (Filter(*actor0, *actor1, flags) != kFilterDefault || (flags & kNotifyBits) == 0)
-            continue;
         TouchRecord record;
-        record.shapes[0] = actor0->FirstSimulationShape();
-        record.shapes[1] = actor1->FirstSimulationShape();
+        uint32_t flags = 0;
+        if (!ManifoldShapes(*manifold, record.shapes[0], record.shapes[1]) ||
+            Filter(*record.shapes[0], *record.shapes[1], flags) != kFilterDefault || (flags & kNotifyBits) == 0)
+            continue;
         const bool swap = record.shapes[1] < record.shapes[0];
         if (swap)
             std::swap(record.shapes[0], record.shapes[1]);
@@ -266,9 +391,7 @@ void SceneImpl::CollectReports()
         }
         pending.trigger = ((pending.record.shapes[0]->flags | pending.record.shapes[1]->flags) & kShapeTrigger) != 0;
         uint32_t flags = 0;
-        desc.filterShader(Attributes(pending.record.shapes[0]), pending.record.shapes[0]->simulationFilter,
-                          Attributes(pending.record.shapes[1]), pending.record.shapes[1]->simulationFilter, flags,
-                          desc.filterShaderData, desc.filterShaderDataSize);
+        Filter(*pending.record.shapes[0], *pending.record.shapes[1], flags);
         // Triggers report only beginnings and ends.
         if ((flags & pending.events) != 0 && !(pending.trigger && pending.events == kPairNotifyTouchPersists))
             pendingContacts.push_back(pending);
@@ -349,6 +472,10 @@ Scene* Physics::createScene(const SceneDesc& desc)
     }
     if (CreationFails(Creation::kScene))
         return nullptr;
+    // The solver tells every contact point it adds; the mark it leaves is
+    // the same for every scene.
+    static std::once_flag marking;
+    std::call_once(marking, [] { gContactAddedCallback = &MarkContactShapes; });
     SceneImpl* scene = KitNew<SceneImpl>("Scene", desc);
     if (scene != nullptr)
         ++SceneCountOf(*this);
@@ -510,6 +637,7 @@ bool Scene::simulate(float elapsedTime, BaseTask* completionTask, void*, uint32_
         return false;
     }
     impl->ApplyKinematicTargets();
+    impl->world.getSolverInfo().m_restitutionVelocityThreshold = impl->bounceThreshold;
     impl->simulating = true;
     impl->pendingTime = elapsedTime;
     impl->stepDone.store(false, std::memory_order_relaxed);
@@ -579,16 +707,6 @@ bool Scene::fetchResults(bool block)
 // ---------------------------------------------------------------------------
 // Actors.
 
-ShapeImpl* ActorImpl::FirstSimulationShape() const
-{
-    for (ShapeImpl* shape : shapes)
-    {
-        if ((shape->flags & (kShapeSimulation | kShapeTrigger)) != 0)
-            return shape;
-    }
-    return nullptr;
-}
-
 void ActorImpl::RebuildCollisionShape()
 {
     btCollisionShape* collision = &emptyShape;
@@ -611,20 +729,15 @@ void ActorImpl::RebuildCollisionShape()
     if (inWorld)
         scene->world.removeRigidBody(body);
     body->setCollisionShape(collision);
-    if (ShapeImpl* first = FirstSimulationShape())
-    {
-        int flags = body->getCollisionFlags();
-        if ((first->flags & kShapeTrigger) != 0)
-            flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        else
-            flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        body->setCollisionFlags(flags);
-        if (first->material != nullptr)
-        {
-            body->setFriction(first->material->dynamicFriction);
-            body->setRestitution(first->material->restitution);
-        }
-    }
+    // Contacts of each shape pair are answered or not by the solver; an
+    // actor without a solid shape never answers one.
+    const bool solid = std::any_of(shapes.begin(), shapes.end(), [](const ShapeImpl* shape) { return IsSolid(*shape); });
+    int flags = body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    if (solid)
+        flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    else
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    body->setCollisionFlags(flags);
     if (inWorld)
     {
         scene->world.addRigidBody(body);
@@ -680,6 +793,7 @@ ActorImpl* CreateActor(ActorType type, const Transform& pose)
     info.m_startWorldTransform = ToBullet(pose);
     actor->body = new btRigidBody(info);
     actor->body->setUserPointer(actor);
+    actor->body->setCollisionFlags(actor->body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     actor->pose = pose;
     if (type == ActorType::kRigidDynamic)
         actor->ApplyMassAndFlags();
@@ -752,6 +866,8 @@ Shape* AttachShape(ActorImpl* actor, btCollisionShape* geometry, Material& mater
         return nullptr;
     }
     shape->geometry = geometry;
+    if (geometry != nullptr)
+        geometry->setUserPointer(shape);
     shape->actor = actor;
     shape->material = static_cast<MaterialImpl*>(&material);
     RetainMaterial(shape->material);

@@ -175,7 +175,6 @@ struct ActorImpl : RigidDynamic
     // Reads the pose back from the solver's body.
     void RefreshPose();
     void ApplyMassAndFlags();
-    ShapeImpl* FirstSimulationShape() const;
 };
 
 // Constraints follow their actors: solved while both are in one scene.

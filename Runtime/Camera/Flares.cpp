@@ -17,6 +17,7 @@
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Gfx/GfxDevice/DeviceMatricesScope.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
@@ -503,9 +504,11 @@ void FlareManager::RenderFlares()
         }
         else
             position = worldToCamera.MultiplyPoint3(flare.position);
-        // Fog needs the render settings, which have no fog of their own
-        // here: the intensity stays as it is.
-        const float intensity = brightness[i] * flare.brightness;
+        float intensity = brightness[i] * flare.brightness;
+        // Camera space looks down -z: the depth is -z.
+        const RenderSettings* settings = asset->useFog != 0 ? GetRenderSettings() : nullptr;
+        if (settings != nullptr)
+            intensity *= 1.0f - settings->CalculateFogFactor(-position.z);
         const Vector2f halfTexel(texture->GetTexelSizeX() * 0.5f, texture->GetTexelSizeY() * 0.5f);
 
         if (jobs.empty() || jobs.back().count + elementCount > kElementsPerQuadJob)

@@ -17,6 +17,7 @@
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Physics/Adapters/PhysicsKitAdapters.h"
 #include "Runtime/Physics/Colliders/Collider.h"
+#include "Runtime/Physics/Colliders/CollisionMeshData.h"
 #include "Runtime/Meshes/Skinning/SkinnedMeshClothHooks.h"
 #include "Runtime/Physics/ClothSupport.h"
 #include "Runtime/Physics/Colliders/MeshCollider.h"
@@ -159,6 +160,8 @@ void PhysicsManager::RegisterClass()
 void PhysicsManager::InitializePhysics()
 {
     RegisterFieldRename("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
+    // Render code and particles cast rays whether or not the kit starts; without a scene nothing is hit.
+    SetIRaycast(new PhysicsRaycast());
 
     s_World.foundation =
         physicskit::CreateFoundation(physicskit::kVersion, GetPhysicsAllocator(), GetPhysicsErrorStream());
@@ -201,7 +204,6 @@ void PhysicsManager::InitializePhysics()
         ::CreateControllerManager(*s_World.scene);
 
     InstallHooks(true);
-    SetIRaycast(new PhysicsRaycast());
 }
 
 namespace
@@ -537,8 +539,6 @@ void PhysicsManager::SetRigidbodyDepth(int depth, ListNode<Rigidbody>& node)
     }
     if (depth < 0)
         depth = 0;
-    // Unlinked first: a node that is the tail of its list cannot be put after itself.
-    node.RemoveFromList();
     m_RigidbodyDepthLists[depth].push_back(node);
 }
 
@@ -621,6 +621,13 @@ void PhysicsManager::ProcessPendingColliderMessages()
         EngineString text = message.text;
         text += " ";
         text += FormatSceneHierarchyPath(message.collider);
+        const MeshCollider* meshCollider = dynamic_cast<const MeshCollider*>(message.collider);
+        const int32_t meshID = meshCollider != nullptr ? meshCollider->GetSharedMeshInstanceID() : 0;
+        if (const Mesh* mesh = meshID != 0 ? dynamic_cast<const Mesh*>(DereferenceInstanceID(meshID)) : nullptr)
+        {
+            text += ", ";
+            text += FormatMeshAssetAndName(*mesh);
+        }
         ErrorStringObject(text.c_str(), message.collider != nullptr ? message.collider->GetInstanceID() : 0);
     }
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -400,5 +402,252 @@ TEST_F(PhysicsKitTest, AReleasedMaterialLivesWhileAShapeUsesItAndAFullTableRefus
     {
         fillers.back()->release();
         fillers.pop_back();
+    }
+}
+
+namespace
+{
+// Layer bit in word0, the layers a shape collides with in word1 (0: all).
+uint32_t LayerFilterShader(uint32_t attributes0, const FilterData& data0, uint32_t attributes1, const FilterData& data1,
+                           uint32_t& pairFlags, const void*, uint32_t)
+{
+    auto collides = [](const FilterData& a, const FilterData& b) { return a.word1 == 0 || (a.word1 & b.word0) != 0; };
+    pairFlags = 0;
+    if (!collides(data0, data1) || !collides(data1, data0))
+        return kFilterSuppress;
+    if (((attributes0 | attributes1) & kFilterObjectTrigger) != 0)
+        pairFlags = kPairNotifyTouchFound | kPairNotifyTouchLost;
+    else
+        pairFlags = kPairSolveContact | kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost;
+    return kFilterDefault;
+}
+
+struct TouchFoundRecorder : RecordingEvents
+{
+    void onTrigger(TriggerPair* pairs, uint32_t count) override
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            if (pairs[i].status == kPairNotifyTouchFound)
+                triggers.push_back({pairs[i].triggerShape, pairs[i].otherShape});
+    }
+    void onContact(const ContactPairHeader&, const ContactPair* pairs, uint32_t count) override
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            if ((pairs[i].events & kPairNotifyTouchFound) != 0)
+                contacts.push_back({pairs[i].shapes[0], pairs[i].shapes[1]});
+    }
+    std::vector<std::pair<Shape*, Shape*>> triggers, contacts;
+};
+
+class PhysicsKitContactTest : public PhysicsKitTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsKitTest::SetUp();
+        SceneDesc desc(physics->getTolerancesScale());
+        desc.gravity = Vec3{0.0f, -9.81f, 0.0f};
+        desc.filterShader = &LayerFilterShader;
+        desc.cpuDispatcher = &dispatcher;
+        scene = physics->createScene(desc);
+        ASSERT_NE(nullptr, scene);
+        scene->setSimulationEventCallback(&events);
+    }
+    // A static box whose top face is at height 0.5, tilted about z.
+    Shape* Floor(Material& material, float tilt = 0.0f, const FilterData& filter = FilterData())
+    {
+        RigidStatic* floor = physics->createRigidStatic(Transform{AboutZ(tilt), Vec3()});
+        Shape* shape = floor->createShape(BoxGeometry{Vec3{10.0f, 0.5f, 10.0f}}, material, kShapeSimulation);
+        shape->setSimulationFilterData(filter);
+        scene->addActor(*floor);
+        actors.push_back(floor);
+        return shape;
+    }
+    static Quat AboutZ(float angle) { return Quat{0.0f, 0.0f, std::sin(angle / 2.0f), std::cos(angle / 2.0f)}; }
+    // Drops a ball from the height of its lowest point above the floor and
+    // answers the ratio of the first rebound's speed to the impact's.
+    float FirstBounce(Material& ballMaterial, float height, const std::function<void()>& afterFirstStep = {})
+    {
+        RigidDynamic* ball = physics->createRigidDynamic(Transform{Quat(), Vec3{0.0f, 1.0f + height, 0.0f}});
+        ball->createShape(SphereGeometry{0.5f}, ballMaterial, kShapeSimulation);
+        scene->addActor(*ball);
+        actors.push_back(ball);
+        float impact = 0.0f, rebound = 0.0f;
+        for (int i = 0; i < 300 && !(rebound > 0.0f && ball->getLinearVelocity().y < rebound); ++i)
+        {
+            if (i == 1 && afterFirstStep)
+                afterFirstStep();
+            Step(0.005f);
+            const float vy = ball->getLinearVelocity().y;
+            if (rebound == 0.0f)
+                impact = std::min(impact, vy);
+            if (vy > rebound && impact < 0.0f)
+                rebound = vy;
+        }
+        return impact < 0.0f ? rebound / -impact : 0.0f;
+    }
+
+    ThreadDispatcher dispatcher{0};
+    TouchFoundRecorder events;
+};
+} // namespace
+
+// Every shape of an actor counts on its own: its filter words, its trigger
+// flag, its reports.
+TEST_F(PhysicsKitContactTest, EachShapeOfABodyFiltersRespondsAndReportsOnItsOwn)
+{
+    struct Part
+    {
+        bool sphere;
+        float size;
+        Vec3 offset;
+        uint32_t flags;
+        FilterData filter;
+    };
+    const FilterData floorLayer{1u << 1, ~(1u << 2), 0, 0};
+    const FilterData ignoresFloor{1u << 2, ~(1u << 1), 0, 0};
+    const FilterData layer0{1u, 0, 0, 0};
+    const uint32_t solid = kShapeSimulation, trigger = kShapeTrigger;
+    struct Case
+    {
+        const char* name;
+        std::vector<Part> parts;
+        float restHeight;
+        std::vector<int> triggerParts;
+        int contactPart;
+    } cases[] = {
+        {"a trigger then a solid box rests on the floor",
+         {{true, 0.8f, Vec3{}, trigger, layer0}, {false, 0.5f, Vec3{}, solid, layer0}}, 1.0f, {0}, 1},
+        {"a trigger child passes into the floor",
+         {{false, 0.5f, Vec3{}, solid, layer0}, {false, 0.3f, Vec3{0, -1.0f, 0}, trigger, layer0}}, 1.0f, {1}, 0},
+        {"the contact names the second shape",
+         {{true, 0.3f, Vec3{0, 1.5f, 0}, solid, layer0}, {false, 0.5f, Vec3{}, solid, layer0}}, 1.0f, {}, 1},
+        {"two triggers each get their pair",
+         {{false, 0.5f, Vec3{}, solid, layer0},
+          {true, 0.3f, Vec3{0.6f, -0.6f, 0}, trigger, layer0},
+          {true, 0.3f, Vec3{-0.6f, -0.6f, 0}, trigger, layer0}},
+         1.0f, {1, 2}, 0},
+        {"a second shape on an ignored layer does not collide",
+         {{false, 0.5f, Vec3{}, solid, layer0}, {false, 0.5f, Vec3{0, -1.5f, 0}, solid, ignoresFloor}}, 1.0f, {}, 0},
+    };
+    Material* material = physics->createMaterial(0.6f, 0.6f, 0.0f);
+    Shape* floor = Floor(*material, 0.0f, floorLayer);
+    for (const Case& c : cases)
+    {
+        events.triggers.clear();
+        events.contacts.clear();
+        RigidDynamic* body = physics->createRigidDynamic(Transform{Quat(), Vec3{0.0f, c.restHeight + 0.3f, 0.0f}});
+        std::vector<Shape*> shapes;
+        for (const Part& part : c.parts)
+        {
+            Shape* shape = part.sphere
+                               ? body->createShape(SphereGeometry{part.size}, *material, part.flags)
+                               : body->createShape(BoxGeometry{Vec3{part.size, part.size, part.size}}, *material,
+                                                   part.flags);
+            shape->setLocalPose(Transform{Quat(), part.offset});
+            shape->setSimulationFilterData(part.filter);
+            shapes.push_back(shape);
+        }
+        scene->addActor(*body);
+        actors.push_back(body);
+        for (int i = 0; i < 100; ++i)
+            Step(0.02f);
+        EXPECT_NEAR(c.restHeight, body->getGlobalPose().p.y, 0.05f) << c.name;
+        std::vector<std::pair<Shape*, Shape*>> triggers, contacts;
+        for (int part : c.triggerParts)
+            triggers.push_back({shapes[static_cast<size_t>(part)], floor});
+        if (c.contactPart >= 0)
+            contacts.push_back({shapes[static_cast<size_t>(c.contactPart)], floor});
+        std::sort(events.triggers.begin(), events.triggers.end());
+        std::sort(triggers.begin(), triggers.end());
+        EXPECT_EQ(triggers, events.triggers) << c.name;
+        for (auto& pair : events.contacts)
+            if (pair.first == floor)
+                std::swap(pair.first, pair.second);
+        EXPECT_EQ(contacts, events.contacts) << c.name;
+        scene->removeActor(*body);
+    }
+}
+
+// Modes combine by the larger of the two numbers.
+TEST_F(PhysicsKitContactTest, TheFirstBounceCombinesRestitutionByMode)
+{
+    struct Case
+    {
+        CombineMode ballMode, floorMode;
+        float expected;
+    } cases[] = {
+        {kCombineAverage, kCombineAverage, 0.5f}, {kCombineMin, kCombineAverage, 0.2f},
+        {kCombineMultiply, kCombineAverage, 0.16f}, {kCombineMax, kCombineAverage, 0.8f},
+        {kCombineMin, kCombineMax, 0.8f},          {kCombineMultiply, kCombineMin, 0.16f},
+    };
+    Material* floorMaterial = physics->createMaterial(0.6f, 0.6f, 0.8f);
+    Floor(*floorMaterial);
+    Material* ballMaterial = physics->createMaterial(0.6f, 0.6f, 0.2f);
+    for (const Case& c : cases)
+    {
+        ballMaterial->setRestitutionCombineMode(c.ballMode);
+        floorMaterial->setRestitutionCombineMode(c.floorMode);
+        EXPECT_NEAR(c.expected, FirstBounce(*ballMaterial, 3.0f), 0.05f) << c.ballMode << " " << c.floorMode;
+        scene->removeActor(*actors.back());
+    }
+}
+
+TEST_F(PhysicsKitContactTest, NothingBouncesBelowTheThreshold)
+{
+    Material* material = physics->createMaterial(0.6f, 0.6f, 1.0f);
+    Floor(*material);
+    // Dropped 0.5 the ball meets the floor at about 3 m/s.
+    EXPECT_EQ(2.0f, scene->getBounceThresholdVelocity());
+    EXPECT_LT(0.5f, FirstBounce(*material, 0.5f));
+    scene->removeActor(*actors.back());
+    scene->setBounceThresholdVelocity(4.0f);
+    EXPECT_GT(0.05f, FirstBounce(*material, 0.5f));
+}
+
+TEST_F(PhysicsKitContactTest, AMaterialChangedBetweenStepsCountsFromTheNextStep)
+{
+    Material* floorMaterial = physics->createMaterial(0.6f, 0.6f, 0.0f);
+    Floor(*floorMaterial);
+    Material* ballMaterial = physics->createMaterial(0.6f, 0.6f, 0.0f);
+    EXPECT_GT(0.05f, FirstBounce(*ballMaterial, 1.0f));
+    scene->removeActor(*actors.back());
+    const float bounce = FirstBounce(*ballMaterial, 1.0f, [&] {
+        ballMaterial->setRestitution(0.9f);
+        ballMaterial->setRestitutionCombineMode(kCombineMax);
+    });
+    EXPECT_NEAR(0.9f, bounce, 0.05f);
+}
+
+TEST_F(PhysicsKitContactTest, ABoxOnASlopeHoldsOrSlidesByFrictionMode)
+{
+    // tan(20 degrees) is 0.36: a combined friction above it holds the box.
+    const float tilt = 20.0f * 3.14159265f / 180.0f;
+    struct Case
+    {
+        CombineMode boxMode;
+        bool holds;
+    } cases[] = {{kCombineAverage, true}, {kCombineMin, false}, {kCombineMultiply, false}, {kCombineMax, true}};
+    Material* slopeMaterial = physics->createMaterial(0.9f, 0.9f, 0.0f);
+    Floor(*slopeMaterial, tilt);
+    Material* boxMaterial = physics->createMaterial(0.1f, 0.1f, 0.0f);
+    const Vec3 normal{-std::sin(tilt), std::cos(tilt), 0.0f};
+    for (const Case& c : cases)
+    {
+        boxMaterial->setFrictionCombineMode(c.boxMode);
+        const Vec3 start{normal.x * 0.76f, normal.y * 0.76f, 0.0f};
+        RigidDynamic* box = physics->createRigidDynamic(Transform{AboutZ(tilt), start});
+        box->createShape(BoxGeometry{Vec3{0.25f, 0.25f, 0.25f}}, *boxMaterial, kShapeSimulation);
+        scene->addActor(*box);
+        actors.push_back(box);
+        for (int i = 0; i < 50; ++i)
+            Step(0.02f);
+        const Vec3 p = box->getGlobalPose().p;
+        const float moved = std::hypot(p.x - start.x, p.y - start.y);
+        if (c.holds)
+            EXPECT_GT(0.05f, moved) << c.boxMode;
+        else
+            EXPECT_LT(0.5f, moved) << c.boxMode;
+        scene->removeActor(*box);
     }
 }

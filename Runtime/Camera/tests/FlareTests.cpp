@@ -9,6 +9,7 @@
 #include "Runtime/Camera/tests/ChunkCaptureDevice.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -262,4 +263,40 @@ TEST_F(FlareTest, WithoutAnEnabledFlareLayerNothingIsDrawn)
     EXPECT_TRUE(m_Device.draws.empty());
     m_Layer->SetEnabled(true);
     EXPECT_TRUE(GetFlareManager().HasCamera(*m_Camera));
+}
+
+// An asset that uses fog dims its flare by the fog amount at the flare's
+// depth; without fog, or for an asset that does not use it, nothing changes.
+TEST_F(FlareTest, FogDimsTheFlaresOfAssetsThatUseIt)
+{
+    RenderSettings* settings =
+        static_cast<RenderSettings*>(ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    settings->Reset();
+    settings->m_FogDensity = 0.05f;
+    SetGameManagerInSlot(kRenderSettingsSlot, settings);
+    // At depth 10: (0.05 x 10)^2 = 0.25, so 1 - fog amount = exp(-0.25).
+    const struct
+    {
+        bool fog;
+        uint8_t useFog;
+        float kept;
+    } cases[] = {{false, 1, 1.0f}, {true, 0, 1.0f}, {true, 1, std::exp(-0.25f)}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "fog " << c.fog << " use fog " << int(c.useFog));
+        settings->SetUseFog(c.fog);
+        s_Assets[1].useFog = c.useFog;
+        const int handle = AddFlare(1, Vector3f(0, 0, 10), false);
+        GetFlareManager().RenderFlares();
+        ASSERT_FALSE(m_Device.chunks.empty());
+        const FlareVertex* v = m_Device.VerticesOf<FlareVertex>(static_cast<int>(m_Device.chunks.size()) - 1);
+        // Brightness 0.25 after one frame, then the fog, sRGB-encoded.
+        const float k = 1.055f * std::pow(0.25f * c.kept, 1.0f / 2.4f) - 0.055f;
+        EXPECT_EQ(ColorRGBA32(ColorRGBAf(k, k, k, k)), v[0].color);
+        GetFlareManager().DeleteFlare(handle);
+        m_Handles.pop_back();
+    }
+    settings->SetUseFog(false);
+    SetGameManagerInSlot(kRenderSettingsSlot, nullptr);
+    DestroyAndFreeObject(settings);
 }

@@ -151,9 +151,13 @@ TEST_F(LightPropertyBindingTest, ShadowValuesTakeEffectWithoutPrecalcAndCopyOnWr
 
 TEST(LightAnimationBindingRegistrationTest, RegistersOnlyWhenTheAnimationModuleAnswers)
 {
+    // The program's class start-up may have registered the binding with its
+    // own animation module: it is taken out for the test and registered again
+    // with that module at the end.
     IAnimation* const published = GetIAnimation();
-    if (GetLightPropertyBinding() != nullptr)
-        GTEST_SKIP() << "the program's animation module already holds the binding";
+    const bool held = GetLightPropertyBinding() != nullptr;
+    CleanupLightAnimationBinding();
+
     SetIAnimation(nullptr);
     InitializeLightAnimationBinding();
     EXPECT_EQ(nullptr, GetLightPropertyBinding());
@@ -165,8 +169,14 @@ TEST(LightAnimationBindingRegistrationTest, RegistersOnlyWhenTheAnimationModuleA
     EXPECT_EQ(108, animation.registered[0].classID);
     EXPECT_EQ(25, animation.registered[0].bindingType);
     EXPECT_EQ(GetLightPropertyBinding(), animation.registered[0].binding);
+    InitializeLightAnimationBinding();
+    EXPECT_EQ(1u, animation.registered.size()) << "registered once";
     CleanupLightAnimationBinding();
     EXPECT_EQ(nullptr, GetLightPropertyBinding());
+
     SetIAnimation(published);
+    if (held)
+        InitializeLightAnimationBinding();
+    EXPECT_EQ(held, GetLightPropertyBinding() != nullptr);
 }
 } // namespace

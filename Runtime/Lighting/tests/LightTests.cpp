@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -262,23 +263,33 @@ void ExpectCustomised(const Light& light)
     EXPECT_FLOAT_EQ(1.5f, light.GetBounceIntensity());
 }
 
-TEST_F(LightTest, NativeAndSwappedStreamsKeepEveryField)
+TEST_F(LightTest, EveryReadKindInEitherByteOrderKeepsEveryField)
 {
     Light& source = Make();
     Customise(source);
     const std::vector<uint8_t> bytes = WriteObjectTransfer(source);
-
-    Light& native = Make();
-    EXPECT_EQ(bytes.size(), ReadObjectTransfer(native, bytes));
-    ExpectCustomised(native);
-
     TypeTree tree;
     GenerateTypeTree(source, tree, 0);
     std::vector<uint8_t> swapped = bytes;
     ASSERT_TRUE(SwapObjectBytes(tree, swapped));
-    Light& other = Make();
-    EXPECT_EQ(bytes.size(), ReadObjectTransferSwapped(other, swapped));
-    ExpectCustomised(other);
+    const struct
+    {
+        const char* kind;
+        std::function<size_t(Light&)> read;
+    } cases[] = {
+        {"stream", [&](Light& light) { return ReadObjectTransfer(light, bytes); }},
+        {"swapped stream", [&](Light& light) { return ReadObjectTransferSwapped(light, swapped); }},
+        {"converting", [&](Light& light) { return ReadObjectTransferConverting(light, tree, bytes, false); }},
+        {"converting, other byte order",
+         [&](Light& light) { return ReadObjectTransferConverting(light, tree, swapped, true); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        Light& target = Make();
+        EXPECT_EQ(bytes.size(), c.read(target));
+        ExpectCustomised(target);
+    }
 }
 
 TEST_F(LightTest, ReadingWhileAJobHoldsTheRecordLeavesTheJobsCopy)

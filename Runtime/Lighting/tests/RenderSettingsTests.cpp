@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -295,7 +296,7 @@ void ExpectCustomised(const RenderSettings& s)
     EXPECT_FLOAT_EQ(7.0f, s.m_AmbientProbe.sh[26]);
 }
 
-TEST_F(RenderSettingsTest, NativeAndSwappedStreamsKeepEveryField)
+TEST_F(RenderSettingsTest, EveryReadKindInEitherByteOrderKeepsEveryField)
 {
     Customise(*m_Settings);
     const std::vector<uint8_t> bytes = WriteObjectTransfer(*m_Settings);
@@ -304,11 +305,23 @@ TEST_F(RenderSettingsTest, NativeAndSwappedStreamsKeepEveryField)
     EXPECT_EQ(6, tree.Root().Version());
     std::vector<uint8_t> swapped = bytes;
     ASSERT_TRUE(SwapObjectBytes(tree, swapped));
-    for (bool swap : {false, true})
+    const struct
     {
+        const char* kind;
+        std::function<size_t(RenderSettings&)> read;
+    } cases[] = {
+        {"stream", [&](RenderSettings& s) { return ReadObjectTransfer(s, bytes); }},
+        {"swapped stream", [&](RenderSettings& s) { return ReadObjectTransferSwapped(s, swapped); }},
+        {"converting", [&](RenderSettings& s) { return ReadObjectTransferConverting(s, tree, bytes, false); }},
+        {"converting, other byte order",
+         [&](RenderSettings& s) { return ReadObjectTransferConverting(s, tree, swapped, true); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
         RenderSettings* other = static_cast<RenderSettings*>(
             ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
-        EXPECT_EQ(bytes.size(), swap ? ReadObjectTransferSwapped(*other, swapped) : ReadObjectTransfer(*other, bytes));
+        EXPECT_EQ(bytes.size(), c.read(*other));
         ExpectCustomised(*other);
         DestroyObjectImmediate(other, 0);
     }

@@ -27,9 +27,12 @@ public:
         m_Prev = nullptr;
         m_Next = nullptr;
     }
-    // Links this node right after `where` (leaving any list it was in).
+    // Links this node right after `where` (leaving any list it was in); a
+    // node put after itself stays where it is.
     void InsertAfter(ListNode& where)
     {
+        if (&where == this)
+            return;
         RemoveFromList();
         m_Prev = &where;
         m_Next = where.m_Next;

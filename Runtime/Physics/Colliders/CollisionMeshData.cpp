@@ -24,8 +24,7 @@ const char* TopologyName(MeshTopology topology)
 // recorded in the player), its asset path (empty in the player) and its name.
 EngineString DescribeMesh(const Mesh& mesh)
 {
-    return FormatString("%s, Mesh asset path \"\" Mesh name \"%s\"",
-                        FormatSceneHierarchyPath(nullptr).c_str(), mesh.GetName());
+    return FormatString("%s, %s", FormatSceneHierarchyPath(nullptr).c_str(), FormatMeshAssetAndName(mesh).c_str());
 }
 
 void ReportMeshError(const Mesh& mesh, const char* message)
@@ -34,6 +33,11 @@ void ReportMeshError(const Mesh& mesh, const char* message)
                       mesh.GetInstanceID());
 }
 } // namespace
+
+EngineString FormatMeshAssetAndName(const Mesh& mesh)
+{
+    return FormatString("Mesh asset path \"\" Mesh name \"%s\"", mesh.GetName());
+}
 
 bool ExtractCollisionMeshData(const Mesh& mesh, dynamic_array<Vector3f>& positions,
                               dynamic_array<uint16_t>& indices, dynamic_array<uint16_t>& vertexMap)

@@ -6,8 +6,13 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/Foundation/Strings/EngineString.h"
 
 class Mesh;
+
+// "Mesh asset path" with the mesh's asset path (empty in the player), a space,
+// "Mesh name" with its name, each value in quotation marks.
+EngineString FormatMeshAssetAndName(const Mesh& mesh);
 
 // The collision data of a mesh: its positions with equal ones welded, every
 // submesh as one 16-bit triangle list over the welded positions, and for each

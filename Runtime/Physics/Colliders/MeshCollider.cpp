@@ -247,11 +247,9 @@ void MeshCollider::CreateWithKitMesh(void* kitMesh, const Rigidbody* excluded, c
             CreateShape(GeometryFor(kitMesh, meshScale), excluded);
         else
         {
-            const Mesh* mesh = Resolve(m_Mesh);
-            m_PendingMessage.text = FormatString("%s Mesh name \"%s\"", body != nullptr && !body->GetIsKinematic()
-                                                                           ? kMovingBodyRefusal
-                                                                           : kTriggerRefusal,
-                                                 mesh != nullptr ? mesh->GetName() : "");
+            // The manager adds the collider's path and the mesh's names when it logs.
+            m_PendingMessage.text =
+                body != nullptr && !body->GetIsKinematic() ? kMovingBodyRefusal : kTriggerRefusal;
             GetPhysicsManager().QueueColliderMessage(m_PendingMessage);
         }
     }

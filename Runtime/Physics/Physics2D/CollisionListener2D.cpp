@@ -128,7 +128,11 @@ Collision2DConverter GetCollision2DConverter()
 }
 
 CollisionListener2D::CollisionListener2D()
-    : m_Records(kMemDynamicArray), m_Keys(kMemDynamicArray), m_Queue(kMemDynamicArray)
+    : m_Records(kMemDynamicArray),
+      m_Keys(kMemDynamicArray),
+      m_Queue(kMemDynamicArray),
+      m_SensorOverlaps(kMemDynamicArray),
+      m_FoundOverlaps(kMemDynamicArray)
 {
 }
 
@@ -182,13 +186,16 @@ const Collision2DRecord* CollisionListener2D::FindPair(Collider2D* a, Collider2D
 void CollisionListener2D::BeginContact(b2Contact* contact)
 {
     RunEffectorBeginHooks(*contact);
-    b2Fixture* fixtureA = contact->GetFixtureA();
-    b2Fixture* fixtureB = contact->GetFixtureB();
+    BeginPair(contact->GetFixtureA(), contact->GetFixtureB(), contact->IsEnabled());
+}
+
+void CollisionListener2D::BeginPair(b2Fixture* fixtureA, b2Fixture* fixtureB, bool contactEnabled)
+{
     Collider2D* colliderA = GetFixtureCollider(fixtureA);
     Collider2D* colliderB = GetFixtureCollider(fixtureB);
     if (colliderA == nullptr || colliderB == nullptr)
         return;
-    const uint8_t enabled = contact->IsEnabled() ? 1 : 0;
+    const uint8_t enabled = contactEnabled ? 1 : 0;
     Collision2DRecord& record = FindOrAddPair(MakeCollider2DPair(colliderA, colliderB));
     bool continuing = false;
     switch (record.state)
@@ -259,8 +266,11 @@ void CollisionListener2D::EndContact(b2Contact* contact)
     RunEffectorEndHooks(*contact);
     ContactFlags(*contact) &= ~kEffectorContactFlag;
     contact->SetEnabled(true);
-    Collider2D* colliderA = GetFixtureCollider(contact->GetFixtureA());
-    Collider2D* colliderB = GetFixtureCollider(contact->GetFixtureB());
+    EndPair(GetFixtureCollider(contact->GetFixtureA()), GetFixtureCollider(contact->GetFixtureB()));
+}
+
+void CollisionListener2D::EndPair(Collider2D* colliderA, Collider2D* colliderB)
+{
     if (colliderA == nullptr || colliderB == nullptr)
         return;
     const Collider2DPair key = MakeCollider2DPair(colliderA, colliderB);
@@ -293,6 +303,51 @@ void CollisionListener2D::EndContact(b2Contact* contact)
     }
 }
 
+void CollisionListener2D::UpdateSensorOverlaps(b2World& world, b2ContactFilter& filter)
+{
+    FindSensorOverlaps2D(world, filter, m_FoundOverlaps);
+    // Both lists are sorted: a walk of the two begins the new overlaps and
+    // ends the gone ones, as the library does with its contacts.
+    size_t found = 0, kept = 0;
+    while (found < m_FoundOverlaps.size() || kept < m_SensorOverlaps.size())
+    {
+        if (kept == m_SensorOverlaps.size() ||
+            (found < m_FoundOverlaps.size() && m_FoundOverlaps[found] < m_SensorOverlaps[kept]))
+        {
+            BeginPair(m_FoundOverlaps[found].fixtureA, m_FoundOverlaps[found].fixtureB, true);
+            ++found;
+        }
+        else if (found == m_FoundOverlaps.size() || m_SensorOverlaps[kept] < m_FoundOverlaps[found])
+        {
+            EndPair(m_SensorOverlaps[kept].colliderA, m_SensorOverlaps[kept].colliderB);
+            ++kept;
+        }
+        else
+        {
+            ++found;
+            ++kept;
+        }
+    }
+    m_SensorOverlaps.swap(m_FoundOverlaps);
+}
+
+void CollisionListener2D::EndSensorOverlapsOf(Collider2D* collider)
+{
+    // Its fixtures go: the overlaps end as the library ends a destroyed
+    // fixture's contacts.
+    for (size_t i = 0; i < m_SensorOverlaps.size();)
+    {
+        const SensorOverlap2D overlap = m_SensorOverlaps[i];
+        if (overlap.colliderA != collider && overlap.colliderB != collider)
+        {
+            ++i;
+            continue;
+        }
+        m_SensorOverlaps.erase(m_SensorOverlaps.begin() + i);
+        EndPair(overlap.colliderA, overlap.colliderB);
+    }
+}
+
 void CollisionListener2D::SetColliderContactState(Collider2D* collider, int state)
 {
     for (size_t i = 0; i < m_Records.size(); ++i)
@@ -306,10 +361,12 @@ void CollisionListener2D::SetColliderContactState(Collider2D* collider, int stat
         if (copy.colliderA == collider || copy.colliderB == collider)
             copy.state = Collision2DRecord::kDead;
     }
+    EndSensorOverlapsOf(collider);
 }
 
 void CollisionListener2D::RemoveColliderContacts(Collider2D* collider)
 {
+    EndSensorOverlapsOf(collider);
     for (size_t i = 0; i < m_Records.size();)
     {
         if (m_Keys[i].first == collider || m_Keys[i].second == collider)
@@ -326,6 +383,7 @@ void CollisionListener2D::RemoveColliderContacts(Collider2D* collider)
 
 void CollisionListener2D::Clear()
 {
+    m_SensorOverlaps.clear();
     m_PairIndex.clear();
     m_Records.clear();
     m_Keys.clear();

@@ -8,6 +8,7 @@
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
+#include "Runtime/Physics/Physics2D/SensorOverlaps2D.h"
 
 class Body2D;
 class Collider2D;
@@ -122,6 +123,11 @@ public:
     void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
     void PostSolve(b2Contact*, const b2ContactImpulse*) override {}
 
+    // After each world step: the sensor overlaps the library makes no
+    // contact of (neither body dynamic) that the filter passes begin and
+    // end pairs as contacts do.
+    void UpdateSensorOverlaps(b2World& world, b2ContactFilter& filter);
+
     // Every pair whose key names the collider takes the state (not a dead
     // one); queued copies naming it die.
     void SetColliderContactState(Collider2D* collider, int state);
@@ -142,6 +148,9 @@ public:
     const dynamic_array<Collision2DRecord>& GetPairRecords() const { return m_Records; }
 
 private:
+    void BeginPair(b2Fixture* fixtureA, b2Fixture* fixtureB, bool contactEnabled);
+    void EndPair(Collider2D* colliderA, Collider2D* colliderB);
+    void EndSensorOverlapsOf(Collider2D* collider);
     Collision2DRecord* Find(const Collider2DPair& key);
     Collision2DRecord& FindOrAddPair(const Collider2DPair& key);
     // Takes the last record into the place (walks by index stay valid for
@@ -155,6 +164,9 @@ private:
     dynamic_array<Collision2DRecord> m_Records;
     dynamic_array<Collider2DPair> m_Keys;
     dynamic_array<Collision2DRecord> m_Queue;
+    // The sensor overlaps of the last step, sorted, and the step's new list.
+    dynamic_array<SensorOverlap2D> m_SensorOverlaps;
+    dynamic_array<SensorOverlap2D> m_FoundOverlaps;
 };
 
 // The world's contact filter: body types and sensors, collider enable flags,

@@ -114,6 +114,9 @@ void Physics2DManager::FixedUpdate()
     const int velocityIterations = settings != nullptr ? settings->GetVelocityIterations() : 8;
     const int positionIterations = settings != nullptr ? settings->GetPositionIterations() : 3;
     Box2DGuard::Step(*world, dt, velocityIterations, positionIterations);
+    CollisionListener2D* listener = Physics2DWorld::GetCollisionListener();
+    if (listener != nullptr && Physics2DWorld::GetContactFilter() != nullptr)
+        listener->UpdateSensorOverlaps(*world, *Physics2DWorld::GetContactFilter());
 
     SetTransformMessagesEnabled(false);
     if (m_RebuildInterpolationList != 0)
@@ -124,7 +127,6 @@ void Physics2DManager::FixedUpdate()
 
     BreakJoints(dt);
 
-    CollisionListener2D* listener = Physics2DWorld::GetCollisionListener();
     if (listener != nullptr && listener->HasQueuedMessages())
     {
         const bool forbidden = IsImmediateDestroyForbidden();

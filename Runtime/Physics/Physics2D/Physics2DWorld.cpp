@@ -44,6 +44,8 @@ CollisionListener2D* Physics2DWorld::GetCollisionListener()
     return s_World != nullptr ? &s_World->m_CollisionListener : nullptr;
 }
 
+ContactFilter2D* Physics2DWorld::GetContactFilter() { return s_World != nullptr ? &s_World->m_ContactFilter : nullptr; }
+
 void Physics2DWorld::Create(const Vector2f& gravity)
 {
     void* memory = MemoryManagerAllocate(sizeof(b2World), 16, kMemPhysics2D, kAllocateOptionNone, __FILE__, __LINE__);

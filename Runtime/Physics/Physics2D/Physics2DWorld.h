@@ -24,6 +24,7 @@ public:
     static b2Body* GetGroundBody();
     static Physics2DManager* GetManager();
     static CollisionListener2D* GetCollisionListener();
+    static ContactFilter2D* GetContactFilter();
     // Changes whenever a world is created or destroyed: fixtures made in an
     // older generation went with their world.
     static uint32_t GetGeneration();

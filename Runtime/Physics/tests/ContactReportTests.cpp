@@ -161,6 +161,27 @@ TEST_F(ContactReportTest, AChildTriggerOfABodyAlsoReachesTheBodysObject)
     EXPECT_EQ(1, MessageListener::Count("OnTriggerEnter", "Carrier")) << "step 4: the trigger's body elsewhere";
 }
 
+// The trigger child of a body with a solid collider of its own enters what
+// it overlaps as a trigger: no collision, and the body is not pushed.
+TEST_F(ContactReportTest, ATriggerChildOfASolidBodyPassesIntoAWall)
+{
+    GameObject& carrier = MakeObject("Carrier", Vector3f(0, 0, 0));
+    AddBody(carrier).SetUseGravity(false);
+    AddBox(carrier);
+    GameObject& sensor = MakeObject("Sensor", Vector3f(1.5f, 0, 0), &carrier.GetTransform());
+    AddBox(sensor).SetIsTrigger(true);
+    BoxCollider& wall = StaticBox("Wall", Vector3f(2.2f, 0, 0));
+    MessageListener::AddTo(carrier);
+    MessageListener::AddTo(sensor);
+    MessageListener::AddTo(wall.GetGameObject());
+    for (int i = 0; i < 10; ++i)
+        Step();
+    EXPECT_EQ(1, MessageListener::Count("OnTriggerEnter", "Sensor"));
+    EXPECT_EQ(1, MessageListener::Count("OnTriggerEnter", "Wall"));
+    EXPECT_EQ(0, MessageListener::Count("OnCollisionEnter"));
+    EXPECT_NEAR(0.0f, carrier.GetTransform().GetPosition().x, 1e-4f) << "the trigger does not push the body";
+}
+
 TEST_F(ContactReportTest, AnObjectThatStartsToHandleTriggerStayGetsItFromTheNextStepOn)
 {
     BoxCollider& zone = StaticBox("Zone", Vector3f(0, 0, 0), Vector3f(4, 4, 4));

@@ -85,11 +85,15 @@ TEST_F(MeshColliderTest, AConcaveColliderUnderAMovingBodyIsRefusedOnceUntilTheBo
     EXPECT_EQ(nullptr, collider.GetShape());
     {
         LogCapture capture;
-        capture.Expect("Non-convex MeshCollider with non-kinematic Rigidbody is no longer supported in Orvex 5.");
-        capture.Expect("Mesh name \"Cube\"");
-        capture.Expect("Rock");
+        const char* const line =
+            "Non-convex MeshCollider with non-kinematic Rigidbody is no longer supported in Orvex 5.\nIf you want to use "
+            "a non-convex mesh either make the Rigidbody kinematic or remove the Rigidbody component. Scene hierarchy "
+            "path \"Rock\", Mesh asset path \"\" Mesh name \"Cube\"";
+        capture.Expect(line);
         Frame(0.05);
         Frame(0.05);
+        ASSERT_EQ(1u, capture.Messages().size());
+        EXPECT_EQ(line, capture.Messages()[0].message);
     }
     body.SetIsKinematic(true);
     ASSERT_NE(nullptr, collider.GetShape());

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Foundation/Geometry/Intersection.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Physics/Adapters/PhysicsKitAdapters.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/Scene/LoadSceneOperation.h"
@@ -66,6 +68,18 @@ TEST_F(PhysicsWorldTest, WithoutFoundationOrPhysicsObjectPhysicsIsAbsentAndEvery
         }
         EXPECT_EQ(nullptr, GetPhysicsObject());
         EXPECT_EQ(nullptr, GetPhysicsScene());
+        // Render code and particles reach the ray casts whether the kit runs or not.
+        IRaycast* raycast = GetIRaycast();
+        EXPECT_NE(nullptr, raycast);
+        if (raycast != nullptr)
+        {
+            RaycastHit hit;
+            const Ray down(Vector3f(0, 10, 0), Vector3f(0, -1, 0));
+            EXPECT_FALSE(raycast->Raycast(down, -1, 0, hit, 100.0f));
+            dynamic_array<RaycastHit> hits(kMemTempAlloc);
+            raycast->RaycastAll(down, -1, 0, hits, 100.0f);
+            EXPECT_TRUE(hits.empty());
+        }
         EXPECT_EQ(nullptr, survivor.GetActor()) << "the kit's clean-up takes the actors of live bodies";
         EXPECT_FALSE(HooksInstalled());
         EXPECT_EQ(0u, GetAfterSceneUnloadCallbacks().size());

@@ -100,11 +100,11 @@ TEST_F(PhysicsQueryTest, ABodyThatDetectsNoCollisionsIsInvisible)
 
 TEST_F(PhysicsQueryTest, RaycastAllReturnsEveryBoxInTheKitsOrder)
 {
+    // Made in a scrambled order along the ray, so that the kit's delivery is
+    // not the order of distance: a sorting RaycastAll would not pass.
     std::vector<Collider*> boxes;
     for (int i = 0; i < 200; ++i)
-        boxes.push_back(&AddBox(Vector3f(0, 0, 2.0f + 2.0f * static_cast<float>(i))));
-    const dynamic_array<RaycastHit>& hits = m_Manager->RaycastAll(kForward, -1, 0, kFar);
-    ASSERT_EQ(200u, hits.size());
+        boxes.push_back(&AddBox(Vector3f(0, 0, 2.0f + 2.0f * static_cast<float>((i * 37) % 200))));
 
     // The kit's own delivery, straight from the scene.
     struct Recorder : physicskit::RaycastCallbackBase
@@ -113,11 +113,15 @@ TEST_F(PhysicsQueryTest, RaycastAllReturnsEveryBoxInTheKitsOrder)
         bool processTouches(const physicskit::RaycastHit* touches, uint32_t count) override
         {
             for (uint32_t i = 0; i < count; ++i)
+            {
                 order.push_back(static_cast<Collider*>(touches[i].shape->userData));
+                distances.push_back(touches[i].distance);
+            }
             return true;
         }
         physicskit::RaycastHit buffer[16];
         std::vector<Collider*> order;
+        std::vector<float> distances;
     };
     struct TouchAll : physicskit::QueryFilterCallback
     {
@@ -139,6 +143,11 @@ TEST_F(PhysicsQueryTest, RaycastAllReturnsEveryBoxInTheKitsOrder)
                                                                                          physicskit::kQueryPrefilter),
                                &touchAll);
     ASSERT_EQ(200u, recorder.order.size());
+    ASSERT_FALSE(std::is_sorted(recorder.distances.begin(), recorder.distances.end()))
+        << "the kit must deliver out of distance order for this test to tell";
+
+    const dynamic_array<RaycastHit>& hits = m_Manager->RaycastAll(kForward, -1, 0, kFar);
+    ASSERT_EQ(200u, hits.size());
     for (size_t i = 0; i < hits.size(); ++i)
         EXPECT_EQ(recorder.order[i], hits[i].collider) << i;
     std::vector<Collider*> found;

@@ -172,9 +172,9 @@ void AchievementWrapper::loadAchievements()
         }
         RunGameCenterCallbackWork([list] {
             const int32_t count = static_cast<int32_t>(list.size());
-            ScriptingArrayPtr array =
-                ScriptingArrayNew(GetCommonScriptingClasses().gcAchievementData, kAchievementRecordSize, count);
-            for (int32_t i = 0; i < count; ++i)
+            ScriptingArrayPtr array = NewGameCenterRecordArray(GetCommonScriptingClasses().gcAchievementData,
+                                                               "GcAchievementData", kAchievementRecordSize, count);
+            for (int32_t i = 0; array != nullptr && i < count; ++i)
             {
                 const ios::gamekit::GKAchievement& achievement = *list[static_cast<size_t>(i)];
                 ios::SystemLog("Nr %d: %s - %d - %.0f\n", i, achievement.identifier.value_or("(null)").c_str(),

@@ -103,6 +103,18 @@ void InvokeGameCenterCallbackArray(const char* name, ScriptingArrayPtr array)
         ErrorString(FormatString("Game services: %s was called on a thread that is not attached", name).c_str());
 }
 
+ScriptingArrayPtr NewGameCenterRecordArray(ScriptingClassPtr recordClass, const char* className, int32_t recordSize,
+                                           int32_t count)
+{
+    ScriptingArrayPtr array = ScriptingArrayNew(recordClass, recordSize, count);
+    if (array == nullptr)
+        ErrorString(FormatString("Game services: no array of OrvexEngine.SocialPlatforms.GameCenter.%s could be made; "
+                                 "the callback gets none",
+                                 className)
+                        .c_str());
+    return array;
+}
+
 void InvokeGameCenterCallbackObject(const char* name, ScriptingObjectPtr object, int32_t index)
 {
     if (!InvokeByName(name, [object, index](ScriptingInvocation& invocation) {

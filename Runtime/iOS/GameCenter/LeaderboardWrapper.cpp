@@ -90,7 +90,8 @@ void LoadScoresFor(const ios::gamekit::GKLeaderboardPtr& leaderboard, ScriptingG
                                 std::optional<std::vector<ios::gamekit::GKScorePtr>> scores, ios::NSErrorPtr error) {
         RunGameCenterCallbackWork([leaderboard, owner, leaderboardRequest, scores, error] {
             const int32_t count = scores ? static_cast<int32_t>(scores->size()) : 0;
-            ScriptingArrayPtr array = ScriptingArrayNew(GetCommonScriptingClasses().gcScoreData, kScoreRecordSize, count);
+            ScriptingArrayPtr array =
+                NewGameCenterRecordArray(GetCommonScriptingClasses().gcScoreData, "GcScoreData", kScoreRecordSize, count);
             if (error != nullptr)
             {
                 ios::SystemLog("Failed to load scores %s\n", error->localizedDescription.c_str());
@@ -99,7 +100,7 @@ void LoadScoresFor(const ios::gamekit::GKLeaderboardPtr& leaderboard, ScriptingG
             }
             else
             {
-                for (int32_t i = 0; i < count; ++i)
+                for (int32_t i = 0; array != nullptr && i < count; ++i)
                 {
                     const ios::gamekit::GKScore& score = *(*scores)[static_cast<size_t>(i)];
                     ios::SystemLog("Nr %d: %s - %s - %.0f\n", i, score.playerID.value_or("(null)").c_str(),

@@ -60,7 +60,7 @@ public:
 
     void DidReceiveData(ios::URLConnection& connection, const uint8_t* bytes, size_t length) override
     {
-        WWWConnectionReportData(m_UData, bytes, length, static_cast<uint32_t>(m_EstimatedLength));
+        WWWConnectionReportData(m_UData, bytes, length, m_EstimatedLength);
         if (m_ShouldAbort.load(std::memory_order_acquire))
         {
             connection.Cancel();

@@ -36,6 +36,6 @@ void DestroyWWWConnection(OrvexWWWConnectionDelegate* connection);
 // Callbacks into the core's request (defined with the request).
 void WWWConnectionReportResponse(void* udata, int32_t status, int64_t expectedLength, const char* headerText);
 void WWWConnectionReportError(void* udata, int32_t code, const char* text);
-void WWWConnectionReportData(void* udata, const uint8_t* bytes, uint64_t length, uint32_t expectedLength);
+void WWWConnectionReportData(void* udata, const uint8_t* bytes, uint64_t length, uint64_t expectedLength);
 void WWWConnectionReportFinished(void* udata);
 void WWWConnectionReportBytesSent(void* udata, int64_t totalBytesWritten, int64_t totalBytesExpected);

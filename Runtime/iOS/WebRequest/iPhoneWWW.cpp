@@ -129,7 +129,7 @@ uint32_t iPhoneWWWDownloadBuffer::OnReceiveData(const uint8_t* bytes, uint32_t l
 void iPhoneWWWDownloadBuffer::OnContentLength(uint64_t length)
 {
     if (length == 0)
-        length = static_cast<uint32_t>(GetStreamedBundleProcessedBytes(&m_Owner));
+        length = GetStreamedBundleProcessedBytes(&m_Owner);
     m_AnnouncedLength = length;
     Reserve(std::min(length, kUpFrontReservation));
 }
@@ -237,12 +237,12 @@ void WebRequestTransfer::OnResponse(const char* headerText, int32_t status, int6
         if (headerText != nullptr && m_ResponseHeaders != nullptr)
             ParseHeaderText(*m_ResponseHeaders, headerText);
     }
-    const uint32_t length32 = static_cast<uint32_t>(expectedLength);
-    if (length32 != 0 && m_Download != nullptr)
-        m_Download->OnContentLength(length32);
+    // Lengths of 4 GiB and more are kept whole: the buffer bounds what it reserves.
+    if (expectedLength > 0 && m_Download != nullptr)
+        m_Download->OnContentLength(static_cast<uint64_t>(expectedLength));
 }
 
-void WebRequestTransfer::OnData(const uint8_t* bytes, uint64_t length, uint32_t expectedLength)
+void WebRequestTransfer::OnData(const uint8_t* bytes, uint64_t length, uint64_t expectedLength)
 {
     if (m_Aborted)
         return;
@@ -295,7 +295,7 @@ void WWWConnectionReportError(void* udata, int32_t code, const char* text)
     static_cast<WebRequestTransfer*>(udata)->OnError(code, text);
 }
 
-void WWWConnectionReportData(void* udata, const uint8_t* bytes, uint64_t length, uint32_t expectedLength)
+void WWWConnectionReportData(void* udata, const uint8_t* bytes, uint64_t length, uint64_t expectedLength)
 {
     static_cast<WebRequestTransfer*>(udata)->OnData(bytes, length, expectedLength);
 }
@@ -382,11 +382,11 @@ bool iPhoneWWW::IsRequestDone()
 
 void iPhoneWWW::OnChunkReceived()
 {
-    const int32_t received = static_cast<int32_t>(m_DownloadBuffer->GetSize());
-    const int32_t expected = static_cast<int32_t>(m_DownloadBuffer->GetContentLength());
-    const int32_t remaining = std::max(expected - received, 0);
+    const uint64_t received = m_DownloadBuffer->GetSize();
+    const uint64_t expected = m_DownloadBuffer->GetContentLength();
+    const double remaining = expected > received ? static_cast<double>(expected - received) : 0.0;
     const double elapsed = std::max(GetTimeSinceStartup() - m_StartTime, 0.1);
-    const double rate = received / elapsed;
+    const double rate = static_cast<double>(received) / elapsed;
     m_ETA = rate > 0.0 ? remaining / rate : 0.0;
     FeedAssetBundleStream(false);
 }

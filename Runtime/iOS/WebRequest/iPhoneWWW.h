@@ -110,7 +110,7 @@ public:
     const std::string& GetError() const { return m_Error; }
 
     void OnResponse(const char* headerText, int32_t status, int64_t expectedLength);
-    void OnData(const uint8_t* bytes, uint64_t length, uint32_t expectedLength);
+    void OnData(const uint8_t* bytes, uint64_t length, uint64_t expectedLength);
     void OnError(int32_t code, const char* text);
     void OnFinished();
     void OnBytesSent(int64_t total);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ftw.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,7 +21,9 @@
 #include "Runtime/Files/FileSystem/FileUtilities.h"
 #include "Runtime/Files/WWW/WWWBundleStream.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Testing/ArchiveFixtureWriter.h"
+#include "Testing/FreshProcess.h"
 #include "Testing/LogCapture.h"
 #include "Testing/LoopbackHttpServer.h"
 
@@ -342,28 +343,37 @@ TEST(HeaderTextTest, ParsingKeepsOneEntryPerNameIgnoringCase)
 TEST_F(iPhoneWWWTest, AnnouncedLengthReservesAtMostABoundedAmountUpFront)
 {
     const size_t kUpFrontLimit = 16u << 20;
-    for (const char* announced : {"209715200", "3221225472"})
-    {
-        SCOPED_TRACE(announced);
-        LoopbackHttpResponse liar;
-        liar.body = "ten bytes!";
-        liar.omitContentLength = true;
-        liar.headers = {{"Content-Length", announced}};
-        m_Server.Serve("/liar", liar);
+    // Whatever is taken under the buffer's label counts, touched or not: the
+    // label's allocator never goes above what was in use before plus the
+    // bound. Its peak never falls, so the check lives in a process of its own,
+    // which joins the server's threads before it ends.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_IN_A_FRESH_PROCESS_THEN([&] { m_Server.Stop(); }, [&] {
+        const BaseAllocator& heap = *GetMemoryManager().GetAllocatorForLabel(kMemWebRequest);
+        for (const char* announced : {"209715200", "3221225472"})
+        {
+            SCOPED_TRACE(announced);
+            LoopbackHttpResponse liar;
+            liar.body = "ten bytes!";
+            liar.omitContentLength = true;
+            liar.headers = {{"Content-Length", announced}};
+            m_Server.Serve("/liar", liar);
 
-        struct rusage before;
-        getrusage(RUSAGE_SELF, &before);
-        RequestPtr lying = Get("/liar");
-        ASSERT_TRUE(FramesUntil([&] { return lying->IsDone(); }));
-        EXPECT_LE(static_cast<iPhoneWWW&>(*lying).GetBufferCapacity(), kUpFrontLimit);
-        if (lying->GetError() == nullptr)
-            EXPECT_EQ(Body(*lying), "ten bytes!");
-        else
-            EXPECT_LE(lying->GetSize(), 10u);
-        struct rusage after;
-        getrusage(RUSAGE_SELF, &after);
-        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << "peak resident kilobytes grew";
-    }
+            const size_t usedBefore = heap.GetUsedBytes();
+            const size_t ceiling = usedBefore + kUpFrontLimit + (1u << 20);
+            ASSERT_LT(heap.GetPeakUsedBytes(), ceiling) << "an earlier peak would hide a reservation";
+            RequestPtr lying = Get("/liar");
+            ASSERT_TRUE(FramesUntil([&] { return lying->IsDone(); }));
+            EXPECT_LE(static_cast<iPhoneWWW&>(*lying).GetBufferCapacity(), kUpFrontLimit);
+            if (lying->GetError() == nullptr)
+                EXPECT_EQ(Body(*lying), "ten bytes!");
+            else
+                EXPECT_LE(lying->GetSize(), 10u);
+            EXPECT_LT(heap.GetPeakUsedBytes(), ceiling) << "peak bytes under the label";
+        }
+    });
+    GTEST_FLAG_SET(death_test_style, style);
     LoopbackHttpResponse large;
     large.body = std::string(kUpFrontLimit + (4u << 20), 'L');
     m_Server.Serve("/large", large);
@@ -376,6 +386,29 @@ TEST_F(iPhoneWWWTest, AnnouncedLengthReservesAtMostABoundedAmountUpFront)
     EXPECT_FLOAT_EQ(big->GetProgress(), 1.0f);
     // A plausible announced length bounds the growth: the buffer ends at it exactly.
     EXPECT_EQ(static_cast<iPhoneWWW&>(*big).GetBufferCapacity(), large.body.size());
+}
+
+// Announced lengths past 32 bits reach the buffer whole: the progress and the
+// estimate count against them, while the reservation stays bounded.
+TEST_F(iPhoneWWWTest, AnnouncedLengthsOf4GiBAndMoreKeepAll64Bits)
+{
+    for (const uint64_t announced : {uint64_t(0xFFFFFFFFu), uint64_t(1) << 32, uint64_t(5) << 30})
+    {
+        SCOPED_TRACE(announced);
+        LoopbackHttpResponse liar;
+        liar.body = "ten bytes!";
+        liar.omitContentLength = true;
+        liar.headers = {{"Content-Length", std::to_string(announced)}};
+        m_Server.Serve("/huge", liar);
+        RequestPtr request = Get("/huge");
+        ASSERT_TRUE(FramesUntil([&] { return request->IsDone(); }));
+        iPhoneWWW& www = static_cast<iPhoneWWW&>(*request);
+        EXPECT_EQ(announced, www.GetExpectedLength());
+        EXPECT_LE(www.GetBufferCapacity(), iPhoneWWWDownloadBuffer::kUpFrontReservation);
+        ASSERT_FALSE(www.IsDataComplete()) << "the body ends short of its length";
+        EXPECT_FLOAT_EQ(static_cast<float>(www.GetSize()) / static_cast<float>(announced), www.GetProgress());
+        EXPECT_GT(www.GetETA(), 1e6) << "the remaining bytes at no more than 100 bytes a second";
+    }
 }
 
 // Header names and values come from scripts: a line break in either would

@@ -253,3 +253,45 @@ TEST_F(Contact2DTest, ADisabledOrDestroyedColliderLeavesWithoutAnExit)
 }
 
 } // namespace
+
+// The library pairs fixtures only when a body is dynamic; a sensor touching
+// a fixture of a kinematic or static body still makes a trigger pair.
+TEST_F(Contact2DTest, ASensorTouchingAKinematicBodyEntersStaysAndExits)
+{
+    settings.SetIgnoreLayerCollision(3, 5, true);
+    struct Case
+    {
+        int zoneLayer;
+        int bodyLayer;
+        bool heard;
+    };
+    const Case cases[] = {{0, 0, true}, {3, 5, false}};
+    float x = 0.0f;
+    for (const Case& c : cases)
+    {
+        ContactRecorder2D::Log().clear();
+        BoxCollider2D& zone = StaticBox("zone", Vector2f(x, 0.0f), Vector2f(2.0f, 2.0f), true, c.zoneLayer);
+        TestBody2D& mover = Body("mover", Vector2f(x, 0.5f), Vector2f(1.0f, 1.0f), c.bodyLayer);
+        mover.SetBodyType(b2_kinematicBody);
+        Step();
+        Step();
+        const std::vector<std::string> both =
+            c.heard ? std::vector<std::string>{"mover", "zone"} : std::vector<std::string>{};
+        auto heardBy = [](const char* message)
+        {
+            std::vector<std::string> receivers;
+            for (const std::string& line : ContactRecorder2D::Lines(message))
+                receivers.push_back(line.substr(line.find(' ') + 1));
+            return Sorted(receivers);
+        };
+        EXPECT_EQ(both, heardBy("OnTriggerEnter2D")) << c.zoneLayer;
+        EXPECT_EQ(both, heardBy("OnTriggerStay2D")) << c.zoneLayer;
+        EXPECT_EQ(c.heard, Listener().FindPair(&zone, &BoxOf(mover)) != nullptr);
+        Teleport(mover, x + 10.0f, 0.5f);
+        Step();
+        Step();
+        EXPECT_EQ(both, heardBy("OnTriggerExit2D")) << c.zoneLayer;
+        EXPECT_EQ(nullptr, Listener().FindPair(&zone, &BoxOf(mover)));
+        x += 20.0f;
+    }
+}

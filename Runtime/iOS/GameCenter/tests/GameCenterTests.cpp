@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <thread>
 
 using namespace game_center_test;
@@ -407,6 +408,58 @@ TEST_F(GameCenterTest, LocalScoreReachesTheLeaderboard)
     EXPECT_EQ(DrainedBools(), std::vector<bool>{true});
     EXPECT_EQ(board->get_localUserScore()->get_value(), 77);
     EXPECT_EQ(board->get_localUserScore()->get_rank(), 4);
+}
+
+// Without its record class in the class table no result array can be made:
+// one error names the class, and the callbacks still run, without records.
+TEST_F(GameCenterTest, AMissingRecordClassIsNamedOnceAndTheCallbacksStillRun)
+{
+    SignIn();
+    Standin().achievements.resize(2);
+    Standin().achievements[0].identifier = "one";
+    Standin().achievements[1].identifier = "two";
+    Standin().leaderboards["board"].scores = {MakeScore("board", "G:1", 900, 1), MakeScore("board", "G:2", 800, 2)};
+    Ref<Leaderboard> board = GameCenterPlatform::CreateLeaderboard();
+    board->set_id(zembla::String::FromUtf8("board"));
+    struct Case
+    {
+        const char* name;
+        ScriptingClassPtr CommonScriptingClasses::*recordClass;
+        const char* className;
+        std::function<void()> load;
+        std::vector<int32_t> lengths;
+        std::vector<bool> bools;
+    };
+    const Case cases[] = {
+        {"achievements", &CommonScriptingClasses::gcAchievementData, "GcAchievementData",
+         [] { GameCenterPlatform::LoadAchievements(Callback<AchievementsCallback>("OnAchievements")); }, {0}, {}},
+        {"scores", &CommonScriptingClasses::gcScoreData, "GcScoreData",
+         [] { GameCenterPlatform::LoadScores(zembla::String::FromUtf8("board"), Callback<ScoresCallback>("OnScores")); },
+         {0}, {}},
+        {"a leaderboard", &CommonScriptingClasses::gcScoreData, "GcScoreData",
+         [&] { GameCenterPlatform::LoadScores(Ref<zembla::Object>(board.Get()), Callback<BoolCallback>("OnBool")); },
+         {}, {true}},
+    };
+    CommonScriptingClasses& table = const_cast<CommonScriptingClasses&>(GetCommonScriptingClasses());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ScriptingClassPtr kept = table.*c.recordClass;
+        table.*c.recordClass = nullptr;
+        {
+            LogCapture capture;
+            capture.Expect(c.className, 1);
+            c.load();
+            Standin().WaitUntilIdle();
+            DrainQueue();
+        }
+        table.*c.recordClass = kept;
+        EXPECT_EQ(c.lengths, Got().Lengths());
+        EXPECT_EQ(c.bools, Got().Bools());
+        Got().Clear();
+    }
+    ASSERT_TRUE(board->get_scores());
+    EXPECT_EQ(0, board->get_scores()->Length());
 }
 
 TEST_F(GameCenterTest, ScoreValueSplitsIntoLowAndHighHalves)

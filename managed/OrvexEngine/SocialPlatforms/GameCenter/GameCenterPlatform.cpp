@@ -464,10 +464,12 @@ void GameCenterPlatform::AchievementCallbackWrapper(Ref<zembla::Array<GcAchievem
     }
     if (!callback)
         return;
-    if (records->Length() == 0)
+    // No records at all when the native side could not make their array.
+    const int32_t count = records ? records->Length() : 0;
+    if (count == 0)
         Log("Game Center: no achievements came back.");
-    Ref<zembla::Array<Ref<Achievement>>> achievements = zembla::Array<Ref<Achievement>>::New(records->Length());
-    for (int32_t i = 0; i < records->Length(); ++i)
+    Ref<zembla::Array<Ref<Achievement>>> achievements = zembla::Array<Ref<Achievement>>::New(count);
+    for (int32_t i = 0; i < count; ++i)
         achievements->Data()[i] = records->Data()[i].ToAchievement();
     callback->Invoke(achievements);
 }
@@ -501,8 +503,9 @@ void GameCenterPlatform::ScoreLoaderCallbackWrapper(Ref<zembla::Array<GcScoreDat
     }
     if (!callback)
         return;
-    Ref<zembla::Array<Ref<Score>>> scores = zembla::Array<Ref<Score>>::New(records->Length());
-    for (int32_t i = 0; i < records->Length(); ++i)
+    const int32_t count = records ? records->Length() : 0;
+    Ref<zembla::Array<Ref<Score>>> scores = zembla::Array<Ref<Score>>::New(count);
+    for (int32_t i = 0; i < count; ++i)
         scores->Data()[i] = records->Data()[i].ToScore();
     callback->Invoke(scores);
 }
@@ -629,8 +632,9 @@ void GcLeaderboard::SetScores(Ref<zembla::Array<GcScoreData>> records)
 {
     if (!leaderboard)
         return;
-    Ref<zembla::Array<Ref<Score>>> scores = zembla::Array<Ref<Score>>::New(records->Length());
-    for (int32_t i = 0; i < records->Length(); ++i)
+    const int32_t count = records ? records->Length() : 0;
+    Ref<zembla::Array<Ref<Score>>> scores = zembla::Array<Ref<Score>>::New(count);
+    for (int32_t i = 0; i < count; ++i)
         scores->Data()[i] = records->Data()[i].ToScore();
     leaderboard->SetScores(scores);
 }
