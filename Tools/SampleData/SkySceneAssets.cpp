@@ -1,0 +1,142 @@
+#include "Tools/SampleData/SkySceneParts.h"
+
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/MeshFilter/MeshFilter.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/Shader/Shader.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Tools/SampleData/SampleFonts.h"
+#include "Tools/SampleData/SampleSounds.h"
+#include "managed/OrvexEngine/Audio.h"
+#include "scripts/TextKit/TextKit3D.h"
+#include "scripts/sky/AudioPlayer.h"
+
+SkySceneBuilder::SkySceneBuilder(OwnedObjects& owned, const std::vector<SampleScriptAsset>& scripts) : m_Owned(owned)
+{
+    for (const SampleScriptAsset& asset : scripts)
+        if (ScriptingClassPtr klass = asset.script->GetScriptClass())
+            m_Scripts[klass] = asset.script;
+}
+
+GameObject& SkySceneBuilder::Object(const char* name, GameObject* parent, const Vector3f& position)
+{
+    GameObject& object = CreateGameObject(name, "Transform", nullptr);
+    if (parent != nullptr)
+        object.GetTransform().SetParent(&parent->GetTransform());
+    else
+    {
+        m_Owned.AdoptHierarchy(object);
+        m_Roots.push_back(&object);
+    }
+    object.GetTransform().SetLocalPosition(position);
+    return object;
+}
+
+zembla::Object* SkySceneBuilder::AttachScript(GameObject& object, ScriptingClassPtr klass)
+{
+    MonoScript* script = m_Scripts.count(klass) != 0 ? m_Scripts[klass] : nullptr;
+    auto& behaviour =
+        static_cast<MonoBehaviour&>(*ProduceObject(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    behaviour.Reset();
+    object.AttachComponent(behaviour);
+    if (script == nullptr)
+    {
+        m_Missing += std::string(m_Missing.empty() ? "" : ", ") + klass->name;
+        behaviour.SetScriptFromClass(klass, nullptr);
+    }
+    else
+        behaviour.SetupScript(script->GetInstanceID(), klass, script);
+    return ToManagedObject(behaviour.GetInstance());
+}
+
+ShaderFixture MakeSkyTintShader()
+{
+    const auto program = [](bool es3) {
+        const std::string in = es3 ? "in" : "attribute";
+        const std::string out = es3 ? "out" : "varying";
+        const std::string varyingIn = es3 ? "in" : "varying";
+        return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
+               " vec4 _glesColor;\nuniform highp mat4 glstate_matrix_mvp;\n" + out +
+               " lowp vec4 xlv_COLOR;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; "
+               "xlv_COLOR = _glesColor; }\n#endif\n#ifdef FRAGMENT\nprecision mediump float;\n"
+               "uniform lowp vec4 _Color;\n" +
+               varyingIn + " lowp vec4 xlv_COLOR;\n" + (es3 ? "out vec4 color;\n" : "") + "void main() { " +
+               (es3 ? "color" : "gl_FragColor") + " = xlv_COLOR * _Color; }\n#endif\n";
+    };
+    return MakeBlendedShader(kSkyTintShaderPathID, "Sky/Tint", "_Color (\"Color\", Color) = (1,1,1,1)", program, false);
+}
+
+GameObject& SkyPanel(SkySceneContext& context, const char* name, GameObject& parent, const Vector3f& position,
+                     float width, float height, const float colour[4])
+{
+    OwnedObjects& owned = context.owned;
+    Mesh& mesh = MakeColouredQuad(owned, name, width * 0.5f, height * 0.5f, colour);
+    Material& material = static_cast<Material&>(*owned.Produce(Material::kClassID));
+    material.SetName(name);
+    material.SetShader(context.tintShader);
+    // The colour is the vertices'; the material's white tint carries the
+    // fader's alpha. Saved as the material's own entry.
+    FastPropertyName tintProperty;
+    tintProperty.index = FastPropertyName::LookupOrRegister("_Color");
+    material.GetSavedProperties().m_Colors[tintProperty] = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+    material.SetCustomRenderQueue(3000);
+    GameObject& object = context.scene.Object(name, &parent, position);
+    AddComponentsByName(object, "MeshFilter", "MeshRenderer", nullptr);
+    static_cast<MeshFilter&>(object.GetComponentAtIndex(1)).SetSharedMesh(&mesh);
+    MeshRenderer& renderer = static_cast<MeshRenderer&>(object.GetComponentAtIndex(2));
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(material.GetInstanceID(), 0);
+    context.writer.Add(mesh);
+    context.writer.Add(material);
+    return object;
+}
+
+void SetLayerOfHierarchy(GameObject& object, uint32_t layer)
+{
+    object.SetLayer(layer);
+    Transform& transform = object.GetTransform();
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        SetLayerOfHierarchy(transform.GetChild(i).GetGameObject(), layer);
+}
+
+namespace
+{
+// The labels' text size and alignment (middle, centre).
+constexpr float kSkyLabelTextSize = 7.0f;
+constexpr int32_t kSkyLabelAlignment = 5;
+} // namespace
+
+text_kit::TextKit3D& SkyLabel(SkySceneBuilder& scene, const char* name, GameObject& parent, const Vector3f& position)
+{
+    GameObject& object = scene.Object(name, &parent, position);
+    AddComponentsByName(object, "MeshRenderer", "MeshFilter", nullptr);
+    auto& label = scene.Script<text_kit::TextKit3D>(object);
+    // In the sample Data's kit font, centred on the label's position, at a
+    // size the interface's 10 units of height read well at.
+    if (const SampleKitFont* font = CurrentSampleKitFont())
+        label.m_typeface = font->Asset();
+    label.m_textSize = kSkyLabelTextSize;
+    label.m_alignment = kSkyLabelAlignment;
+    return label;
+}
+
+void BuildSkySounds(SkySceneContext& context)
+{
+    SkySceneBuilder& scene = context.scene;
+    // The short sounds of the entry rows, the list and the snapshot: a pool
+    // of sources under the player's object, and the six clips it plays.
+    GameObject& sounds = scene.Object("Audio Player");
+    auto& audioPlayer = scene.Script<app_scripts::AudioPlayer>(sounds);
+    audioPlayer.sourceParent = scene.TransformOf(sounds);
+    const std::vector<AudioClip*> clips = MakeSkySoundClips(context.owned);
+    zembla::Ref<OrvexEngine::AudioClip>* const playerClips[kSkySoundCount] = {
+        &audioPlayer.clip1, &audioPlayer.clip2, &audioPlayer.clip3,
+        &audioPlayer.clip4, &audioPlayer.clip5, &audioPlayer.clip6};
+    for (int i = 0; i < kSkySoundCount; ++i)
+    {
+        *playerClips[i] = scene.Managed<OrvexEngine::AudioClip>(*clips[static_cast<size_t>(i)]);
+        context.writer.Add(*clips[static_cast<size_t>(i)]);
+    }
+}

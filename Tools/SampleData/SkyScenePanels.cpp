@@ -1,0 +1,89 @@
+#include "Tools/SampleData/SkySceneParts.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "managed/OrvexEngine/Camera.h"
+#include "scripts/sky/FadeTweenEffect.h"
+#include "scripts/sky/PageCarousel.h"
+#include "scripts/sky/PagePanel.h"
+#include "scripts/sky/SceneController.h"
+#include "scripts/sky/SwipeTracker.h"
+
+namespace
+{
+// The pages: their strip's spacing and follow time, each kind's name, zoom and
+// tilt, the zoom factor of a large screen (their backs in SkyScene.h) and the
+// swipe tracker's band and threshold.
+constexpr int32_t kSkyPageCount = 4;
+constexpr float kSkyPageWidth = 10.0f;
+constexpr float kSkyPageSmoothTime = 0.2f;
+struct SkyPage
+{
+    const char* name;
+    float zoom;
+    float tilt;
+};
+constexpr SkyPage kSkyPages[kSkyPageCount] = {
+    {"Sky Page", 20.0f, 0.0f}, {"Location Page", 15.0f, 10.0f}, {"Path Page", 25.0f, -10.0f}, {"Day Page", 30.0f, 0.0f}};
+constexpr float kSkyLargeScreenZoomFactor = 0.8f;
+constexpr float kSkySwipeHeightFraction = 0.25f;
+constexpr float kSkySwipeDragThreshold = 10.0f;
+} // namespace
+
+void BuildSkyPages(SkySceneContext& context)
+{
+    SkySceneBuilder& scene = context.scene;
+    app_scripts::SceneController& controller = *context.controller;
+    GameObject& interface = *context.interface;
+    // The pages: a strip of the four page kinds (sky, location, path, day)
+    // side by side, each with its panel, its fader and its hint; the
+    // carousel moves the strip, the swipe tracker turns it (from the reveal on).
+    GameObject& strip = scene.Object("Page Strip", &interface);
+    auto& carousel = scene.Script<app_scripts::PageCarousel>(strip);
+    carousel.strip = scene.TransformOf(strip);
+    carousel.pageWidth = kSkyPageWidth;
+    carousel.smoothTime = kSkyPageSmoothTime;
+    carousel.pages = zembla::Array<zembla::Ref<OrvexEngine::Transform>>::New(kSkyPageCount);
+    carousel.pageEffects = zembla::Array<zembla::Ref<app_scripts::FadeTweenEffect>>::New(kSkyPageCount);
+    for (int32_t kind = 0; kind < kSkyPageCount; ++kind)
+    {
+        const SkyPage& description = kSkyPages[kind];
+        GameObject& page = scene.Object(description.name, &strip, Vector3f(kSkyPageWidth * kind, 0, 0));
+        auto& pageFader = scene.Script<app_scripts::FadeTweenEffect>(page);
+        GameObject& back = SkyPanel(context, (std::string(description.name) + " Back").c_str(), page,
+                                    Vector3f(0, kSkyPageBackY, 1), kSkyPageBackSize[0], kSkyPageBackSize[1],
+                                    kSkyPageColour);
+        pageFader.rendererObjects = RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(back)});
+        GameObject& hintObject = scene.Object((std::string(description.name) + " Hint").c_str(), &page);
+        auto& hint = scene.Script<app_scripts::FadeTweenEffect>(hintObject);
+        auto& panel = scene.Script<app_scripts::PagePanel>(page);
+        panel.pageKind = kind;
+        panel.pageZoom = description.zoom;
+        panel.largeScreenZoom = description.zoom * kSkyLargeScreenZoomFactor;
+        panel.pageTilt = description.tilt;
+        panel.fadeListPanel = kind == 2;
+        panel.fadeSkyPanel = kind == 0;
+        panel.hint = &hint;
+        panel.revealFaderA = &pageFader;
+        panel.revealFaderB = &hint;
+        (*carousel.pages)[kind] = scene.TransformOf(page);
+        (*carousel.pageEffects)[kind] = &pageFader;
+    }
+    GameObject& intro = scene.Object("Introduction", &interface);
+    carousel.introPivot = scene.TransformOf(intro);
+    carousel.introBackdrop = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Introduction Backdrop", &intro));
+    carousel.introCard = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Introduction Card", &intro));
+    carousel.linkNotice = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Link Notice", &intro));
+    controller.listPanel = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("List Panel", &interface));
+    controller.skyPanel = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Sky Labels", &interface));
+    // The hints the controller cycles through once a page is entered.
+    GameObject& hints = scene.Object("Hints", &interface);
+    controller.hintItems = RefArray<app_scripts::FadeTweenEffect>(
+        {&scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Hint 1", &hints)),
+         &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Hint 2", &hints)),
+         &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Hint 3", &hints))});
+    auto& swipes = scene.Script<app_scripts::SwipeTracker>(scene.Object("Swipe Tracker"));
+    swipes.touchCamera = scene.Managed<OrvexEngine::Camera>(*context.interfaceCamera);
+    swipes.touchHeightFraction = kSkySwipeHeightFraction;
+    swipes.dragThreshold = kSkySwipeDragThreshold;
+    swipes.suspended = true;
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+// What the sky scene's writers share: the builder that makes the scene's
+// live objects and script components, the helpers that make its panels and
+// labels, and the objects one part of the scene hands to the next (the hub,
+// the cameras, the interface, the sky sphere and the status labels).
+
+#include "Tools/SampleData/SkyScene.h"
+
+#include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Testing/SerializedFileWriter.h"
+#include "managed/OrvexEngine/Component.h"
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+class Camera;
+class Material;
+class Shader;
+
+namespace text_kit
+{
+class TextKit3D;
+}
+namespace app_scripts
+{
+class SceneController;
+}
+
+// The scene's shaders, kept in the scene file: the unlit one and the
+// panels' tinted one.
+constexpr int64_t kSkyShaderPathID = 1000;
+constexpr int64_t kSkyTintShaderPathID = 1001;
+// The panels are drawn by the interface camera alone, on the interface layer.
+constexpr uint32_t kSkyInterfaceLayer = 5;
+// The scene controller's easing curves: every index a script reads (up to
+// the hints' 28) has one.
+constexpr int32_t kSkyCurveCount = 29;
+
+// Live objects of the scene, their script components made from the assets
+// of their classes with the classes' own defaults, and the managed side of
+// every object a field refers to.
+class SkySceneBuilder
+{
+public:
+    SkySceneBuilder(OwnedObjects& owned, const std::vector<SampleScriptAsset>& scripts);
+
+    // A root (given no parent) or a child at a local position.
+    GameObject& Object(const char* name, GameObject* parent = nullptr, const Vector3f& position = Vector3f(0, 0, 0));
+
+    template <class T>
+    T& Script(GameObject& object)
+    {
+        return *static_cast<T*>(AttachScript(object, zembla::ClassOf<T>()));
+    }
+
+    template <class T>
+    T* Managed(::Object& native)
+    {
+        return static_cast<T*>(ToManagedObject(ScriptingWrapperFor(&native)));
+    }
+    OrvexEngine::Transform* TransformOf(GameObject& object)
+    {
+        return Managed<OrvexEngine::Transform>(object.GetTransform());
+    }
+
+    const std::vector<GameObject*>& Roots() const { return m_Roots; }
+    const std::string& Missing() const { return m_Missing; }
+    OwnedObjects& Owned() { return m_Owned; }
+
+private:
+    zembla::Object* AttachScript(GameObject& object, ScriptingClassPtr klass);
+
+    OwnedObjects& m_Owned;
+    std::map<ScriptingClassPtr, MonoScript*> m_Scripts;
+    std::vector<GameObject*> m_Roots;
+    std::string m_Missing;
+};
+
+// What the parts of the scene hand on to each other as it is built.
+struct SkySceneContext
+{
+    OwnedObjects& owned;
+    LiveObjectFileWriter& writer;
+    SkySceneBuilder& scene;
+    Shader& shader;
+    Material& progressMaterial;
+    Shader* tintShader = nullptr;
+    app_scripts::SceneController* controller = nullptr;
+    GameObject* hub = nullptr;
+    GameObject* skyCameraObject = nullptr;
+    Camera* skyCamera = nullptr;
+    GameObject* aimHelper = nullptr;
+    GameObject* sky = nullptr;
+    GameObject* interface = nullptr;
+    Camera* interfaceCamera = nullptr;
+    GameObject* status = nullptr;
+};
+
+template <class T>
+zembla::Ref<zembla::Array<zembla::Ref<T>>> RefArray(std::initializer_list<T*> items)
+{
+    zembla::Ref<zembla::Array<zembla::Ref<T>>> array = zembla::Array<zembla::Ref<T>>::New(static_cast<int32_t>(items.size()));
+    int32_t i = 0;
+    for (T* item : items)
+        (*array)[i++] = item;
+    return array;
+}
+
+// The panels' shader: the vertex colours times "_Color", blended by source
+// alpha over what is drawn.
+ShaderFixture MakeSkyTintShader();
+// A flat panel of the interface: a width x height quad of one colour facing
+// the interface camera, drawn in its own material (whose tint its fader drives).
+GameObject& SkyPanel(SkySceneContext& context, const char* name, GameObject& parent, const Vector3f& position,
+                     float width, float height, const float colour[4]);
+// A kit text of the 3D kind at a local position.
+text_kit::TextKit3D& SkyLabel(SkySceneBuilder& scene, const char* name, GameObject& parent, const Vector3f& position);
+// The object and its descendants on a layer.
+void SetLayerOfHierarchy(GameObject& object, uint32_t layer);
+
+// The parts of the scene, in the order they are made.
+void BuildSkyCameraRig(SkySceneContext& context);
+void BuildSkyHub(SkySceneContext& context);
+void BuildSkyServices(SkySceneContext& context);
+void BuildSkyEntryList(SkySceneContext& context);
+void BuildSkyLocation(SkySceneContext& context);
+void BuildSkyLoadingScreen(SkySceneContext& context);
+void BuildSkyPages(SkySceneContext& context);
+void BuildSkySounds(SkySceneContext& context);
+void BuildSkyPathView(SkySceneContext& context);
+void BuildSkyLoadingController(SkySceneContext& context);
