@@ -583,6 +583,71 @@ def check_sky_scene(path):
     material = local_reference(loader["progressMaterial"], objects, "the loading controller")
     if objects[material][0] != 21:
         fail("the loading controller's material is class %d" % objects[material][0])
+    return objects
+
+
+# What the sky view needs of its scene: each script class it must hold, and
+# the fields of it that must refer to objects of the scene (a field name
+# followed by ":N" is an array of at least N references).
+SKY_COMPONENTS = {
+    "CameraRig": ["viewCamera", "tweenedObject", "lookPivot", "framePivot", "yawPivot", "aimProxy", "zoomPivot",
+                  "spinPivot", "tiltPivot", "aimHelper"],
+    "SceneController": ["overlayFader", "loadingPanel", "loadingRefs:6", "clockText", "webRefs:3",
+                        "reminderModeText", "hintItems:1", "reminderTitle1", "reminderCountdown1", "reminderLabel1",
+                        "reminderTitle2", "reminderCountdown2", "reminderLabel2", "listPanel", "skyPanel"],
+    "LoadingController": ["lookTarget", "progressMaterial"],
+    "OnlineLocationService": ["focusMarker", "lookSource", "lookProbe"],
+    "UiTextRefs": ["placeText", "regionText", "latitudeText", "longitudeText", "locationStatusText",
+                   "zoneOffsetText", "webInfoStatusText", "pathDataStatusText"],
+    "SettingsScreen": [],
+    "TimeKeeper": [],
+    "NotificationScheduler": [],
+    "WebInfoUpdater": [],
+    "SkyAngleMath": [],
+    "ColourHelper": [],
+    "EntryListPresenter": ["listParent", "listFrameFade"],
+    "PageCarousel": ["strip", "pages:4", "pageEffects:4", "introPivot", "introBackdrop", "introCard", "linkNotice"],
+    "PagePanel": ["hint", "revealFaderA", "revealFaderB"],
+    "SwipeTracker": ["touchCamera"],
+    "PathLineView": ["labelTextA", "labelTextB", "nearTimeText", "labelEffect", "lineAMaterial", "lineBMaterial",
+                     "markerTransform", "showEffect", "labelPulseEffect", "nearestLabelEffect", "showAnimator",
+                     "nearestMarker"],
+    "AudioPlayer": ["sourceParent", "clip1", "clip2", "clip3", "clip4", "clip5", "clip6"],
+    "FadeTweenEffect": [],
+}
+
+
+def script_class_names(assets_path):
+    """{local identifier: class name} of the script assets (class 115) of a file."""
+    return {path_id: fields["m_ClassName"] for path_id, (class_id, fields) in read_described_file(assets_path).items()
+            if class_id == 115}
+
+
+def sky_scene_faults(objects, class_names):
+    """What the sky scene lacks of SKY_COMPONENTS: a message for each class it does not hold and for each field
+    of a held component that refers to no object of the scene."""
+    held = {}
+    for path_id, (class_id, fields) in objects.items():
+        if class_id == 114:
+            held.setdefault(class_names.get(fields["m_Script"]["m_PathID"]), []).append((path_id, fields))
+    faults = []
+    for name, required in SKY_COMPONENTS.items():
+        if name not in held:
+            faults.append("the sky scene has no %s" % name)
+            continue
+        for path_id, fields in held[name]:
+            for field in required:
+                field, _, minimum = field.partition(":")
+                value = fields.get(field)
+                references = value if isinstance(value, list) else [value]
+                if minimum and len(references) < int(minimum):
+                    faults.append("%s %d: %s holds %d references, fewer than %s" % (name, path_id, field,
+                                                                                  len(references), minimum))
+                for reference in references:
+                    if not isinstance(reference, dict) or reference.get("m_FileID") != 0 or \
+                            reference.get("m_PathID") not in objects:
+                        faults.append("%s %d: %s refers to a missing object (%r)" % (name, path_id, field, reference))
+    return faults
 
 
 # Managers at slot + 1 by class ID, and the values the tool sets.
@@ -668,7 +733,10 @@ def check_sample_mapped_shaders(managers_path, assets_path):
 
 
 def check_sample_data(folder):
-    check_sky_scene(os.path.join(folder, "level0"))
+    sky = check_sky_scene(os.path.join(folder, "level0"))
+    faults = sky_scene_faults(sky, script_class_names(os.path.join(folder, "globalgamemanagers.assets")))
+    if faults:
+        fail("; ".join(faults))
     check_sample_scene(os.path.join(folder, "level1"))
     check_sample_managers(os.path.join(folder, "globalgamemanagers"))
     check_sample_mapped_shaders(os.path.join(folder, "globalgamemanagers"),
