@@ -43,6 +43,8 @@ void BuildSkyLoadingScreen(SkySceneContext& context)
         RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(loadingBack)});
     auto& loadingTitle = SkyLabel(scene, "Loading Title", loading, Vector3f(0, 0.6f, 0));
     auto& stepText = SkyLabel(scene, "Step Text", loading, Vector3f(0, -0.6f, 0));
+    // The title and the step name fade with the panel they are written on.
+    loadingFaderB.texts = RefArray<text_kit::TextKitBase>({&loadingTitle, &stepText});
     GameObject& errorPanel = scene.Object("Alert Panel", &interface);
     auto& errorFaderC = scene.Script<app_scripts::FadeTweenEffect>(errorPanel);
     GameObject& alertBackdrop = SkyPanel(context, "Alert Backdrop", errorPanel, Vector3f(0, 0, 2), kSkyBackdropSize,
