@@ -591,7 +591,10 @@ def check_sky_scene(path):
 # followed by ":N" is an array of at least N references).
 SKY_COMPONENTS = {
     "CameraRig": ["viewCamera", "tweenedObject", "lookPivot", "framePivot", "yawPivot", "aimProxy", "zoomPivot",
-                  "spinPivot", "tiltPivot", "aimHelper"],
+                  "spinPivot", "tiltPivot", "aimHelper", "gyroParallax"],
+    "OrientationCameraControl": ["compassIndicator", "compassFrame"],
+    "GyroParallax": ["target"],
+    "DeviceSetup": [],
     "SceneController": ["overlayFader", "loadingPanel", "loadingRefs:6", "clockText", "webRefs:3",
                         "reminderModeText", "hintItems:1", "reminderTitle1", "reminderCountdown1", "reminderLabel1",
                         "reminderTitle2", "reminderCountdown2", "reminderLabel2", "listPanel", "skyPanel"],

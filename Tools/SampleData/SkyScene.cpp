@@ -10,11 +10,14 @@
 #include "scripts/sky/AudioPlayer.h"
 #include "scripts/sky/CameraRig.h"
 #include "scripts/sky/ColourHelper.h"
+#include "scripts/sky/DeviceSetup.h"
 #include "scripts/sky/EntryListPresenter.h"
 #include "scripts/sky/FadeTweenEffect.h"
+#include "scripts/sky/GyroParallax.h"
 #include "scripts/sky/LoadingController.h"
 #include "scripts/sky/NotificationScheduler.h"
 #include "scripts/sky/OnlineLocationService.h"
+#include "scripts/sky/OrientationCameraControl.h"
 #include "scripts/sky/PageCarousel.h"
 #include "scripts/sky/PagePanel.h"
 #include "scripts/sky/PathLineView.h"
@@ -43,6 +46,8 @@ zembla::Class* const* SkyScriptClasses(size_t& count)
         zembla::ClassOf<app_scripts::PathLineView>(),        zembla::ClassOf<app_scripts::NotificationScheduler>(),
         zembla::ClassOf<app_scripts::WebInfoUpdater>(),       zembla::ClassOf<app_scripts::SkyAngleMath>(),
         zembla::ClassOf<app_scripts::ColourHelper>(),        zembla::ClassOf<app_scripts::AudioPlayer>(),
+        zembla::ClassOf<app_scripts::OrientationCameraControl>(), zembla::ClassOf<app_scripts::GyroParallax>(),
+        zembla::ClassOf<app_scripts::DeviceSetup>(),
     };
     count = sizeof(classes) / sizeof(classes[0]);
     return classes;
@@ -88,6 +93,7 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     BuildSkyEntryList(context);
     BuildSkyLocation(context);
     BuildSkyLoadingScreen(context);
+    BuildSkyDeviceControls(context);
     BuildSkyPages(context);
     BuildSkySounds(context);
     BuildSkyPathView(context);

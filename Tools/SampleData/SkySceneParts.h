@@ -96,6 +96,7 @@ struct SkySceneContext
     GameObject* hub = nullptr;
     GameObject* skyCameraObject = nullptr;
     Camera* skyCamera = nullptr;
+    GameObject* rigRoot = nullptr;
     GameObject* aimHelper = nullptr;
     GameObject* sky = nullptr;
     GameObject* interface = nullptr;
@@ -132,6 +133,7 @@ void BuildSkyServices(SkySceneContext& context);
 void BuildSkyEntryList(SkySceneContext& context);
 void BuildSkyLocation(SkySceneContext& context);
 void BuildSkyLoadingScreen(SkySceneContext& context);
+void BuildSkyDeviceControls(SkySceneContext& context);
 void BuildSkyPages(SkySceneContext& context);
 void BuildSkySounds(SkySceneContext& context);
 void BuildSkyPathView(SkySceneContext& context);
