@@ -12,6 +12,7 @@
 #include "scripts/sky/ColourHelper.h"
 #include "scripts/sky/DeviceSetup.h"
 #include "scripts/sky/EntryListPresenter.h"
+#include "scripts/sky/FadeGroup.h"
 #include "scripts/sky/FadeTweenEffect.h"
 #include "scripts/sky/GyroParallax.h"
 #include "scripts/sky/LoadingController.h"
@@ -23,11 +24,13 @@
 #include "scripts/sky/PathLineView.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/SceneUtilities.h"
+#include "scripts/sky/ScreenshotSaver.h"
 #include "scripts/sky/SettingsScreen.h"
 #include "scripts/sky/SetupTools.h"
 #include "scripts/sky/SkyAngleMath.h"
 #include "scripts/sky/SwipeTracker.h"
 #include "scripts/sky/TimeKeeper.h"
+#include "scripts/sky/TouchTarget.h"
 #include "scripts/sky/WebInfoUpdater.h"
 
 namespace
@@ -47,7 +50,9 @@ zembla::Class* const* SkyScriptClasses(size_t& count)
         zembla::ClassOf<app_scripts::WebInfoUpdater>(),       zembla::ClassOf<app_scripts::SkyAngleMath>(),
         zembla::ClassOf<app_scripts::ColourHelper>(),        zembla::ClassOf<app_scripts::AudioPlayer>(),
         zembla::ClassOf<app_scripts::OrientationCameraControl>(), zembla::ClassOf<app_scripts::GyroParallax>(),
-        zembla::ClassOf<app_scripts::DeviceSetup>(),
+        zembla::ClassOf<app_scripts::DeviceSetup>(),           zembla::ClassOf<app_scripts::TouchTarget>(),
+        zembla::ClassOf<app_scripts::FadeGroup>(),             zembla::ClassOf<app_scripts::SnapshotCaption>(),
+        zembla::ClassOf<app_scripts::ScreenshotSaver>(),       zembla::ClassOf<app_scripts::EmptyComponent>(),
     };
     count = sizeof(classes) / sizeof(classes[0]);
     return classes;
@@ -94,6 +99,7 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     BuildSkyLocation(context);
     BuildSkyLoadingScreen(context);
     BuildSkyDeviceControls(context);
+    BuildSkyControllerPanels(context);
     BuildSkyPages(context);
     BuildSkySounds(context);
     BuildSkyPathView(context);

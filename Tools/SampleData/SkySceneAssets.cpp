@@ -4,6 +4,7 @@
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/MeshFilter/MeshFilter.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Physics/Colliders/BoxCollider.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
@@ -12,6 +13,8 @@
 #include "managed/OrvexEngine/Audio.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/sky/AudioPlayer.h"
+#include "scripts/sky/FadeTweenEffect.h"
+#include "scripts/sky/TouchTarget.h"
 
 SkySceneBuilder::SkySceneBuilder(OwnedObjects& owned, const std::vector<SampleScriptAsset>& scripts) : m_Owned(owned)
 {
@@ -68,20 +71,25 @@ ShaderFixture MakeSkyTintShader()
     return MakeBlendedShader(kSkyTintShaderPathID, "Sky/Tint", "_Color (\"Color\", Color) = (1,1,1,1)", program, false);
 }
 
-GameObject& SkyPanel(SkySceneContext& context, const char* name, GameObject& parent, const Vector3f& position,
-                     float width, float height, const float colour[4])
+namespace
 {
-    OwnedObjects& owned = context.owned;
-    Mesh& mesh = MakeColouredQuad(owned, name, width * 0.5f, height * 0.5f, colour);
+// The panel's own material of the shader, its tint white: the fader drives
+// its "_Color".
+Material& PanelMaterial(OwnedObjects& owned, const char* name, Shader& shader)
+{
     Material& material = static_cast<Material&>(*owned.Produce(Material::kClassID));
     material.SetName(name);
-    material.SetShader(context.tintShader);
-    // The colour is the vertices'; the material's white tint carries the
-    // fader's alpha. Saved as the material's own entry.
+    material.SetShader(&shader);
     FastPropertyName tintProperty;
     tintProperty.index = FastPropertyName::LookupOrRegister("_Color");
     material.GetSavedProperties().m_Colors[tintProperty] = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
     material.SetCustomRenderQueue(3000);
+    return material;
+}
+
+GameObject& MeshObject(SkySceneContext& context, const char* name, GameObject& parent, const Vector3f& position,
+                       Mesh& mesh, Material& material)
+{
     GameObject& object = context.scene.Object(name, &parent, position);
     AddComponentsByName(object, "MeshFilter", "MeshRenderer", nullptr);
     static_cast<MeshFilter&>(object.GetComponentAtIndex(1)).SetSharedMesh(&mesh);
@@ -92,6 +100,47 @@ GameObject& SkyPanel(SkySceneContext& context, const char* name, GameObject& par
     context.writer.Add(material);
     return object;
 }
+} // namespace
+
+GameObject& SkyPanel(SkySceneContext& context, const char* name, GameObject& parent, const Vector3f& position,
+                     float width, float height, const float colour[4])
+{
+    // The colour is the vertices'; the material's white tint carries the
+    // fader's alpha.
+    Mesh& mesh = MakeColouredQuad(context.owned, name, width * 0.5f, height * 0.5f, colour);
+    return MeshObject(context, name, parent, position, mesh, PanelMaterial(context.owned, name, *context.tintShader));
+}
+
+GameObject& SkyTexturedPanel(SkySceneContext& context, const char* name, GameObject& parent, Shader& shader,
+                             float width, float height, const float colour[4])
+{
+    Mesh& mesh = MakeColouredQuad(context.owned, name, width * 0.5f, height * 0.5f, colour);
+    const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
+    mesh.SetUv(0, uvs, 4);
+    return MeshObject(context, name, parent, Vector3f(0, 0, 0), mesh, PanelMaterial(context.owned, name, shader));
+}
+
+ShaderFixture MakeSkyCardShader(int64_t pathID)
+{
+    const auto program = [](bool es3) {
+        const std::string in = es3 ? "in" : "attribute";
+        const std::string out = es3 ? "out" : "varying";
+        const std::string varyingIn = es3 ? "in" : "varying";
+        const std::string texel = es3 ? "texture(_MainTex, xlv_TEXCOORD0)" : "texture2D(_MainTex, xlv_TEXCOORD0)";
+        return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
+               " vec4 _glesColor;\n" + in + " vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n" +
+               out + " lowp vec4 xlv_COLOR;\n" + out +
+               " highp vec2 xlv_TEXCOORD0;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; "
+               "xlv_COLOR = _glesColor; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n#endif\n"
+               "#ifdef FRAGMENT\nprecision mediump float;\nuniform sampler2D _MainTex;\nuniform lowp vec4 _Color;\n" +
+               varyingIn + " lowp vec4 xlv_COLOR;\n" + varyingIn + " highp vec2 xlv_TEXCOORD0;\n" +
+               (es3 ? "out vec4 color;\n" : "") + "void main() { " + (es3 ? "color" : "gl_FragColor") +
+               " = xlv_COLOR * _Color * " + texel + "; }\n#endif\n";
+    };
+    return MakeBlendedShader(pathID, "Sky/Card",
+                             "_MainTex (\"Snapshot\", 2D) = \"white\" {}\n_Color (\"Color\", Color) = (1,1,1,1)",
+                             program, true);
+}
 
 void SetLayerOfHierarchy(GameObject& object, uint32_t layer)
 {
@@ -99,6 +148,31 @@ void SetLayerOfHierarchy(GameObject& object, uint32_t layer)
     Transform& transform = object.GetTransform();
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
         SetLayerOfHierarchy(transform.GetChild(i).GetGameObject(), layer);
+}
+
+SkyFadingPart SkyFadingPanel(SkySceneContext& context, const char* name, GameObject& parent, const Vector3f& position,
+                             float width, float height, const float colour[4],
+                             std::initializer_list<text_kit::TextKitBase*> texts)
+{
+    SkySceneBuilder& scene = context.scene;
+    GameObject& object = scene.Object(name, &parent, position);
+    auto& fader = scene.Script<app_scripts::FadeTweenEffect>(object);
+    if (width > 0.0f)
+    {
+        GameObject& back = SkyPanel(context, (std::string(name) + " Back").c_str(), object, Vector3f(0, 0, 0.5f), width,
+                                    height, colour);
+        fader.rendererObjects = RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(back)});
+    }
+    fader.texts = RefArray<text_kit::TextKitBase>(texts);
+    return {object, fader};
+}
+
+app_scripts::TouchTarget& SkyTouchTarget(SkySceneBuilder& scene, GameObject& object, float width, float height)
+{
+    AddComponentsByName(object, "BoxCollider", nullptr);
+    auto& collider = static_cast<BoxCollider&>(*object.FindComponentDerivedFrom(BoxCollider::kClassID));
+    collider.SetSize(Vector3f(width, height, 0.2f));
+    return scene.Script<app_scripts::TouchTarget>(object);
 }
 
 namespace

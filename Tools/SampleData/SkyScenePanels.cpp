@@ -75,12 +75,6 @@ void BuildSkyPages(SkySceneContext& context)
     carousel.linkNotice = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Link Notice", &intro));
     controller.listPanel = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("List Panel", &interface));
     controller.skyPanel = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Sky Labels", &interface));
-    // The hints the controller cycles through once a page is entered.
-    GameObject& hints = scene.Object("Hints", &interface);
-    controller.hintItems = RefArray<app_scripts::FadeTweenEffect>(
-        {&scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Hint 1", &hints)),
-         &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Hint 2", &hints)),
-         &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Hint 3", &hints))});
     auto& swipes = scene.Script<app_scripts::SwipeTracker>(scene.Object("Swipe Tracker"));
     swipes.touchCamera = scene.Managed<OrvexEngine::Camera>(*context.interfaceCamera);
     swipes.touchHeightFraction = kSkySwipeHeightFraction;

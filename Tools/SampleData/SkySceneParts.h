@@ -7,6 +7,7 @@
 
 #include "Tools/SampleData/SkyScene.h"
 
+#include "Runtime/Foundation/Math/Vector2f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
@@ -18,6 +19,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class Camera;
@@ -27,10 +29,13 @@ class Shader;
 namespace text_kit
 {
 class TextKit3D;
+class TextKitBase;
 }
 namespace app_scripts
 {
+class FadeTweenEffect;
 class SceneController;
+class TouchTarget;
 }
 
 // The scene's shaders, kept in the scene file: the unlit one and the
@@ -102,6 +107,8 @@ struct SkySceneContext
     GameObject* interface = nullptr;
     Camera* interfaceCamera = nullptr;
     GameObject* status = nullptr;
+    // Where the prefabs wait, at no scale, for the scripts to copy them.
+    GameObject* prefabs = nullptr;
 };
 
 template <class T>
@@ -114,6 +121,34 @@ zembla::Ref<zembla::Array<zembla::Ref<T>>> RefArray(std::initializer_list<T*> it
     return array;
 }
 
+// A reference array field filled with the items, each taken as the field's
+// element type.
+template <class T>
+void SetRefArray(zembla::Ref<zembla::Array<zembla::Ref<T>>>& field, std::initializer_list<std::type_identity_t<T>*> items)
+{
+    field = RefArray<T>(items);
+}
+
+template <class T>
+struct RefTarget;
+template <class T>
+struct RefTarget<zembla::Ref<T>>
+{
+    using type = T;
+};
+
+// A field that holds a scene object, as a game object or as its transform,
+// whichever the field's type is.
+template <class Field>
+void SetObjectRef(SkySceneBuilder& scene, Field& field, GameObject& object)
+{
+    using T = typename RefTarget<Field>::type;
+    if constexpr (std::is_same_v<T, OrvexEngine::GameObject>)
+        field = scene.Managed<OrvexEngine::GameObject>(object);
+    else
+        field = scene.TransformOf(object);
+}
+
 // The panels' shader: the vertex colours times "_Color", blended by source
 // alpha over what is drawn.
 ShaderFixture MakeSkyTintShader();
@@ -121,8 +156,27 @@ ShaderFixture MakeSkyTintShader();
 // the interface camera, drawn in its own material (whose tint its fader drives).
 GameObject& SkyPanel(SkySceneContext& context, const char* name, GameObject& parent, const Vector3f& position,
                      float width, float height, const float colour[4]);
+// A quad of width x height with texture coordinates across it, in its own
+// material of the shader (white "_Color").
+GameObject& SkyTexturedPanel(SkySceneContext& context, const char* name, GameObject& parent, Shader& shader,
+                             float width, float height, const float colour[4]);
+// A shader drawing "_MainTex" times the vertex colours and "_Color".
+ShaderFixture MakeSkyCardShader(int64_t pathID);
 // A kit text of the 3D kind at a local position.
 text_kit::TextKit3D& SkyLabel(SkySceneBuilder& scene, const char* name, GameObject& parent, const Vector3f& position);
+// A fading part of the interface: an object with its fader, a back of one
+// colour as its renderer object (none when width is 0) and the given texts.
+struct SkyFadingPart
+{
+    GameObject& object;
+    app_scripts::FadeTweenEffect& fader;
+};
+SkyFadingPart SkyFadingPanel(SkySceneContext& context, const char* name, GameObject& parent,
+                             const Vector3f& position, float width, float height, const float colour[4],
+                             std::initializer_list<text_kit::TextKitBase*> texts = {});
+// A touchable object: a box collider of width x height (facing the interface
+// camera) and its touch target.
+app_scripts::TouchTarget& SkyTouchTarget(SkySceneBuilder& scene, GameObject& object, float width, float height);
 // The object and its descendants on a layer.
 void SetLayerOfHierarchy(GameObject& object, uint32_t layer);
 
@@ -134,6 +188,7 @@ void BuildSkyEntryList(SkySceneContext& context);
 void BuildSkyLocation(SkySceneContext& context);
 void BuildSkyLoadingScreen(SkySceneContext& context);
 void BuildSkyDeviceControls(SkySceneContext& context);
+void BuildSkyControllerPanels(SkySceneContext& context);
 void BuildSkyPages(SkySceneContext& context);
 void BuildSkySounds(SkySceneContext& context);
 void BuildSkyPathView(SkySceneContext& context);

@@ -42,23 +42,7 @@ void BuildSkyHub(SkySceneContext& context)
         (*keys)[1] = OrvexEngine::Keyframe(1.0f, 1.0f, 1.0f, 1.0f);
         curve = zembla::New<OrvexEngine::AnimationCurve>(keys);
     }
-    // The scene has no tab bar yet: it is stored on the tab Start selects, so
-    // that the selection finds nothing to change.
-    controller.currentTab = 2;
-    auto& overlayFader = scene.Script<app_scripts::FadeTweenEffect>(hub);
-    controller.overlayFader = &overlayFader;
-    controller.clockText = &SkyLabel(scene, "Clock", hub, Vector3f(0, 0, 0));
-    controller.reminderModeText = &SkyLabel(scene, "Reminder Mode", hub, Vector3f(0, 0, 0));
-    // The two reminder shortcuts' texts and the three web information texts.
-    controller.reminderTitle1 = &SkyLabel(scene, "Reminder Title 1", hub, Vector3f(0, 0, 0));
-    controller.reminderCountdown1 = &SkyLabel(scene, "Reminder Countdown 1", hub, Vector3f(0, 0, 0));
-    controller.reminderLabel1 = &SkyLabel(scene, "Reminder Label 1", hub, Vector3f(0, 0, 0));
-    controller.reminderTitle2 = &SkyLabel(scene, "Reminder Title 2", hub, Vector3f(0, 0, 0));
-    controller.reminderCountdown2 = &SkyLabel(scene, "Reminder Countdown 2", hub, Vector3f(0, 0, 0));
-    controller.reminderLabel2 = &SkyLabel(scene, "Reminder Label 2", hub, Vector3f(0, 0, 0));
-    controller.webRefs = RefArray<OrvexEngine::Component>({&SkyLabel(scene, "Web Info", hub, Vector3f(0, 0, 0)),
-                                                           &SkyLabel(scene, "Web Time 1", hub, Vector3f(0, 0, 0)),
-                                                           &SkyLabel(scene, "Web Time 2", hub, Vector3f(0, 0, 0))});
+    controller.overlayFader = &scene.Script<app_scripts::FadeTweenEffect>(hub);
 }
 
 void BuildSkyServices(SkySceneContext& context)
