@@ -6,12 +6,15 @@
 #include "Tools/SampleData/SampleFonts.h"
 #include "Tools/SampleData/SkySceneParts.h"
 #include "managed/OrvexEngine/Math/AnimationCurve.h"
+#include "scripts/SpriteKit/Sprite.h"
+#include "scripts/SpriteKit/SpriteCollectionData.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/sky/AudioPlayer.h"
 #include "scripts/sky/CameraRig.h"
 #include "scripts/sky/ColourHelper.h"
 #include "scripts/sky/DeviceSetup.h"
 #include "scripts/sky/EntryListPresenter.h"
+#include "scripts/sky/EntryRow.h"
 #include "scripts/sky/FadeGroup.h"
 #include "scripts/sky/FadeTweenEffect.h"
 #include "scripts/sky/GyroParallax.h"
@@ -53,6 +56,8 @@ zembla::Class* const* SkyScriptClasses(size_t& count)
         zembla::ClassOf<app_scripts::DeviceSetup>(),           zembla::ClassOf<app_scripts::TouchTarget>(),
         zembla::ClassOf<app_scripts::FadeGroup>(),             zembla::ClassOf<app_scripts::SnapshotCaption>(),
         zembla::ClassOf<app_scripts::ScreenshotSaver>(),       zembla::ClassOf<app_scripts::EmptyComponent>(),
+        zembla::ClassOf<app_scripts::EntryRow>(),              zembla::ClassOf<sprite_kit::zorpSprite>(),
+        zembla::ClassOf<sprite_kit::zorpSpriteCollectionData>(),
     };
     count = sizeof(classes) / sizeof(classes[0]);
     return classes;
@@ -95,11 +100,12 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     BuildSkyCameraRig(context);
     BuildSkyHub(context);
     BuildSkyServices(context);
-    BuildSkyEntryList(context);
     BuildSkyLocation(context);
     BuildSkyLoadingScreen(context);
     BuildSkyDeviceControls(context);
+    BuildSkySpriteKit(context);
     BuildSkyControllerPanels(context);
+    BuildSkyEntryList(context);
     BuildSkyPages(context);
     BuildSkySounds(context);
     BuildSkyPathView(context);

@@ -58,7 +58,7 @@ constexpr int32_t kSkyHintCount = static_cast<int32_t>(sizeof(kSkyHints) / sizeo
 
 // The snapshot card's shader: the capture ("_MainTex") times the vertex
 // colours and the fader's "_Color".
-constexpr int64_t kSkyCardShaderPathID = 1002;
+constexpr int64_t kSkyCardShaderPathID = 100002;
 
 struct SkyButton
 {

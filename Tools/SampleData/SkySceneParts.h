@@ -26,6 +26,11 @@ class Camera;
 class Material;
 class Shader;
 
+namespace sprite_kit
+{
+class zorpSprite;
+class zorpSpriteCollectionData;
+}
 namespace text_kit
 {
 class TextKit3D;
@@ -39,9 +44,10 @@ class TouchTarget;
 }
 
 // The scene's shaders, kept in the scene file: the unlit one and the
-// panels' tinted one.
-constexpr int64_t kSkyShaderPathID = 1000;
-constexpr int64_t kSkyTintShaderPathID = 1001;
+// panels' tinted one (the card's and the sprites' follow), above the
+// identifiers the writer gives the scene's objects.
+constexpr int64_t kSkyShaderPathID = 100000;
+constexpr int64_t kSkyTintShaderPathID = 100001;
 // The panels are drawn by the interface camera alone, on the interface layer.
 constexpr uint32_t kSkyInterfaceLayer = 5;
 // The scene controller's easing curves: every index a script reads (up to
@@ -109,6 +115,9 @@ struct SkySceneContext
     GameObject* status = nullptr;
     // Where the prefabs wait, at no scale, for the scripts to copy them.
     GameObject* prefabs = nullptr;
+    // The sprite kit's collection and the material its sprites draw with.
+    sprite_kit::zorpSpriteCollectionData* spriteCollection = nullptr;
+    Material* spriteMaterial = nullptr;
 };
 
 template <class T>
@@ -162,6 +171,10 @@ GameObject& SkyTexturedPanel(SkySceneContext& context, const char* name, GameObj
                              float width, float height, const float colour[4]);
 // A shader drawing "_MainTex" times the vertex colours and "_Color".
 ShaderFixture MakeSkyCardShader(int64_t pathID);
+// A sprite of the sprite kit: a square of the collection's one entry, drawn
+// in the collection's material, tinted by its colour.
+sprite_kit::zorpSprite& SkySprite(SkySceneContext& context, const char* name, GameObject& parent,
+                                  const Vector3f& position);
 // A kit text of the 3D kind at a local position.
 text_kit::TextKit3D& SkyLabel(SkySceneBuilder& scene, const char* name, GameObject& parent, const Vector3f& position);
 // A fading part of the interface: an object with its fader, a back of one
@@ -181,6 +194,7 @@ app_scripts::TouchTarget& SkyTouchTarget(SkySceneBuilder& scene, GameObject& obj
 void SetLayerOfHierarchy(GameObject& object, uint32_t layer);
 
 // The parts of the scene, in the order they are made.
+void BuildSkySpriteKit(SkySceneContext& context);
 void BuildSkyCameraRig(SkySceneContext& context);
 void BuildSkyHub(SkySceneContext& context);
 void BuildSkyServices(SkySceneContext& context);
