@@ -54,9 +54,12 @@ zembla::Object* SkySceneBuilder::AttachScript(GameObject& object, ScriptingClass
     return ToManagedObject(behaviour.GetInstance());
 }
 
-ShaderFixture MakeSkyTintShader()
+ShaderFixture MakeSkyTintShader(int64_t pathID, const char* name, const char* global)
 {
-    const auto program = [](bool es3) {
+    const std::string globalTint = global != nullptr ? std::string(" * ") + global : std::string();
+    const std::string globalUniform =
+        global != nullptr ? std::string("uniform lowp vec4 ") + global + ";\n" : std::string();
+    const auto program = [globalTint, globalUniform](bool es3) {
         const std::string in = es3 ? "in" : "attribute";
         const std::string out = es3 ? "out" : "varying";
         const std::string varyingIn = es3 ? "in" : "varying";
@@ -64,11 +67,19 @@ ShaderFixture MakeSkyTintShader()
                " vec4 _glesColor;\nuniform highp mat4 glstate_matrix_mvp;\n" + out +
                " lowp vec4 xlv_COLOR;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; "
                "xlv_COLOR = _glesColor; }\n#endif\n#ifdef FRAGMENT\nprecision mediump float;\n"
-               "uniform lowp vec4 _Color;\n" +
+               "uniform lowp vec4 _Color;\n" + globalUniform +
                varyingIn + " lowp vec4 xlv_COLOR;\n" + (es3 ? "out vec4 color;\n" : "") + "void main() { " +
-               (es3 ? "color" : "gl_FragColor") + " = xlv_COLOR * _Color; }\n#endif\n";
+               (es3 ? "color" : "gl_FragColor") + " = xlv_COLOR * _Color" + globalTint + "; }\n#endif\n";
     };
-    return MakeBlendedShader(kSkyTintShaderPathID, "Sky/Tint", "_Color (\"Color\", Color) = (1,1,1,1)", program, false);
+    return MakeBlendedShader(pathID, name, "_Color (\"Color\", Color) = (1,1,1,1)", program, false);
+}
+
+Shader& SkyShader(SkySceneContext& context, int64_t pathID, const ShaderFixture& fixture)
+{
+    Shader& shader = static_cast<Shader&>(*context.owned.Produce(Shader::kClassID));
+    context.writer.MapExternalReference(shader.GetInstanceID(), 0, pathID);
+    AddShaderRecord(context.writer.GetDescription(), fixture);
+    return shader;
 }
 
 namespace
@@ -103,12 +114,20 @@ GameObject& MeshObject(SkySceneContext& context, const char* name, GameObject& p
 } // namespace
 
 GameObject& SkyPanel(SkySceneContext& context, const char* name, GameObject& parent, const Vector3f& position,
-                     float width, float height, const float colour[4])
+                     float width, float height, const float colour[4], Shader* shader)
 {
     // The colour is the vertices'; the material's white tint carries the
     // fader's alpha.
     Mesh& mesh = MakeColouredQuad(context.owned, name, width * 0.5f, height * 0.5f, colour);
-    return MeshObject(context, name, parent, position, mesh, PanelMaterial(context.owned, name, *context.tintShader));
+    return MeshObject(context, name, parent, position, mesh,
+                      PanelMaterial(context.owned, name, shader != nullptr ? *shader : *context.tintShader));
+}
+
+Material& SkyMaterial(SkySceneContext& context, const char* name, Shader& shader)
+{
+    Material& material = PanelMaterial(context.owned, name, shader);
+    context.writer.Add(material);
+    return material;
 }
 
 GameObject& SkyTexturedPanel(SkySceneContext& context, const char* name, GameObject& parent, Shader& shader,

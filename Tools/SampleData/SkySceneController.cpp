@@ -56,9 +56,6 @@ constexpr float kSkyCardColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr const char* kSkyHints[] = {"Swipe for pages", "Tap an event", "Turn to look"};
 constexpr int32_t kSkyHintCount = static_cast<int32_t>(sizeof(kSkyHints) / sizeof(kSkyHints[0]));
 
-// The snapshot card's shader: the capture ("_MainTex") times the vertex
-// colours and the fader's "_Color".
-constexpr int64_t kSkyCardShaderPathID = 100002;
 
 struct SkyButton
 {
@@ -241,9 +238,7 @@ void BuildSnapshot(SkySceneContext& context, GameObject& interface)
     controller.snapshotBackdrop = &SkyFadingPanel(context, "Snapshot Backdrop", interface, Vector3f(0, 0, -1.0f),
                                                   kSkyOverlaySize, kSkyOverlaySize, kSkyBackdropColour)
                                        .fader;
-    Shader& cardShader = static_cast<Shader&>(*context.owned.Produce(Shader::kClassID));
-    context.writer.MapExternalReference(cardShader.GetInstanceID(), 0, kSkyCardShaderPathID);
-    AddShaderRecord(context.writer.GetDescription(), MakeSkyCardShader(kSkyCardShaderPathID));
+    Shader& cardShader = SkyShader(context, kSkyCardShaderPathID, MakeSkyCardShader(kSkyCardShaderPathID));
     GameObject& card = scene.Object("Snapshot Card", &interface, Vector3f(0, 0, -1.5f));
     auto& cardFader = scene.Script<FadeTweenEffect>(card);
     GameObject& picture = SkyTexturedPanel(context, "Snapshot Picture", card, cardShader, kSkyCardSize,
@@ -279,7 +274,10 @@ void BuildStarField(SkySceneContext& context, GameObject& interface)
     Button(context, "Star Field Close", panel.object, Vector3f(4.2f, 0, -0.1f)).target.tapClosesStarField = true;
     GameObject& prefabs = scene.Object("Prefabs");
     context.prefabs = &prefabs;
-    GameObject& star = SkyPanel(context, "Star", prefabs, Vector3f(0, 0, 0), 0.06f, 0.06f, kSkyFlashColour);
+    // The field's brightness is the global colour the controller sets.
+    Shader& starShader =
+        SkyShader(context, kSkyStarShaderPathID, MakeSkyTintShader(kSkyStarShaderPathID, "Sky/Star", "_GlobalColourA"));
+    GameObject& star = SkyPanel(context, "Star", prefabs, Vector3f(0, 0, 0), 0.06f, 0.06f, kSkyFlashColour, &starShader);
     star.GetTransform().SetLocalScale(Vector3f(0, 0, 0));
     controller.starPrefab = scene.Managed<OrvexEngine::GameObject>(star);
 }

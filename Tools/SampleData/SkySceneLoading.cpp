@@ -16,10 +16,7 @@ void BuildSkyLoadingScreen(SkySceneContext& context)
     // The interface: its own camera over the sky's, drawing the interface
     // layer alone; the loading screen (its panel, title and step), then the
     // alert panel (a backdrop over the screen and the box with the message).
-    Shader& tintShader = static_cast<Shader&>(*context.owned.Produce(Shader::kClassID));
-    context.writer.MapExternalReference(tintShader.GetInstanceID(), 0, kSkyTintShaderPathID);
-    AddShaderRecord(context.writer.GetDescription(), MakeSkyTintShader());
-    context.tintShader = &tintShader;
+    context.tintShader = &SkyShader(context, kSkyTintShaderPathID, MakeSkyTintShader(kSkyTintShaderPathID, "Sky/Tint"));
     GameObject& interface = scene.Object("Interface");
     context.interface = &interface;
     GameObject& interfaceCameraObject = scene.Object("Interface Camera", &interface, Vector3f(0, 0, -10));

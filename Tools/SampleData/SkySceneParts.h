@@ -48,6 +48,11 @@ class TouchTarget;
 // identifiers the writer gives the scene's objects.
 constexpr int64_t kSkyShaderPathID = 100000;
 constexpr int64_t kSkyTintShaderPathID = 100001;
+constexpr int64_t kSkyCardShaderPathID = 100002;
+constexpr int64_t kSkySpriteShaderPathID = 100003;
+constexpr int64_t kSkyPathShaderPathID = 100004;
+constexpr int64_t kSkyShowShaderPathID = 100005;
+constexpr int64_t kSkyStarShaderPathID = 100006;
 // The panels are drawn by the interface camera alone, on the interface layer.
 constexpr uint32_t kSkyInterfaceLayer = 5;
 // The scene controller's easing curves: every index a script reads (up to
@@ -158,13 +163,19 @@ void SetObjectRef(SkySceneBuilder& scene, Field& field, GameObject& object)
         field = scene.TransformOf(object);
 }
 
-// The panels' shader: the vertex colours times "_Color", blended by source
-// alpha over what is drawn.
-ShaderFixture MakeSkyTintShader();
+// The panels' shader: the vertex colours times "_Color" (and, given a
+// global, times that global colour), blended by source alpha over what is
+// drawn.
+ShaderFixture MakeSkyTintShader(int64_t pathID, const char* name, const char* global = nullptr);
+// A shader record of the scene file at the identifier, and the object the
+// materials refer to it by.
+Shader& SkyShader(SkySceneContext& context, int64_t pathID, const ShaderFixture& fixture);
+// A material of the shader, its "_Color" white, added to the scene file.
+Material& SkyMaterial(SkySceneContext& context, const char* name, Shader& shader);
 // A flat panel of the interface: a width x height quad of one colour facing
 // the interface camera, drawn in its own material (whose tint its fader drives).
 GameObject& SkyPanel(SkySceneContext& context, const char* name, GameObject& parent, const Vector3f& position,
-                     float width, float height, const float colour[4]);
+                     float width, float height, const float colour[4], Shader* shader = nullptr);
 // A quad of width x height with texture coordinates across it, in its own
 // material of the shader (white "_Color").
 GameObject& SkyTexturedPanel(SkySceneContext& context, const char* name, GameObject& parent, Shader& shader,

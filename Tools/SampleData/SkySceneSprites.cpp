@@ -18,7 +18,6 @@ namespace
 // square of it tinted by its sprite's colour.
 constexpr int kSkyAtlasTexels = 4;
 constexpr float kSkySpriteHalfSize = 0.15f;
-constexpr int64_t kSkySpriteShaderPathID = 100003;
 } // namespace
 
 void BuildSkySpriteKit(SkySceneContext& context)
