@@ -33,7 +33,9 @@
 #include "scripts/sky/SkyAngleMath.h"
 #include "scripts/sky/SwipeTracker.h"
 #include "scripts/sky/TimeKeeper.h"
+#include "scripts/sky/TipRotator.h"
 #include "scripts/sky/TouchTarget.h"
+#include "scripts/sky/TransformUtilities.h"
 #include "scripts/sky/WebInfoUpdater.h"
 
 namespace
@@ -57,7 +59,12 @@ zembla::Class* const* SkyScriptClasses(size_t& count)
         zembla::ClassOf<app_scripts::FadeGroup>(),             zembla::ClassOf<app_scripts::SnapshotCaption>(),
         zembla::ClassOf<app_scripts::ScreenshotSaver>(),       zembla::ClassOf<app_scripts::EmptyComponent>(),
         zembla::ClassOf<app_scripts::EntryRow>(),              zembla::ClassOf<sprite_kit::zorpSprite>(),
-        zembla::ClassOf<sprite_kit::zorpSpriteCollectionData>(),
+        zembla::ClassOf<sprite_kit::zorpSpriteCollectionData>(), zembla::ClassOf<app_scripts::DayRotator>(),
+        zembla::ClassOf<app_scripts::DayDial>(),               zembla::ClassOf<app_scripts::RotationCopier>(),
+        zembla::ClassOf<app_scripts::RotationFollower>(),      zembla::ClassOf<app_scripts::MarkerFollower>(),
+        zembla::ClassOf<app_scripts::DirectionHelper>(),       zembla::ClassOf<app_scripts::ScreenEdgePlacer>(),
+        zembla::ClassOf<app_scripts::AspectScaler>(),          zembla::ClassOf<app_scripts::ScaleSetter>(),
+        zembla::ClassOf<app_scripts::TipRotator>(),
     };
     count = sizeof(classes) / sizeof(classes[0]);
     return classes;
@@ -109,6 +116,7 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     BuildSkyPages(context);
     BuildSkySounds(context);
     BuildSkyPathView(context);
+    BuildSkyUtilities(context);
     // Holding the key of the reset clears the preferences.
     scene.Script<app_scripts::PrefsResetKey>(scene.Object("Preferences Reset"));
     BuildSkyLoadingController(context);

@@ -39,6 +39,8 @@ class TextKitBase;
 namespace app_scripts
 {
 class FadeTweenEffect;
+class OnlineLocationService;
+class PathLineView;
 class SceneController;
 class TouchTarget;
 }
@@ -109,6 +111,8 @@ struct SkySceneContext
     Material& progressMaterial;
     Shader* tintShader = nullptr;
     app_scripts::SceneController* controller = nullptr;
+    app_scripts::OnlineLocationService* location = nullptr;
+    app_scripts::PathLineView* pathView = nullptr;
     GameObject* hub = nullptr;
     GameObject* skyCameraObject = nullptr;
     Camera* skyCamera = nullptr;
@@ -217,4 +221,5 @@ void BuildSkyControllerPanels(SkySceneContext& context);
 void BuildSkyPages(SkySceneContext& context);
 void BuildSkySounds(SkySceneContext& context);
 void BuildSkyPathView(SkySceneContext& context);
+void BuildSkyUtilities(SkySceneContext& context);
 void BuildSkyLoadingController(SkySceneContext& context);

@@ -35,6 +35,7 @@ void BuildSkyPathView(SkySceneContext& context)
     // the global show tint), its labels and faders.
     GameObject& pathObject = scene.Object("Path View", context.sky);
     auto& path = scene.Script<app_scripts::PathLineView>(pathObject);
+    context.pathView = &path;
     path.markerSettings = zembla::New<app_scripts::PathMarkerSettings>();
     Shader& lineShader =
         SkyShader(context, kSkyPathShaderPathID, MakeSkyTintShader(kSkyPathShaderPathID, "Sky/PathLine", "_FadeTint"));

@@ -77,6 +77,7 @@ void BuildSkyLocation(SkySceneContext& context)
     GameObject& lookProbe = scene.Object("Look Probe", &sky);
     GameObject& lookPoint = scene.Object("Look Point", context.skyCameraObject, Vector3f(0, 0, 10));
     auto& location = scene.Script<app_scripts::OnlineLocationService>(scene.Object("Location Service"));
+    context.location = &location;
     location.lookSource = scene.TransformOf(lookPoint);
     location.lookProbe = scene.TransformOf(lookProbe);
     location.focusMarker = scene.TransformOf(scene.Object("Location Marker", &sky));

@@ -1,0 +1,97 @@
+#include "Tools/SampleData/SkySceneParts.h"
+
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Camera/Camera.h"
+#include "managed/OrvexEngine/Camera.h"
+#include "scripts/TextKit/TextKit3D.h"
+#include "scripts/sky/FadeTweenEffect.h"
+#include "scripts/sky/OnlineLocationService.h"
+#include "scripts/sky/PathLineView.h"
+#include "scripts/sky/TipRotator.h"
+#include "scripts/sky/TransformUtilities.h"
+
+#include <iterator>
+#include <string>
+
+namespace
+{
+// The tips tab 0 rotates through, in its three slots.
+constexpr const char* kSkyTips[] = {"Hold to follow", "Pinch to zoom", "Tap a star", "Swipe for pages"};
+constexpr int32_t kSkyTipSlots = 3;
+// The day dome's follower eases at this factor of the running time.
+constexpr float kSkyDaySlerpRate = 0.002f;
+constexpr float kSkyDayDialColour[4] = {0.9f, 0.8f, 0.5f, 1.0f};
+constexpr float kSkyPlacePanelColour[4] = {0.05f, 0.1f, 0.25f, 0.9f};
+} // namespace
+
+void BuildSkyUtilities(SkySceneContext& context)
+{
+    SkySceneBuilder& scene = context.scene;
+    // The day dome turns with the time of day under the sky sphere; its
+    // follower eases after it, its dial shows the day's fraction.
+    GameObject& dome = scene.Object("Day Dome", context.sky);
+    GameObject& follower = scene.Object("Day Follower", context.sky);
+    auto& day = scene.Script<app_scripts::DayRotator>(dome);
+    day.dayPivot = scene.TransformOf(dome);
+    day.lookTarget = scene.TransformOf(scene.Object("Day Look Target", &dome, Vector3f(0, 0, 4.0f)));
+    day.follower = scene.Managed<OrvexEngine::GameObject>(follower);
+    day.slerpRate = kSkyDaySlerpRate;
+    GameObject& dialObject = scene.Object("Day Dial", &follower);
+    auto& dial = scene.Script<app_scripts::DayDial>(dialObject);
+    dial.dial = scene.TransformOf(dialObject);
+    // The compass indicator keeps the sky camera's rotation; a probe reports
+    // the angles of the path marker; the follow switch copies the rig's look.
+    GameObject& copier = scene.Object("Camera Heading", context.rigRoot);
+    auto& copy = scene.Script<app_scripts::RotationCopier>(copier);
+    copy.source = scene.TransformOf(*context.skyCameraObject);
+    GameObject& look = scene.Object("Look Follower", context.rigRoot);
+    auto& lookFollower = scene.Script<app_scripts::RotationFollower>(look);
+    lookFollower.source = scene.TransformOf(*context.skyCameraObject);
+    lookFollower.target = scene.TransformOf(look);
+    GameObject& markerProbe = scene.Object("Marker Angles", context.sky);
+    auto& markerFollower = scene.Script<app_scripts::MarkerFollower>(markerProbe);
+    markerFollower.followed = context.pathView->markerTransform;
+    scene.Script<app_scripts::DirectionHelper>(markerProbe);
+    // Anchors of the interface that keep their place and size on any screen.
+    GameObject& corner = scene.Object("Screen Corner", context.interface);
+    auto& placer = scene.Script<app_scripts::ScreenEdgePlacer>(corner);
+    placer.placeX = true;
+    placer.placeY = true;
+    placer.viewCamera = scene.Managed<OrvexEngine::Camera>(*context.interfaceCamera);
+    placer.screenX = 1.0f;
+    placer.screenY = 1.0f;
+    placer.depth = 10.0f;
+    auto& scaler = scene.Script<app_scripts::AspectScaler>(scene.Object("Screen Scale", context.interface));
+    scaler.scaleFactor = 1.0f;
+    auto& setter = scene.Script<app_scripts::ScaleSetter>(scene.Object("Unit Scale", context.interface));
+    setter.scale = OrvexEngine::Vector3(1.0f, 1.0f, 1.0f);
+
+    // The tips of tab 0: three slots, each a text with its fader, in the tab
+    // content.
+    GameObject& tips = scene.Object("Tips", context.interface, Vector3f(0, 1.0f, 0));
+    auto& rotator = scene.Script<app_scripts::TipRotator>(tips);
+    rotator.tipTexts = zembla::Array<zembla::Ref<zembla::String>>::New(static_cast<int32_t>(std::size(kSkyTips)));
+    for (size_t i = 0; i < std::size(kSkyTips); ++i)
+        (*rotator.tipTexts)[static_cast<int32_t>(i)] = zembla::String::FromUtf8(kSkyTips[i]);
+    rotator.tipEffects = zembla::Array<zembla::Ref<app_scripts::FadeTweenEffect>>::New(kSkyTipSlots);
+    rotator.tipViews = zembla::Array<zembla::Ref<text_kit::TextKitBase>>::New(kSkyTipSlots);
+    for (int32_t slot = 0; slot < kSkyTipSlots; ++slot)
+    {
+        const std::string name = "Tip " + std::to_string(slot + 1);
+        SkyFadingPart part = SkyFadingPanel(context, name.c_str(), tips, Vector3f(0, -0.6f * slot, 0), 0.0f, 0.0f,
+                                            kSkyPlacePanelColour);
+        auto& text = SkyLabel(scene, (name + " Text").c_str(), part.object, Vector3f(0, 0, 0));
+        part.fader.texts = RefArray<text_kit::TextKitBase>({&text});
+        (*rotator.tipEffects)[slot] = &part.fader;
+        (*rotator.tipViews)[slot] = &text;
+    }
+
+    // The place panel the location page shows: its fade and its animator.
+    SkyFadingPart place = SkyFadingPanel(context, "Place Panel", *context.interface, Vector3f(0, 1.5f, 1.0f), 8.0f,
+                                         2.0f, kSkyPlacePanelColour);
+    app_scripts::OnlineLocationService& location = *context.location;
+    location.placePanelFade = &place.fader;
+    AddComponentsByName(place.object, "Animator", nullptr);
+    location.placePanelAnimator = scene.Managed<OrvexEngine::Behaviour>(
+        *place.object.FindComponentDerivedFrom(::Animator::kClassID));
+}
