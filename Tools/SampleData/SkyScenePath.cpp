@@ -1,6 +1,8 @@
 #include "Tools/SampleData/SkySceneParts.h"
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "managed/OrvexEngine/Animator.h"
@@ -24,6 +26,8 @@ constexpr float kSkyMarkerColour[4] = {1.0f, 0.85f, 0.4f, 1.0f};
 constexpr float kSkyNearestColour[4] = {0.6f, 0.85f, 1.0f, 1.0f};
 constexpr int32_t kSkyFuturePalettePlain = 12;
 constexpr int32_t kSkyFuturePaletteFlagged = 18;
+constexpr float kSkyShowSlideDistance = 0.5f;
+constexpr float kSkyShowSeconds = 0.5f;
 } // namespace
 
 void BuildSkyPathView(SkySceneContext& context)
@@ -70,9 +74,19 @@ void BuildSkyPathView(SkySceneContext& context)
     nearestEffect.texts = RefArray<text_kit::TextKitBase>({&nearTime});
     path.nearestLabelEffect = &nearestEffect;
     path.showEffect = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Path Lines", &pathObject));
-    // The markers' show animation plays on an animator of the path view's own.
+    // The show animation ("PathShow") plays on an animator of the path view's
+    // own: the lines' object slides into place; "PathIdle", the entry
+    // state, holds it.
     AddComponentsByName(pathObject, "Animator", nullptr);
-    path.showAnimator = scene.Managed<OrvexEngine::Animator>(*pathObject.FindComponentDerivedFrom(::Animator::kClassID));
+    auto& animator = static_cast<::Animator&>(*pathObject.FindComponentDerivedFrom(::Animator::kClassID));
+    AnimationClip& clip =
+        MakeSlideXClip(context.owned, "Path Show", "Path Lines", -kSkyShowSlideDistance, 0.0f, kSkyShowSeconds);
+    AnimatorController& states = MakeStatesController(context.owned, clip, "Path View", kSkyShowSeconds,
+                                                      {{"PathIdle", 0.0f}, {"PathShow", 1.0f}});
+    animator.SetRuntimeAnimatorController(&states);
+    context.writer.Add(states);
+    context.writer.Add(clip);
+    path.showAnimator = scene.Managed<OrvexEngine::Animator>(animator);
     path.pathRadius = kSkyPathRadius;
     path.stepSeconds = kSkyPathStepSeconds;
     path.halfWindowCount = kSkyPathHalfWindow;

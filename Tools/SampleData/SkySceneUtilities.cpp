@@ -1,6 +1,8 @@
 #include "Tools/SampleData/SkySceneParts.h"
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Camera/Camera.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "scripts/TextKit/TextKit3D.h"
@@ -22,6 +24,8 @@ constexpr int32_t kSkyTipSlots = 3;
 constexpr float kSkyDaySlerpRate = 0.002f;
 constexpr float kSkyDayDialColour[4] = {0.9f, 0.8f, 0.5f, 1.0f};
 constexpr float kSkyPlacePanelColour[4] = {0.05f, 0.1f, 0.25f, 0.9f};
+constexpr float kSkyPlaceSlideDistance = 1.0f;
+constexpr float kSkyPlaceSlideSeconds = 0.5f;
 } // namespace
 
 void BuildSkyUtilities(SkySceneContext& context)
@@ -91,7 +95,17 @@ void BuildSkyUtilities(SkySceneContext& context)
                                          2.0f, kSkyPlacePanelColour);
     app_scripts::OnlineLocationService& location = *context.location;
     location.placePanelFade = &place.fader;
+    // "PlaceFound" slides the panel's back in from the left, "PlaceSettle"
+    // (the entry state) holds it.
     AddComponentsByName(place.object, "Animator", nullptr);
-    location.placePanelAnimator = scene.Managed<OrvexEngine::Behaviour>(
-        *place.object.FindComponentDerivedFrom(::Animator::kClassID));
+    auto& animator = static_cast<::Animator&>(*place.object.FindComponentDerivedFrom(::Animator::kClassID));
+    AnimationClip& clip = MakeSlideXClip(context.owned, "Place Panel Slide", "Place Panel Back",
+                                         -kSkyPlaceSlideDistance, 0.0f, kSkyPlaceSlideSeconds);
+    AnimatorController& states =
+        MakeStatesController(context.owned, clip, "Place Panel", kSkyPlaceSlideSeconds,
+                             {{"PlaceSettle", 0.0f}, {"PlaceFound", 1.0f}});
+    animator.SetRuntimeAnimatorController(&states);
+    context.writer.Add(states);
+    context.writer.Add(clip);
+    location.placePanelAnimator = scene.Managed<OrvexEngine::Behaviour>(animator);
 }
