@@ -18,6 +18,7 @@
 #include "scripts/sky/FadeGroup.h"
 #include "scripts/sky/FadeTweenEffect.h"
 #include "scripts/sky/GyroParallax.h"
+#include "scripts/sky/InfoPanel.h"
 #include "scripts/sky/LoadingController.h"
 #include "scripts/sky/NotificationScheduler.h"
 #include "scripts/sky/OnlineLocationService.h"
@@ -64,7 +65,7 @@ zembla::Class* const* SkyScriptClasses(size_t& count)
         zembla::ClassOf<app_scripts::RotationFollower>(),      zembla::ClassOf<app_scripts::MarkerFollower>(),
         zembla::ClassOf<app_scripts::DirectionHelper>(),       zembla::ClassOf<app_scripts::ScreenEdgePlacer>(),
         zembla::ClassOf<app_scripts::AspectScaler>(),          zembla::ClassOf<app_scripts::ScaleSetter>(),
-        zembla::ClassOf<app_scripts::TipRotator>(),
+        zembla::ClassOf<app_scripts::TipRotator>(),            zembla::ClassOf<app_scripts::InfoPanel>(),
     };
     count = sizeof(classes) / sizeof(classes[0]);
     return classes;

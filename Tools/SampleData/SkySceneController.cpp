@@ -13,6 +13,7 @@
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/sky/FadeGroup.h"
 #include "scripts/sky/FadeTweenEffect.h"
+#include "scripts/sky/InfoPanel.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/SceneUtilities.h"
 #include "scripts/sky/ScreenshotSaver.h"
@@ -259,6 +260,35 @@ void BuildSnapshot(SkySceneContext& context, GameObject& interface)
     saver.captureBehaviour = &scene.Script<app_scripts::EmptyComponent>(camera);
 }
 
+// The path view's information panel: its eight parts revealed one after
+// the other, the title, five lines and the years text it writes.
+void BuildInfoPanel(SkySceneContext& context, GameObject& interface)
+{
+    SkySceneBuilder& scene = context.scene;
+    GameObject& root = scene.Object("Info Panel", &interface, Vector3f(0, 0.5f, 0));
+    auto& info = scene.Script<app_scripts::InfoPanel>(root);
+    app_scripts::InfoPanel::Part* const parts[] = {&info.partA, &info.partB, &info.partC, &info.partD,
+                                                   &info.partE, &info.partF, &info.partG, &info.partH};
+    app_scripts::InfoPanel::Text* const texts[] = {&info.titleText, &info.lineText1, &info.lineText2,
+                                                   &info.lineText3, &info.lineText4, &info.lineText5,
+                                                   &info.yearsText};
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        const std::string name = "Info Part " + std::to_string(i + 1);
+        const float y = 2.0f - 0.55f * static_cast<float>(i);
+        SkyFadingPart part = SkyFadingPanel(context, name.c_str(), root, Vector3f(0, y, 0.2f), i == 0 ? 8.0f : 0.0f,
+                                            0.5f, kSkyDetailColour);
+        if (i < 7)
+        {
+            auto& text = Text(scene, (name + " Text").c_str(), part.object, Vector3f(0, 0, -0.1f));
+            part.fader.texts = RefArray<text_kit::TextKitBase>({&text});
+            *texts[i] = &text;
+        }
+        *parts[i] = &part.fader;
+    }
+    context.controller->infoPanel = &info;
+}
+
 // The star field's overlay and panel (its close button), and the star
 // marker's prefab: a small mark at no scale until the field twinkles it.
 void BuildStarField(SkySceneContext& context, GameObject& interface)
@@ -361,4 +391,5 @@ void BuildSkyControllerPanels(SkySceneContext& context)
                                    .fader;
     BuildSnapshot(context, interface);
     BuildStarField(context, interface);
+    BuildInfoPanel(context, interface);
 }
