@@ -34,6 +34,7 @@
 #include "scripts/sky/SkyAngleMath.h"
 #include "scripts/sky/SwipeTracker.h"
 #include "scripts/sky/TimeKeeper.h"
+#include "scripts/sky/TextColourSweep.h"
 #include "scripts/sky/TipRotator.h"
 #include "scripts/sky/TouchTarget.h"
 #include "scripts/sky/TransformUtilities.h"
@@ -66,6 +67,7 @@ zembla::Class* const* SkyScriptClasses(size_t& count)
         zembla::ClassOf<app_scripts::DirectionHelper>(),       zembla::ClassOf<app_scripts::ScreenEdgePlacer>(),
         zembla::ClassOf<app_scripts::AspectScaler>(),          zembla::ClassOf<app_scripts::ScaleSetter>(),
         zembla::ClassOf<app_scripts::TipRotator>(),            zembla::ClassOf<app_scripts::InfoPanel>(),
+        zembla::ClassOf<app_scripts::TextColourSweep>(),
     };
     count = sizeof(classes) / sizeof(classes[0]);
     return classes;

@@ -10,6 +10,7 @@
 #include "Runtime/Text/TextMesh/TextMesh.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/TextMesh.h"
+#include "scripts/SpriteKit/Sprite.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/sky/FadeGroup.h"
 #include "scripts/sky/FadeTweenEffect.h"
@@ -302,6 +303,10 @@ void BuildStarField(SkySceneContext& context, GameObject& interface)
                                          kSkyScreenWidth, kSkyBarHeight, kSkyBarColour);
     controller.starPanel = &panel.fader;
     Button(context, "Star Field Close", panel.object, Vector3f(4.2f, 0, -0.1f)).target.tapClosesStarField = true;
+    // The two sprites the field recolours as it opens and closes.
+    controller.starSpriteA = &SkySprite(context, "Star Sprite A", panel.object, Vector3f(-4.2f, 0, -0.1f));
+    controller.starSpriteB = &SkySprite(context, "Star Sprite B", panel.object, Vector3f(-3.7f, 0, -0.1f));
+    panel.fader.sprites = RefArray<sprite_kit::zorpBaseSprite>({controller.starSpriteA.Get(), controller.starSpriteB.Get()});
     GameObject& prefabs = scene.Object("Prefabs");
     context.prefabs = &prefabs;
     // The field's brightness is the global colour the controller sets.

@@ -7,6 +7,8 @@
 #include "scripts/sky/PagePanel.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/SwipeTracker.h"
+#include "scripts/sky/TextColourSweep.h"
+#include "scripts/TextKit/TextKit3D.h"
 
 namespace
 {
@@ -21,12 +23,53 @@ struct SkyPage
     const char* name;
     float zoom;
     float tilt;
+    const char* title;
 };
-constexpr SkyPage kSkyPages[kSkyPageCount] = {
-    {"Sky Page", 20.0f, 0.0f}, {"Location Page", 15.0f, 10.0f}, {"Path Page", 25.0f, -10.0f}, {"Day Page", 30.0f, 0.0f}};
+constexpr SkyPage kSkyPages[kSkyPageCount] = {{"Sky Page", 20.0f, 0.0f, "Tonight"},
+                                              {"Location Page", 15.0f, 10.0f, "Your place"},
+                                              {"Path Page", 25.0f, -10.0f, "Paths"},
+                                              {"Day Page", 30.0f, 0.0f, "The day"}};
+// Each page's extras: its title (swept through two palette colours) on a
+// band, a line under it and a note, above the page's back.
+constexpr float kSkyPageTitleY = -2.1f;
+constexpr float kSkyPageBandColour[4] = {0.05f, 0.1f, 0.25f, 0.6f};
+constexpr float kSkyPageLineColour[4] = {0.3f, 0.55f, 0.9f, 1.0f};
+constexpr int32_t kSkyTitleSweepPalette = 14;
 constexpr float kSkyLargeScreenZoomFactor = 0.8f;
 constexpr float kSkySwipeHeightFraction = 0.25f;
 constexpr float kSkySwipeDragThreshold = 10.0f;
+} // namespace
+
+namespace
+{
+void BuildPageExtras(SkySceneContext& context, app_scripts::PagePanel& panel, GameObject& page,
+                     const SkyPage& description)
+{
+    SkySceneBuilder& scene = context.scene;
+    const std::string name = description.name;
+    SkyFadingPart title = SkyFadingPanel(context, (name + " Title").c_str(), page, Vector3f(0, kSkyPageTitleY, 0),
+                                         0.0f, 0.0f, kSkyPageBandColour);
+    text_kit::TextKit3D& text = SkyLabel(scene, (name + " Title Text").c_str(), title.object, Vector3f(0, 0, 0));
+    text.m_sourceText = zembla::String::FromUtf8(description.title);
+    title.fader.texts = RefArray<text_kit::TextKitBase>({&text});
+    panel.extraFaderA = &title.fader;
+    panel.extraFaderB = &SkyFadingPanel(context, (name + " Title Line").c_str(), page,
+                                        Vector3f(0, kSkyPageTitleY - 0.4f, 0.5f), 4.0f, 0.05f, kSkyPageLineColour)
+                             .fader;
+    panel.extraFaderC = &SkyFadingPanel(context, (name + " Title Band").c_str(), page,
+                                        Vector3f(0, kSkyPageTitleY, 0.6f), 6.0f, 0.8f, kSkyPageBandColour)
+                             .fader;
+    SkyFadingPart note = SkyFadingPanel(context, (name + " Note").c_str(), page, Vector3f(0, kSkyPageTitleY - 0.8f, 0),
+                                        0.0f, 0.0f, kSkyPageBandColour);
+    panel.stagedFader = &note.fader;
+    panel.hasExtras = true;
+    auto& sweep = scene.Script<app_scripts::TextColourSweep>(title.object);
+    sweep.paletteIndex = kSkyTitleSweepPalette;
+    sweep.gradientCurve = (*context.controller->curves)[6];
+    sweep.sweepText = &text;
+    sweep.popFade = &title.fader;
+    panel.titleSweep = &sweep;
+}
 } // namespace
 
 void BuildSkyPages(SkySceneContext& context)
@@ -65,6 +108,7 @@ void BuildSkyPages(SkySceneContext& context)
         panel.hint = &hint;
         panel.revealFaderA = &pageFader;
         panel.revealFaderB = &hint;
+        BuildPageExtras(context, panel, page, description);
         (*carousel.pages)[kind] = scene.TransformOf(page);
         (*carousel.pageEffects)[kind] = &pageFader;
     }
