@@ -35,7 +35,9 @@
 #include "scripts/sky/SwipeTracker.h"
 #include "scripts/sky/TimeKeeper.h"
 #include "scripts/sky/TextColourSweep.h"
+#include "scripts/sky/SmallSceneComponents.h"
 #include "scripts/sky/TipRotator.h"
+#include "scripts/sky/TouchButtonPair.h"
 #include "scripts/sky/TouchTarget.h"
 #include "scripts/sky/TransformUtilities.h"
 #include "scripts/sky/WebInfoUpdater.h"
@@ -67,7 +69,9 @@ zembla::Class* const* SkyScriptClasses(size_t& count)
         zembla::ClassOf<app_scripts::DirectionHelper>(),       zembla::ClassOf<app_scripts::ScreenEdgePlacer>(),
         zembla::ClassOf<app_scripts::AspectScaler>(),          zembla::ClassOf<app_scripts::ScaleSetter>(),
         zembla::ClassOf<app_scripts::TipRotator>(),            zembla::ClassOf<app_scripts::InfoPanel>(),
-        zembla::ClassOf<app_scripts::TextColourSweep>(),
+        zembla::ClassOf<app_scripts::TextColourSweep>(),       zembla::ClassOf<app_scripts::TouchButtonPair>(),
+        zembla::ClassOf<app_scripts::TouchButton>(),           zembla::ClassOf<app_scripts::ScreenLayoutHelper>(),
+        zembla::ClassOf<app_scripts::TintColourHolder>(),      zembla::ClassOf<app_scripts::SpawnTimingProbe>(),
     };
     count = sizeof(classes) / sizeof(classes[0]);
     return classes;
@@ -120,6 +124,7 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     BuildSkySounds(context);
     BuildSkyPathView(context);
     BuildSkyUtilities(context);
+    BuildSkyDeviceButtons(context);
     // Holding the key of the reset clears the preferences.
     scene.Script<app_scripts::PrefsResetKey>(scene.Object("Preferences Reset"));
     BuildSkyLoadingController(context);

@@ -385,6 +385,7 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     SkyFadingPart tabFade = SkyFadingPanel(context, "Tab Fade", tabContent, Vector3f(0, 0, 1.0f), 9.0f, 6.0f,
                                            kSkyDetailColour);
     controller.tabFade = &tabFade.fader;
+    context.tabPanel = &tabFade.object;
     GameObject& slider = scene.Object("Reset Slider", &tabFade.object, Vector3f(0, -2.0f, 0));
     controller.resetSlider = scene.TransformOf(slider);
     controller.resetMarker =

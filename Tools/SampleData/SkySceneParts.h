@@ -124,6 +124,8 @@ struct SkySceneContext
     GameObject* status = nullptr;
     // Where the prefabs wait, at no scale, for the scripts to copy them.
     GameObject* prefabs = nullptr;
+    // The settings' panel of the tab content.
+    GameObject* tabPanel = nullptr;
     // The sprite kit's collection and the material its sprites draw with.
     sprite_kit::zorpSpriteCollectionData* spriteCollection = nullptr;
     Material* spriteMaterial = nullptr;
@@ -222,4 +224,5 @@ void BuildSkyPages(SkySceneContext& context);
 void BuildSkySounds(SkySceneContext& context);
 void BuildSkyPathView(SkySceneContext& context);
 void BuildSkyUtilities(SkySceneContext& context);
+void BuildSkyDeviceButtons(SkySceneContext& context);
 void BuildSkyLoadingController(SkySceneContext& context);

@@ -4,11 +4,16 @@
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Physics/Colliders/BoxCollider.h"
+#include "scripts/SpriteKit/Sprite.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/sky/FadeTweenEffect.h"
 #include "scripts/sky/OnlineLocationService.h"
 #include "scripts/sky/PathLineView.h"
+#include "scripts/sky/SceneUtilities.h"
+#include "scripts/sky/SmallSceneComponents.h"
+#include "scripts/sky/TouchButtonPair.h"
 #include "scripts/sky/TipRotator.h"
 #include "scripts/sky/TransformUtilities.h"
 
@@ -26,6 +31,8 @@ constexpr float kSkyDayDialColour[4] = {0.9f, 0.8f, 0.5f, 1.0f};
 constexpr float kSkyPlacePanelColour[4] = {0.05f, 0.1f, 0.25f, 0.9f};
 constexpr float kSkyPlaceSlideDistance = 1.0f;
 constexpr float kSkyPlaceSlideSeconds = 0.5f;
+constexpr float kSkyHoldButtonSize = 0.8f;
+constexpr float kSkyHoldButtonColour[4] = {0.15f, 0.25f, 0.5f, 0.9f};
 } // namespace
 
 void BuildSkyUtilities(SkySceneContext& context)
@@ -108,4 +115,48 @@ void BuildSkyUtilities(SkySceneContext& context)
     context.writer.Add(states);
     context.writer.Add(clip);
     location.placePanelAnimator = scene.Managed<OrvexEngine::Behaviour>(animator);
+}
+
+void BuildSkyDeviceButtons(SkySceneContext& context)
+{
+    SkySceneBuilder& scene = context.scene;
+    // The press-and-hold pair of the settings: two buttons under multi-touch,
+    // each scaled while a finger holds it.
+    GameObject& pairObject = scene.Object("Hold Buttons", context.tabPanel, Vector3f(0, 1.0f, -0.1f));
+    auto& pair = scene.Script<app_scripts::TouchButtonPair>(pairObject);
+    pair.touchCamera = scene.Managed<OrvexEngine::Camera>(*context.interfaceCamera);
+    pair.inputEnabled = true;
+    GameObject& objectA = SkyPanel(context, "Hold Button A", pairObject, Vector3f(-1.0f, 0, 0), kSkyHoldButtonSize,
+                                   kSkyHoldButtonSize, kSkyHoldButtonColour);
+    GameObject& objectB = SkyPanel(context, "Hold Button B", pairObject, Vector3f(1.0f, 0, 0), kSkyHoldButtonSize,
+                                   kSkyHoldButtonSize, kSkyHoldButtonColour);
+    for (GameObject* object : {&objectA, &objectB})
+    {
+        AddComponentsByName(*object, "BoxCollider", nullptr);
+        static_cast<BoxCollider&>(*object->FindComponentDerivedFrom(BoxCollider::kClassID))
+            .SetSize(Vector3f(kSkyHoldButtonSize, kSkyHoldButtonSize, 0.2f));
+    }
+    pair.buttonObjectA = scene.Managed<OrvexEngine::GameObject>(objectA);
+    pair.buttonA = &scene.Script<app_scripts::TouchButton>(objectA);
+    pair.buttonObjectB = scene.Managed<OrvexEngine::GameObject>(objectB);
+    pair.buttonB = &scene.Script<app_scripts::TouchButton>(objectB);
+
+    // The layout helper collapses the settings' optional parts and keeps its
+    // marker at the bottom's centre; its sprite takes the tint of the holder.
+    GameObject& layout = scene.Object("Screen Layout", context.interface);
+    auto& helper = scene.Script<app_scripts::ScreenLayoutHelper>(layout);
+    helper.tintSprite = &SkySprite(context, "Layout Tint", *context.tabPanel, Vector3f(0, -1.0f, -0.1f));
+    helper.hiddenPartA = scene.TransformOf(scene.Object("Optional Part A", context.tabPanel));
+    helper.hiddenPartB = scene.TransformOf(scene.Object("Optional Part B", context.tabPanel));
+    helper.hiddenPartC = scene.TransformOf(scene.Object("Optional Part C", context.tabPanel));
+    helper.bottomMarker = scene.TransformOf(scene.Object("Bottom Marker", &layout));
+    auto& tint = scene.Script<app_scripts::TintColourHolder>(layout);
+    tint.tintColour = OrvexEngine::Color(kSkyHoldButtonColour[0], kSkyHoldButtonColour[1], kSkyHoldButtonColour[2],
+                                         kSkyHoldButtonColour[3]);
+
+    // The spawn probe times a copy of its prefab (a bare marker) at its point.
+    GameObject& probeObject = scene.Object("Spawn Probe", context.sky);
+    auto& probe = scene.Script<app_scripts::SpawnTimingProbe>(probeObject);
+    probe.spawnPoint = scene.TransformOf(probeObject);
+    probe.prefab = scene.Managed<OrvexEngine::GameObject>(scene.Object("Spawn Probe Prefab", context.prefabs));
 }
