@@ -27,6 +27,7 @@ inline constexpr const char* kPathDataPath = "/sky/path.txt";
 inline constexpr const char* kLabelDataPath = "/sky/labels.txt";
 inline constexpr const char* kEntriesPath = "/sky/events";
 inline constexpr const char* kInfoPanelPath = "/sky/panel.txt";
+inline constexpr const char* kWebProbePath = "/sky/probe";
 
 // The address service answers one character of its own, then the key.
 std::string AddressKeyReply(const std::string& key);

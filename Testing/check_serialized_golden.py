@@ -644,6 +644,7 @@ SKY_COMPONENTS = {
     "TouchButton": [],
     "ScreenLayoutHelper": ["tintSprite", "hiddenPartA", "hiddenPartB", "hiddenPartC", "bottomMarker"],
     "SpawnTimingProbe": ["spawnPoint", "prefab"],
+    "WebProbe": [],
     "SwipeTracker": ["touchCamera"],
     "PathLineView": ["labelTextA", "labelTextB", "nearTimeText", "labelEffect", "lineAMaterial", "lineBMaterial",
                      "markerTransform", "showEffect", "labelPulseEffect", "nearestLabelEffect", "showAnimator",

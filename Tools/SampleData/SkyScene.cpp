@@ -38,6 +38,7 @@
 #include "scripts/sky/SmallSceneComponents.h"
 #include "scripts/sky/TipRotator.h"
 #include "scripts/sky/TouchButtonPair.h"
+#include "scripts/sky/WebProbe.h"
 #include "scripts/sky/TouchTarget.h"
 #include "scripts/sky/TransformUtilities.h"
 #include "scripts/sky/WebInfoUpdater.h"
@@ -72,6 +73,8 @@ zembla::Class* const* SkyScriptClasses(size_t& count)
         zembla::ClassOf<app_scripts::TextColourSweep>(),       zembla::ClassOf<app_scripts::TouchButtonPair>(),
         zembla::ClassOf<app_scripts::TouchButton>(),           zembla::ClassOf<app_scripts::ScreenLayoutHelper>(),
         zembla::ClassOf<app_scripts::TintColourHolder>(),      zembla::ClassOf<app_scripts::SpawnTimingProbe>(),
+        zembla::ClassOf<app_scripts::WebProbe>(),              zembla::ClassOf<app_scripts::PlainComponentA>(),
+        zembla::ClassOf<app_scripts::PlainComponentB>(),
     };
     count = sizeof(classes) / sizeof(classes[0]);
     return classes;

@@ -14,6 +14,7 @@
 #include "scripts/sky/SceneUtilities.h"
 #include "scripts/sky/SmallSceneComponents.h"
 #include "scripts/sky/TouchButtonPair.h"
+#include "scripts/sky/WebProbe.h"
 #include "scripts/sky/TipRotator.h"
 #include "scripts/sky/TransformUtilities.h"
 
@@ -153,6 +154,12 @@ void BuildSkyDeviceButtons(SkySceneContext& context)
     auto& tint = scene.Script<app_scripts::TintColourHolder>(layout);
     tint.tintColour = OrvexEngine::Color(kSkyHoldButtonColour[0], kSkyHoldButtonColour[1], kSkyHoldButtonColour[2],
                                          kSkyHoldButtonColour[3]);
+
+    // The web probe fetches its address once at start; the two plain
+    // components mark the settings' panel and the layout.
+    scene.Script<app_scripts::WebProbe>(scene.Object("Web Probe"));
+    scene.Script<app_scripts::PlainComponentA>(*context.tabPanel);
+    scene.Script<app_scripts::PlainComponentB>(layout);
 
     // The spawn probe times a copy of its prefab (a bare marker) at its point.
     GameObject& probeObject = scene.Object("Spawn Probe", context.sky);
