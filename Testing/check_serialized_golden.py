@@ -684,7 +684,17 @@ def sky_scene_faults(objects, class_names):
                     if not isinstance(reference, dict) or reference.get("m_FileID") != 0 or \
                             reference.get("m_PathID") not in objects:
                         faults.append("%s %d: %s refers to a missing object (%r)" % (name, path_id, field, reference))
+    # A touch reaches a touch target only through a collider of its object.
+    for path_id, fields in held.get("TouchTarget", []):
+        owner = objects.get(fields["m_GameObject"]["m_PathID"], (None, {}))[1]
+        if not any(objects.get(entry["second"]["m_PathID"], (None,))[0] in COLLIDER_CLASSES
+                   for entry in owner.get("m_Component", [])):
+            faults.append("TouchTarget %d: its object %r has no collider" % (path_id, owner.get("m_Name")))
     return faults
+
+
+# Box, sphere, capsule and mesh colliders.
+COLLIDER_CLASSES = (65, 135, 136, 64)
 
 
 # Managers at slot + 1 by class ID, and the values the tool sets.

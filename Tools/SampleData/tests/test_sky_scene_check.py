@@ -56,6 +56,18 @@ class SkySceneCheck(unittest.TestCase):
                 self.assertTrue(any(fault.startswith("%s %d: %s refers to a missing object" % (name, path_id, field))
                                     for fault in faults), faults)
 
+    def test_a_touch_target_without_a_collider_is_named(self):
+        scene = dict(self.objects)
+        path_id = self.components("TouchTarget")[0]
+        owner_id = scene[path_id][1]["m_GameObject"]["m_PathID"]
+        class_id, owner = scene[owner_id]
+        owner = copy.deepcopy(owner)
+        owner["m_Component"] = [entry for entry in owner["m_Component"]
+                                if scene[entry["second"]["m_PathID"]][0] != 65]
+        scene[owner_id] = (class_id, owner)
+        self.assertIn("TouchTarget %d: its object %r has no collider" % (path_id, owner["m_Name"]),
+                      checker.sky_scene_faults(scene, self.names))
+
     def test_a_short_reference_array_is_named(self):
         scene = dict(self.objects)
         path_id = self.components("SceneController")[0]
