@@ -2,6 +2,7 @@
 
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Tools/SampleData/SampleFonts.h"
 #include "Tools/SampleData/SkySceneParts.h"
@@ -102,18 +103,20 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     if (const SampleKitFont* font = CurrentSampleKitFont())
         font->MapInto(writer);
 
-    // The shader of the scene's materials, a record of its own.
-    Shader& shaderReference = static_cast<Shader&>(*owned.Produce(Shader::kClassID));
-    writer.MapExternalReference(shaderReference.GetInstanceID(), 0, kSkyShaderPathID);
-    ShaderFixture shader = MakeSampleShader();
-    shader.pathID = kSkyShaderPathID;
-    AddShaderRecord(writer.GetDescription(), shader);
+    // The loading controller's progress material: its shader blends by
+    // "_Progress", which the controller sets as the steps go.
+    Shader& progressShader = static_cast<Shader&>(*owned.Produce(Shader::kClassID));
+    writer.MapExternalReference(progressShader.GetInstanceID(), 0, kSkyShaderPathID);
+    AddShaderRecord(writer.GetDescription(), MakeSkyProgressShader(kSkyShaderPathID));
     Material& progressMaterial = static_cast<Material&>(*owned.Produce(Material::kClassID));
     progressMaterial.SetName("Progress");
-    progressMaterial.SetShader(&shaderReference);
+    progressMaterial.SetShader(&progressShader);
+    FastPropertyName progress;
+    progress.index = FastPropertyName::LookupOrRegister("_Progress");
+    progressMaterial.GetSavedProperties().m_Floats[progress] = 0.0f;
     writer.Add(progressMaterial);
 
-    SkySceneContext context{owned, writer, scene, shaderReference, progressMaterial};
+    SkySceneContext context{owned, writer, scene, progressMaterial};
     BuildSkyCameraRig(context);
     BuildSkyHub(context);
     BuildSkyServices(context);

@@ -74,6 +74,25 @@ ShaderFixture MakeSkyTintShader(int64_t pathID, const char* name, const char* gl
     return MakeBlendedShader(pathID, name, "_Color (\"Color\", Color) = (1,1,1,1)", program, false);
 }
 
+ShaderFixture MakeSkyProgressShader(int64_t pathID)
+{
+    const auto program = [](bool es3) {
+        const std::string in = es3 ? "in" : "attribute";
+        const std::string out = es3 ? "out" : "varying";
+        const std::string varyingIn = es3 ? "in" : "varying";
+        return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
+               " vec4 _glesColor;\nuniform highp mat4 glstate_matrix_mvp;\n" + out +
+               " lowp vec4 xlv_COLOR;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; "
+               "xlv_COLOR = _glesColor; }\n#endif\n#ifdef FRAGMENT\nprecision mediump float;\n"
+               "uniform lowp vec4 _Color;\nuniform mediump float _Progress;\n" +
+               varyingIn + " lowp vec4 xlv_COLOR;\n" + (es3 ? "out vec4 color;\n" : "") + "void main() { " +
+               (es3 ? "color" : "gl_FragColor") + " = xlv_COLOR * _Color * vec4(1.0, 1.0, 1.0, _Progress); }\n#endif\n";
+    };
+    return MakeBlendedShader(pathID, "Sky/Progress",
+                             "_Color (\"Color\", Color) = (1,1,1,1)\n_Progress (\"Progress\", Range(0,1)) = 0", program,
+                             false);
+}
+
 Shader& SkyShader(SkySceneContext& context, int64_t pathID, const ShaderFixture& fixture)
 {
     Shader& shader = static_cast<Shader&>(*context.owned.Produce(Shader::kClassID));

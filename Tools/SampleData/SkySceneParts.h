@@ -45,9 +45,9 @@ class SceneController;
 class TouchTarget;
 }
 
-// The scene's shaders, kept in the scene file: the unlit one and the
-// panels' tinted one (the card's and the sprites' follow), above the
-// identifiers the writer gives the scene's objects.
+// The scene's shaders, kept in the scene file: the progress material's,
+// the panels' tinted one and the others', above the identifiers the writer
+// gives the scene's objects.
 constexpr int64_t kSkyShaderPathID = 100000;
 constexpr int64_t kSkyTintShaderPathID = 100001;
 constexpr int64_t kSkyCardShaderPathID = 100002;
@@ -107,7 +107,6 @@ struct SkySceneContext
     OwnedObjects& owned;
     LiveObjectFileWriter& writer;
     SkySceneBuilder& scene;
-    Shader& shader;
     Material& progressMaterial;
     Shader* tintShader = nullptr;
     app_scripts::SceneController* controller = nullptr;
@@ -186,6 +185,8 @@ GameObject& SkyPanel(SkySceneContext& context, const char* name, GameObject& par
 // material of the shader (white "_Color").
 GameObject& SkyTexturedPanel(SkySceneContext& context, const char* name, GameObject& parent, Shader& shader,
                              float width, float height, const float colour[4]);
+// The vertex colours times "_Color", their alpha times "_Progress".
+ShaderFixture MakeSkyProgressShader(int64_t pathID);
 // A shader drawing "_MainTex" times the vertex colours and "_Color".
 ShaderFixture MakeSkyCardShader(int64_t pathID);
 // A sprite of the sprite kit: a square of the collection's one entry, drawn
