@@ -16,6 +16,9 @@
 #include "scripts/sky/FadeTweenEffect.h"
 #include "scripts/sky/TouchTarget.h"
 
+#include <functional>
+#include <string>
+
 SkySceneBuilder::SkySceneBuilder(OwnedObjects& owned, const std::vector<SampleScriptAsset>& scripts) : m_Owned(owned)
 {
     for (const SampleScriptAsset& asset : scripts)
@@ -54,12 +57,13 @@ zembla::Object* SkySceneBuilder::AttachScript(GameObject& object, ScriptingClass
     return ToManagedObject(behaviour.GetInstance());
 }
 
-ShaderFixture MakeSkyTintShader(int64_t pathID, const char* name, const char* global)
+namespace
 {
-    const std::string globalTint = global != nullptr ? std::string(" * ") + global : std::string();
-    const std::string globalUniform =
-        global != nullptr ? std::string("uniform lowp vec4 ") + global + ";\n" : std::string();
-    const auto program = [globalTint, globalUniform](bool es3) {
+// A program drawing the vertex colours times "_Color" and the given factor,
+// its fragment stage declaring the uniforms the factor reads.
+std::function<std::string(bool es3)> VertexColourProgram(const std::string& uniforms, const std::string& factor)
+{
+    return [uniforms, factor](bool es3) {
         const std::string in = es3 ? "in" : "attribute";
         const std::string out = es3 ? "out" : "varying";
         const std::string varyingIn = es3 ? "in" : "varying";
@@ -67,29 +71,27 @@ ShaderFixture MakeSkyTintShader(int64_t pathID, const char* name, const char* gl
                " vec4 _glesColor;\nuniform highp mat4 glstate_matrix_mvp;\n" + out +
                " lowp vec4 xlv_COLOR;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; "
                "xlv_COLOR = _glesColor; }\n#endif\n#ifdef FRAGMENT\nprecision mediump float;\n"
-               "uniform lowp vec4 _Color;\n" + globalUniform +
+               "uniform lowp vec4 _Color;\n" + uniforms +
                varyingIn + " lowp vec4 xlv_COLOR;\n" + (es3 ? "out vec4 color;\n" : "") + "void main() { " +
-               (es3 ? "color" : "gl_FragColor") + " = xlv_COLOR * _Color" + globalTint + "; }\n#endif\n";
+               (es3 ? "color" : "gl_FragColor") + " = xlv_COLOR * _Color" + factor + "; }\n#endif\n";
     };
-    return MakeBlendedShader(pathID, name, "_Color (\"Color\", Color) = (1,1,1,1)", program, false);
+}
+} // namespace
+
+ShaderFixture MakeSkyTintShader(int64_t pathID, const char* name, const char* global)
+{
+    const std::string uniforms = global != nullptr ? std::string("uniform lowp vec4 ") + global + ";\n" : std::string();
+    const std::string factor = global != nullptr ? std::string(" * ") + global : std::string();
+    return MakeBlendedShader(pathID, name, "_Color (\"Color\", Color) = (1,1,1,1)",
+                             VertexColourProgram(uniforms, factor), false);
 }
 
 ShaderFixture MakeSkyProgressShader(int64_t pathID)
 {
-    const auto program = [](bool es3) {
-        const std::string in = es3 ? "in" : "attribute";
-        const std::string out = es3 ? "out" : "varying";
-        const std::string varyingIn = es3 ? "in" : "varying";
-        return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
-               " vec4 _glesColor;\nuniform highp mat4 glstate_matrix_mvp;\n" + out +
-               " lowp vec4 xlv_COLOR;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; "
-               "xlv_COLOR = _glesColor; }\n#endif\n#ifdef FRAGMENT\nprecision mediump float;\n"
-               "uniform lowp vec4 _Color;\nuniform mediump float _Progress;\n" +
-               varyingIn + " lowp vec4 xlv_COLOR;\n" + (es3 ? "out vec4 color;\n" : "") + "void main() { " +
-               (es3 ? "color" : "gl_FragColor") + " = xlv_COLOR * _Color * vec4(1.0, 1.0, 1.0, _Progress); }\n#endif\n";
-    };
     return MakeBlendedShader(pathID, "Sky/Progress",
-                             "_Color (\"Color\", Color) = (1,1,1,1)\n_Progress (\"Progress\", Range(0,1)) = 0", program,
+                             "_Color (\"Color\", Color) = (1,1,1,1)\n_Progress (\"Progress\", Range(0,1)) = 0",
+                             VertexColourProgram("uniform mediump float _Progress;\n",
+                                                 " * vec4(1.0, 1.0, 1.0, _Progress)"),
                              false);
 }
 
