@@ -645,6 +645,7 @@ SKY_COMPONENTS = {
     "ScreenLayoutHelper": ["tintSprite", "hiddenPartA", "hiddenPartB", "hiddenPartC", "bottomMarker"],
     "SpawnTimingProbe": ["spawnPoint", "prefab"],
     "WebProbe": [],
+    "MessageBanner": ["textMeshes:1", "effects:1"],
     "SwipeTracker": ["touchCamera"],
     "PathLineView": ["labelTextA", "labelTextB", "nearTimeText", "labelEffect", "lineAMaterial", "lineBMaterial",
                      "markerTransform", "showEffect", "labelPulseEffect", "nearestLabelEffect", "showAnimator",

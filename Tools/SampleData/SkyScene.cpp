@@ -75,7 +75,7 @@ zembla::Class* const* SkyScriptClasses(size_t& count)
         zembla::ClassOf<app_scripts::TouchButton>(),           zembla::ClassOf<app_scripts::ScreenLayoutHelper>(),
         zembla::ClassOf<app_scripts::TintColourHolder>(),      zembla::ClassOf<app_scripts::SpawnTimingProbe>(),
         zembla::ClassOf<app_scripts::WebProbe>(),              zembla::ClassOf<app_scripts::PlainComponentA>(),
-        zembla::ClassOf<app_scripts::PlainComponentB>(),
+        zembla::ClassOf<app_scripts::PlainComponentB>(),       zembla::ClassOf<app_scripts::MessageBanner>(),
     };
     count = sizeof(classes) / sizeof(classes[0]);
     return classes;
@@ -131,6 +131,8 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     BuildSkyPathView(context);
     BuildSkyUtilities(context);
     BuildSkyDeviceButtons(context);
+    if (!BuildSkyMessageBanner(context, scripts, error))
+        return {};
     // Holding the key of the reset clears the preferences.
     scene.Script<app_scripts::PrefsResetKey>(scene.Object("Preferences Reset"));
     BuildSkyLoadingController(context);

@@ -55,6 +55,7 @@ constexpr int64_t kSkySpriteShaderPathID = 100003;
 constexpr int64_t kSkyPathShaderPathID = 100004;
 constexpr int64_t kSkyShowShaderPathID = 100005;
 constexpr int64_t kSkyStarShaderPathID = 100006;
+constexpr int64_t kSkyBitmapFontShaderPathID = 100007;
 // The panels are drawn by the interface camera alone, on the interface layer.
 constexpr uint32_t kSkyInterfaceLayer = 5;
 // The scene controller's easing curves: every index a script reads (up to
@@ -226,4 +227,6 @@ void BuildSkySounds(SkySceneContext& context);
 void BuildSkyPathView(SkySceneContext& context);
 void BuildSkyUtilities(SkySceneContext& context);
 void BuildSkyDeviceButtons(SkySceneContext& context);
+// False with the reason when the bitmap font cannot be made.
+bool BuildSkyMessageBanner(SkySceneContext& context, const std::vector<SampleScriptAsset>& scripts, std::string& error);
 void BuildSkyLoadingController(SkySceneContext& context);

@@ -5,7 +5,13 @@
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Physics/Colliders/BoxCollider.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Tools/SampleData/SampleFonts.h"
 #include "scripts/SpriteKit/Sprite.h"
+#include "scripts/SpriteKit/TextMesh.h"
+#include "scripts/SpriteKit/FontData.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/sky/FadeTweenEffect.h"
@@ -33,6 +39,8 @@ constexpr float kSkyPlacePanelColour[4] = {0.05f, 0.1f, 0.25f, 0.9f};
 constexpr float kSkyPlaceSlideDistance = 1.0f;
 constexpr float kSkyPlaceSlideSeconds = 0.5f;
 constexpr float kSkyHoldButtonSize = 0.8f;
+// The message banner's text: the bitmap font's pixels at this many units.
+constexpr float kSkyBannerTextScale = 0.03f;
 constexpr float kSkyHoldButtonColour[4] = {0.15f, 0.25f, 0.5f, 0.9f};
 } // namespace
 
@@ -166,4 +174,33 @@ void BuildSkyDeviceButtons(SkySceneContext& context)
     auto& probe = scene.Script<app_scripts::SpawnTimingProbe>(probeObject);
     probe.spawnPoint = scene.TransformOf(probeObject);
     probe.prefab = scene.Managed<OrvexEngine::GameObject>(scene.Object("Spawn Probe Prefab", context.prefabs));
+}
+
+bool BuildSkyMessageBanner(SkySceneContext& context, const std::vector<SampleScriptAsset>& scripts, std::string& error)
+{
+    SkySceneBuilder& scene = context.scene;
+    // The banner's text is a sprite-kit text mesh in the bitmap font; its
+    // fader fades the text mesh and the banner's back.
+    SampleBitmapFont font;
+    if (!MakeSampleBitmapFont(context.owned, context.writer, scripts, kSkyBitmapFontShaderPathID, font, error))
+        return false;
+    context.writer.AddHierarchy(*font.object);
+    context.writer.Add(*font.atlas);
+    context.writer.Add(*font.material);
+    SkyFadingPart banner = SkyFadingPanel(context, "Message Banner", *context.interface, Vector3f(0, -1.0f, -0.2f),
+                                          8.0f, 0.8f, kSkyPlacePanelColour);
+    GameObject& textObject = scene.Object("Message Text", &banner.object, Vector3f(-3.5f, 0, -0.1f));
+    AddComponentsByName(textObject, "MeshFilter", "MeshRenderer", nullptr);
+    MeshRenderer& renderer = static_cast<MeshRenderer&>(textObject.GetComponentAtIndex(2));
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(font.material->GetInstanceID(), 0);
+    auto& text = scene.Script<sprite_kit::zorpTextMesh>(textObject);
+    text.legacyFont = font.data;
+    text.legacyText = zembla::String::FromUtf8("");
+    text.legacyScale = OrvexEngine::Vector3(kSkyBannerTextScale, kSkyBannerTextScale, kSkyBannerTextScale);
+    banner.fader.textMeshes = RefArray<sprite_kit::zorpTextMesh>({&text});
+    auto& messages = scene.Script<app_scripts::MessageBanner>(banner.object);
+    messages.textMeshes = RefArray<sprite_kit::zorpTextMesh>({&text});
+    messages.effects = RefArray<app_scripts::FadeTweenEffect>({&banner.fader});
+    return true;
 }
