@@ -196,6 +196,8 @@ void BuildBottomPanels(SkySceneContext& context, app_scripts::FadeGroup& group, 
     alt.target.tapTogglesAltView = true;
     SkyButton stars = Button(context, "Star Field Button", extras.object, Vector3f(1.0f, 0, 0));
     stars.target.tapOpensStarField = true;
+    Button(context, "List Button", extras.object, Vector3f(-3.0f, 0, 0)).target.tapOpensList = true;
+    Button(context, "Path Button", extras.object, Vector3f(3.0f, 0, 0)).target.tapOpensPathView = true;
 }
 
 // The reminder banner under the top bar: its back, and its front with the
@@ -386,6 +388,8 @@ void BuildSkyControllerPanels(SkySceneContext& context)
                                            kSkyDetailColour);
     controller.tabFade = &tabFade.fader;
     context.tabPanel = &tabFade.object;
+    Button(context, "Follow Button", tabFade.object, Vector3f(-3.0f, 2.0f, -0.1f)).target.tapTogglesFollow = true;
+    Button(context, "Review Button", tabFade.object, Vector3f(3.0f, 2.0f, -0.1f)).target.tapAsksReview = true;
     GameObject& slider = scene.Object("Reset Slider", &tabFade.object, Vector3f(0, -2.0f, 0));
     controller.resetSlider = scene.TransformOf(slider);
     controller.resetMarker =

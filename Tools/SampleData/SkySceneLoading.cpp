@@ -8,6 +8,7 @@
 #include "scripts/sky/LoadingController.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/SceneUtilities.h"
+#include "scripts/sky/TouchTarget.h"
 
 void BuildSkyLoadingScreen(SkySceneContext& context)
 {
@@ -54,6 +55,8 @@ void BuildSkyLoadingScreen(SkySceneContext& context)
                                      kSkyAlertBoxSize[1], kSkyAlertBoxColour);
     errorFaderD.rendererObjects = RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(alertBack)});
     auto& errorText = SkyLabel(scene, "Alert Text", errorBox, Vector3f(0, 0, 0));
+    // A press on the alert's box retries from the first scene.
+    SkyTouchTarget(scene, errorBox, kSkyAlertBoxSize[0], kSkyAlertBoxSize[1]).pressRestarts = true;
     controller.loadingRefs = RefArray<OrvexEngine::Component>(
         {&errorFaderC, &loadingFaderB, &errorFaderD, &loadingTitle, &stepText, &errorText});
     controller.loadingPanel = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Sky Panel"));

@@ -7,6 +7,7 @@
 #include "scripts/sky/PagePanel.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/SwipeTracker.h"
+#include "scripts/sky/TouchTarget.h"
 #include "scripts/sky/TextColourSweep.h"
 #include "scripts/TextKit/TextKit3D.h"
 
@@ -38,6 +39,10 @@ constexpr int32_t kSkyTitleSweepPalette = 14;
 constexpr float kSkyLargeScreenZoomFactor = 0.8f;
 constexpr float kSkySwipeHeightFraction = 0.25f;
 constexpr float kSkySwipeDragThreshold = 10.0f;
+// The introduction's card and its link notice below it.
+constexpr float kSkyIntroCardSize[2] = {7.0f, 5.0f};
+constexpr float kSkyLinkNoticeY = -3.0f;
+constexpr float kSkyLinkNoticeHeight = 0.8f;
 } // namespace
 
 namespace
@@ -115,8 +120,14 @@ void BuildSkyPages(SkySceneContext& context)
     GameObject& intro = scene.Object("Introduction", &interface);
     carousel.introPivot = scene.TransformOf(intro);
     carousel.introBackdrop = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Introduction Backdrop", &intro));
-    carousel.introCard = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Introduction Card", &intro));
-    carousel.linkNotice = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Link Notice", &intro));
+    // A touch on the card marks the introduction as touched; the notice
+    // opens the link it names.
+    GameObject& card = scene.Object("Introduction Card", &intro);
+    carousel.introCard = &scene.Script<app_scripts::FadeTweenEffect>(card);
+    SkyTouchTarget(scene, card, kSkyIntroCardSize[0], kSkyIntroCardSize[1]).marksCarouselTouched = true;
+    GameObject& notice = scene.Object("Link Notice", &intro, Vector3f(0, kSkyLinkNoticeY, 0));
+    carousel.linkNotice = &scene.Script<app_scripts::FadeTweenEffect>(notice);
+    SkyTouchTarget(scene, notice, kSkyIntroCardSize[0], kSkyLinkNoticeHeight).tapOpensWebPage = true;
     controller.listPanel = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("List Panel", &interface));
     controller.skyPanel = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Sky Labels", &interface));
     auto& swipes = scene.Script<app_scripts::SwipeTracker>(scene.Object("Swipe Tracker"));
