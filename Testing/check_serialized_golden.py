@@ -583,6 +583,119 @@ def check_sky_scene(path):
     material = local_reference(loader["progressMaterial"], objects, "the loading controller")
     if objects[material][0] != 21:
         fail("the loading controller's material is class %d" % objects[material][0])
+    return objects
+
+
+# What the sky view needs of its scene: each script class it must hold, and
+# the fields of it that must refer to objects of the scene (a field name
+# followed by ":N" is an array of at least N references).
+SKY_COMPONENTS = {
+    "CameraRig": ["viewCamera", "tweenedObject", "lookPivot", "framePivot", "yawPivot", "aimProxy", "zoomPivot",
+                  "spinPivot", "tiltPivot", "aimHelper", "gyroParallax"],
+    "OrientationCameraControl": ["compassIndicator", "compassFrame"],
+    "GyroParallax": ["target"],
+    "DeviceSetup": [],
+    "SceneController": ["touchCamera", "noTargetMarker", "starPrefab", "snapshotBackdrop", "flashOverlay",
+                        "detailPanel", "listPanel", "loadingPanel", "hintItems:3", "reminderBack", "reminderFront",
+                        "reminderTitle1", "reminderCountdown1", "reminderLabel1", "reminderTitle2",
+                        "reminderCountdown2", "reminderLabel2", "selectedRowParent", "topPanels", "bottomPanels",
+                        "overlayFader", "loadingRefs:6", "skyPanel", "resetMarker", "resetSlider", "tabContentRoot",
+                        "tabFade", "listLoadingIndicator", "detailCollider", "scrollIndicator", "starOverlay",
+                        "starPanel", "snapshotCard", "altViewPanel", "locationTitle", "locationSubtitle",
+                        "clockText", "webRefs:3", "reminderModeText", "tabButtons:3", "tabMarkers:3", "infoPanel", "starSpriteA", "starSpriteB"],
+    "InfoPanel": ["partA", "partB", "partC", "partD", "partE", "partF", "partG", "partH", "lineText1", "lineText2",
+                  "lineText3", "lineText4", "lineText5", "yearsText", "titleText"],
+    "FadeGroup": ["panelA", "panelB", "panelC", "accentPanel", "panelD", "slidePivot"],
+    "TouchTarget": [],
+    "ScreenshotSaver": ["captureBehaviour"],
+    "SnapshotCaption": ["captionText"],
+    "LoadingController": ["lookTarget", "progressMaterial"],
+    "OnlineLocationService": ["focusMarker", "placePanelAnimator", "placePanelFade", "lookSource", "lookProbe"],
+    "DayRotator": ["dayPivot", "lookTarget", "follower"],
+    "DayDial": ["dial"],
+    "RotationCopier": ["source"],
+    "RotationFollower": ["source", "target"],
+    "MarkerFollower": ["followed"],
+    "ScreenEdgePlacer": ["viewCamera"],
+    "TipRotator": ["tipEffects:3", "tipViews:3"],
+    "UiTextRefs": ["placeText", "regionText", "latitudeText", "longitudeText", "locationStatusText",
+                   "zoneOffsetText", "webInfoStatusText", "pathDataStatusText"],
+    "SettingsScreen": [],
+    "TimeKeeper": [],
+    "NotificationScheduler": [],
+    "WebInfoUpdater": [],
+    "SkyAngleMath": [],
+    "ColourHelper": [],
+    "EntryListPresenter": ["listParent", "rowObjects:8", "rowSlots:8", "rowViews:8", "listFrameFade", "emptyListFade",
+                           "pathLineMaterial", "glowLineMaterial", "markerPrefab"],
+    "EntryRow": ["rowCollider", "snapshotHidden", "bodyFade", "mainText", "detailFade", "tintRenderer", "tintFade",
+                 "flashFade", "activeFade", "star1", "star2", "star3", "star4", "star5", "dayTimeText",
+                 "dayTimeFade", "countdownText", "alertFade", "statusFade", "startClockFade", "startClockText",
+                 "keyClockFade", "keyClockText", "valueFade", "valueText", "directionFade", "directionText",
+                 "reminderIconFade", "reminderFade", "pathFade", "dimMark", "mark1", "mark2", "mark3", "mark4",
+                 "mark5", "closeFades:1"],
+    "zorpSprite": ["spriteCollection"],
+    "zorpSpriteCollectionData": ["mainMaterial", "materials:1"],
+    "PageCarousel": ["strip", "pages:4", "pageEffects:4", "introPivot", "introBackdrop", "introCard", "linkNotice"],
+    "PagePanel": ["hint", "revealFaderA", "extraFaderA", "extraFaderB", "revealFaderB", "extraFaderC", "stagedFader",
+                  "titleSweep"],
+    "TextColourSweep": ["sweepText", "popFade"],
+    "TouchButtonPair": ["touchCamera", "buttonObjectA", "buttonA", "buttonObjectB", "buttonB"],
+    "TouchButton": [],
+    "ScreenLayoutHelper": ["tintSprite", "hiddenPartA", "hiddenPartB", "hiddenPartC", "bottomMarker"],
+    "SpawnTimingProbe": ["spawnPoint", "prefab"],
+    "WebProbe": [],
+    "MessageBanner": ["textMeshes:1", "effects:1"],
+    "SwipeTracker": ["touchCamera"],
+    "PathLineView": ["labelTextA", "labelTextB", "nearTimeText", "labelEffect", "lineAMaterial", "lineBMaterial",
+                     "markerTransform", "showEffect", "labelPulseEffect", "nearestLabelEffect", "showAnimator",
+                     "nearestMarker"],
+    "AudioPlayer": ["sourceParent", "clip1", "clip2", "clip3", "clip4", "clip5", "clip6"],
+    "FadeTweenEffect": [],
+}
+
+
+def script_class_names(assets_path):
+    """{local identifier: class name} of the script assets (class 115) of a file."""
+    return {path_id: fields["m_ClassName"] for path_id, (class_id, fields) in read_described_file(assets_path).items()
+            if class_id == 115}
+
+
+def sky_scene_faults(objects, class_names):
+    """What the sky scene lacks of SKY_COMPONENTS: a message for each class it does not hold and for each field
+    of a held component that refers to no object of the scene."""
+    held = {}
+    for path_id, (class_id, fields) in objects.items():
+        if class_id == 114:
+            held.setdefault(class_names.get(fields["m_Script"]["m_PathID"]), []).append((path_id, fields))
+    faults = []
+    for name, required in SKY_COMPONENTS.items():
+        if name not in held:
+            faults.append("the sky scene has no %s" % name)
+            continue
+        for path_id, fields in held[name]:
+            for field in required:
+                field, _, minimum = field.partition(":")
+                value = fields.get(field)
+                references = value if isinstance(value, list) else [value]
+                if minimum and len(references) < int(minimum):
+                    faults.append("%s %d: %s holds %d references, fewer than %s" % (name, path_id, field,
+                                                                                  len(references), minimum))
+                for reference in references:
+                    if not isinstance(reference, dict) or reference.get("m_FileID") != 0 or \
+                            reference.get("m_PathID") not in objects:
+                        faults.append("%s %d: %s refers to a missing object (%r)" % (name, path_id, field, reference))
+    # A touch reaches a touch target only through a collider of its object.
+    for path_id, fields in held.get("TouchTarget", []):
+        owner = objects.get(fields["m_GameObject"]["m_PathID"], (None, {}))[1]
+        if not any(objects.get(entry["second"]["m_PathID"], (None,))[0] in COLLIDER_CLASSES
+                   for entry in owner.get("m_Component", [])):
+            faults.append("TouchTarget %d: its object %r has no collider" % (path_id, owner.get("m_Name")))
+    return faults
+
+
+# Box, sphere, capsule and mesh colliders.
+COLLIDER_CLASSES = (65, 135, 136, 64)
 
 
 # Managers at slot + 1 by class ID, and the values the tool sets.
@@ -668,7 +781,10 @@ def check_sample_mapped_shaders(managers_path, assets_path):
 
 
 def check_sample_data(folder):
-    check_sky_scene(os.path.join(folder, "level0"))
+    sky = check_sky_scene(os.path.join(folder, "level0"))
+    faults = sky_scene_faults(sky, script_class_names(os.path.join(folder, "globalgamemanagers.assets")))
+    if faults:
+        fail("; ".join(faults))
     check_sample_scene(os.path.join(folder, "level1"))
     check_sample_managers(os.path.join(folder, "globalgamemanagers"))
     check_sample_mapped_shaders(os.path.join(folder, "globalgamemanagers"),

@@ -321,9 +321,11 @@ TEST(PlayerProcess, TheSkyViewAsksTheServicesItsSettingNamesAndLocatesThroughThe
     // One second: both requests are answered within it.
     const ProcessResult result = RunPlayer({"-bundlePath", SampleBundle().string(), "-frames", "30", "-virtualClock"});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
+    // The information panel's download and the web probe run beside the steps.
     std::vector<std::string> targets;
     for (const LoopbackHttpRequest& request : server.Requests())
-        targets.push_back(request.target);
+        if (request.target != sky_replies::kInfoLinesPath && request.target != sky_replies::kWebProbePath)
+            targets.push_back(request.target);
     ASSERT_GE(targets.size(), 2u) << result.out;
     EXPECT_EQ(targets[0], sky_replies::kAddressKeyPath);
     EXPECT_EQ(targets[1].rfind(std::string(sky_replies::kNetworkLocatePath), 0), 0u) << targets[1];

@@ -43,6 +43,8 @@ TEST(PlayerSkyRun, TheSkyViewLoadsFromItsServicesAndRevealsTheScene)
                        replies::Ok(replies::EntriesReply({{start + 3000, start + 3600, start + 4200}})));
     server.Serve(replies::kPathDataPath, replies::Ok(replies::PathDataReply(start, 121, 60)));
     server.Serve(replies::kLabelDataPath, replies::Ok(replies::LabelDataReply(start, 121, 60)));
+    server.Serve(replies::kInfoLinesPath, replies::Ok("Sky facts|one|two|three|four|five"));
+    server.Serve(replies::kWebProbePath, replies::Ok("probe ok"));
     server.ServePrefix(replies::kWebInfoPath,
                        replies::Ok(replies::WebInfoReply({"1478070000", "1478100000", "clear", "calm"})));
     std::string root = server.Url("");
@@ -66,8 +68,17 @@ TEST(PlayerSkyRun, TheSkyViewLoadsFromItsServicesAndRevealsTheScene)
     // Every service asked once, in the order of the steps: the key, the
     // network location with it (no wait for a device fix), then the entries
     // with the place it gave and the path and its labels (these three may
-    // reach the server in any order), then the web information.
-    const std::vector<LoopbackHttpRequest> requests = server.Requests();
+    // reach the server in any order), then the web information; the
+    // information panel's text and the web probe once each, beside them.
+    std::vector<LoopbackHttpRequest> requests = server.Requests();
+    for (const char* beside : {replies::kInfoLinesPath, replies::kWebProbePath})
+    {
+        const auto found = std::find_if(requests.begin(), requests.end(), [beside](const LoopbackHttpRequest& request) {
+            return request.target == beside;
+        });
+        ASSERT_NE(found, requests.end()) << beside << "\n" << RequestLines(server) << out;
+        requests.erase(found);
+    }
     ASSERT_EQ(requests.size(), 6u) << RequestLines(server) << out;
     EXPECT_EQ(requests[0].target, replies::kAddressKeyPath);
     EXPECT_EQ(requests[1].target.rfind(std::string(replies::kNetworkLocatePath) + "?key=K42", 0), 0u) << requests[1].target;

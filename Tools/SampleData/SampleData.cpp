@@ -425,53 +425,73 @@ Texture2D& MakeSpriteAtlas(OwnedObjects& owned)
     return atlas;
 }
 
-uint32_t PathHash(const char* path) { return CRC32End(CRC32Update(CRC32Begin(), path, std::strlen(path))); }
-
-// The slide: a streamed clip of the quad's local position, x moving at a
-// constant speed from kSampleSlideFrom to kSampleSlideTo over its second (a
-// cubic key of slope and start at 0, the end value at its stop), y and z at 0.
+// The slide: the quad's position from kSampleSlideFrom to kSampleSlideTo
+// along x over its second; "Idle" (the entry state) plays it at speed 0,
+// "Slide" at speed 1.
 AnimationClip& MakeSlideClip(OwnedObjects& owned, const char* quadName)
 {
-    const float speed = (kSampleSlideTo - kSampleSlideFrom) / kSampleSlideSeconds;
+    return MakeSlideXClip(owned, kSampleSlideClipName, quadName, kSampleSlideFrom, kSampleSlideTo, kSampleSlideSeconds);
+}
+
+AnimatorController& MakeSlideController(OwnedObjects& owned, AnimationClip& clip)
+{
+    return MakeStatesController(owned, clip, kSampleSlideControllerName, kSampleSlideSeconds,
+                                {{kSampleIdleStateName, 0.0f}, {kSampleSlideStateName, 1.0f}});
+}
+} // namespace
+
+uint32_t PathHash(const char* path) { return CRC32End(CRC32Update(CRC32Begin(), path, std::strlen(path))); }
+
+// A streamed clip of the child's local position, x moving at a constant
+// speed from `from` to `to` over `seconds` (a cubic key of slope and start at
+// 0, the end value at its stop), y and z at 0.
+AnimationClip& MakeSlideXClip(OwnedObjects& owned, const char* name, const char* childPath, float from, float to,
+                              float seconds)
+{
+    const float speed = (to - from) / seconds;
     kinetra_testing::ClipBuilder builder;
     builder
-        .Streamed(3, {{0.0f, {{0, 0, 0, speed, kSampleSlideFrom}, {1, 0, 0, 0, 0}, {2, 0, 0, 0, 0}}},
-                      {kSampleSlideSeconds, {{0, 0, 0, 0, kSampleSlideTo}, {1, 0, 0, 0, 0}, {2, 0, 0, 0, 0}}}})
-        .Deltas({{kSampleSlideFrom, kSampleSlideTo}, {0, 0}, {0, 0}})
-        .Times(0, kSampleSlideSeconds);
+        .Streamed(3, {{0.0f, {{0, 0, 0, speed, from}, {1, 0, 0, 0, 0}, {2, 0, 0, 0, 0}}},
+                      {seconds, {{0, 0, 0, 0, to}, {1, 0, 0, 0, 0}, {2, 0, 0, 0, 0}}}})
+        .Deltas({{from, to}, {0, 0}, {0, 0}})
+        .Times(0, seconds);
     AnimationClip& clip = static_cast<AnimationClip&>(*owned.Produce(AnimationClip::kClassID));
-    clip.SetName(kSampleSlideClipName);
+    clip.SetName(name);
     clip.SetMuscleClip(builder.Build(clip.GetClipAllocator()), sizeof(kinetra::ClipMuscleConstant));
-    clip.m_GenericBindings.push_back(animation_testing::TransformChannel(PathHash(quadName), kBindTransformPosition));
+    clip.m_GenericBindings.push_back(animation_testing::TransformChannel(PathHash(childPath), kBindTransformPosition));
     return clip;
 }
 
-// One layer, "Idle" (the entry state) playing the clip at speed 0 and
-// "Slide" playing it at speed 1, each a one-leaf tree; no parameters.
-AnimatorController& MakeSlideController(OwnedObjects& owned, AnimationClip& clip)
+// One layer whose states, the first the entry state, each play the clip
+// (a one-leaf tree) at their speed; no parameters.
+AnimatorController& MakeStatesController(OwnedObjects& owned, AnimationClip& clip, const char* name, float seconds,
+                                         const std::vector<SampleAnimatorState>& states)
 {
     kinetra_testing::ControllerBuilder builder;
     builder.layers = {kinetra_testing::LayerSpec{}};
     kinetra_testing::MachineSpec machine;
-    kinetra_testing::StateSpec idle;
-    idle.nameID = static_cast<uint32_t>(PathHash(kSampleIdleStateName));
-    idle.trees = {{kinetra_testing::Leaf(0, kSampleSlideSeconds)}};
-    idle.speed = 0.0f;
-    kinetra_testing::StateSpec slide;
-    slide.nameID = static_cast<uint32_t>(PathHash(kSampleSlideStateName));
-    slide.trees = {{kinetra_testing::Leaf(0, kSampleSlideSeconds)}};
-    machine.states = {idle, slide};
+    std::vector<std::pair<uint32_t, std::string>> names;
+    for (const SampleAnimatorState& description : states)
+    {
+        kinetra_testing::StateSpec state;
+        state.nameID = static_cast<uint32_t>(PathHash(description.name));
+        state.trees = {{kinetra_testing::Leaf(0, seconds)}};
+        state.speed = description.speed;
+        machine.states.push_back(state);
+        names.emplace_back(state.nameID, description.name);
+    }
     builder.machines = {machine};
     AnimatorController& controller = static_cast<AnimatorController&>(*owned.Produce(AnimatorController::kClassID));
-    const std::vector<uint8_t> bytes = animation_testing::StoredController(
-        0, {{idle.nameID, kSampleIdleStateName}, {slide.nameID, kSampleSlideStateName}}, {}, {}, builder);
+    const std::vector<uint8_t> bytes = animation_testing::StoredController(0, names, {}, {}, builder);
     ReadObjectTransfer(controller, bytes);
-    controller.SetName(kSampleSlideControllerName);
+    controller.SetName(name);
     controller.m_AnimationClips.push_back(PPtr<AnimationClip>(&clip));
     controller.AwakeAfterLoad(0);
     return controller;
 }
 
+namespace
+{
 std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript, const std::vector<SampleScriptAsset>& scripts,
                                      std::string& error)
 {

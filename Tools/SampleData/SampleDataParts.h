@@ -46,6 +46,8 @@ private:
 };
 
 
+class AnimationClip;
+class AnimatorController;
 class LiveObjectFileWriter;
 class Material;
 class Mesh;
@@ -126,3 +128,18 @@ ShaderFixture MakeTexturedShader(int64_t pathID, const char* name, bool alphaOnl
 // first texture coordinates).
 ShaderFixture MakeBlendedShader(int64_t pathID, const char* name, const std::string& properties,
                                 const std::function<std::string(bool es3)>& program, bool withTexCoords);
+
+// The CRC of a transform path, as clips and controllers name paths and states.
+uint32_t PathHash(const char* path);
+// A clip sliding the local x of the child at childPath from `from` to `to`
+// over `seconds`.
+AnimationClip& MakeSlideXClip(OwnedObjects& owned, const char* name, const char* childPath, float from, float to,
+                              float seconds);
+// An animator controller whose states play the clip at their speeds.
+struct SampleAnimatorState
+{
+    const char* name;
+    float speed;
+};
+AnimatorController& MakeStatesController(OwnedObjects& owned, AnimationClip& clip, const char* name, float seconds,
+                                         const std::vector<SampleAnimatorState>& states);

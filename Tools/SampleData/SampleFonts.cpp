@@ -177,8 +177,9 @@ bool MakeSampleKitTextScripts(OwnedObjects& owned, std::vector<SampleScriptAsset
                             kSampleKitTextScriptFirstPathID, scripts, error);
 }
 
-bool AddSampleKitLabel(OwnedObjects& owned, LiveObjectFileWriter& writer, const std::vector<SampleScriptAsset>& scripts,
-                       int32_t scriptsFileID, std::string& error)
+bool MakeSampleBitmapFont(OwnedObjects& owned, LiveObjectFileWriter& writer,
+                          const std::vector<SampleScriptAsset>& scripts, int64_t shaderPathID, SampleBitmapFont& made,
+                          std::string& error)
 {
     maker::DistanceFieldSettings settings;
     settings.fontPath = ORVEX_BUILTIN_FONT_FILE;
@@ -195,25 +196,43 @@ bool AddSampleKitLabel(OwnedObjects& owned, LiveObjectFileWriter& writer, const 
     atlas.SetName((std::string(kSampleBitmapFontName) + " Atlas").c_str());
     if (!maker::FillAtlasTexture(atlas, font, error))
         return false;
-    Material& material = MakeGlyphMaterial(owned, writer, kSampleBitmapFontShaderPathID, kSampleBitmapFontShaderName,
+    Material& material = MakeGlyphMaterial(owned, writer, shaderPathID, kSampleBitmapFontShaderName,
                                            (std::string(kSampleBitmapFontName) + " Material").c_str(), atlas);
-
-    for (const SampleScriptAsset& asset : scripts)
-        writer.MapExternalReference(asset.script->GetInstanceID(), scriptsFileID, asset.pathID);
     GameObject& fontObject = CreateGameObject(kSampleBitmapFontName, "Transform", nullptr);
     owned.AdoptHierarchy(fontObject);
     zorpFontData* data = AttachLiveScript<zorpFontData>(fontObject, scripts);
-    GameObject& label = CreateGameObject(kSampleKitLabelName, "Transform", "MeshFilter", "MeshRenderer", nullptr);
-    owned.AdoptHierarchy(label);
-    zorpTextMesh* text = AttachLiveScript<zorpTextMesh>(label, scripts);
     Ref<OrvexEngine::Material> managedMaterial = Ref<OrvexEngine::Material>::FromObject(
         ToManagedObject(InstanceIDToScriptingWrapper(material.GetInstanceID())));
-    if (data == nullptr || text == nullptr || managedMaterial == nullptr)
+    if (data == nullptr || managedMaterial == nullptr)
     {
-        error = "the sample scene's kit label lacks a script or its material";
+        error = "the bitmap font lacks its script or its material";
         return false;
     }
     FillBitmapFont(*data, font, managedMaterial);
+    made = {&fontObject, data, &material, &atlas};
+    return true;
+}
+
+bool AddSampleKitLabel(OwnedObjects& owned, LiveObjectFileWriter& writer, const std::vector<SampleScriptAsset>& scripts,
+                       int32_t scriptsFileID, std::string& error)
+{
+    for (const SampleScriptAsset& asset : scripts)
+        writer.MapExternalReference(asset.script->GetInstanceID(), scriptsFileID, asset.pathID);
+    SampleBitmapFont font;
+    if (!MakeSampleBitmapFont(owned, writer, scripts, kSampleBitmapFontShaderPathID, font, error))
+        return false;
+    Material& material = *font.material;
+    zorpFontData* data = font.data;
+    GameObject& fontObject = *font.object;
+    Texture2D& atlas = *font.atlas;
+    GameObject& label = CreateGameObject(kSampleKitLabelName, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    owned.AdoptHierarchy(label);
+    zorpTextMesh* text = AttachLiveScript<zorpTextMesh>(label, scripts);
+    if (text == nullptr)
+    {
+        error = "the sample scene's kit label lacks its script";
+        return false;
+    }
 
     label.GetTransform().SetLocalPosition(
         Vector3f(kSampleKitLabelPosition[0], kSampleKitLabelPosition[1], kSampleKitLabelPosition[2]));

@@ -19,8 +19,15 @@
 #include <string>
 #include <vector>
 
+class GameObject;
 class LiveObjectFileWriter;
+class Material;
 class Shader;
+class Texture2D;
+namespace sprite_kit
+{
+class zorpFontData;
+}
 
 constexpr const char* kSampleKitFontFile = "sharedassets0.assets";
 // The sample scene's shared assets hold the font too, for its 3D kit label.
@@ -80,6 +87,20 @@ bool MakeSampleKitTextScripts(OwnedObjects& owned, std::vector<SampleScriptAsset
 // shader, and the label in it, made in `owned` and added to the sample
 // scene's writer, whose file `scriptsFileID` holds the scripts. False with
 // the reason when the font cannot be rendered or a script is missing.
+// The sprite kit's bitmap font: the built-in font's glyphs, its atlas, the
+// glyph material (its shader a record under shaderPathID) and the font data
+// on an object of its own; the caller adds the object, the atlas and the
+// material to the file.
+struct SampleBitmapFont
+{
+    GameObject* object = nullptr;
+    sprite_kit::zorpFontData* data = nullptr;
+    Material* material = nullptr;
+    Texture2D* atlas = nullptr;
+};
+bool MakeSampleBitmapFont(OwnedObjects& owned, LiveObjectFileWriter& writer,
+                          const std::vector<SampleScriptAsset>& scripts, int64_t shaderPathID, SampleBitmapFont& made,
+                          std::string& error);
 bool AddSampleKitLabel(OwnedObjects& owned, LiveObjectFileWriter& writer, const std::vector<SampleScriptAsset>& scripts,
                        int32_t scriptsFileID, std::string& error);
 

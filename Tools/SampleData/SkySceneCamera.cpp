@@ -1,0 +1,97 @@
+#include "Tools/SampleData/SkySceneParts.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "scripts/sky/CameraRig.h"
+#include "scripts/sky/DeviceSetup.h"
+#include "scripts/sky/FadeTweenEffect.h"
+#include "scripts/sky/GyroParallax.h"
+#include "scripts/sky/OrientationCameraControl.h"
+
+namespace
+{
+// The parallax wobble's bound on each axis, in degrees.
+constexpr float kSkyParallaxLimit = 4.0f;
+// The compass indicator: a small mark at the top of the screen, shown while
+// the device compass turns the view.
+constexpr float kSkyCompassIndicatorY = 3.6f;
+constexpr float kSkyCompassIndicatorSize = 0.4f;
+constexpr float kSkyCompassIndicatorColour[4] = {0.9f, 0.75f, 0.3f, 1.0f};
+} // namespace
+
+void BuildSkyCameraRig(SkySceneContext& context)
+{
+    SkySceneBuilder& scene = context.scene;
+    // The camera rig: root > yaw > frame > tilt > spin > look > zoom >
+    // parallax, the camera at the parallax pivot (which the gyroscope
+    // wobbles), the aim proxy, the aim helper and the compass frame at the root.
+    GameObject& rigRoot = scene.Object("Camera Rig");
+    GameObject& yaw = scene.Object("Yaw", &rigRoot);
+    GameObject& frame = scene.Object("Frame", &yaw);
+    GameObject& tilt = scene.Object("Tilt", &frame);
+    GameObject& spin = scene.Object("Spin", &tilt);
+    GameObject& look = scene.Object("Look", &spin);
+    GameObject& zoom = scene.Object("Zoom", &look);
+    GameObject& aimProxy = scene.Object("Aim Proxy", &rigRoot);
+    GameObject& aimHelper = scene.Object("Aim Helper", &rigRoot);
+    GameObject& parallax = scene.Object("Parallax", &zoom);
+    GameObject& cameraObject = scene.Object(kSkyCameraName, &parallax);
+    AddComponentsByName(cameraObject, "Camera", nullptr);
+    Camera& camera = static_cast<Camera&>(cameraObject.GetComponentAtIndex(1));
+    camera.SetClearFlags(Camera::kClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBA(kSkyBackground[0], kSkyBackground[1], kSkyBackground[2], kSkyBackground[3]));
+    camera.SetFov(60.0f);
+    camera.SetNear(0.3f);
+    camera.SetFar(1000.0f);
+    context.skyCameraObject = &cameraObject;
+    context.skyCamera = &camera;
+    context.aimHelper = &aimHelper;
+    context.rigRoot = &rigRoot;
+
+    auto& rig = scene.Script<app_scripts::CameraRig>(rigRoot);
+    rig.viewCamera = scene.Managed<OrvexEngine::Behaviour>(camera);
+    rig.tweenedObject = scene.TransformOf(cameraObject);
+    rig.lookPivot = scene.TransformOf(look);
+    rig.framePivot = scene.TransformOf(frame);
+    rig.yawPivot = scene.TransformOf(yaw);
+    rig.aimProxy = scene.TransformOf(aimProxy);
+    rig.zoomPivot = scene.TransformOf(zoom);
+    rig.spinPivot = scene.TransformOf(spin);
+    rig.tiltPivot = scene.TransformOf(tilt);
+    rig.aimHelper = scene.TransformOf(aimHelper);
+    rig.dragSpeed = 1.0f;
+    rig.pitchLimit = 80.0f;
+    rig.lookSmoothTime = 0.15f;
+    rig.tiltSmoothTime = 0.3f;
+    rig.framePitchSmoothTime = 0.3f;
+    rig.frameYawSmoothTime = 0.3f;
+    rig.zoomSmoothTime = 0.3f;
+    rig.zoom = 20.0f;
+    rig.zoomTarget = 20.0f;
+    rig.zoomMin = 5.0f;
+    rig.zoomMax = 40.0f;
+    rig.randomHeadingRange = 0.0f;
+    rig.zoomLocked = false;
+    rig.spinMin = -90.0f;
+    rig.spinMax = 90.0f;
+    auto& gyro = scene.Script<app_scripts::GyroParallax>(parallax);
+    gyro.limit = OrvexEngine::Vector3(kSkyParallaxLimit, kSkyParallaxLimit, kSkyParallaxLimit);
+    gyro.target = scene.TransformOf(parallax);
+    rig.gyroParallax = &gyro;
+}
+
+void BuildSkyDeviceControls(SkySceneContext& context)
+{
+    SkySceneBuilder& scene = context.scene;
+    // The compass turns the frame at the rig's root; its indicator is a mark
+    // of the interface, hidden until the compass mode begins.
+    GameObject& orientationObject = scene.Object("Orientation");
+    auto& orientation = scene.Script<app_scripts::OrientationCameraControl>(orientationObject);
+    orientation.compassFrame = scene.TransformOf(scene.Object("Compass Frame", context.rigRoot));
+    GameObject& indicator = scene.Object("Compass Indicator", context.interface, Vector3f(0, kSkyCompassIndicatorY, 0));
+    auto& indicatorFade = scene.Script<app_scripts::FadeTweenEffect>(indicator);
+    GameObject& mark = SkyPanel(context, "Compass Mark", indicator, Vector3f(0, 0, 0.5f), kSkyCompassIndicatorSize,
+                                kSkyCompassIndicatorSize, kSkyCompassIndicatorColour);
+    indicatorFade.rendererObjects = RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(mark)});
+    orientation.compassIndicator = &indicatorFade;
+    scene.Script<app_scripts::DeviceSetup>(scene.Object("Device Setup"));
+}

@@ -1,0 +1,405 @@
+#include "Tools/SampleData/SkySceneParts.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/MeshFilter/MeshFilter.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Shaders/Shader/Shader.h"
+#include "Runtime/Text/TextMesh/TextMesh.h"
+#include "managed/OrvexEngine/Camera.h"
+#include "managed/OrvexEngine/TextMesh.h"
+#include "scripts/SpriteKit/Sprite.h"
+#include "scripts/TextKit/TextKit3D.h"
+#include "scripts/sky/FadeGroup.h"
+#include "scripts/sky/FadeTweenEffect.h"
+#include "scripts/sky/InfoPanel.h"
+#include "scripts/sky/SceneController.h"
+#include "scripts/sky/SceneUtilities.h"
+#include "scripts/sky/ScreenshotSaver.h"
+#include "scripts/sky/TouchTarget.h"
+
+#include <string>
+#include <type_traits>
+
+namespace
+{
+using app_scripts::FadeTweenEffect;
+using app_scripts::TouchTarget;
+
+// The interface's layout, in its units (10 from the bottom to the top of the
+// screen, the middle at 0): the bars at the top and the bottom, the tab
+// bar's buttons along the bottom, the reminder banner under the top bar; the
+// overlays in front of everything (the interface camera looks along +z).
+constexpr float kSkyScreenWidth = 10.0f;
+constexpr float kSkyTopBarY = 4.4f;
+constexpr float kSkyBottomBarY = -4.4f;
+constexpr float kSkyBarHeight = 1.2f;
+constexpr float kSkyBannerY = 3.0f;
+constexpr float kSkyBannerHeight = 1.0f;
+constexpr float kSkyButtonSize = 1.0f;
+constexpr int32_t kSkyTabCount = 3;
+constexpr float kSkyTabSpacing = 3.0f;
+constexpr float kSkyMarkerHeight = 0.12f;
+constexpr float kSkyOverlaySize = 12.0f;
+constexpr float kSkyCardSize = 6.0f;
+
+constexpr float kSkyBarColour[4] = {0.05f, 0.08f, 0.2f, 0.85f};
+constexpr float kSkyAccentColour[4] = {0.3f, 0.55f, 0.9f, 1.0f};
+constexpr float kSkyButtonColour[4] = {0.15f, 0.25f, 0.5f, 0.9f};
+constexpr float kSkyFlashColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr float kSkyBackdropColour[4] = {0.0f, 0.0f, 0.0f, 0.8f};
+constexpr float kSkyDetailColour[4] = {0.05f, 0.1f, 0.25f, 0.9f};
+constexpr float kSkyIndicatorColour[4] = {0.8f, 0.85f, 1.0f, 0.8f};
+constexpr float kSkyCardColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+// The hints the carousel steps through.
+constexpr const char* kSkyHints[] = {"Swipe for pages", "Tap an event", "Turn to look"};
+constexpr int32_t kSkyHintCount = static_cast<int32_t>(sizeof(kSkyHints) / sizeof(kSkyHints[0]));
+
+
+struct SkyButton
+{
+    GameObject& object;
+    FadeTweenEffect& fader;
+    TouchTarget& target;
+};
+
+// A square button: its back fades with its fader, its collider takes the
+// touches; a press bounces it, a tap clicks.
+SkyButton Button(SkySceneContext& context, const char* name, GameObject& parent, const Vector3f& position)
+{
+    const SkyFadingPart panel =
+        SkyFadingPanel(context, name, parent, position, kSkyButtonSize, kSkyButtonSize, kSkyButtonColour);
+    TouchTarget& target = SkyTouchTarget(context.scene, panel.object, kSkyButtonSize, kSkyButtonSize);
+    target.bounceTarget = &panel.fader;
+    target.pressBounces = true;
+    target.tapPlaysSound = true;
+    return {panel.object, panel.fader, target};
+}
+
+text_kit::TextKit3D& Text(SkySceneBuilder& scene, const char* name, GameObject& parent, const Vector3f& position,
+                          const char* text = nullptr)
+{
+    text_kit::TextKit3D& label = SkyLabel(scene, name, parent, position);
+    if (text != nullptr)
+        label.m_sourceText = zembla::String::FromUtf8(text);
+    return label;
+}
+
+// The path view's fading object, held alone or with the path view's flag,
+// whichever the controller's field is.
+template <class Field>
+void SetPathRefs(Field& field, FadeTweenEffect& fader)
+{
+    using T = typename RefTarget<Field>::type;
+    if constexpr (std::is_same_v<T, FadeTweenEffect>)
+        field = &fader;
+    else
+    {
+        field = zembla::New<T>();
+        field->fader = &fader;
+    }
+}
+
+// The bar above the sky: the clock, the place's names, the reminder mode's
+// button and the web information; the entry's detail shows its parts.
+void BuildTopPanels(SkySceneContext& context, app_scripts::FadeGroup& group, GameObject& root)
+{
+    SkySceneBuilder& scene = context.scene;
+    app_scripts::SceneController& controller = *context.controller;
+    GameObject& slide = scene.Object("Top Slide", &root);
+    group.slidePivot = scene.TransformOf(slide);
+    SkyFadingPart bar = SkyFadingPanel(context, "Top Bar", slide, Vector3f(0, kSkyTopBarY, 0), kSkyScreenWidth,
+                                       kSkyBarHeight, kSkyBarColour);
+    auto& clock = Text(scene, "Clock", bar.object, Vector3f(-3.5f, 0, 0));
+    controller.clockText = &clock;
+    bar.fader.texts = RefArray<text_kit::TextKitBase>({&clock});
+    group.panelA = &bar.fader;
+    SkyFadingPart title = SkyFadingPanel(context, "Top Title", slide, Vector3f(0, kSkyTopBarY, 0), 0.0f, 0.0f,
+                                         kSkyBarColour);
+    auto& place = Text(scene, "Location Title", title.object, Vector3f(0, 0.2f, 0));
+    auto& region = Text(scene, "Location Subtitle", title.object, Vector3f(0, -0.2f, 0));
+    controller.locationTitle = &place;
+    controller.locationSubtitle = &region;
+    title.fader.texts = RefArray<text_kit::TextKitBase>({&place, &region});
+    group.panelB = &title.fader;
+    SkyButton mode = Button(context, "Reminder Mode", slide, Vector3f(4.2f, kSkyTopBarY, 0));
+    mode.target.pressCyclesReminderMode = true;
+    auto& modeText = Text(scene, "Reminder Mode Text", mode.object, Vector3f(-1.6f, 0, 0));
+    controller.reminderModeText = &modeText;
+    mode.fader.texts = RefArray<text_kit::TextKitBase>({&modeText});
+    group.panelC = &mode.fader;
+    group.accentPanel = &SkyFadingPanel(context, "Top Accent", slide,
+                                        Vector3f(0, kSkyTopBarY - kSkyBarHeight * 0.5f, 0), kSkyScreenWidth, 0.05f,
+                                        kSkyAccentColour)
+                             .fader;
+    SkyFadingPart web = SkyFadingPanel(context, "Web Info", slide, Vector3f(0, kSkyTopBarY - 1.0f, 0), 0.0f, 0.0f,
+                                       kSkyBarColour);
+    auto& info = Text(scene, "Web Info Text", web.object, Vector3f(0, 0, 0));
+    auto& first = Text(scene, "Web Time 1", web.object, Vector3f(-3.0f, -0.4f, 0));
+    auto& second = Text(scene, "Web Time 2", web.object, Vector3f(3.0f, -0.4f, 0));
+    SetRefArray(controller.webRefs, {&info, &first, &second});
+    web.fader.texts = RefArray<text_kit::TextKitBase>({&info, &first, &second});
+    group.panelD = &web.fader;
+}
+
+// The bar below the sky: the tab bar (a button and a highlight per tab) and
+// the entry's actions (snapshot, compass, back, the alternative view and the
+// star field).
+void BuildBottomPanels(SkySceneContext& context, app_scripts::FadeGroup& group, GameObject& root)
+{
+    SkySceneBuilder& scene = context.scene;
+    app_scripts::SceneController& controller = *context.controller;
+    GameObject& slide = scene.Object("Bottom Slide", &root);
+    group.slidePivot = scene.TransformOf(slide);
+    SkyFadingPart bar = SkyFadingPanel(context, "Tab Bar", slide, Vector3f(0, kSkyBottomBarY, 0), kSkyScreenWidth,
+                                       kSkyBarHeight, kSkyBarColour);
+    group.panelA = &bar.fader;
+    controller.tabButtons = zembla::Array<zembla::Ref<FadeTweenEffect>>::New(kSkyTabCount);
+    controller.tabMarkers = zembla::Array<zembla::Ref<FadeTweenEffect>>::New(kSkyTabCount);
+    for (int32_t tab = 0; tab < kSkyTabCount; ++tab)
+    {
+        const std::string name = "Tab " + std::to_string(tab);
+        const float x = kSkyTabSpacing * static_cast<float>(tab - 1);
+        SkyButton button = Button(context, name.c_str(), bar.object, Vector3f(x, 0, 0));
+        button.target.tapSelectsTab0 = tab == 0;
+        button.target.tapSelectsTab1 = tab == 1;
+        button.target.tapSelectsTab2 = tab == 2;
+        (*controller.tabButtons)[tab] = &button.fader;
+        (*controller.tabMarkers)[tab] =
+            &SkyFadingPanel(context, (name + " Marker").c_str(), bar.object, Vector3f(x, -0.55f, 0), kSkyButtonSize,
+                            kSkyMarkerHeight, kSkyAccentColour)
+                 .fader;
+    }
+    SkyFadingPart actions = SkyFadingPanel(context, "Entry Actions", slide, Vector3f(0, kSkyBottomBarY + 1.3f, 0),
+                                           0.0f, 0.0f, kSkyBarColour);
+    group.panelB = &actions.fader;
+    SkyButton snapshot = Button(context, "Snapshot Button", actions.object, Vector3f(-2.0f, 0, 0));
+    snapshot.target.releaseTakesSnapshot = true;
+    SkyButton compass = Button(context, "Compass Button", actions.object, Vector3f(0, 0, 0));
+    compass.target.tapTogglesCompass = true;
+    SkyButton back = Button(context, "Back Button", actions.object, Vector3f(2.0f, 0, 0));
+    back.target.tapGoesBack = true;
+    group.panelC = &SkyFadingPanel(context, "Bottom Frame", slide, Vector3f(0, kSkyBottomBarY + 0.65f, 0),
+                                   kSkyScreenWidth, 0.3f, kSkyBarColour)
+                        .fader;
+    group.accentPanel = &SkyFadingPanel(context, "Bottom Accent", slide,
+                                        Vector3f(0, kSkyBottomBarY + kSkyBarHeight * 0.5f, 0), kSkyScreenWidth, 0.05f,
+                                        kSkyAccentColour)
+                             .fader;
+    SkyFadingPart extras = SkyFadingPanel(context, "View Extras", slide, Vector3f(0, kSkyBottomBarY + 2.5f, 0), 0.0f,
+                                          0.0f, kSkyBarColour);
+    group.panelD = &extras.fader;
+    SkyButton alt = Button(context, "Alternative View Button", extras.object, Vector3f(-1.0f, 0, 0));
+    alt.target.tapTogglesAltView = true;
+    SkyButton stars = Button(context, "Star Field Button", extras.object, Vector3f(1.0f, 0, 0));
+    stars.target.tapOpensStarField = true;
+    Button(context, "List Button", extras.object, Vector3f(-3.0f, 0, 0)).target.tapOpensList = true;
+    Button(context, "Path Button", extras.object, Vector3f(3.0f, 0, 0)).target.tapOpensPathView = true;
+}
+
+// The reminder banner under the top bar: its back, and its front with the
+// two lines, each a shortcut to its entry.
+void BuildReminderBanner(SkySceneContext& context, GameObject& interface)
+{
+    SkySceneBuilder& scene = context.scene;
+    app_scripts::SceneController& controller = *context.controller;
+    SkyFadingPart back = SkyFadingPanel(context, "Reminder Back", interface, Vector3f(0, kSkyBannerY, 0),
+                                        kSkyScreenWidth, kSkyBannerHeight, kSkyBarColour);
+    controller.reminderBack = &back.fader;
+    SkyFadingPart front = SkyFadingPanel(context, "Reminder Front", interface, Vector3f(0, kSkyBannerY, -0.1f), 0.0f,
+                                         0.0f, kSkyBarColour);
+    controller.reminderFront = &front.fader;
+    GameObject& line1 = scene.Object("Reminder Line 1", &front.object, Vector3f(0, 0.25f, 0));
+    SkyTouchTarget(scene, line1, kSkyScreenWidth, kSkyBannerHeight * 0.5f).tapSelectsShortcutA = true;
+    GameObject& line2 = scene.Object("Reminder Line 2", &front.object, Vector3f(0, -0.25f, 0));
+    SkyTouchTarget(scene, line2, kSkyScreenWidth, kSkyBannerHeight * 0.5f).tapSelectsShortcutB = true;
+    auto& title1 = Text(scene, "Reminder Title 1", line1, Vector3f(-3.0f, 0, 0));
+    auto& countdown1 = Text(scene, "Reminder Countdown 1", line1, Vector3f(1.0f, 0, 0));
+    auto& label1 = Text(scene, "Reminder Label 1", line1, Vector3f(3.8f, 0, 0));
+    auto& title2 = Text(scene, "Reminder Title 2", line2, Vector3f(-3.0f, 0, 0));
+    auto& countdown2 = Text(scene, "Reminder Countdown 2", line2, Vector3f(1.0f, 0, 0));
+    auto& label2 = Text(scene, "Reminder Label 2", line2, Vector3f(3.8f, 0, 0));
+    controller.reminderTitle1 = &title1;
+    controller.reminderCountdown1 = &countdown1;
+    controller.reminderLabel1 = &label1;
+    controller.reminderTitle2 = &title2;
+    controller.reminderCountdown2 = &countdown2;
+    controller.reminderLabel2 = &label2;
+    front.fader.texts =
+        RefArray<text_kit::TextKitBase>({&title1, &countdown1, &label1, &title2, &countdown2, &label2});
+}
+
+// The snapshot: a backdrop over the screen, the card that shows the capture
+// (in its own material, whose "_MainTex" the controller sets) with its
+// caption, and the saver that captures the sky camera's frame.
+void BuildSnapshot(SkySceneContext& context, GameObject& interface)
+{
+    SkySceneBuilder& scene = context.scene;
+    app_scripts::SceneController& controller = *context.controller;
+    controller.snapshotBackdrop = &SkyFadingPanel(context, "Snapshot Backdrop", interface, Vector3f(0, 0, -1.0f),
+                                                  kSkyOverlaySize, kSkyOverlaySize, kSkyBackdropColour)
+                                       .fader;
+    Shader& cardShader = SkyShader(context, kSkyCardShaderPathID, MakeSkyCardShader(kSkyCardShaderPathID));
+    GameObject& card = scene.Object("Snapshot Card", &interface, Vector3f(0, 0, -1.5f));
+    auto& cardFader = scene.Script<FadeTweenEffect>(card);
+    GameObject& picture = SkyTexturedPanel(context, "Snapshot Picture", card, cardShader, kSkyCardSize,
+                                           kSkyCardSize, kSkyCardColour);
+    cardFader.rendererObjects = RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(picture)});
+    controller.snapshotCard = &cardFader;
+    // The caption is an engine text mesh of the card; its message goes to
+    // the card's own object.
+    GameObject& caption = scene.Object("Snapshot Caption", &card, Vector3f(0, -kSkyCardSize * 0.5f - 0.4f, 0));
+    AddComponentsByName(caption, "MeshRenderer", "TextMesh", nullptr);
+    auto& captionText = static_cast<TextRenderingPrivate::TextMesh&>(
+        *caption.FindComponentDerivedFrom(TextRenderingPrivate::TextMesh::kClassID));
+    auto& captionComponent = scene.Script<app_scripts::SnapshotCaption>(card);
+    captionComponent.captionText = scene.Managed<OrvexEngine::TextMesh>(captionText);
+
+    GameObject& camera = *context.skyCameraObject;
+    auto& saver = scene.Script<app_scripts::ScreenshotSaver>(camera);
+    saver.captureBehaviour = &scene.Script<app_scripts::EmptyComponent>(camera);
+}
+
+// The path view's information panel: its eight parts revealed one after
+// the other, the title, five lines and the years text it writes.
+void BuildInfoPanel(SkySceneContext& context, GameObject& interface)
+{
+    SkySceneBuilder& scene = context.scene;
+    GameObject& root = scene.Object("Info Panel", &interface, Vector3f(0, 0.5f, 0));
+    auto& info = scene.Script<app_scripts::InfoPanel>(root);
+    app_scripts::InfoPanel::Part* const parts[] = {&info.partA, &info.partB, &info.partC, &info.partD,
+                                                   &info.partE, &info.partF, &info.partG, &info.partH};
+    app_scripts::InfoPanel::Text* const texts[] = {&info.titleText, &info.lineText1, &info.lineText2,
+                                                   &info.lineText3, &info.lineText4, &info.lineText5,
+                                                   &info.yearsText};
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        const std::string name = "Info Part " + std::to_string(i + 1);
+        const float y = 2.0f - 0.55f * static_cast<float>(i);
+        SkyFadingPart part = SkyFadingPanel(context, name.c_str(), root, Vector3f(0, y, 0.2f), i == 0 ? 8.0f : 0.0f,
+                                            0.5f, kSkyDetailColour);
+        if (i < 7)
+        {
+            auto& text = Text(scene, (name + " Text").c_str(), part.object, Vector3f(0, 0, -0.1f));
+            part.fader.texts = RefArray<text_kit::TextKitBase>({&text});
+            *texts[i] = &text;
+        }
+        *parts[i] = &part.fader;
+    }
+    context.controller->infoPanel = &info;
+}
+
+// The star field's overlay and panel (its close button), and the star
+// marker's prefab: a small mark at no scale until the field twinkles it.
+void BuildStarField(SkySceneContext& context, GameObject& interface)
+{
+    SkySceneBuilder& scene = context.scene;
+    app_scripts::SceneController& controller = *context.controller;
+    controller.starOverlay = &SkyFadingPanel(context, "Star Overlay", interface, Vector3f(0, 0, 1.5f),
+                                             kSkyOverlaySize, kSkyOverlaySize, kSkyBackdropColour)
+                                  .fader;
+    SkyFadingPart panel = SkyFadingPanel(context, "Star Panel", interface, Vector3f(0, kSkyBottomBarY + 1.3f, 0),
+                                         kSkyScreenWidth, kSkyBarHeight, kSkyBarColour);
+    controller.starPanel = &panel.fader;
+    Button(context, "Star Field Close", panel.object, Vector3f(4.2f, 0, -0.1f)).target.tapClosesStarField = true;
+    // The two sprites the field recolours as it opens and closes.
+    controller.starSpriteA = &SkySprite(context, "Star Sprite A", panel.object, Vector3f(-4.2f, 0, -0.1f));
+    controller.starSpriteB = &SkySprite(context, "Star Sprite B", panel.object, Vector3f(-3.7f, 0, -0.1f));
+    panel.fader.sprites = RefArray<sprite_kit::zorpBaseSprite>({controller.starSpriteA.Get(), controller.starSpriteB.Get()});
+    GameObject& prefabs = scene.Object("Prefabs");
+    context.prefabs = &prefabs;
+    // The field's brightness is the global colour the controller sets.
+    Shader& starShader =
+        SkyShader(context, kSkyStarShaderPathID, MakeSkyTintShader(kSkyStarShaderPathID, "Sky/Star", "_GlobalColourA"));
+    GameObject& star = SkyPanel(context, "Star", prefabs, Vector3f(0, 0, 0), 0.06f, 0.06f, kSkyFlashColour, &starShader);
+    star.GetTransform().SetLocalScale(Vector3f(0, 0, 0));
+    controller.starPrefab = scene.Managed<OrvexEngine::GameObject>(star);
+}
+} // namespace
+
+void BuildSkyControllerPanels(SkySceneContext& context)
+{
+    SkySceneBuilder& scene = context.scene;
+    app_scripts::SceneController& controller = *context.controller;
+    GameObject& interface = *context.interface;
+    // Touches are picked through the interface camera; a finger that slid
+    // off what it pressed holds the stand-in until it lifts.
+    controller.touchCamera = scene.Managed<OrvexEngine::Camera>(*context.interfaceCamera);
+    controller.noTargetMarker = scene.Managed<OrvexEngine::GameObject>(scene.Object("No Target", context.hub));
+    // The sky itself turns the camera under a finger: a collider behind
+    // every other part of the interface.
+    GameObject& skyTouch = scene.Object("Sky Touch", &interface, Vector3f(0, 0, 5.0f));
+    SkyTouchTarget(scene, skyTouch, kSkyOverlaySize, kSkyOverlaySize).drivesCamera = true;
+
+    GameObject& top = scene.Object("Top Panels", &interface);
+    auto& topGroup = scene.Script<app_scripts::FadeGroup>(top);
+    BuildTopPanels(context, topGroup, top);
+    controller.topPanels = &topGroup;
+    GameObject& bottom = scene.Object("Bottom Panels", &interface);
+    auto& bottomGroup = scene.Script<app_scripts::FadeGroup>(bottom);
+    BuildBottomPanels(context, bottomGroup, bottom);
+    controller.bottomPanels = &bottomGroup;
+    BuildReminderBanner(context, interface);
+
+    // The hints the controller cycles through once a page is entered.
+    GameObject& hints = scene.Object("Hints", &interface, Vector3f(0, kSkyBannerY - 1.2f, 0));
+    controller.hintItems = zembla::Array<zembla::Ref<FadeTweenEffect>>::New(kSkyHintCount);
+    for (int32_t i = 0; i < kSkyHintCount; ++i)
+    {
+        const std::string name = "Hint " + std::to_string(i + 1);
+        SkyFadingPart hint = SkyFadingPanel(context, name.c_str(), hints, Vector3f(0, 0, 0), 0.0f, 0.0f, kSkyBarColour);
+        auto& text = Text(scene, (name + " Text").c_str(), hint.object, Vector3f(0, 0, 0), kSkyHints[i]);
+        hint.fader.texts = RefArray<text_kit::TextKitBase>({&text});
+        (*controller.hintItems)[i] = &hint.fader;
+    }
+
+    // The entry's detail: its panel, the touch that leaves it (its colliders
+    // off while a detail shows), the list's loading and scroll indicators,
+    // the selected row's parent and the path view's fading object.
+    controller.detailPanel = &SkyFadingPanel(context, "Detail Panel", interface, Vector3f(0, 0, 1.0f), 9.0f, 5.0f,
+                                             kSkyDetailColour)
+                                  .fader;
+    SkyFadingPart detailTouch =
+        SkyFadingPanel(context, "Detail Touch", interface, Vector3f(0, 0, 0.8f), 0.0f, 0.0f, kSkyDetailColour);
+    SkyTouchTarget(scene, detailTouch.object, 9.0f, 5.0f).tapGoesBack = true;
+    controller.detailCollider = &detailTouch.fader;
+    controller.listLoadingIndicator = &SkyFadingPanel(context, "List Loading", interface, Vector3f(0, 0, 0.5f), 0.6f,
+                                                      0.6f, kSkyIndicatorColour)
+                                           .fader;
+    controller.scrollIndicator = &SkyFadingPanel(context, "Scroll Indicator", interface, Vector3f(4.7f, 0, 0.5f),
+                                                 0.1f, 4.0f, kSkyIndicatorColour)
+                                      .fader;
+    SetObjectRef(scene, controller.selectedRowParent, scene.Object("Selected Row", &interface));
+    SetPathRefs(controller.pathRefs, SkyFadingPanel(context, "Path Frame", interface, Vector3f(0, 0, 1.2f),
+                                                    kSkyScreenWidth, 0.05f, kSkyAccentColour)
+                                         .fader);
+    controller.altViewPanel = &SkyFadingPanel(context, "Alternative View", interface, Vector3f(0, -2.0f, 1.0f),
+                                              kSkyScreenWidth, 1.5f, kSkyDetailColour)
+                                   .fader;
+
+    // The tab content that tab 0 moves away behind its fade, with the
+    // settings' reset slider and its marker.
+    GameObject& tabContent = scene.Object("Tab Content", &interface);
+    controller.tabContentRoot = scene.TransformOf(tabContent);
+    SkyFadingPart tabFade = SkyFadingPanel(context, "Tab Fade", tabContent, Vector3f(0, 0, 1.0f), 9.0f, 6.0f,
+                                           kSkyDetailColour);
+    controller.tabFade = &tabFade.fader;
+    context.tabPanel = &tabFade.object;
+    Button(context, "Follow Button", tabFade.object, Vector3f(-3.0f, 2.0f, -0.1f)).target.tapTogglesFollow = true;
+    Button(context, "Review Button", tabFade.object, Vector3f(3.0f, 2.0f, -0.1f)).target.tapAsksReview = true;
+    GameObject& slider = scene.Object("Reset Slider", &tabFade.object, Vector3f(0, -2.0f, 0));
+    controller.resetSlider = scene.TransformOf(slider);
+    controller.resetMarker =
+        scene.TransformOf(SkyPanel(context, "Reset Marker", slider, Vector3f(0, 0, 0.4f), 0.4f, 0.4f, kSkyAccentColour));
+
+    // The flash over everything, the snapshot and the star field.
+    controller.flashOverlay = &SkyFadingPanel(context, "Flash", interface, Vector3f(0, 0, -2.0f), kSkyOverlaySize,
+                                              kSkyOverlaySize, kSkyFlashColour)
+                                   .fader;
+    BuildSnapshot(context, interface);
+    BuildStarField(context, interface);
+    BuildInfoPanel(context, interface);
+}

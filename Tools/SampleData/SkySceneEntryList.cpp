@@ -1,0 +1,194 @@
+#include "Tools/SampleData/SkySceneParts.h"
+
+#include "Runtime/Physics/Colliders/BoxCollider.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "managed/OrvexEngine/Material.h"
+#include "managed/OrvexEngine/Physics/Colliders.h"
+#include "scripts/SpriteKit/Sprite.h"
+#include "scripts/TextKit/TextKit3D.h"
+#include "scripts/sky/EntryListPresenter.h"
+#include "scripts/sky/EntryRow.h"
+#include "scripts/sky/FadeTweenEffect.h"
+#include "scripts/sky/NotificationScheduler.h"
+#include "scripts/sky/SceneController.h"
+#include "scripts/sky/TouchTarget.h"
+#include "scripts/sky/WebInfoUpdater.h"
+
+#include <string>
+
+namespace
+{
+using app_scripts::FadeTweenEffect;
+
+// One row per entry the services may list, a row's height apart.
+constexpr int32_t kSkyRowCount = 8;
+constexpr float kSkyRowSpacing = 1.1f;
+constexpr float kSkyRowWidth = 9.0f;
+constexpr float kSkyRowHeight = 1.0f;
+// Where the presenter places the list's root under the list object.
+constexpr float kSkyListRootY = -10.0f;
+// Palette positions: filled stars and highlighted rows, empty stars, rows
+// not highlighted.
+constexpr int32_t kSkyPaletteOn = 20;
+constexpr int32_t kSkyPaletteOff = 4;
+constexpr int32_t kSkyPaletteDim = 10;
+
+constexpr float kSkyRowColour[4] = {0.08f, 0.14f, 0.32f, 0.9f};
+constexpr float kSkyRowTintColour[4] = {1.0f, 1.0f, 1.0f, 0.3f};
+constexpr float kSkyRowMarkColour[4] = {0.9f, 0.75f, 0.3f, 1.0f};
+constexpr float kSkyMarkerColour[4] = {1.0f, 0.9f, 0.5f, 1.0f};
+
+// A fader of a row's part with a text of its own.
+FadeTweenEffect& TextPart(SkySceneContext& context, GameObject& row, const std::string& name, float x, float y,
+                          zembla::Ref<text_kit::TextKitBase>& text)
+{
+    SkyFadingPart part = SkyFadingPanel(context, name.c_str(), row, Vector3f(x, y, -0.05f), 0.0f, 0.0f, kSkyRowColour);
+    text_kit::TextKit3D& label = SkyLabel(context.scene, (name + " Text").c_str(), part.object, Vector3f(0, 0, 0));
+    part.fader.texts = RefArray<text_kit::TextKitBase>({&label});
+    text = &label;
+    return part.fader;
+}
+
+FadeTweenEffect& Part(SkySceneContext& context, GameObject& row, const std::string& name, float x, float width,
+                      float height, const float colour[4])
+{
+    return SkyFadingPanel(context, name.c_str(), row, Vector3f(x, 0, -0.02f), width, height, colour).fader;
+}
+
+// A row of the list: its back and body, its tint (a renderer of its own
+// object), the detail parts with their texts, five rating stars and five
+// marks, and the touch that opens the entry.
+app_scripts::EntryRow& Row(SkySceneContext& context, GameObject& parent, int32_t index)
+{
+    SkySceneBuilder& scene = context.scene;
+    const std::string name = "Row " + std::to_string(index + 1);
+    GameObject& row = scene.Object(name.c_str(), &parent, Vector3f(0, -kSkyRowSpacing * index, 0));
+    auto& view = scene.Script<app_scripts::EntryRow>(row);
+    app_scripts::TouchTarget& touch = SkyTouchTarget(scene, row, kSkyRowWidth, kSkyRowHeight);
+    touch.tapOpensDetail = true;
+    touch.tapPlaysSound = true;
+    touch.rowView = &view;
+    view.rowCollider = scene.Managed<OrvexEngine::Collider>(*row.FindComponentDerivedFrom(BoxCollider::kClassID));
+    view.recordIndex = index;
+    view.displayPosition = index;
+
+    SkyFadingPart body = SkyFadingPanel(context, (name + " Body").c_str(), row, Vector3f(0, 0, 0), kSkyRowWidth,
+                                        kSkyRowHeight, kSkyRowColour);
+    text_kit::TextKit3D& main = SkyLabel(scene, (name + " Main Text").c_str(), body.object, Vector3f(-2.0f, 0, 0));
+    body.fader.texts = RefArray<text_kit::TextKitBase>({&main});
+    view.bodyFade = &body.fader;
+    view.mainText = &main;
+    view.snapshotHidden = scene.TransformOf(body.object);
+    GameObject& tint = SkyPanel(context, (name + " Tint").c_str(), row, Vector3f(0, 0, 0.1f), kSkyRowWidth,
+                                kSkyRowHeight, kSkyRowTintColour);
+    auto& tintRenderer = scene.Script<FadeTweenEffect>(tint);
+    tintRenderer.rendererObjects = RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(tint)});
+    view.tintRenderer = &tintRenderer;
+    view.tintFade = &Part(context, row, name + " Tint Fade", 0.0f, kSkyRowWidth, kSkyRowHeight, kSkyRowTintColour);
+    view.flashFade = &Part(context, row, name + " Flash", 0.0f, kSkyRowWidth, kSkyRowHeight, kSkyRowTintColour);
+    view.activeFade = &Part(context, row, name + " Active", -4.4f, 0.1f, kSkyRowHeight, kSkyRowMarkColour);
+    view.detailFade = &Part(context, row, name + " Detail", 0.0f, kSkyRowWidth, 2.0f, kSkyRowColour);
+
+    GameObject& stars = scene.Object((name + " Stars").c_str(), &row, Vector3f(2.0f, 0.25f, -0.05f));
+    zembla::Ref<sprite_kit::zorpBaseSprite>* const starFields[5] = {&view.star1, &view.star2, &view.star3,
+                                                                    &view.star4, &view.star5};
+    for (int32_t s = 0; s < 5; ++s)
+        *starFields[s] = &SkySprite(context, (name + " Star " + std::to_string(s + 1)).c_str(), stars,
+                                    Vector3f(0.35f * s, 0, 0));
+
+    view.dayTimeFade = &TextPart(context, row, name + " Day Time", -2.0f, -0.3f, view.dayTimeText);
+    view.alertFade = &TextPart(context, row, name + " Countdown", 2.5f, -0.25f, view.countdownText);
+    view.statusFade = &Part(context, row, name + " Status", 4.2f, 0.3f, 0.3f, kSkyRowMarkColour);
+    view.startClockFade = &TextPart(context, row, name + " Start Clock", -3.3f, 0.0f, view.startClockText);
+    view.keyClockFade = &TextPart(context, row, name + " Key Clock", 0.2f, 0.0f, view.keyClockText);
+    view.valueFade = &TextPart(context, row, name + " Value", 1.2f, -0.3f, view.valueText);
+    view.directionFade = &TextPart(context, row, name + " Direction", 3.4f, -0.3f, view.directionText);
+    view.reminderIconFade = &Part(context, row, name + " Reminder Icon", 4.0f, 0.3f, 0.3f, kSkyRowMarkColour);
+    view.reminderFade = &Part(context, row, name + " Reminder", 3.6f, 0.3f, 0.3f, kSkyRowMarkColour);
+    view.pathFade = &Part(context, row, name + " Path", 0.0f, kSkyRowWidth, 0.05f, kSkyRowMarkColour);
+
+    view.dimMark = scene.TransformOf(SkyPanel(context, (name + " Dim").c_str(), row, Vector3f(-4.2f, 0.3f, -0.05f),
+                                              0.15f, 0.15f, kSkyRowMarkColour));
+    zembla::Ref<OrvexEngine::Component>* const marks[5] = {&view.mark1, &view.mark2, &view.mark3, &view.mark4,
+                                                           &view.mark5};
+    for (int32_t m = 0; m < 5; ++m)
+        *marks[m] = scene.TransformOf(SkyPanel(context, (name + " Mark " + std::to_string(m + 1)).c_str(), row,
+                                               Vector3f(-4.2f + 0.2f * m, -0.35f, -0.05f), 0.12f, 0.12f,
+                                               kSkyRowMarkColour));
+    // The stars fade with the row's body.
+    body.fader.sprites = RefArray<sprite_kit::zorpBaseSprite>(
+        {view.star1.Get(), view.star2.Get(), view.star3.Get(), view.star4.Get(), view.star5.Get()});
+    // No scale until a built list takes the row.
+    row.GetTransform().SetLocalScale(Vector3f(0, 0, 0));
+    view.closeFades = RefArray<FadeTweenEffect>({view.detailFade.Get(), view.dayTimeFade.Get(), view.alertFade.Get(),
+                                                 view.startClockFade.Get(), view.keyClockFade.Get(),
+                                                 view.valueFade.Get(), view.directionFade.Get()});
+    return view;
+}
+
+// A line's material: the panels' tint shader, its colour set by the scripts.
+Material& LineMaterial(SkySceneContext& context, const char* name)
+{
+    Material& material = static_cast<Material&>(*context.owned.Produce(Material::kClassID));
+    material.SetName(name);
+    material.SetShader(context.tintShader);
+    FastPropertyName colour;
+    colour.index = FastPropertyName::LookupOrRegister("_Color");
+    material.GetSavedProperties().m_Colors[colour] = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+    material.SetCustomRenderQueue(3000);
+    context.writer.Add(material);
+    return material;
+}
+} // namespace
+
+void BuildSkyEntryList(SkySceneContext& context)
+{
+    SkySceneBuilder& scene = context.scene;
+    app_scripts::SceneController& controller = *context.controller;
+    // The entry list: its root hangs under the list object, below the
+    // screen until the list opens; its frame fader moves under the root, its
+    // rows (each a possible entry) wait where the root will be until a built
+    // list takes them.
+    GameObject& listObject = scene.Object("Entry List", context.interface);
+    auto& entries = scene.Script<app_scripts::EntryListPresenter>(listObject);
+    entries.listParent = scene.TransformOf(listObject);
+    entries.listFrameFade = &SkyFadingPanel(context, "List Frame", listObject, Vector3f(0, 0, 0.3f), kSkyRowWidth,
+                                            0.05f, kSkyRowMarkColour)
+                                 .fader;
+    SkyFadingPart empty = SkyFadingPanel(context, "No Entries", listObject, Vector3f(0, 0, 0), 0.0f, 0.0f,
+                                         kSkyRowColour);
+    text_kit::TextKit3D& emptyText = SkyLabel(scene, "No Entries Text", empty.object, Vector3f(0, 0, 0));
+    emptyText.m_sourceText = zembla::String::FromUtf8("No events ahead");
+    empty.fader.texts = RefArray<text_kit::TextKitBase>({&emptyText});
+    entries.emptyListFade = &empty.fader;
+    entries.paletteIndexOn = kSkyPaletteOn;
+    entries.paletteIndexOff = kSkyPaletteOff;
+    entries.paletteIndexDim = kSkyPaletteDim;
+    GameObject& rows = scene.Object("Entry Rows", &listObject, Vector3f(0, kSkyListRootY, 0));
+    entries.rowObjects = zembla::Array<zembla::Ref<OrvexEngine::GameObject>>::New(kSkyRowCount);
+    entries.rowSlots = zembla::Array<zembla::Ref<OrvexEngine::Component>>::New(kSkyRowCount);
+    entries.rowViews = zembla::Array<zembla::Ref<app_scripts::EntryRow>>::New(kSkyRowCount);
+    for (int32_t i = 0; i < kSkyRowCount; ++i)
+    {
+        app_scripts::EntryRow& view = Row(context, rows, i);
+        (*entries.rowObjects)[i] = view.get_gameObject();
+        (*entries.rowSlots)[i] = view.get_transform();
+        (*entries.rowViews)[i] = &view;
+    }
+    entries.pathLineMaterial = scene.Managed<OrvexEngine::Material>(LineMaterial(context, "Entry Path Line"));
+    entries.glowLineMaterial = scene.Managed<OrvexEngine::Material>(LineMaterial(context, "Entry Glow Line"));
+    entries.pathEnvelopeCurve = (*controller.curves)[2];
+    entries.lineSweepWidthCurve = (*controller.curves)[3];
+    entries.lineSweepColourCurve = (*controller.curves)[5];
+    // The marker that runs along an entry's path: a copy of the prefab, found
+    // with its fader, hidden until the routine fades it in.
+    GameObject& marker = scene.Object("Path Marker Prefab", context.prefabs);
+    auto& markerFade = scene.Script<FadeTweenEffect>(marker);
+    GameObject& markerMark = SkyPanel(context, "Path Marker Mark", marker, Vector3f(0, 0, 0), 0.1f, 0.1f,
+                                      kSkyMarkerColour);
+    markerFade.rendererObjects = RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(markerMark)});
+    entries.markerPrefab = scene.Managed<OrvexEngine::GameObject>(marker);
+    scene.Script<app_scripts::NotificationScheduler>(listObject);
+    scene.Script<app_scripts::WebInfoUpdater>(scene.Object("Web Info Updater"));
+}

@@ -1,0 +1,138 @@
+#include "Tools/SampleData/SkySceneParts.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "managed/OrvexEngine/Camera.h"
+#include "scripts/sky/FadeTweenEffect.h"
+#include "scripts/sky/PageCarousel.h"
+#include "scripts/sky/PagePanel.h"
+#include "scripts/sky/SceneController.h"
+#include "scripts/sky/SwipeTracker.h"
+#include "scripts/sky/TouchTarget.h"
+#include "scripts/sky/TextColourSweep.h"
+#include "scripts/TextKit/TextKit3D.h"
+
+namespace
+{
+// The pages: their strip's spacing and follow time, each kind's name, zoom and
+// tilt, the zoom factor of a large screen (their backs in SkyScene.h) and the
+// swipe tracker's band and threshold.
+constexpr int32_t kSkyPageCount = 4;
+constexpr float kSkyPageWidth = 10.0f;
+constexpr float kSkyPageSmoothTime = 0.2f;
+struct SkyPage
+{
+    const char* name;
+    float zoom;
+    float tilt;
+    const char* title;
+};
+constexpr SkyPage kSkyPages[kSkyPageCount] = {{"Sky Page", 20.0f, 0.0f, "Tonight"},
+                                              {"Location Page", 15.0f, 10.0f, "Your place"},
+                                              {"Path Page", 25.0f, -10.0f, "Paths"},
+                                              {"Day Page", 30.0f, 0.0f, "The day"}};
+// Each page's extras: its title (swept through two palette colours) on a
+// band, a line under it and a note, above the page's back.
+constexpr float kSkyPageTitleY = -2.1f;
+constexpr float kSkyPageBandColour[4] = {0.05f, 0.1f, 0.25f, 0.6f};
+constexpr float kSkyPageLineColour[4] = {0.3f, 0.55f, 0.9f, 1.0f};
+constexpr int32_t kSkyTitleSweepPalette = 14;
+constexpr float kSkyLargeScreenZoomFactor = 0.8f;
+constexpr float kSkySwipeHeightFraction = 0.25f;
+constexpr float kSkySwipeDragThreshold = 10.0f;
+// The introduction's card and its link notice below it.
+constexpr float kSkyIntroCardSize[2] = {7.0f, 5.0f};
+constexpr float kSkyLinkNoticeY = -3.0f;
+constexpr float kSkyLinkNoticeHeight = 0.8f;
+} // namespace
+
+namespace
+{
+void BuildPageExtras(SkySceneContext& context, app_scripts::PagePanel& panel, GameObject& page,
+                     const SkyPage& description)
+{
+    SkySceneBuilder& scene = context.scene;
+    const std::string name = description.name;
+    SkyFadingPart title = SkyFadingPanel(context, (name + " Title").c_str(), page, Vector3f(0, kSkyPageTitleY, 0),
+                                         0.0f, 0.0f, kSkyPageBandColour);
+    text_kit::TextKit3D& text = SkyLabel(scene, (name + " Title Text").c_str(), title.object, Vector3f(0, 0, 0));
+    text.m_sourceText = zembla::String::FromUtf8(description.title);
+    title.fader.texts = RefArray<text_kit::TextKitBase>({&text});
+    panel.extraFaderA = &title.fader;
+    panel.extraFaderB = &SkyFadingPanel(context, (name + " Title Line").c_str(), page,
+                                        Vector3f(0, kSkyPageTitleY - 0.4f, 0.5f), 4.0f, 0.05f, kSkyPageLineColour)
+                             .fader;
+    panel.extraFaderC = &SkyFadingPanel(context, (name + " Title Band").c_str(), page,
+                                        Vector3f(0, kSkyPageTitleY, 0.6f), 6.0f, 0.8f, kSkyPageBandColour)
+                             .fader;
+    SkyFadingPart note = SkyFadingPanel(context, (name + " Note").c_str(), page, Vector3f(0, kSkyPageTitleY - 0.8f, 0),
+                                        0.0f, 0.0f, kSkyPageBandColour);
+    panel.stagedFader = &note.fader;
+    panel.hasExtras = true;
+    auto& sweep = scene.Script<app_scripts::TextColourSweep>(title.object);
+    sweep.paletteIndex = kSkyTitleSweepPalette;
+    sweep.gradientCurve = (*context.controller->curves)[6];
+    sweep.sweepText = &text;
+    sweep.popFade = &title.fader;
+    panel.titleSweep = &sweep;
+}
+} // namespace
+
+void BuildSkyPages(SkySceneContext& context)
+{
+    SkySceneBuilder& scene = context.scene;
+    app_scripts::SceneController& controller = *context.controller;
+    GameObject& interface = *context.interface;
+    // The pages: a strip of the four page kinds (sky, location, path, day)
+    // side by side, each with its panel, its fader and its hint; the
+    // carousel moves the strip, the swipe tracker turns it (from the reveal on).
+    GameObject& strip = scene.Object("Page Strip", &interface);
+    auto& carousel = scene.Script<app_scripts::PageCarousel>(strip);
+    carousel.strip = scene.TransformOf(strip);
+    carousel.pageWidth = kSkyPageWidth;
+    carousel.smoothTime = kSkyPageSmoothTime;
+    carousel.pages = zembla::Array<zembla::Ref<OrvexEngine::Transform>>::New(kSkyPageCount);
+    carousel.pageEffects = zembla::Array<zembla::Ref<app_scripts::FadeTweenEffect>>::New(kSkyPageCount);
+    for (int32_t kind = 0; kind < kSkyPageCount; ++kind)
+    {
+        const SkyPage& description = kSkyPages[kind];
+        GameObject& page = scene.Object(description.name, &strip, Vector3f(kSkyPageWidth * kind, 0, 0));
+        auto& pageFader = scene.Script<app_scripts::FadeTweenEffect>(page);
+        GameObject& back = SkyPanel(context, (std::string(description.name) + " Back").c_str(), page,
+                                    Vector3f(0, kSkyPageBackY, 1), kSkyPageBackSize[0], kSkyPageBackSize[1],
+                                    kSkyPageColour);
+        pageFader.rendererObjects = RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(back)});
+        GameObject& hintObject = scene.Object((std::string(description.name) + " Hint").c_str(), &page);
+        auto& hint = scene.Script<app_scripts::FadeTweenEffect>(hintObject);
+        auto& panel = scene.Script<app_scripts::PagePanel>(page);
+        panel.pageKind = kind;
+        panel.pageZoom = description.zoom;
+        panel.largeScreenZoom = description.zoom * kSkyLargeScreenZoomFactor;
+        panel.pageTilt = description.tilt;
+        panel.fadeListPanel = kind == 2;
+        panel.fadeSkyPanel = kind == 0;
+        panel.hint = &hint;
+        panel.revealFaderA = &pageFader;
+        panel.revealFaderB = &hint;
+        BuildPageExtras(context, panel, page, description);
+        (*carousel.pages)[kind] = scene.TransformOf(page);
+        (*carousel.pageEffects)[kind] = &pageFader;
+    }
+    GameObject& intro = scene.Object("Introduction", &interface);
+    carousel.introPivot = scene.TransformOf(intro);
+    carousel.introBackdrop = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Introduction Backdrop", &intro));
+    // A touch on the card marks the introduction as touched; the notice
+    // opens the link it names.
+    GameObject& card = scene.Object("Introduction Card", &intro);
+    carousel.introCard = &scene.Script<app_scripts::FadeTweenEffect>(card);
+    SkyTouchTarget(scene, card, kSkyIntroCardSize[0], kSkyIntroCardSize[1]).marksCarouselTouched = true;
+    GameObject& notice = scene.Object("Link Notice", &intro, Vector3f(0, kSkyLinkNoticeY, 0));
+    carousel.linkNotice = &scene.Script<app_scripts::FadeTweenEffect>(notice);
+    SkyTouchTarget(scene, notice, kSkyIntroCardSize[0], kSkyLinkNoticeHeight).tapOpensWebPage = true;
+    controller.listPanel = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("List Panel", &interface));
+    controller.skyPanel = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Sky Labels", &interface));
+    auto& swipes = scene.Script<app_scripts::SwipeTracker>(scene.Object("Swipe Tracker"));
+    swipes.touchCamera = scene.Managed<OrvexEngine::Camera>(*context.interfaceCamera);
+    swipes.touchHeightFraction = kSkySwipeHeightFraction;
+    swipes.dragThreshold = kSkySwipeDragThreshold;
+    swipes.suspended = true;
+}

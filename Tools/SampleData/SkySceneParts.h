@@ -1,0 +1,232 @@
+#pragma once
+
+// What the sky scene's writers share: the builder that makes the scene's
+// live objects and script components, the helpers that make its panels and
+// labels, and the objects one part of the scene hands to the next (the hub,
+// the cameras, the interface, the sky sphere and the status labels).
+
+#include "Tools/SampleData/SkyScene.h"
+
+#include "Runtime/Foundation/Math/Vector2f.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Testing/SerializedFileWriter.h"
+#include "managed/OrvexEngine/Component.h"
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+class Camera;
+class Material;
+class Shader;
+
+namespace sprite_kit
+{
+class zorpSprite;
+class zorpSpriteCollectionData;
+}
+namespace text_kit
+{
+class TextKit3D;
+class TextKitBase;
+}
+namespace app_scripts
+{
+class FadeTweenEffect;
+class OnlineLocationService;
+class PathLineView;
+class SceneController;
+class TouchTarget;
+}
+
+// The scene's shaders, kept in the scene file: the progress material's,
+// the panels' tinted one and the others', above the identifiers the writer
+// gives the scene's objects.
+constexpr int64_t kSkyShaderPathID = 100000;
+constexpr int64_t kSkyTintShaderPathID = 100001;
+constexpr int64_t kSkyCardShaderPathID = 100002;
+constexpr int64_t kSkySpriteShaderPathID = 100003;
+constexpr int64_t kSkyPathShaderPathID = 100004;
+constexpr int64_t kSkyShowShaderPathID = 100005;
+constexpr int64_t kSkyStarShaderPathID = 100006;
+constexpr int64_t kSkyBitmapFontShaderPathID = 100007;
+// The panels are drawn by the interface camera alone, on the interface layer.
+constexpr uint32_t kSkyInterfaceLayer = 5;
+// The scene controller's easing curves: every index a script reads (up to
+// the hints' 28) has one.
+constexpr int32_t kSkyCurveCount = 29;
+
+// Live objects of the scene, their script components made from the assets
+// of their classes with the classes' own defaults, and the managed side of
+// every object a field refers to.
+class SkySceneBuilder
+{
+public:
+    SkySceneBuilder(OwnedObjects& owned, const std::vector<SampleScriptAsset>& scripts);
+
+    // A root (given no parent) or a child at a local position.
+    GameObject& Object(const char* name, GameObject* parent = nullptr, const Vector3f& position = Vector3f(0, 0, 0));
+
+    template <class T>
+    T& Script(GameObject& object)
+    {
+        return *static_cast<T*>(AttachScript(object, zembla::ClassOf<T>()));
+    }
+
+    template <class T>
+    T* Managed(::Object& native)
+    {
+        return static_cast<T*>(ToManagedObject(ScriptingWrapperFor(&native)));
+    }
+    OrvexEngine::Transform* TransformOf(GameObject& object)
+    {
+        return Managed<OrvexEngine::Transform>(object.GetTransform());
+    }
+
+    const std::vector<GameObject*>& Roots() const { return m_Roots; }
+    const std::string& Missing() const { return m_Missing; }
+    OwnedObjects& Owned() { return m_Owned; }
+
+private:
+    zembla::Object* AttachScript(GameObject& object, ScriptingClassPtr klass);
+
+    OwnedObjects& m_Owned;
+    std::map<ScriptingClassPtr, MonoScript*> m_Scripts;
+    std::vector<GameObject*> m_Roots;
+    std::string m_Missing;
+};
+
+// What the parts of the scene hand on to each other as it is built.
+struct SkySceneContext
+{
+    OwnedObjects& owned;
+    LiveObjectFileWriter& writer;
+    SkySceneBuilder& scene;
+    Material& progressMaterial;
+    Shader* tintShader = nullptr;
+    app_scripts::SceneController* controller = nullptr;
+    app_scripts::OnlineLocationService* location = nullptr;
+    app_scripts::PathLineView* pathView = nullptr;
+    GameObject* hub = nullptr;
+    GameObject* skyCameraObject = nullptr;
+    Camera* skyCamera = nullptr;
+    GameObject* rigRoot = nullptr;
+    GameObject* aimHelper = nullptr;
+    GameObject* sky = nullptr;
+    GameObject* interface = nullptr;
+    Camera* interfaceCamera = nullptr;
+    GameObject* status = nullptr;
+    // Where the prefabs wait, at no scale, for the scripts to copy them.
+    GameObject* prefabs = nullptr;
+    // The settings' panel of the tab content.
+    GameObject* tabPanel = nullptr;
+    // The sprite kit's collection and the material its sprites draw with.
+    sprite_kit::zorpSpriteCollectionData* spriteCollection = nullptr;
+    Material* spriteMaterial = nullptr;
+};
+
+template <class T>
+zembla::Ref<zembla::Array<zembla::Ref<T>>> RefArray(std::initializer_list<T*> items)
+{
+    zembla::Ref<zembla::Array<zembla::Ref<T>>> array = zembla::Array<zembla::Ref<T>>::New(static_cast<int32_t>(items.size()));
+    int32_t i = 0;
+    for (T* item : items)
+        (*array)[i++] = item;
+    return array;
+}
+
+// A reference array field filled with the items, each taken as the field's
+// element type.
+template <class T>
+void SetRefArray(zembla::Ref<zembla::Array<zembla::Ref<T>>>& field, std::initializer_list<std::type_identity_t<T>*> items)
+{
+    field = RefArray<T>(items);
+}
+
+template <class T>
+struct RefTarget;
+template <class T>
+struct RefTarget<zembla::Ref<T>>
+{
+    using type = T;
+};
+
+// A field that holds a scene object, as a game object or as its transform,
+// whichever the field's type is.
+template <class Field>
+void SetObjectRef(SkySceneBuilder& scene, Field& field, GameObject& object)
+{
+    using T = typename RefTarget<Field>::type;
+    if constexpr (std::is_same_v<T, OrvexEngine::GameObject>)
+        field = scene.Managed<OrvexEngine::GameObject>(object);
+    else
+        field = scene.TransformOf(object);
+}
+
+// The panels' shader: the vertex colours times "_Color" (and, given a
+// global, times that global colour), blended by source alpha over what is
+// drawn.
+ShaderFixture MakeSkyTintShader(int64_t pathID, const char* name, const char* global = nullptr);
+// A shader record of the scene file at the identifier, and the object the
+// materials refer to it by.
+Shader& SkyShader(SkySceneContext& context, int64_t pathID, const ShaderFixture& fixture);
+// A material of the shader, its "_Color" white, added to the scene file.
+Material& SkyMaterial(SkySceneContext& context, const char* name, Shader& shader);
+// A flat panel of the interface: a width x height quad of one colour facing
+// the interface camera, drawn in its own material (whose tint its fader drives).
+GameObject& SkyPanel(SkySceneContext& context, const char* name, GameObject& parent, const Vector3f& position,
+                     float width, float height, const float colour[4], Shader* shader = nullptr);
+// A quad of width x height with texture coordinates across it, in its own
+// material of the shader (white "_Color").
+GameObject& SkyTexturedPanel(SkySceneContext& context, const char* name, GameObject& parent, Shader& shader,
+                             float width, float height, const float colour[4]);
+// The vertex colours times "_Color", their alpha times "_Progress".
+ShaderFixture MakeSkyProgressShader(int64_t pathID);
+// A shader drawing "_MainTex" times the vertex colours and "_Color".
+ShaderFixture MakeSkyCardShader(int64_t pathID);
+// A sprite of the sprite kit: a square of the collection's one entry, drawn
+// in the collection's material, tinted by its colour.
+sprite_kit::zorpSprite& SkySprite(SkySceneContext& context, const char* name, GameObject& parent,
+                                  const Vector3f& position);
+// A kit text of the 3D kind at a local position.
+text_kit::TextKit3D& SkyLabel(SkySceneBuilder& scene, const char* name, GameObject& parent, const Vector3f& position);
+// A fading part of the interface: an object with its fader, a back of one
+// colour as its renderer object (none when width is 0) and the given texts.
+struct SkyFadingPart
+{
+    GameObject& object;
+    app_scripts::FadeTweenEffect& fader;
+};
+SkyFadingPart SkyFadingPanel(SkySceneContext& context, const char* name, GameObject& parent,
+                             const Vector3f& position, float width, float height, const float colour[4],
+                             std::initializer_list<text_kit::TextKitBase*> texts = {});
+// A touchable object: a box collider of width x height (facing the interface
+// camera) and its touch target.
+app_scripts::TouchTarget& SkyTouchTarget(SkySceneBuilder& scene, GameObject& object, float width, float height);
+// The object and its descendants on a layer.
+void SetLayerOfHierarchy(GameObject& object, uint32_t layer);
+
+// The parts of the scene, in the order they are made.
+void BuildSkySpriteKit(SkySceneContext& context);
+void BuildSkyCameraRig(SkySceneContext& context);
+void BuildSkyHub(SkySceneContext& context);
+void BuildSkyServices(SkySceneContext& context);
+void BuildSkyEntryList(SkySceneContext& context);
+void BuildSkyLocation(SkySceneContext& context);
+void BuildSkyLoadingScreen(SkySceneContext& context);
+void BuildSkyDeviceControls(SkySceneContext& context);
+void BuildSkyControllerPanels(SkySceneContext& context);
+void BuildSkyPages(SkySceneContext& context);
+void BuildSkySounds(SkySceneContext& context);
+void BuildSkyPathView(SkySceneContext& context);
+void BuildSkyUtilities(SkySceneContext& context);
+void BuildSkyDeviceButtons(SkySceneContext& context);
+// False with the reason when the bitmap font cannot be made.
+bool BuildSkyMessageBanner(SkySceneContext& context, const std::vector<SampleScriptAsset>& scripts, std::string& error);
+void BuildSkyLoadingController(SkySceneContext& context);

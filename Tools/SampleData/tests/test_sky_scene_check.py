@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""The sample Data checker's view of the sky scene: the written scene holds
+every component the sky view needs with its references resolved, and a scene
+that lacks a component, or whose reference points at no object, is named in
+the checker's message.
+
+    test_sky_scene_check.py <Data folder>
+"""
+import copy
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "Testing"))
+import check_serialized_golden as checker  # noqa: E402
+
+DATA_FOLDER = None
+
+
+class SkySceneCheck(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.objects = checker.read_described_file(os.path.join(DATA_FOLDER, "level0"))
+        cls.names = checker.script_class_names(os.path.join(DATA_FOLDER, "globalgamemanagers.assets"))
+
+    def components(self, name):
+        return [path_id for path_id, (class_id, fields) in self.objects.items()
+                if class_id == 114 and self.names.get(fields["m_Script"]["m_PathID"]) == name]
+
+    def test_the_written_scene_holds_every_component_with_its_references(self):
+        self.assertEqual([], checker.sky_scene_faults(self.objects, self.names))
+
+    def test_a_missing_component_is_named(self):
+        for name in ("CameraRig", "SceneController", "PathLineView"):
+            with self.subTest(name=name):
+                scene = dict(self.objects)
+                for path_id in self.components(name):
+                    del scene[path_id]
+                faults = checker.sky_scene_faults(scene, self.names)
+                self.assertIn("the sky scene has no %s" % name, faults)
+
+    def test_a_reference_to_a_missing_object_is_named_with_its_field(self):
+        cases = [("CameraRig", "zoomPivot", None), ("SceneController", "webRefs", 1),
+                 ("LoadingController", "progressMaterial", None)]
+        for name, field, element in cases:
+            with self.subTest(name=name, field=field):
+                scene = dict(self.objects)
+                path_id = self.components(name)[0]
+                class_id, fields = scene[path_id]
+                fields = copy.deepcopy(fields)
+                reference = fields[field] if element is None else fields[field][element]
+                target = reference["m_PathID"]
+                del scene[target]
+                scene[path_id] = (class_id, fields)
+                faults = checker.sky_scene_faults(scene, self.names)
+                self.assertTrue(any(fault.startswith("%s %d: %s refers to a missing object" % (name, path_id, field))
+                                    for fault in faults), faults)
+
+    def test_a_touch_target_without_a_collider_is_named(self):
+        scene = dict(self.objects)
+        path_id = self.components("TouchTarget")[0]
+        owner_id = scene[path_id][1]["m_GameObject"]["m_PathID"]
+        class_id, owner = scene[owner_id]
+        owner = copy.deepcopy(owner)
+        owner["m_Component"] = [entry for entry in owner["m_Component"]
+                                if scene[entry["second"]["m_PathID"]][0] != 65]
+        scene[owner_id] = (class_id, owner)
+        self.assertIn("TouchTarget %d: its object %r has no collider" % (path_id, owner["m_Name"]),
+                      checker.sky_scene_faults(scene, self.names))
+
+    def test_a_short_reference_array_is_named(self):
+        scene = dict(self.objects)
+        path_id = self.components("SceneController")[0]
+        class_id, fields = scene[path_id]
+        fields = copy.deepcopy(fields)
+        fields["loadingRefs"] = fields["loadingRefs"][:2]
+        scene[path_id] = (class_id, fields)
+        self.assertIn("SceneController %d: loadingRefs holds 2 references, fewer than 6" % path_id,
+                      checker.sky_scene_faults(scene, self.names))
+
+
+if __name__ == "__main__":
+    DATA_FOLDER = sys.argv.pop(1)
+    unittest.main()
