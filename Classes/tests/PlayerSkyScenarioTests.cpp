@@ -1,0 +1,144 @@
+// The sky view as `make run` runs it: the sample services on loopback and
+// the default scenario (Tools/Scenarios/sky-default.scenario) on the virtual
+// clock. The loading steps ask the services in their order, the loading
+// panel goes, the compass steps reach the application round a whole circle,
+// nothing reports an error or a warning, and a second run draws the same
+// frames.
+#include "Classes/tests/PlayerShotSupport.h"
+
+#include "Tools/SampleData/SkyScene.h"
+#include "Testing/SkyServicesProcess.h"
+
+#include <cstdio>
+
+namespace
+{
+using namespace player_shot;
+
+constexpr const char* kShots[] = {"sky-01-loading.png", "sky-02-revealed.png", "sky-03-south.png",
+                                  "sky-04-north-again.png"};
+
+struct SkyRun
+{
+    int status = -1;
+    std::string out;
+    std::string requests;
+    std::vector<Image> shots;
+};
+
+// Runs the default scenario at a small screen (the layout follows the
+// screen's aspect, kept at the scenario's 2:3).
+SkyRun RunDefaultScenario()
+{
+    SkyRun run;
+    sky_services_test::ServicesProcess services({"-data", ORVEX_SKY_SERVICES_DATA_DIR});
+    if (services.Port() == 0)
+    {
+        ADD_FAILURE() << "the sky services did not start: " << services.Errors();
+        return run;
+    }
+    TemporaryFolder home;
+    fs::create_directories(home.Path() / "orvex3d" / "Documents");
+    const fs::path scenario = home.Path() / "run.scenario";
+    {
+        std::ofstream file(scenario);
+        file << "preference SkyServiceRoot http://127.0.0.1:" << services.Port() << "\n"
+             << ReadWhole(ORVEX_DEFAULT_SCENARIO);
+    }
+    run.status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scenario",
+                            scenario.string(), "-screenSize", "64x96", "-virtualClock", "-frames", "3600"},
+                           home.Path(), run.out);
+    run.requests = services.Log();
+    for (const char* name : kShots)
+    {
+        Image shot;
+        if (ReadPng(home.Path() / "orvex3d" / "Documents" / name, shot))
+            run.shots.push_back(shot);
+    }
+    return run;
+}
+
+// The paths the services were asked, in order.
+std::vector<std::string> RequestedPaths(const std::string& log)
+{
+    std::vector<std::string> paths;
+    std::istringstream lines(log);
+    for (std::string method, target, status, bytes; lines >> method >> target >> status >> bytes;)
+        paths.push_back(target.substr(0, target.find('?')) + " " + status);
+    return paths;
+}
+
+// The magnetic and true headings the application read at each input report.
+std::vector<std::pair<double, double>> ReportedCompass(const std::string& out)
+{
+    std::vector<std::pair<double, double>> headings;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+    {
+        double magnetic = 0.0, trueHeading = 0.0;
+        if (std::sscanf(line.c_str(), "scenario report: input compass=(%lf,%lf)", &magnetic, &trueHeading) == 2)
+            headings.emplace_back(magnetic, trueHeading);
+    }
+    return headings;
+}
+
+// Lines of the player's log that report an error, an exception or a warning.
+std::vector<std::string> ProblemLines(const std::string& out)
+{
+    std::vector<std::string> lines = ErrorLines(out);
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("arning") != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+TEST(PlayerSkyScenario, TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndReadsTheCompass)
+{
+    const SkyRun run = RunDefaultScenario();
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(std::vector<std::string>{}, ProblemLines(run.out)) << run.out;
+
+    // The loading steps' requests in their order: the key, the network
+    // location (location services are off), then the entries, the path and
+    // its labels in any order, then the web information; each answered.
+    const std::vector<std::string> paths = RequestedPaths(run.requests);
+    auto at = [&](const std::string& path) {
+        return std::find(paths.begin(), paths.end(), path + " 200") - paths.begin();
+    };
+    const long key = at("/geo/key"), locate = at("/geo/locate"), entries = at("/sky/events"),
+               path = at("/sky/path.txt"), labels = at("/sky/labels.txt"), info = at("/sky/info");
+    const long count = static_cast<long>(paths.size());
+    for (long index : {key, locate, entries, path, labels, info})
+        ASSERT_LT(index, count) << run.requests;
+    EXPECT_LT(key, locate) << run.requests;
+    EXPECT_LT(locate, std::min({entries, path, labels})) << run.requests;
+    EXPECT_LT(std::max({entries, path, labels}), info) << run.requests;
+    EXPECT_NE(run.out.find("Locating through the network"), std::string::npos) << run.out;
+
+    // The compass steps reach the application, a quarter turn each, round
+    // to north, through the shell's heading updates.
+    const std::vector<std::pair<double, double>> compass = ReportedCompass(run.out);
+    const std::vector<std::pair<double, double>> steps = {{90, 90}, {180, 180}, {270, 270}, {0, 0}};
+    EXPECT_EQ(compass, steps) << run.out;
+
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << run.out;
+    ASSERT_EQ(run.shots.size(), std::size(kShots)) << run.out;
+    // The loading panel stands in the middle of the screen while loading and
+    // is gone once the sky is revealed: the middle pixel changes to the sky.
+    const Image& loading = run.shots[0];
+    const Image& revealed = run.shots[1];
+    const int sky[3] = {Channel(kSkyBackground[0]), Channel(kSkyBackground[1]), Channel(kSkyBackground[2])};
+    const uint8_t* corner = At(revealed, 0, 0);
+    EXPECT_EQ((std::vector<int>{corner[0], corner[1], corner[2]}), (std::vector<int>{sky[0], sky[1], sky[2]}));
+    EXPECT_NE(ImageText(loading), ImageText(revealed));
+
+    // The same scenario against the same services is the same run.
+    const SkyRun again = RunDefaultScenario();
+    ASSERT_EQ(again.status, 0) << again.out;
+    ASSERT_EQ(again.shots.size(), run.shots.size());
+    for (size_t i = 0; i < run.shots.size(); ++i)
+        EXPECT_EQ(ImageText(again.shots[i]), ImageText(run.shots[i])) << kShots[i];
+}
+} // namespace
