@@ -28,14 +28,8 @@ TEST(PlayerScriptError, ANullReferenceInACoroutineIsLoggedOnceAndThePlayerRunsOn
     // of place fields: the location coroutine reads a field of it, a null
     // node, and meets the null-reference error there.
     server.ServePrefix(replies::kNetworkLocatePath, replies::Ok("\"no place here\""));
-    std::string root = server.Url("");
-    if (!root.empty() && root.back() == '/')
-        root.pop_back();
-
     TemporaryFolder home;
-    fs::create_directories(home.Path() / "orvex3d" / "Documents");
-    std::ofstream(home.Path() / "orvex3d" / "UserDefaults")
-        << "orvex-user-defaults 2\n@\tSkyServiceRoot=" << root << "\n";
+    PrepareSkyHome(home.Path(), server.Url(""));
     std::string out;
     const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames",
                                   "90", "-screenSize", "32x32", "-screenshot", "last.png", "-virtualClock"},

@@ -45,6 +45,16 @@ public:
     TemporaryFolder() : player_run::TemporaryFolder("orvex-screenshot-") {}
 };
 
+// Gives a run's home its documents folder and the sky view's service-root
+// preference: `root` is a server's address, its closing slash left out.
+inline void PrepareSkyHome(const fs::path& home, std::string root)
+{
+    if (!root.empty() && root.back() == '/')
+        root.pop_back();
+    fs::create_directories(home / "orvex3d" / "Documents");
+    std::ofstream(home / "orvex3d" / "UserDefaults") << "orvex-user-defaults 2\n@\tSkyServiceRoot=" << root << "\n";
+}
+
 // Runs the player with the user data folder in `home`; its standard output.
 inline int RunPlayer(const std::vector<std::string>& arguments, const fs::path& home, std::string& out)
 {

@@ -47,14 +47,8 @@ TEST(PlayerSkyRun, TheSkyViewLoadsFromItsServicesAndRevealsTheScene)
     server.Serve(replies::kWebProbePath, replies::Ok("probe ok"));
     server.ServePrefix(replies::kWebInfoPath,
                        replies::Ok(replies::WebInfoReply({"1478070000", "1478100000", "clear", "calm"})));
-    std::string root = server.Url("");
-    if (!root.empty() && root.back() == '/')
-        root.pop_back();
-
     TemporaryFolder home;
-    fs::create_directories(home.Path() / "orvex3d" / "Documents");
-    std::ofstream(home.Path() / "orvex3d" / "UserDefaults")
-        << "orvex-user-defaults 2\n@\tSkyServiceRoot=" << root << "\n";
+    PrepareSkyHome(home.Path(), server.Url(""));
     // Four seconds: the steps end within the first, the reveal (the panel's
     // fades, then the page's) within the third; the last second is a margin
     // for replies that take a few frames longer on a loaded machine.
