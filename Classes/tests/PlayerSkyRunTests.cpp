@@ -27,15 +27,14 @@ std::string RequestLines(const LoopbackHttpServer& server)
     return lines;
 }
 
-TEST(PlayerSkyRun, TheSkyViewLoadsFromItsServicesAndRevealsTheScene)
+// The services of a fixed past morning (2016-11-02 from 09:00 UTC), a path
+// and an entry, so that nothing the scene shows depends on the time of the
+// run: the entry has ended, so no reminder is offered for it.
+constexpr long long kMorningStart = 1478077200;
+void ServeTheMorning(LoopbackHttpServer& server, const std::string& webInfoReply)
 {
     namespace replies = sky_replies;
-    LoopbackHttpServer server;
-    ASSERT_TRUE(server.Start());
-    // A path and an entry of a fixed past morning (2016-11-02 from 09:00 UTC),
-    // so that nothing the scene shows depends on the time of the run: the
-    // entry has ended, so no reminder is offered for it.
-    const long long start = 1478077200;
+    const long long start = kMorningStart;
     server.Serve(replies::kAddressKeyPath, replies::Ok(replies::AddressKeyReply("K42")));
     server.ServePrefix(replies::kNetworkLocatePath,
                        replies::Ok(replies::NetworkLocationReply("Berlin", "Berlin", "52.52", "13.40")));
@@ -45,17 +44,34 @@ TEST(PlayerSkyRun, TheSkyViewLoadsFromItsServicesAndRevealsTheScene)
     server.Serve(replies::kLabelDataPath, replies::Ok(replies::LabelDataReply(start, 121, 60)));
     server.Serve(replies::kInfoLinesPath, replies::Ok("Sky facts|one|two|three|four|five"));
     server.Serve(replies::kWebProbePath, replies::Ok("probe ok"));
-    server.ServePrefix(replies::kWebInfoPath,
-                       replies::Ok(replies::WebInfoReply({"1478070000", "1478100000", "clear", "calm"})));
+    server.ServePrefix(replies::kWebInfoPath, replies::Ok(webInfoReply));
+}
+
+// Runs the sky view at 64 x 64 on the virtual clock, its clock at the
+// morning's start in UTC, with a screenshot of the last frame.
+int RunTheMorning(const fs::path& home, const char* frames, std::string& out)
+{
+    const fs::path scenario = home / "morning.scenario";
+    std::ofstream(scenario) << "start 2016-11-02T09:00:00Z\nzone Etc/UTC\n";
+    return RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scenario",
+                      scenario.string(), "-frames", frames, "-screenSize", "64x64", "-screenshot", "sky.png",
+                      "-virtualClock"},
+                     home, out);
+}
+
+TEST(PlayerSkyRun, TheSkyViewLoadsFromItsServicesAndRevealsTheScene)
+{
+    namespace replies = sky_replies;
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.Start());
+    ServeTheMorning(server, replies::WebInfoReply({"1478070000", "1478100000", "clear", "calm"}));
     TemporaryFolder home;
     PrepareSkyHome(home.Path(), server.Url(""));
     // Four seconds: the steps end within the first, the reveal (the panel's
     // fades, then the page's) within the third; the last second is a margin
     // for replies that take a few frames longer on a loaded machine.
     std::string out;
-    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames",
-                                  "120", "-screenSize", "64x64", "-screenshot", "sky.png", "-virtualClock"},
-                                 home.Path(), out);
+    const int status = RunTheMorning(home.Path(), "120", out);
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(std::vector<std::string>{}, ErrorLines(out)) << out;
 
@@ -111,5 +127,33 @@ TEST(PlayerSkyRun, TheSkyViewLoadsFromItsServicesAndRevealsTheScene)
     const uint8_t* back = At(shot, kScreenSize / 2, kScreenSize - 1 - InterfacePixel(kSkyPageBackY));
     EXPECT_GT(back[2], sky[2]) << "the first page's back";
     CompareWithGolden(shot, out, "PlayerSkyRevealed");
+}
+
+// A script error inside a coroutine: a web information reply that is JSON but
+// holds a text where the record of times stands makes the update's coroutine
+// meet a null reference. The engine logs the error once, the coroutine step
+// ends, and the player runs on to its last frame and exits as usual.
+TEST(PlayerSkyRun, ANullReferenceInACoroutineIsLoggedOnceAndThePlayerRunsOn)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.Start());
+    ServeTheMorning(server, "{\"times\": \"soon\"}");
+    TemporaryFolder home;
+    PrepareSkyHome(home.Path(), server.Url(""));
+    std::string out;
+    const int status = RunTheMorning(home.Path(), "90", out);
+    EXPECT_EQ(status, 0) << out;
+    ASSERT_EQ(server.RequestCount(sky_replies::kWebInfoPath), 1u) << out;
+    size_t errors = 0;
+    for (size_t at = out.find("NullReferenceException"); at != std::string::npos;
+         at = out.find("NullReferenceException", at + 1))
+        ++errors;
+    EXPECT_EQ(errors, 1u) << out;
+    // The frames after it ran: the last frame's screenshot, when there is a
+    // device to take it.
+    if (!GoldenKey(out).empty())
+    {
+        EXPECT_TRUE(fs::exists(home.Path() / "orvex3d" / "Documents" / "sky.png")) << out;
+    }
 }
 } // namespace
