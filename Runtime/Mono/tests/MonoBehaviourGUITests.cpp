@@ -62,6 +62,10 @@ namespace
 using namespace mono_test;
 using zembla::ClassOf;
 
+// These programs carry no built-in resources, so each GUI pass reports the
+// missing default skin before it runs the scripts.
+constexpr const char* kNoDefaultSkin = "The default GUI skin GameSkin/GameSkin.guiskin is missing";
+
 class MonoBehaviourGUI : public ScriptComponentTest
 {
 protected:
@@ -102,6 +106,8 @@ TEST_F(MonoBehaviourGUI, AnEnabledScriptWithOnGUIGetsTheLayoutAndTheEventPasses)
     GameObject& gameObject = NewGameObject("GUI");
     AddScript(gameObject, ClassOf<GUIScript>());
     CallLog().clear();
+    LogCapture log;
+    log.Expect(kNoDefaultSkin, 2);
     Click();
     EXPECT_EQ(JoinedCallLog(), "OnGUI 8 depth 1 OnGUI 0 depth 1");
     EXPECT_EQ(0, GetGUIState(0).m_OnGUIDepth);
@@ -113,6 +119,8 @@ TEST_F(MonoBehaviourGUI, AScriptWithoutLayoutIsCalledOnce)
     ::MonoBehaviour& behaviour = AddScript(gameObject, ClassOf<GUIScript>());
     behaviour.SetUseGUILayout(false);
     CallLog().clear();
+    LogCapture log;
+    log.Expect(kNoDefaultSkin, 1);
     Click();
     EXPECT_EQ(JoinedCallLog(), "OnGUI 0 depth 1");
 }
@@ -135,6 +143,7 @@ TEST_F(MonoBehaviourGUI, AnUnbalancedClipIsReportedAtTheEndOfThePass)
     LogCapture log;
     log.Expect("GUI Error: You are pushing more GUIClips than you are popping. Make sure they are balanced)",
                2);
+    log.Expect(kNoDefaultSkin, 2);
     Click();
 }
 
@@ -144,6 +153,7 @@ TEST_F(MonoBehaviourGUI, AThrowingOnGUIEmptiesTheClipStackAndIsLogged)
     AddScript(gameObject, ClassOf<ThrowingGUI>());
     LogCapture log;
     log.Expect("gui failed", 2);
+    log.Expect(kNoDefaultSkin, 2);
     EXPECT_EQ(kEventMouseDown, Click());
     EXPECT_EQ(0, GetGUIState(0).m_ClipState.GetCount());
     EXPECT_EQ(0, GetGUIState(0).m_OnGUIDepth);
