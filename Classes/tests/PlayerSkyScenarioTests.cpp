@@ -1,14 +1,17 @@
 // The sky view as `make run` runs it: the sample services on loopback and
 // the default scenario (Tools/Scenarios/sky-default.scenario) on the virtual
 // clock. The loading steps ask the services in their order, the loading
-// panel goes, the compass steps reach the application round a whole circle,
-// nothing reports an error or a warning, and a second run draws the same
-// frames.
+// panel goes, a tap on the compass switch makes the camera follow the
+// compass round a whole circle, nothing reports an error or a warning, and a
+// second run draws the same frames.
 #include "Classes/tests/PlayerShotSupport.h"
 
 #include "Tools/SampleData/SkyScene.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
 #include "Testing/SkyServicesProcess.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace
@@ -26,8 +29,7 @@ struct SkyRun
     std::vector<Image> shots;
 };
 
-// Runs the default scenario at a small screen (the layout follows the
-// screen's aspect, kept at the scenario's 2:3).
+// Runs the default scenario at its own screen (its touches are in its pixels).
 SkyRun RunDefaultScenario()
 {
     SkyRun run;
@@ -46,7 +48,7 @@ SkyRun RunDefaultScenario()
              << ReadWhole(ORVEX_DEFAULT_SCENARIO);
     }
     run.status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scenario",
-                            scenario.string(), "-screenSize", "64x96", "-virtualClock", "-frames", "3600"},
+                            scenario.string(), "-virtualClock", "-frames", "3600"},
                            home.Path(), run.out);
     run.requests = services.Log();
     for (const char* name : kShots)
@@ -82,6 +84,30 @@ std::vector<std::pair<double, double>> ReportedCompass(const std::string& out)
     return headings;
 }
 
+// The camera's position at each camera report.
+std::vector<Vector3f> ReportedCameraPositions(const std::string& out)
+{
+    std::vector<Vector3f> positions;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const size_t position = line.find(" position=(");
+        if (line.rfind("scenario report: camera ", 0) != 0 || position == std::string::npos)
+            continue;
+        Vector3f p;
+        if (std::sscanf(line.c_str() + position, " position=(%f,%f,%f)", &p.x, &p.y, &p.z) == 3)
+            positions.push_back(p);
+    }
+    return positions;
+}
+
+// The angle in degrees between two vectors.
+double DegreesBetween(const Vector3f& a, const Vector3f& b)
+{
+    const double cosine = Dot(a, b) / (Magnitude(a) * Magnitude(b));
+    return std::acos(std::clamp(cosine, -1.0, 1.0)) * 180.0 / M_PI;
+}
+
 // Lines of the player's log that report an error, an exception or a warning.
 std::vector<std::string> ProblemLines(const std::string& out)
 {
@@ -93,7 +119,7 @@ std::vector<std::string> ProblemLines(const std::string& out)
     return lines;
 }
 
-TEST(PlayerSkyScenario, TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndReadsTheCompass)
+TEST(PlayerSkyScenario, TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTurnsWithTheCompass)
 {
     const SkyRun run = RunDefaultScenario();
     ASSERT_EQ(run.status, 0) << run.out;
@@ -121,6 +147,20 @@ TEST(PlayerSkyScenario, TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndRe
     const std::vector<std::pair<double, double>> compass = ReportedCompass(run.out);
     const std::vector<std::pair<double, double>> steps = {{90, 90}, {180, 180}, {270, 270}, {0, 0}};
     EXPECT_EQ(compass, steps) << run.out;
+
+    // The camera turns with the compass: its rig orbits a centre, and at the
+    // four headings after the switch it stands a quarter turn apart each
+    // time, all turns the same way round, back to where north put it.
+    const std::vector<Vector3f> positions = ReportedCameraPositions(run.out);
+    ASSERT_EQ(positions.size(), 5u) << run.out;
+    const Vector3f centre = (positions[1] + positions[2] + positions[3] + positions[4]) * 0.25f;
+    const double quarters[] = {90.0, 180.0, 90.0};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(DegreesBetween(positions[1] - centre, positions[2 + i] - centre), quarters[i], 3.0)
+            << "from 90 degrees to report " << 2 + i << "\n" << run.out;
+    const Vector3f turn = Cross(positions[1] - centre, positions[2] - centre);
+    EXPECT_GT(Dot(turn, Cross(positions[2] - centre, positions[3] - centre)), 0.0f) << run.out;
+    EXPECT_GT(Dot(turn, Cross(positions[3] - centre, positions[4] - centre)), 0.0f) << run.out;
 
     if (GoldenKey(run.out).empty())
         GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << run.out;

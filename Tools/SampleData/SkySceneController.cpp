@@ -180,6 +180,10 @@ void BuildBottomPanels(SkySceneContext& context, app_scripts::FadeGroup& group, 
     snapshot.target.releaseTakesSnapshot = true;
     SkyButton compass = Button(context, "Compass Button", actions.object, Vector3f(0, 0, 0));
     compass.target.tapTogglesCompass = true;
+    // The compass switch stands on the sky view from the start: its panel is
+    // the one the compass mode colours.
+    actions.fader.startHidden = false;
+    compass.fader.startHidden = false;
     SkyButton back = Button(context, "Back Button", actions.object, Vector3f(2.0f, 0, 0));
     back.target.tapGoesBack = true;
     group.panelC = &SkyFadingPanel(context, "Bottom Frame", slide, Vector3f(0, kSkyBottomBarY + 0.65f, 0),
