@@ -9,7 +9,9 @@
 #include "Platform/iOS/UIKit/TextInput.h"
 #include "Platform/iOS/UIKit/Touch.h"
 #include "Platform/Zembla/corlib/DateTime.h"
+#include "Runtime/Foundation/Jobs/GlobalRandom.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Math/ScriptRandom.h"
 #include "Runtime/Foundation/Platform/PlatformUserDefaults.h"
 #include "Runtime/Player/Screenshot/Screenshot.h"
 #include "Runtime/iOS/Device/DeviceServices.h"
@@ -188,6 +190,16 @@ void ApplyScenarioLaunchSettings(const PlayerScenario& scenario, bool virtualClo
     }
     if (scenario.hasStartTime)
         DateTime::SetClock(scenario.startTicks);
+    if (scenario.hasStartTime && virtualClock)
+    {
+        // The random states are seeded from the clock in whole seconds when
+        // the program starts; on the virtual clock that is the start time, so
+        // that a run draws the same numbers every time.
+        constexpr int64_t kUnixEpochTicks = 621355968000000000LL;
+        const uint32_t seconds = static_cast<uint32_t>((scenario.startTicks - kUnixEpochTicks) / 10000000);
+        GetScriptRandomState().SetSeed(seconds);
+        GetGlobalRandom().SetSeed(seconds);
+    }
     if (!scenario.deviceModel.empty())
         ios::SetHardwareModel(scenario.deviceModel.c_str());
     if (scenario.screenDpi > 0.0)

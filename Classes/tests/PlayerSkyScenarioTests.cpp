@@ -84,28 +84,27 @@ std::vector<std::pair<double, double>> ReportedCompass(const std::string& out)
     return headings;
 }
 
-// The camera's position at each camera report.
-std::vector<Vector3f> ReportedCameraPositions(const std::string& out)
+// The camera's position and forward direction at each camera report.
+struct CameraReport
 {
-    std::vector<Vector3f> positions;
+    Vector3f position;
+    Vector3f forward;
+};
+std::vector<CameraReport> ReportedCameras(const std::string& out)
+{
+    std::vector<CameraReport> cameras;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);)
     {
         const size_t position = line.find(" position=(");
         if (line.rfind("scenario report: camera ", 0) != 0 || position == std::string::npos)
             continue;
-        Vector3f p;
-        if (std::sscanf(line.c_str() + position, " position=(%f,%f,%f)", &p.x, &p.y, &p.z) == 3)
-            positions.push_back(p);
+        CameraReport c;
+        if (std::sscanf(line.c_str() + position, " position=(%f,%f,%f) forward=(%f,%f,%f)", &c.position.x,
+                        &c.position.y, &c.position.z, &c.forward.x, &c.forward.y, &c.forward.z) == 6)
+            cameras.push_back(c);
     }
-    return positions;
-}
-
-// The angle in degrees between two vectors.
-double DegreesBetween(const Vector3f& a, const Vector3f& b)
-{
-    const double cosine = Dot(a, b) / (Magnitude(a) * Magnitude(b));
-    return std::acos(std::clamp(cosine, -1.0, 1.0)) * 180.0 / M_PI;
+    return cameras;
 }
 
 // Lines of the player's log that report an error, an exception or a warning.
@@ -148,19 +147,24 @@ TEST(PlayerSkyScenario, TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTu
     const std::vector<std::pair<double, double>> steps = {{90, 90}, {180, 180}, {270, 270}, {0, 0}};
     EXPECT_EQ(compass, steps) << run.out;
 
-    // The camera turns with the compass: its rig orbits a centre, and at the
-    // four headings after the switch it stands a quarter turn apart each
-    // time, all turns the same way round, back to where north put it.
-    const std::vector<Vector3f> positions = ReportedCameraPositions(run.out);
-    ASSERT_EQ(positions.size(), 5u) << run.out;
-    const Vector3f centre = (positions[1] + positions[2] + positions[3] + positions[4]) * 0.25f;
-    const double quarters[] = {90.0, 180.0, 90.0};
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(DegreesBetween(positions[1] - centre, positions[2 + i] - centre), quarters[i], 3.0)
-            << "from 90 degrees to report " << 2 + i << "\n" << run.out;
-    const Vector3f turn = Cross(positions[1] - centre, positions[2] - centre);
-    EXPECT_GT(Dot(turn, Cross(positions[2] - centre, positions[3] - centre)), 0.0f) << run.out;
-    EXPECT_GT(Dot(turn, Cross(positions[3] - centre, positions[4] - centre)), 0.0f) << run.out;
+    // The camera turns with the compass: the rig spins it about the sky
+    // frame's z axis (its frame pivot lays the spin axis there), a quarter
+    // turn for each step after the switch, all the same way round. The rig's
+    // tilt still moves meanwhile and shifts the camera across the axis, so a
+    // step is taken as a quarter turn to 10 degrees.
+    const std::vector<CameraReport> cameras = ReportedCameras(run.out);
+    ASSERT_EQ(cameras.size(), 5u) << run.out;
+    double turned = 0.0;
+    for (int i = 1; i < 4; ++i)
+    {
+        const Vector3f& a = cameras[i].position;
+        const Vector3f& b = cameras[i + 1].position;
+        double step = (std::atan2(b.y, b.x) - std::atan2(a.y, a.x)) * 180.0 / M_PI;
+        step = std::remainder(step, 360.0);
+        EXPECT_NEAR(std::fabs(step), 90.0, 10.0) << "the turn after report " << i << "\n" << run.out;
+        EXPECT_GE(step * (turned == 0.0 ? step : turned), 0.0) << "the turn after report " << i << "\n" << run.out;
+        turned += step;
+    }
 
     if (GoldenKey(run.out).empty())
         GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << run.out;
