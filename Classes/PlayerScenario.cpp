@@ -184,6 +184,19 @@ bool ParseScreen(LineReader& reader, PlayerScenario& scenario)
            reader.Number("the DPI", 1.0, 2000.0, scenario.screenDpi);
 }
 
+// A launch setting of two words, the first turning it on; `given` records
+// that the scenario set it.
+bool ParseSwitch(LineReader& reader, const char* what, const std::vector<const char*>& words, bool& given,
+                 bool& on)
+{
+    given = true;
+    int index = 0;
+    if (!reader.Choice(what, words, index))
+        return false;
+    on = index == 0;
+    return reader.End();
+}
+
 bool ParseReachability(LineReader& reader, ios::Reachability& reachability)
 {
     int index = 0;
@@ -224,7 +237,6 @@ bool ParseSetting(LineReader& reader, const std::string& key, std::set<std::stri
     known = true;
     if (key != "preference" && !seen.insert(key).second)
         return reader.Fail("set twice");
-    int index = 0;
     if (key == "start")
     {
         scenario.hasStartTime = true;
@@ -259,21 +271,11 @@ bool ParseSetting(LineReader& reader, const std::string& key, std::set<std::stri
         return ParseReachability(reader, scenario.reachability) && reader.End();
     }
     if (key == "location-services")
-    {
-        scenario.hasLocationServices = true;
-        if (!reader.Choice("the location services", {"on", "off"}, index))
-            return false;
-        scenario.locationServicesOn = index == 0;
-        return reader.End();
-    }
+        return ParseSwitch(reader, "the location services", {"on", "off"}, scenario.hasLocationServices,
+                           scenario.locationServicesOn);
     if (key == "authorization")
-    {
-        scenario.hasAuthorization = true;
-        if (!reader.Choice("the authorization", {"request", "none"}, index))
-            return false;
-        scenario.asksWhenInUseAuthorization = index == 0;
-        return reader.End();
-    }
+        return ParseSwitch(reader, "the authorization", {"request", "none"}, scenario.hasAuthorization,
+                           scenario.asksWhenInUseAuthorization);
     if (key == "sensors")
     {
         scenario.hasSensors = true;

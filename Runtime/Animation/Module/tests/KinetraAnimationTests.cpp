@@ -38,6 +38,9 @@ namespace
 [[maybe_unused]] testing::Environment* const s_Environment =
     testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
 
+// The hash an avatar gives a node path or name.
+uint32_t path(const char* text) { return CRC32End(CRC32Update(CRC32Begin(), text, std::strlen(text))); }
+
 // The stream form of an avatar asset.
 struct StoredAvatar
 {
@@ -276,7 +279,6 @@ TEST_F(KinetraAnimationTest, BoneMatricesAreRelativeToTheRootsRigidFrame)
 
 TEST_F(KinetraAnimationTest, WithoutTheHierarchyTheWritePassBuildsTheMatrixPoseAndPlacesTheExposedTransforms)
 {
-    auto path = [](const char* text) { return CRC32End(CRC32Update(CRC32Begin(), text, std::strlen(text))); };
     // Nodes "A" and "A/B"; "A/B" is exposed as the animator's child "Hand".
     Avatar* avatar = TwoNodeAvatar(path("A"), path("A/B"), path("A"), path("Hand"));
     AnimatorController* controller = ControllerMoving(path("A"));
@@ -341,7 +343,6 @@ TEST_F(KinetraAnimationTest, TheJobReadsTheDefaultPoseBeforeTheFirstWriteAndIden
 
 TEST_F(KinetraAnimationTest, WithoutTheHierarchyAChildsSkinnedMeshRootBoneChoosesTheNodeItStandsFor)
 {
-    auto path = [](const char* text) { return CRC32End(CRC32Update(CRC32Begin(), text, std::strlen(text))); };
     // Nodes "Hips" and "Hips/Spine" (named "Spine"); the clip moves "Hips".
     Avatar* avatar = TwoNodeAvatar(path("Hips"), path("Hips/Spine"), path("Hips"), path("Spine"));
     AnimatorController* controller = ControllerMoving(path("Hips"));
