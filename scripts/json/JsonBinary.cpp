@@ -9,8 +9,12 @@
 #include "Platform/Zembla/corlib/NumberText.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace app_scripts
 {
@@ -210,15 +214,47 @@ void JsonValueNode::SaveFile(Ref<String> path)
 {
     if (path.IsNull())
         zembla::RaiseArgumentNullException("path");
-    const std::string folder = std::filesystem::path(path->ToUtf8()).parent_path().string();
+    const std::string target = path->ToUtf8();
+    const std::string folder = std::filesystem::path(target).parent_path().string();
     if (!folder.empty())
         zembla::Directory::CreateDirectory(String::FromUtf8(folder));
-    // Written from the start without shortening the file: a longer earlier
-    // tree leaves its tail behind, which reading never reaches.
-    Ref<zembla::FileStream> file =
-        zembla::New<zembla::FileStream>(path, zembla::FileMode::OpenOrCreate, zembla::FileAccess::Write);
-    ClosingOnFailure(file, [&] { WriteBinaryTo(file); });
-    file->Close();
+    // The tree goes into a file beside the old one, which then replaces it
+    // whole, so that a crash or a failed write leaves the old file as it was.
+    // The bytes are those of a write over the old file from its start: a
+    // longer earlier tree leaves its tail behind, which reading never reaches.
+    Ref<zembla::MemoryStream> memory = zembla::New<zembla::MemoryStream>();
+    WriteBinaryTo(memory);
+    std::string bytes(reinterpret_cast<const char*>(memory->Bytes()), static_cast<size_t>(memory->_length));
+    {
+        std::ifstream old(target, std::ios::binary);
+        if (old && old.seekg(0, std::ios::end) && static_cast<size_t>(old.tellg()) > bytes.size())
+        {
+            const size_t oldSize = static_cast<size_t>(old.tellg());
+            std::string tail(oldSize - bytes.size(), '\0');
+            old.seekg(static_cast<std::streamoff>(bytes.size()));
+            if (old.read(tail.data(), static_cast<std::streamsize>(tail.size())))
+                bytes += tail;
+        }
+    }
+    const std::string temporary = target + ".saving-" + std::to_string(static_cast<long>(::getpid()));
+    Ref<zembla::FileStream> file = zembla::New<zembla::FileStream>(String::FromUtf8(temporary), zembla::FileMode::Create,
+                                                                   zembla::FileAccess::Write);
+    try
+    {
+        file->WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+        file->Close();
+    }
+    catch (...)
+    {
+        file->Close();
+        std::remove(temporary.c_str());
+        throw;
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        std::remove(temporary.c_str());
+        zembla::RaiseIOException("Could not replace \"" + target + "\": " + std::strerror(errno));
+    }
 }
 
 Ref<String> JsonValueNode::ToBase64()

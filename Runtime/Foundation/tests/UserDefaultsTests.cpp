@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Foundation/Platform/PlatformUserDefaults.h"
 #include "Runtime/Foundation/Runtime/UserSettings.h"
+#include "Testing/KillDuringSaves.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TemporaryUserDefaults.h"
 
@@ -231,4 +232,56 @@ TEST_F(UserDefaultsTest, AFileOfStringLinesWithoutAHeaderReadsAsStrings)
     }
     EXPECT_EQ(PlatformReadUserDefaultString("plain", ""), "value");
     EXPECT_EQ(PlatformReadUserDefaultString("with=equals", ""), "a\nb");
+}
+
+namespace
+{
+// A document of a few hundred kilobytes that names its number throughout, so
+// that a file mixing two saves reads back as neither.
+std::string NumberedDocument(long number)
+{
+    const std::string unit = "save " + std::to_string(number) + ";";
+    std::string document;
+    while (document.size() < 300000)
+        document += unit;
+    return document;
+}
+
+// The store's folder for the kill rounds; the test's own is put back after.
+void PointUserDefaultsAt(const std::string& folder)
+{
+    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    PlatformReloadUserDefaults();
+}
+} // namespace
+
+TEST(UserDefaultsKillTest, AKillDuringSavesLeavesTheLastFinishedOrTheNextWholeFile)
+{
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    const std::string kept = previous != nullptr ? previous : "";
+    KillDuringSaves(
+        20,
+        [](const std::string& folder, long number) {
+            if (std::getenv("XDG_DATA_HOME") == nullptr || folder != std::getenv("XDG_DATA_HOME"))
+                PointUserDefaultsAt(folder);
+            PlatformSetUserDefaultString("document", NumberedDocument(number));
+            PlatformSetUserDefaultInteger("number", number);
+            if (!PlatformSynchronizeUserDefaults())
+                std::abort();
+        },
+        [](const std::string& folder) -> long {
+            PointUserDefaultsAt(folder);
+            if (!std::filesystem::exists(StorePath()))
+                return kSavedFileMissing;
+            UserDefaultValue number;
+            UserDefaultValue document;
+            if (!PlatformGetUserDefault("number", number) || !PlatformGetUserDefault("document", document))
+                return kSavedFileTorn;
+            return document.text.c_str() == NumberedDocument(number.integer) ? number.integer : kSavedFileTorn;
+        });
+    if (previous != nullptr)
+        ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    PlatformReloadUserDefaults();
 }

@@ -4,6 +4,7 @@
 #include "Platform/Zembla/corlib/Convert.h"
 #include "Platform/Zembla/corlib/FileStream.h"
 #include "Platform/Zembla/corlib/MemoryStream.h"
+#include "Testing/KillDuringSaves.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,39 @@ TEST(JsonBinary, FilesSaveIntoNewFoldersAndAShorterTreeOverALongerOneLoadsWhole)
               "System.IO.FileNotFoundException");
     std::ofstream(folder.Path() + "/file") << "x";
     EXPECT_EQ(RaisedException([&] { shorter->SaveFile(S(folder.Path() + "/file/tree.bin")); }).first, "System.IO.IOException");
+}
+
+// A tree of some tens of kilobytes that names its number in every item, so
+// that a file mixing two saves reads back as neither.
+std::string NumberedTreeText(long number)
+{
+    std::string text = "{\"number\":\"" + std::to_string(number) + "\",\"items\":[";
+    for (int i = 0; i < 5000; ++i)
+        text += (i == 0 ? "\"" : ",\"") + std::to_string(number) + "\"";
+    return text + "]}";
+}
+
+TEST(JsonBinary, AKillDuringSavesLeavesTheLastFinishedOrTheNextWholeFile)
+{
+    KillDuringSaves(
+        16,
+        [](const std::string& folder, long number) {
+            JsonTree::Parse(S(NumberedTreeText(number)))->SaveFile(S(folder + "/tree.bin"));
+        },
+        [](const std::string& folder) -> long {
+            const std::string path = folder + "/tree.bin";
+            if (!std::filesystem::exists(path))
+                return kSavedFileMissing;
+            Ref<JsonValueNode> tree;
+            if (!RaisedException([&] { tree = JsonValueNode::LoadFile(S(path)); }).first.empty())
+                return kSavedFileTorn;
+            Ref<zembla::String> number = JsonValueNode::TextOrNull(tree->GetChild(S("number")));
+            if (number.IsNull())
+                return kSavedFileTorn;
+            const long found = std::stol(number->ToUtf8());
+            return Compact(tree) == Compact(JsonTree::Parse(S(NumberedTreeText(found)))) ? found : kSavedFileTorn;
+        },
+        std::chrono::milliseconds(100));
 }
 
 TEST(JsonBinary, TheCompressedFormIsNotAvailable)
