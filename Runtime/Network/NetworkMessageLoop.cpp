@@ -341,6 +341,18 @@ void NetworkManager::NewConnection(const netkit::SystemAddress& relayedClient)
 
 void NetworkManager::PlayerInit()
 {
+    // Only the server this peer connected to (through the proxy, when one
+    // relays) makes it a client; from anyone else, or on a server, the
+    // message would hand a stranger the peer's identity and view IDs.
+    const netkit::SystemAddress& sender = m_Packet->systemAddress;
+    const bool fromServer = sender != netkit::kUnassignedSystemAddress &&
+                            (sender == m_ServerAddress || (m_UseProxy && sender == m_ProxyAddress));
+    if (IsServer() || !fromServer)
+    {
+        NetworkError(0, "Player initialisation from %s refused: it is not the server this peer connects to",
+                     sender.ToString().c_str());
+        return;
+    }
     m_BitStream.SetData(m_Packet->data, m_Packet->length);
     m_BitStream.IgnoreBytes(1);
     uint32_t version = 0;

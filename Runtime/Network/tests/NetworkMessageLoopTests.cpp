@@ -150,6 +150,11 @@ TEST_F(NetworkMessageLoopTest, PlayerInitReadsOnlyTheBatchesThePacketHolds)
     EXPECT_EQ(client.GetViewOwner({0, 10, 0}), 0);
 
     NetworkManager& other = MakeManager();
+    {
+        LogCapture log;
+        log.Expect("Failed to send client init to server.");
+        Handle(other, {14}, kServer);
+    }
     netkit::BitStream init;
     init.Write(uint8_t(129));
     init.Write(uint32_t(1));
@@ -160,6 +165,52 @@ TEST_F(NetworkMessageLoopTest, PlayerInitReadsOnlyTheBatchesThePacketHolds)
     init.Write(uint32_t(9));
     Handle(other, init.GetData(), kServer);
     EXPECT_EQ(other.GetViewIDAllocator().GetOwnBatches(), (std::vector<uint32_t>{9}));
+}
+
+TEST_F(NetworkMessageLoopTest, PlayerInitFromAnyoneButTheServerConnectedToIsRefused)
+{
+    NetworkManager& server = MakeManager();
+    ASSERT_TRUE(server.StartServer(0, 4));
+    NetworkManager& client = MakeClient();
+    NetworkManager& idle = MakeManager();
+    struct Case
+    {
+        const char* name;
+        NetworkManager* manager;
+        netkit::SystemAddress sender;
+    };
+    const Case cases[] = {
+        {"a server, from a client", &server, kClientA},
+        {"a client, from another peer", &client, kOther},
+        {"a peer that connects nowhere", &idle, kServer},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int32_t peerType = c.manager->GetPeerType();
+        const int32_t playerID = c.manager->GetPlayerID();
+        const size_t players = c.manager->GetPlayerCount();
+        const std::vector<uint32_t> batches = c.manager->GetViewIDAllocator().GetOwnBatches();
+        netkit::BitStream init;
+        init.Write(uint8_t(129));
+        init.Write(uint32_t(1));
+        init.Write(int32_t(0));
+        init.Write(int32_t(9));
+        init.Write(uint32_t(50));
+        init.Write(uint32_t(1));
+        init.Write(uint32_t(12));
+        s_Notifications.clear();
+        LogCapture log;
+        const std::string refusal = "Player initialisation from " + std::string(c.sender.ToString().c_str()) +
+                                    " refused: it is not the server this peer connects to";
+        log.Expect(refusal.c_str());
+        Handle(*c.manager, init.GetData(), c.sender);
+        EXPECT_EQ(c.manager->GetPeerType(), peerType);
+        EXPECT_EQ(c.manager->GetPlayerID(), playerID);
+        EXPECT_EQ(c.manager->GetPlayerCount(), players);
+        EXPECT_EQ(c.manager->GetViewIDAllocator().GetOwnBatches(), batches);
+        EXPECT_TRUE(s_Notifications.empty());
+    }
 }
 
 TEST_F(NetworkMessageLoopTest, AClientRefusesStateFromAnyoneButTheServer)
