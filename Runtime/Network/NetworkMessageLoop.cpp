@@ -462,6 +462,14 @@ void NetworkManager::StateUpdate(const netkit::SystemAddress& sender)
                     viewID.ToString().c_str(), view->GetGroup());
         return;
     }
+    // A server takes a view's state only from the player that owns the view:
+    // any other client would move objects that are not its own.
+    if (IsServer() && GetViewOwner(viewID) != record->m_PlayerIndex)
+    {
+        NetworkError(0, "State update for view '%s' from player %d, which does not own it. Packet was ignored.",
+                     viewID.ToString().c_str(), record->m_PlayerIndex);
+        return;
+    }
     if (IsClient() && view->GetOwnerAddress().binaryAddress != 0)
     {
         NetworkError(0, "State update for an object this players owns has been received. Packet was ignored.");

@@ -212,6 +212,48 @@ TEST_F(NetworkViewTest, UpdatesBeforeAnyInitialStateAreRefusedOnlyUnderReliableS
     EXPECT_EQ(rotation.x, 0.0f);
 }
 
+TEST_F(NetworkViewTest, AServerTakesAViewsStateOnlyFromThePlayerThatOwnsIt)
+{
+    const netkit::SystemAddress clientB("10.0.0.2", 5000);
+    NetworkManager& server = MakeManager();
+    ASSERT_TRUE(server.StartServer(0, 8));
+    {
+        LogCapture log;
+        log.Expect("Failed to send initialization message to new client", 2);
+        Handle(server, {131, 0, 0, 0, 1}, kClientA); // player 1: view IDs 0 to 99
+        Handle(server, {131, 0, 0, 0, 1}, clientB);  // player 2: view IDs 100 to 199
+    }
+    const NetworkViewID ofPlayer1{0, 7, 0};
+    NetworkView& scene = MakeView(server, kSceneView, kNetworkSyncUnreliable);
+    NetworkView& owned = MakeView(server, ofPlayer1, kNetworkSyncUnreliable);
+    SetNetworkManager(&server);
+    struct Case
+    {
+        const char* name;
+        NetworkView* view;
+        NetworkViewID viewID;
+        netkit::SystemAddress sender;
+        int32_t player;
+    };
+    const Case refused[] = {
+        {"the server's scene view, from player 1", &scene, kSceneView, kClientA, 1},
+        {"player 1's view, from player 2", &owned, ofPlayer1, clientB, 2},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        const std::string refusal = "State update for view '" + c.viewID.ToString() + "' from player " +
+                                    std::to_string(c.player) + ", which does not own it. Packet was ignored.";
+        log.Expect(refusal.c_str());
+        Handle(server, PlainTransformState(127, c.viewID, Vector3f(4, 5, 6), Quaternionf(), Vector3f(1, 1, 1)), c.sender);
+        EXPECT_EQ(TransformOf(*c.view).GetLocalPosition(), Vector3f(0, 0, 0));
+    }
+    // The owner's own update is applied.
+    Handle(server, PlainTransformState(127, ofPlayer1, Vector3f(4, 5, 6), Quaternionf(), Vector3f(1, 1, 1)), kClientA);
+    EXPECT_EQ(TransformOf(owned).GetLocalPosition(), Vector3f(4, 5, 6));
+}
+
 TEST_F(NetworkViewTest, TruncatedAndForgedStatesNeverReadPastTheStream)
 {
     NetworkManager& client = FakeClient(kServer);
