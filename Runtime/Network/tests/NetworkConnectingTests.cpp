@@ -5,6 +5,8 @@
 #include "Testing/NetworkFakeServers.h"
 #include "Testing/PollUntil.h"
 
+#include <algorithm>
+
 namespace
 {
 const netkit::SystemAddress kOther("127.0.0.1", 7001);
@@ -295,3 +297,48 @@ TEST_F(NetworkConnectingTest, WithoutAPendingProbeAPongIsOnlyLoggedAndDisconnect
     EXPECT_TRUE(s_Notifications.empty());
 }
 } // namespace
+
+TEST_F(NetworkConnectingTest, AFloodOfConnectionsPastTheServersSlotsIsRefusedAndTheAdmittedClientStays)
+{
+    NetworkManager& server = MakeManager();
+    ASSERT_TRUE(server.StartServer(0, 2));
+    NetworkManager& admitted = ConnectedClient(server);
+    const char* const kFull = "The system we attempted to connect to is not accepting new connections.";
+    std::vector<NetworkManager*> all = {&server, &admitted};
+    std::vector<NetworkManager*> flood;
+    LogCapture log;
+    for (int i = 0; i < 6; ++i)
+    {
+        NetworkManager& peer = MakeManager();
+        netkit::SocketDescriptor any;
+        ASSERT_TRUE(peer.GetPeer()->Startup(2, 1, &any, 1));
+        ASSERT_EQ(peer.ConnectToAddress("127.0.0.1", server.GetLocalPort(), ""), 0);
+        flood.push_back(&peer);
+        all.push_back(&peer);
+    }
+    // One peer of the flood takes the free slot; each other one is refused as the server is full.
+    const auto clients = [&] {
+        return std::count_if(flood.begin(), flood.end(), [](NetworkManager* peer) { return peer->IsClient(); });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((clients() != 1 || log.Count(kFull) != 5) && std::chrono::steady_clock::now() < deadline)
+    {
+        for (NetworkManager* manager : all)
+        {
+            SetNetworkManager(manager);
+            manager->NetworkUpdate();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(clients(), 1);
+    log.Expect(kFull, 5);
+    EXPECT_EQ(std::count_if(s_Notifications.begin(), s_Notifications.end(),
+                            [](const RecordedNotification& note) {
+                                return note.message == "OnFailedToConnect" &&
+                                       note.argument == netkit::kMessageNoFreeIncomingConnections;
+                            }),
+              5);
+    EXPECT_TRUE(server.IsServer());
+    EXPECT_EQ(server.GetPlayerCount(), 2u);
+    EXPECT_TRUE(admitted.IsClient());
+}
