@@ -6,6 +6,7 @@
 
 #include "Classes/Orvex/DisplayManager.h"
 #include "Classes/Orvex/OrvexDisplaySurfaceMTL.h"
+#include "Classes/OrvexAppController.h"
 #include "Classes/UI/OrvexRenderingView.h"
 #include "Platform/iOS/UIKit/RenderingAPI.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Gfx/Metal/GfxDeviceMetal.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Textures/LowerResBlit/LowerResBlitTexture.h"
+#include "Runtime/iOS/Device/RenderPluginDelegate.h"
 #include "Runtime/iOS/Screen/ScreenManagerIPhone.h"
 #include "Runtime/iOS/Shell/DisplayEntries.h"
 #include "Runtime/iOS/Shell/RenderingEntries.h"
@@ -239,4 +241,28 @@ TEST_F(MetalFramesTest, ThePresentCallbackReceivesTheDevicesCountersInTheRecords
     EXPECT_EQ(s_LastStats.gfxVertices, 81u);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(s_LastStats.gfxCounters[i], 105 + i) << i;
+}
+
+// A rendering plug-in hears each frame the Metal surface resolves for
+// presenting, once per frame.
+TEST_F(MetalFramesTest, EachPresentedFrameIsResolvedForTheRenderDelegate)
+{
+    static int s_Resolved;
+    s_Resolved = 0;
+    {
+        OrvexAppController controller;
+        // The controller routes presents to the shell; this fixture presents itself.
+        SetPresentCallback(&PresentMainDisplay);
+        auto plugin = std::make_shared<RenderPluginDelegate>();
+        plugin->frameResolvedHook = [](RenderPluginDelegate*) { ++s_Resolved; };
+        controller.setRenderDelegate(plugin);
+        Recreate(0, -1, -1);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            RunFrame(ColorRGBA(0, 0, 0, 1));
+            EXPECT_EQ(frame + 1, s_Resolved);
+        }
+        EXPECT_EQ(2, s_Presents);
+    }
+    SetPresentCallback(&PresentMainDisplay);
 }
