@@ -7,6 +7,7 @@
 #include "Classes/OrvexView.h"
 #include "Runtime/Gfx/GLES/GfxDeviceGLES.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/iOS/Device/RenderPluginDelegate.h"
 #include "Runtime/iOS/Shell/DisplayEntries.h"
 
 #include "Platform/iOS/Foundation/MainQueue.h"
@@ -150,10 +151,31 @@ void OrvexAppController::callbackGfxInited()
         InitRenderingGLES();
     }
     shouldAttachRenderDelegate();
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    if (m_RenderDelegate != nullptr)
+        m_RenderDelegate->mainDisplayInited(main != nullptr ? main->surface() : nullptr);
     // Pending screenshots are captured from the main display only.
-    if (DisplayConnection* main = DisplayManager::Instance().mainDisplay())
+    if (main != nullptr)
         if (OrvexDisplaySurfaceBase* surface = main->surface())
             surface->allowScreenshot = 1;
+}
+
+void OrvexAppController::onBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params)
+{
+    if (m_RenderDelegate != nullptr && m_RenderDelegate->answersBeforeMainDisplaySurfaceRecreate())
+        m_RenderDelegate->onBeforeMainDisplaySurfaceRecreate(params);
+}
+
+void OrvexAppController::onAfterMainDisplaySurfaceRecreate()
+{
+    if (m_RenderDelegate != nullptr && m_RenderDelegate->answersAfterMainDisplaySurfaceRecreate())
+        m_RenderDelegate->onAfterMainDisplaySurfaceRecreate();
+}
+
+void OrvexAppController::onFrameResolved()
+{
+    if (m_RenderDelegate != nullptr && m_RenderDelegate->answersFrameResolved())
+        m_RenderDelegate->onFrameResolved();
 }
 
 void OrvexAppController::callbackPresent(const OrvexFrameStats*)

@@ -11,6 +11,7 @@
 
 class OrvexView;
 class OrvexViewControllerBase;
+class RenderPluginDelegate;
 namespace ios
 {
 class UIViewController;
@@ -96,10 +97,15 @@ public:
     OrvexViewControllerBase* rootViewController() const { return m_RootController; }
     OrvexViewControllerBase* viewControllerForOrientation(int slot) const;
 
-    // The render delegate's hooks around the main display's surface.
-    virtual void onBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params) { (void)params; }
-    virtual void onAfterMainDisplaySurfaceRecreate() {}
-    virtual void onFrameResolved() {}
+    // The optional rendering plug-in's delegate (a subclass or plug-in sets
+    // it, in shouldAttachRenderDelegate at the latest); held strongly.
+    RenderPluginDelegate* renderDelegate() const { return m_RenderDelegate.get(); }
+    void setRenderDelegate(std::shared_ptr<RenderPluginDelegate> delegate) { m_RenderDelegate = std::move(delegate); }
+    // The render delegate's hooks around the main display's surface and at
+    // present, passed on when it answers them; the request may be changed.
+    virtual void onBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params);
+    virtual void onAfterMainDisplaySurfaceRecreate();
+    virtual void onFrameResolved();
 
 protected:
     // The engine's graphics start; the headless player starts it without a device.
@@ -116,6 +122,7 @@ private:
     std::unique_ptr<OrvexViewControllerBase> m_ViewControllerForOrientation[5];
     std::function<void()> m_QuitHandler;
     int64_t m_PresentCount;
+    std::shared_ptr<RenderPluginDelegate> m_RenderDelegate;
 };
 
 // Process-wide state of the shell, read and written on the main thread.

@@ -5,6 +5,7 @@
 
 #include "Classes/Orvex/CVTextureCache.h"
 #include "Classes/Orvex/DisplayManager.h"
+#include "Classes/OrvexAppController.h"
 #include "Platform/iOS/OpenGLES/EAGLContext.h"
 #include "Platform/iOS/QuartzCore/Layer.h"
 #include "Platform/iOS/UIKit/RenderingAPI.h"
@@ -382,6 +383,8 @@ void PreparePresentGLES(OrvexDisplaySurfaceGLES* surface)
             CaptureScreenshotIfRequested();
         }
     }
+    if (OrvexAppController* controller = GetAppController())
+        controller->onFrameResolved();
     if (surface->targetColorRT != 0)
     {
         EAGLContextScope scope(GetMainDisplayEAGLContext());

@@ -2,6 +2,7 @@
 
 #include "Classes/Orvex/CVTextureCache.h"
 #include "Classes/Orvex/DisplayManager.h"
+#include "Classes/OrvexAppController.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Gfx/Metal/GfxDeviceMetal.h"
 #include "Runtime/Player/Screenshot/Screenshot.h"
@@ -232,6 +233,8 @@ void PreparePresentMTL(OrvexDisplaySurfaceMTL* surface)
             EntryBlitToSystemSurface(surface->engineColorBuffer, surface->systemColorBuffer,
                                      surface->systemDepthBuffer);
     }
+    if (OrvexAppController* controller = GetAppController())
+        controller->onFrameResolved();
 }
 
 void PresentMTL(OrvexDisplaySurfaceMTL* surface)

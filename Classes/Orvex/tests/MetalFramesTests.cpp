@@ -6,14 +6,20 @@
 
 #include "Classes/Orvex/DisplayManager.h"
 #include "Classes/Orvex/OrvexDisplaySurfaceMTL.h"
+#include "Classes/OrvexAppController.h"
+#include "Classes/OrvexView.h"
 #include "Classes/UI/OrvexRenderingView.h"
 #include "Platform/iOS/UIKit/RenderingAPI.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Gfx/Metal/GfxDeviceMetal.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Textures/LowerResBlit/LowerResBlitTexture.h"
+#include "Runtime/iOS/Device/RenderPluginDelegate.h"
 #include "Runtime/iOS/Screen/ScreenManagerIPhone.h"
 #include "Runtime/iOS/Shell/DisplayEntries.h"
 #include "Runtime/iOS/Shell/RenderingEntries.h"
@@ -239,4 +245,60 @@ TEST_F(MetalFramesTest, ThePresentCallbackReceivesTheDevicesCountersInTheRecords
     EXPECT_EQ(s_LastStats.gfxVertices, 81u);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(s_LastStats.gfxCounters[i], 105 + i) << i;
+}
+
+// A rendering plug-in hears each frame the Metal surface resolves for
+// presenting, once per frame.
+TEST_F(MetalFramesTest, EachPresentedFrameIsResolvedForTheRenderDelegate)
+{
+    static int s_Resolved;
+    s_Resolved = 0;
+    {
+        OrvexAppController controller;
+        // The controller routes presents to the shell; this fixture presents itself.
+        SetPresentCallback(&PresentMainDisplay);
+        auto plugin = std::make_shared<RenderPluginDelegate>();
+        plugin->frameResolvedHook = [](RenderPluginDelegate*) { ++s_Resolved; };
+        controller.setRenderDelegate(plugin);
+        Recreate(0, -1, -1);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            RunFrame(ColorRGBA(0, 0, 0, 1));
+            EXPECT_EQ(frame + 1, s_Resolved);
+        }
+        EXPECT_EQ(2, s_Presents);
+    }
+    SetPresentCallback(&PresentMainDisplay);
+}
+
+// The game view asks the Metal device (which reads and writes sRGB) for an
+// sRGB main surface when the project is stored in linear colour.
+TEST_F(MetalFramesTest, TheGameViewAsksForAnSRGBSurfaceWhenTheProjectIsLinear)
+{
+    OrvexShellState& state = GetOrvexShellState();
+    const OrvexShellState saved = state;
+    state.gfxInited = true;
+    state.appReady = false;
+    for (int stored : {1, 0})
+    {
+        SCOPED_TRACE(stored);
+        PlayerSettings* settings = static_cast<PlayerSettings*>(
+            AllocateInstanceID(ProduceObjectOfClass<PlayerSettings>(kMemBaseObject, kCreationModeRegister)));
+        settings->m_ActiveColorSpace = stored;
+        SetGameManagerInSlot(kPlayerSettingsSlot, settings);
+        // The main display made afresh, as at launch, then its first surface.
+        DisplayManager::Destroy();
+        Main().createWithWindow(m_Window.get(), m_View.get());
+        Main().initRendering();
+        {
+            OrvexView view(320.0, 480.0, 2.0);
+            view.recreateGLESSurface();
+        }
+        ASSERT_NE(Surface(), nullptr);
+        EXPECT_EQ(stored, Surface()->srgb);
+        EXPECT_EQ(stored == 1 ? mtl::PixelFormatBGRA8Unorm_sRGB : mtl::PixelFormatBGRA8Unorm, Surface()->colorFormat);
+        SetGameManagerInSlot(kPlayerSettingsSlot, nullptr);
+        DestroyAndFreeObject(settings);
+    }
+    state = saved;
 }

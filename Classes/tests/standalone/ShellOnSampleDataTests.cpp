@@ -4,13 +4,18 @@
 // order, and the exit status is the shell's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "Tools/SampleData/SampleData.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Classes/Orvex/DisplayManager.h"
+#include "Classes/Orvex/DisplaySurface.h"
 #include "Classes/OrvexAppController.h"
 #include "Classes/PlayerClassList.h"
 #include "Classes/UI/OrvexViewController.h"
@@ -25,7 +30,9 @@
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/Settings/PlayerPrefs.h"
+#include "Runtime/iOS/Device/RenderPluginDelegate.h"
 #include "Runtime/iOS/Shell/CoreEntries.h"
+#include "Runtime/iOS/Shell/RenderingEntries.h"
 #include "Runtime/iOS/Stats/HardwareStats.h"
 #include "Testing/LoopbackHttpServer.h"
 #include "Testing/RecordingGfxDevice.h"
@@ -257,6 +264,129 @@ TEST(ShellOnSampleData, TheSettingsDefaultOrientationIsRequestedAtLaunch)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RunDefaultOrientation(), testing::ExitedWithCode(0), "setting 4 requested 5 autorotating 1\n.*CHILD DONE");
+}
+
+// Hands every present to the shell, as the OpenGL ES device's display hook does.
+class PresentingDevice : public RecordingGfxDevice
+{
+public:
+    explicit PresentingDevice(int renderer) : RecordingGfxDevice(renderer) {}
+    void PresentFrame(int presentArg = 0) override
+    {
+        RecordingGfxDevice::PresentFrame(presentArg);
+        PresentFrameToShell();
+    }
+};
+
+// Two rendering plug-ins behind the controller's array delegate, recording
+// what they hear in order: the first answers every hook and the five
+// life-cycle notifications, the second only the surface request (which it
+// changes once: no depth and stencil) and the frames.
+std::vector<std::string>& PluginTrace()
+{
+    static std::vector<std::string> s_Trace;
+    return s_Trace;
+}
+
+class RecordingPlugin : public RenderPluginDelegate
+{
+public:
+    RecordingPlugin(const char* name, bool answersAll) : m_Name(name)
+    {
+        beforeSurfaceRecreateHook = [](RenderPluginDelegate* self, RenderingSurfaceParams* params) {
+            auto* plugin = static_cast<RecordingPlugin*>(self);
+            plugin->Note("before");
+            if (!plugin->m_AnswersAll && plugin->m_Requests++ == 0)
+                params->disableDepthAndStencil = 1;
+        };
+        frameResolvedHook = [](RenderPluginDelegate* self) { static_cast<RecordingPlugin*>(self)->Note("frame"); };
+        m_AnswersAll = answersAll;
+        if (!answersAll)
+            return;
+        // The surface record exists once the device has started rendering
+        // (not on the recording device): the rebuilt surface is the main display's.
+        mainDisplayInitedHook = [](RenderPluginDelegate* self, OrvexDisplaySurfaceBase*) {
+            static_cast<RecordingPlugin*>(self)->Note("inited");
+        };
+        afterSurfaceRecreateHook = [](RenderPluginDelegate* self) {
+            DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+            const OrvexDisplaySurfaceBase* surface = main != nullptr ? main->surface() : nullptr;
+            static_cast<RecordingPlugin*>(self)->Note(surface != nullptr && surface->disableDepthAndStencil != 0
+                                                          ? "after depthless"
+                                                          : "after");
+        };
+        didBecomeActive = [](AppDelegateListener* self, const ios::Notification&) { Lifecycle(self, "active"); };
+        willResignActive = [](AppDelegateListener* self, const ios::Notification&) { Lifecycle(self, "resign"); };
+        didEnterBackground = [](AppDelegateListener* self, const ios::Notification&) {
+            Lifecycle(self, "background");
+        };
+        willEnterForeground = [](AppDelegateListener* self, const ios::Notification&) {
+            Lifecycle(self, "foreground");
+        };
+        willTerminate = [](AppDelegateListener* self, const ios::Notification&) { Lifecycle(self, "terminate"); };
+    }
+
+private:
+    static void Lifecycle(AppDelegateListener* self, const char* what)
+    {
+        static_cast<RecordingPlugin*>(static_cast<RenderPluginDelegate*>(self))->Note(what);
+    }
+    void Note(const char* what)
+    {
+        // Frames after the first two are left out: their number follows the clock.
+        const std::string entry = m_Name + ":" + what;
+        std::vector<std::string>& trace = PluginTrace();
+        if (std::string(what) == "frame" && std::count(trace.begin(), trace.end(), entry) >= 2)
+            return;
+        trace.push_back(entry);
+    }
+    std::string m_Name;
+    bool m_AnswersAll = false;
+    int m_Requests = 0;
+};
+
+class PluginController : public TestController
+{
+public:
+    void shouldAttachRenderDelegate() override
+    {
+        auto array = std::make_shared<RenderPluginArrayDelegate>();
+        array->setDelegateArray({std::make_shared<RecordingPlugin>("A", true),
+                                 std::make_shared<RecordingPlugin>("B", false)});
+        setRenderDelegate(array);
+    }
+};
+
+void RunRenderPlugins()
+{
+    StartChild(true);
+    GetGfxDeviceFactoryHooks().createGLES = [](int renderer, bool) -> GfxDevice* {
+        return new PresentingDevice(renderer);
+    };
+    PluginController controller;
+    ios::Scenario scenario;
+    scenario.steps = {Step(ios::ApplicationEvent::kResignActive, 0.1),
+                      Step(ios::ApplicationEvent::kEnterBackground, 0.11),
+                      Step(ios::ApplicationEvent::kEnterForeground, 0.2),
+                      Step(ios::ApplicationEvent::kBecomeActive, 0.21),
+                      Step(ios::ApplicationEvent::kTerminate, 0.3)};
+    ios::UIApplicationMain(controller, scenario);
+    std::string trace;
+    for (const std::string& entry : PluginTrace())
+        trace += entry + " ";
+    std::printf("trace %s\n", trace.c_str());
+    Finish(true, "");
+}
+
+TEST(ShellOnSampleData, RenderPluginsHearStartUpSurfaceRebuildsFramesAndTheLifeCycleInArrayOrder)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Start-up; the game view's surface built with the second plug-in's
+    // request (no depth and stencil); the next repaint rebuilds it as the
+    // shell asks; frames; then the life cycle.
+    EXPECT_EXIT(RunRenderPlugins(), testing::ExitedWithCode(0),
+                "trace A:inited A:before B:before A:after depthless A:before B:before A:after A:frame B:frame "
+                "A:frame B:frame A:resign A:background A:foreground A:active A:terminate \n.*CHILD DONE");
 }
 
 void RunWithoutDevice()

@@ -4,6 +4,20 @@
 #include "Runtime/Foundation/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/Threaded/ThreadedResources.h"
+
+namespace
+{
+// The buffer to map for an instruction's buffer: the real one inside a
+// client's proxy.
+template <class Buffer>
+Buffer* BufferToMap(Buffer* buffer, bool proxies)
+{
+    if (!proxies || buffer == nullptr)
+        return buffer;
+    return static_cast<Buffer*>(static_cast<ThreadedBuffer*>(static_cast<GfxBuffer*>(buffer))->realBuffer);
+}
+} // namespace
 
 GeometryJobTable::GeometryJobTable() : m_Entries(kMemGfxDevice) { m_Entries.reserve(128); }
 
@@ -16,7 +30,7 @@ GeometryJobTable::Entry& GeometryJobTable::EntryFor(uint32_t handle)
 }
 
 void GeometryJobTable::ScheduleJobs(GfxDevice& device, GeometryJobFunc function, const GeometryJobInstruction* jobs,
-                                    int count)
+                                    int count, bool proxies)
 {
     JobBatchDispatcher dispatcher(0, kMaxPendingJobs);
     for (int i = 0; i < count; ++i)
@@ -25,22 +39,22 @@ void GeometryJobTable::ScheduleJobs(GfxDevice& device, GeometryJobFunc function,
         Entry& entry = EntryFor(job.handle);
         GeometryJobOutput& output = *job.output;
         output = GeometryJobOutput();
-        if (job.vertexBuffer != nullptr)
+        if (VertexBuffer* vertices = BufferToMap(job.vertexBuffer, proxies))
         {
-            output.vertexMemory = device.BeginBufferWrite(job.vertexBuffer, job.vertexOffset, job.vertexSize);
+            output.vertexMemory = device.BeginBufferWrite(vertices, job.vertexOffset, job.vertexSize);
             if (output.vertexMemory != nullptr)
             {
-                entry.vertexBuffer = job.vertexBuffer;
+                entry.vertexBuffer = vertices;
                 entry.vertexSize = job.vertexSize;
             }
         }
         output.vertexSize = job.vertexSize;
-        if (job.indexBuffer != nullptr)
+        if (IndexBuffer* indices = BufferToMap(job.indexBuffer, proxies))
         {
-            output.indexMemory = device.BeginBufferWrite(job.indexBuffer, job.indexOffset, job.indexSize);
+            output.indexMemory = device.BeginBufferWrite(indices, job.indexOffset, job.indexSize);
             if (output.indexMemory != nullptr)
             {
-                entry.indexBuffer = job.indexBuffer;
+                entry.indexBuffer = indices;
                 entry.indexSize = job.indexSize;
             }
         }

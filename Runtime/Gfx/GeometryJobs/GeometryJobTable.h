@@ -70,7 +70,10 @@ public:
 
     // Maps each instruction's buffers, writes the pointers into its output and
     // schedules the job over that output after the instruction's dependency.
-    void ScheduleJobs(GfxDevice& device, GeometryJobFunc function, const GeometryJobInstruction* jobs, int count);
+    // With `proxies` the instructions name the device client's buffer proxies:
+    // the real buffer inside each is mapped (and later unmapped).
+    void ScheduleJobs(GfxDevice& device, GeometryJobFunc function, const GeometryJobInstruction* jobs, int count,
+                      bool proxies);
     // Packs every instruction into one DynamicVBO chunk (each start aligned to
     // its own stride) and schedules one job per instruction under the first
     // instruction's entry.

@@ -154,7 +154,7 @@ void GfxDevice::DrawBuffers(IndexBuffer*, const VertexStreamSource*, int, const 
 
 void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count)
 {
-    m_GeometryJobs.ScheduleJobs(*this, function, jobs, count);
+    m_GeometryJobs.ScheduleJobs(*this, function, jobs, count, false);
 }
 
 void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count,

@@ -990,13 +990,23 @@ void GfxDeviceClient::DrawBuffersOtherwise(IndexBuffer* indexBuffer, const Verte
     w.PublishAsAsked();
 }
 
+// The instructions name this client's buffer proxies: the real device's table
+// maps the real buffers inside them, here in direct mode, on the render
+// thread when threaded. The fences are this client's, so syncs go to the
+// table, not through the real device's fence allocator.
 void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count)
 {
-    ORVEX_THREADED_OR_FORWARD(ScheduleGeometryJobs(function, jobs, count), 10036, {
-        w.Ptr(reinterpret_cast<const void*>(function));
-        w.U32(static_cast<uint32_t>(count));
-        w.Array(jobs, static_cast<uint32_t>(count));
-    });
+    if (!m_Threaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->GetGeometryJobTable().ScheduleJobs(*m_RealDevice, function, jobs, count, true);
+        return;
+    }
+    GfxCommandWriter w(*m_CurrentQueue->ring, 10036);
+    w.Ptr(reinterpret_cast<const void*>(function));
+    w.U32(static_cast<uint32_t>(count));
+    w.Array(jobs, static_cast<uint32_t>(count));
+    w.PublishAsAsked();
 }
 
 void GfxDeviceClient::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs,
@@ -1018,13 +1028,28 @@ void GfxDeviceClient::SyncGeometryJob(uint32_t fence)
     if (!m_GeometryJobFences.IsValid(fence))
         return;
     m_GeometryJobFences.Free(fence);
-    ORVEX_THREADED_OR_FORWARD(SyncGeometryJob(fence), 10035, w.U32(fence & 0xFFFFFFu));
+    if (!m_Threaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->GetGeometryJobTable().SyncJob(*m_RealDevice, HandleAllocator::GetIndex(fence));
+        return;
+    }
+    GfxCommandWriter w(*m_CurrentQueue->ring, 10035);
+    w.U32(HandleAllocator::GetIndex(fence));
+    w.PublishAsAsked();
 }
 
 void GfxDeviceClient::SyncAllGeometryJobs()
 {
     m_GeometryJobFences.FreeAll();
-    ORVEX_THREADED_OR_FORWARD(SyncAllGeometryJobs(), 10034, (void)w);
+    if (!m_Threaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->GetGeometryJobTable().SyncAllJobs(*m_RealDevice);
+        return;
+    }
+    GfxCommandWriter w(*m_CurrentQueue->ring, 10034);
+    w.PublishAsAsked();
 }
 
 void GfxDeviceClient::AddBatchingStats(int primitives, int vertices, int objects)

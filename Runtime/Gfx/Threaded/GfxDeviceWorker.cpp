@@ -433,8 +433,10 @@ void GfxDeviceWorker::ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader)
         d.CreateConstantBuffer(nullptr, r.I32());
         break;
     }
-    case 10034: d.SyncAllGeometryJobs(); release = true; break;
-    case 10035: d.SyncGeometryJob(r.U32()); break;
+    // The geometry jobs of the client's fences live in the real device's
+    // table, reached directly (the fences are not the real device's).
+    case 10034: d.GetGeometryJobTable().SyncAllJobs(d); release = true; break;
+    case 10035: d.GetGeometryJobTable().SyncJob(d, r.U32()); break;
     case 10036:
     case 10037:
     {
@@ -442,7 +444,7 @@ void GfxDeviceWorker::ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader)
         const uint32_t count = r.U32();
         const GeometryJobInstruction* jobs = static_cast<const GeometryJobInstruction*>(r.Array(count));
         if (id == 10036)
-            d.ScheduleGeometryJobs(function, jobs, static_cast<int>(count));
+            d.GetGeometryJobTable().ScheduleJobs(d, function, jobs, static_cast<int>(count), true);
         else
         {
             const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(r.I32());

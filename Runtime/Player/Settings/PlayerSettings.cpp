@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
@@ -24,9 +25,9 @@ namespace
 constexpr int kTexture2DClassID = 28;
 constexpr const char* kTexture2DReference = "PPtr<Texture2D>";
 
-// The device capability that allows linear rendering is not reported by any
-// device yet, so every device renders in gamma.
-bool DeviceSupportsLinearRendering() { return false; }
+// Linear rendering needs sRGB reads and writes (the Metal device has them, the
+// OpenGL ES device does not).
+bool DeviceSupportsLinearRendering() { return GetGraphicsCaps().hasSRGBReadWrite; }
 
 bool QueryPlayerColorSpace(int* outValidatedColorSpace)
 {

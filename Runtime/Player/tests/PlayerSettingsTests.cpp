@@ -157,7 +157,7 @@ TEST_F(PlayerSettingsTest, ActiveColorSpaceComesFromTheSettingsOnceLoaded)
     m_Settings->m_ActiveColorSpace = 1;
     SetGameManagerInSlot(kPlayerSettingsSlot, m_Settings);
     EXPECT_EQ(m_Settings, GetPlayerSettingsPtr());
-    // No device renders linear yet, so the validated space is gamma.
+    // The default capabilities have no sRGB reads and writes: gamma.
     EXPECT_EQ(0, m_Settings->GetValidatedColorSpace());
     EXPECT_EQ(0, GetActiveColorSpace());
 }

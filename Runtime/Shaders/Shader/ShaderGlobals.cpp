@@ -13,6 +13,8 @@
 #include "Runtime/Shaders/Parser/ShaderParser.h"
 #include "Runtime/Shaders/PropertyLookup/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Shaders/Runtime/ShaderPass.h"
+#include "Runtime/Shaders/Runtime/SubShader.h"
 #include "Runtime/Files/BuiltinResources/ShaderRuntimeHooks.h"
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/CGProgram.h"
@@ -68,6 +70,28 @@ void LoadErrorShader()
     Shader::GetErrorShader();
 }
 
+// What a pass whose variants all fail draws with: the first pass of the error
+// shader's active subshader.
+Tintforge::Pass* ErrorShaderPass()
+{
+    Shader* shader = Shader::GetErrorShader();
+    Tintforge::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr)
+        return nullptr;
+    Tintforge::SubShader* subShader = runtime->GetActiveSubShader();
+    return subShader != nullptr && subShader->GetPassCount() > 0 ? subShader->GetPass(0) : nullptr;
+}
+
+// A shader whose pass failed: its unsupported variants are re-checked at the
+// end of the frame when retries happened, else it takes the error shader.
+void QueueShaderForRepair(void* shader, bool unsupportedVariants)
+{
+    if (unsupportedVariants)
+        QueueShaderForSupportRecheck(static_cast<Shader*>(shader));
+    else
+        QueueShaderForErrorShader(static_cast<Shader*>(shader));
+}
+
 void MarkMaterialReferences(Object& object, GenericSlowGarbageCollector& collector)
 {
     static_cast<const Material&>(object).MarkReferencedObjects(collector);
@@ -85,6 +109,9 @@ void InstallShaderClasses(void*)
     hooks.loadBuiltinErrorShader = &LoadErrorShader;
     hooks.releaseBuiltinErrorShader = &CleanupShaderGlobals;
     hooks.processPendingShaderDeletions = &ProcessPendingShaderChanges;
+    Tintforge::PassApplyServices& services = Tintforge::GetPassApplyServices();
+    services.errorShaderPass = &ErrorShaderPass;
+    services.queueShaderForRepair = &QueueShaderForRepair;
 }
 
 InitAndCleanupRegistration s_ShaderRegistration(&InstallShaderClasses, &FreeShaderLists, 0);

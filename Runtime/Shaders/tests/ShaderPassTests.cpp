@@ -260,6 +260,7 @@ struct ErrorShader
         Install(ErrorPass(), 2, {{"error fragment", {}}});
         Queued().clear();
         PassApplyServices& services = GetPassApplyServices();
+        m_Previous = services;
         services.errorShaderPass = [] { return ErrorPass(); };
         services.queueShaderForRepair = [](void* shader, bool unsupported) {
             Queued().emplace_back(shader, unsupported);
@@ -267,10 +268,11 @@ struct ErrorShader
     }
     ~ErrorShader()
     {
-        GetPassApplyServices().errorShaderPass = nullptr;
-        GetPassApplyServices().queueShaderForRepair = nullptr;
+        GetPassApplyServices().errorShaderPass = m_Previous.errorShaderPass;
+        GetPassApplyServices().queueShaderForRepair = m_Previous.queueShaderForRepair;
         ErrorPass()->Release();
     }
+    PassApplyServices m_Previous;
 };
 
 TEST(ShaderPassTests, UnsupportedVariantsAreRetriedTenTimesThenTheErrorShaderIsUsed)
