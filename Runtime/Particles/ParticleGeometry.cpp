@@ -1,10 +1,12 @@
 // The particle renderers' geometry for each camera: one job per stale
-// renderer writing its quads into a chunk that all quad renderers of the
-// camera share, the shared quad index list, and the draws from that chunk.
+// renderer, writing its quads into a chunk that all quad renderers of the
+// camera share (with the shared quad index list) or its mesh copies into one
+// that all mesh renderers share, and the draws from those chunks.
 #include "Runtime/Particles/ParticleGeometry.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DrawItem.h"
@@ -63,12 +65,10 @@ void ParticleGeometryJobFunc(void* output)
 {
     ParticleGeometryJob* job = static_cast<ParticleGeometryJob*>(output);
     const GeometryJobOutput& out = job->m_Output;
-    // The renderer's table is read by the draw only after the fence.
     ParticleArrays* particles = job->m_Particles;
-    if (particles != nullptr && job->m_MeshBatches != nullptr)
+    MeshParticleBatchTable& table = job->m_MeshBatches;
+    if (particles != nullptr && table.m_MeshCount != 0)
     {
-        MeshParticleBatchTable& table = *job->m_MeshBatches;
-        table.m_BatchCount = 0;
         if (out.vertexMemory != nullptr && out.indexMemory != nullptr)
         {
             CompleteRenderData(job->m_Modules, *job->m_RenderArrays, *particles, job->m_RenderData, job->m_Settings);
@@ -99,6 +99,8 @@ void ParticleGeometryJobFunc(void* output)
             indices[5] = static_cast<uint16_t>(first + 3);
         }
     }
+    if (job->m_MeshIndices != nullptr)
+        ORVEX_FREE(kMemTempJobAlloc, job->m_MeshIndices);
     ParticleRenderArrays::Destroy(job->m_RenderArrays);
     job->~ParticleGeometryJob();
     ORVEX_FREE(kMemTempJobAlloc, job);
@@ -117,31 +119,10 @@ ParticleGeometryJob* NewGeometryJob()
     return new (memory) ParticleGeometryJob();
 }
 
-// The job that fills the renderer's own chunk; it has finished when the
-// caller syncs `fence`.
-void ScheduleMeshParticles(GfxDevice& device, ParticleSystemRenderer& renderer, ParticleSystem& system, Camera& camera,
-                           float viewWidth, uint32_t fence)
+// A job over the system's particles, holding a reference to its storage.
+ParticleGeometryJob* NewParticleJob(const ParticleSystemRenderer& renderer, ParticleSystem& system, Camera& camera,
+                                    float viewWidth)
 {
-    MeshParticleBatchTable& table = renderer.m_MeshBatches;
-    ReleaseMeshBatches(table);
-    PrepareMeshBatches(renderer, table, system.GetParticles());
-    if (table.m_MeshCount == 0 || table.m_BatchCount == 0)
-    {
-        ReleaseMeshBatches(table);
-        table.m_BatchCount = 0;
-        return;
-    }
-    const int32_t vertices = table.m_BatchEndVertex[table.m_BatchCount - 1];
-    const int32_t indices = table.m_BatchEndIndex[table.m_BatchCount - 1];
-    if (vertices == 0 || indices == 0)
-    {
-        ReleaseMeshBatches(table);
-        table.m_BatchCount = 0;
-        return;
-    }
-    table.m_VertexDeclaration = GetMeshVertexFormatManager()
-                                    .GetMeshVertexFormat(VertexChannelsLayout(table.m_Channels))
-                                    ->GetVertexDeclaration(device, table.m_ChannelMask, nullptr);
     ParticleGeometryJob* job = NewGeometryJob();
     job->m_Particles = &system.GetParticles();
     job->m_Particles->AddRef();
@@ -149,23 +130,141 @@ void ScheduleMeshParticles(GfxDevice& device, ParticleSystemRenderer& renderer, 
     job->m_Modules = ParticleRenderModules::From(system);
     job->m_RenderArrays = ParticleRenderArrays::Create(system.GetParticleCount(), system.GetUVModule().GetEnabled());
     SetupRenderData(job->m_Settings, system, camera, job->m_RenderData, viewWidth);
-    job->m_MeshBatches = &table;
+    return job;
+}
+
+uint64_t GreatestCommonDivisor(uint64_t a, uint64_t b)
+{
+    while (b != 0)
+    {
+        const uint64_t r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+// The mesh renderers' jobs of one chunk. A draw finds its vertices by
+// rounding the chunk's position in its buffer plus the renderer's offset up
+// to the renderer's stride, while the chunk itself is placed at a multiple of
+// the first instruction's stride only; so, when the strides differ, a first
+// instruction without vertices whose stride is a multiple of every stride
+// places the chunk where each renderer's offset holds.
+struct MeshGroup
+{
+    static constexpr uint64_t kMaxAlignment = 65536;
+
+    uint32_t fence = 0;
+    uint64_t alignment = 1;
+    uint64_t vertexBytes = 0;
+    uint64_t indexBytes = 0;
+    dynamic_array<GeometryJobInstruction> jobs = dynamic_array<GeometryJobInstruction>(kMemTempAlloc);
+    dynamic_array<ParticleSystemRenderer*> renderers = dynamic_array<ParticleSystemRenderer*>(kMemTempAlloc);
+    bool mixedStrides = false;
+
+    bool Accepts(uint32_t stride) const
+    {
+        return jobs.empty() || alignment / GreatestCommonDivisor(alignment, stride) * stride <= kMaxAlignment;
+    }
+};
+
+// Plans the renderer's meshes and adds its job to the group; without
+// anything to draw the renderer's table keeps no meshes.
+void AddMeshJob(GfxDevice& device, ParticleSystemRenderer& renderer, ParticleSystem& system, Camera& camera,
+                float viewWidth, std::vector<MeshGroup>& groups)
+{
+    MeshParticleBatchTable& kept = renderer.m_MeshBatches;
+    ReleaseMeshBatches(kept);
+    kept = MeshParticleBatchTable();
+    MeshParticleBatchTable plan;
+    PrepareMeshBatches(renderer, plan, system.GetParticles());
+    const int32_t vertices = plan.m_BatchCount > 0 ? plan.m_BatchEndVertex[plan.m_BatchCount - 1] : 0;
+    const int32_t indices = plan.m_BatchCount > 0 ? plan.m_BatchEndIndex[plan.m_BatchCount - 1] : 0;
+    if (plan.m_MeshCount == 0 || vertices == 0 || indices == 0)
+    {
+        ReleaseMeshBatches(plan);
+        return;
+    }
+    const uint32_t stride = plan.m_VertexStride;
+    plan.m_VertexDeclaration = GetMeshVertexFormatManager()
+                                   .GetMeshVertexFormat(VertexChannelsLayout(plan.m_Channels))
+                                   ->GetVertexDeclaration(device, plan.m_ChannelMask, nullptr);
+
+    ParticleGeometryJob* job = NewParticleJob(renderer, system, camera, viewWidth);
+    // The triangle lists are the renderer's: the job reads its own copy.
+    size_t indexTotal = 0;
+    for (int m = 0; m < plan.m_MeshCount; ++m)
+        indexTotal += static_cast<size_t>(plan.m_Meshes[m].m_IndexCount);
+    if (indexTotal != 0)
+    {
+        job->m_MeshIndices =
+            static_cast<uint16_t*>(ORVEX_MALLOC_ALIGNED(kMemTempJobAlloc, indexTotal * sizeof(uint16_t), 16));
+        uint16_t* copy = job->m_MeshIndices;
+        for (int m = 0; m < plan.m_MeshCount; ++m)
+        {
+            MeshParticleMesh& mesh = plan.m_Meshes[m];
+            std::copy(mesh.m_Indices, mesh.m_Indices + mesh.m_IndexCount, copy);
+            mesh.m_Indices = copy;
+            copy += mesh.m_IndexCount;
+        }
+    }
+    job->m_MeshBatches = plan;
     job->m_VertexCapacity = vertices;
     job->m_IndexCapacity = indices;
-    renderer.m_VertexByteOffset = 0;
-    renderer.m_IndexByteOffset = 0;
+    // The draw's copy: the layout and the cut, no references.
+    kept = plan;
+    for (MeshParticleMesh& mesh : kept.m_Meshes)
+    {
+        mesh.m_SharedData = nullptr;
+        mesh.m_Indices = nullptr;
+    }
+
+    auto group = std::find_if(groups.begin(), groups.end(), [&](const MeshGroup& g) { return g.Accepts(stride); });
+    if (group == groups.end())
+    {
+        groups.emplace_back();
+        group = groups.end() - 1;
+        group->fence = device.AllocateGeometryJobFence();
+    }
+    if (!group->jobs.empty() && group->alignment % stride != 0)
+        group->mixedStrides = true;
+    group->alignment = group->alignment / GreatestCommonDivisor(group->alignment, stride) * stride;
+    const uint64_t start = (group->vertexBytes + stride - 1) / stride * stride;
+    renderer.m_VertexByteOffset = static_cast<int32_t>(start);
+    renderer.m_IndexByteOffset = static_cast<int32_t>(group->indexBytes);
     renderer.m_DrawMatrix = job->m_RenderData.m_SystemToWorld;
+    group->vertexBytes = start + uint64_t(stride) * static_cast<uint64_t>(vertices);
+    group->indexBytes += 2 * static_cast<uint64_t>(indices);
     ParticleSystem::BeginRenderJob();
 
     GeometryJobInstruction instruction;
-    instruction.handle = fence;
+    instruction.handle = group->fence;
     instruction.output = &job->m_Output;
-    instruction.vertexStride = table.m_VertexStride;
+    instruction.vertexStride = stride;
     instruction.vertexCount = static_cast<uint32_t>(vertices);
     instruction.indexCount = static_cast<uint32_t>(indices);
+    group->jobs.push_back(instruction);
+    group->renderers.push_back(&renderer);
+}
+
+void ScheduleMeshGroup(GfxDevice& device, MeshGroup& group)
+{
+    if (group.mixedStrides)
+    {
+        // Nothing to write: the job only frees itself.
+        ParticleGeometryJob* placement = NewGeometryJob();
+        GeometryJobInstruction instruction;
+        instruction.handle = group.fence;
+        instruction.output = &placement->m_Output;
+        instruction.vertexStride = static_cast<uint32_t>(group.alignment);
+        group.jobs.insert(group.jobs.begin(), instruction);
+    }
     DynamicVBOChunkHandle chunk;
-    device.ScheduleDynamicVBOGeometryJobs(&ParticleGeometryJobFunc, &instruction, 1, kPrimitiveTriangles, chunk);
-    renderer.m_GeometryChunk = chunk;
+    device.ScheduleDynamicVBOGeometryJobs(&ParticleGeometryJobFunc, group.jobs.data(),
+                                          static_cast<int>(group.jobs.size()), kPrimitiveTriangles, chunk);
+    for (ParticleSystemRenderer* renderer : group.renderers)
+        renderer->m_GeometryChunk = chunk;
+    device.SyncGeometryJob(group.fence);
 }
 
 void DrawMeshParticles(DynamicVBO& vbo, const ParticleSystemRenderer& renderer, const VertexChannelBindings& channels)
@@ -177,9 +276,9 @@ void DrawMeshParticles(DynamicVBO& vbo, const ParticleSystemRenderer& renderer, 
     {
         ChunkDrawRange range;
         range.stride = table.m_VertexStride;
-        range.firstVertexByte = vertexStart * table.m_VertexStride;
+        range.firstVertexByte = renderer.m_VertexByteOffset + vertexStart * table.m_VertexStride;
         range.vertexCount = table.m_BatchEndVertex[b] - vertexStart;
-        range.firstIndexByte = indexStart * static_cast<int32_t>(sizeof(uint16_t));
+        range.firstIndexByte = renderer.m_IndexByteOffset + indexStart * static_cast<int32_t>(sizeof(uint16_t));
         range.indexCount = table.m_BatchEndIndex[b] - indexStart;
         if (range.vertexCount > 0 && range.indexCount > 0)
             vbo.DrawChunk(renderer.m_GeometryChunk, channels, table.m_ChannelMask, table.m_VertexDeclaration, &range);
@@ -199,6 +298,7 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, size_t count, Camer
     const float viewWidth = CalculateParticleViewWidth(camera);
     const int32_t cameraID = camera.GetInstanceID();
 
+    std::vector<MeshGroup> meshGroups;
     dynamic_array<GeometryJobInstruction> jobs(kMemTempAlloc);
     dynamic_array<ParticleSystemRenderer*> quadRenderers(kMemTempAlloc);
     jobs.reserve(count + 1);
@@ -219,16 +319,10 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, size_t count, Camer
             continue;
         if (renderer.GetRenderMode() == ParticleSystemRenderer::kRenderMesh)
         {
-            ScheduleMeshParticles(device, renderer, *system, camera, viewWidth, quadFence);
+            AddMeshJob(device, renderer, *system, camera, viewWidth, meshGroups);
             continue;
         }
-        ParticleGeometryJob* job = NewGeometryJob();
-        job->m_Particles = &system->GetParticles();
-        job->m_Particles->AddRef();
-        job->m_Settings = ParticleRenderSettings::From(renderer);
-        job->m_Modules = ParticleRenderModules::From(*system);
-        job->m_RenderArrays = ParticleRenderArrays::Create(particles, system->GetUVModule().GetEnabled());
-        SetupRenderData(job->m_Settings, *system, camera, job->m_RenderData, viewWidth);
+        ParticleGeometryJob* job = NewParticleJob(renderer, *system, camera, viewWidth);
         renderer.m_VertexByteOffset = static_cast<int32_t>(quadBytes);
         renderer.m_IndexByteOffset = 0;
         renderer.m_DrawMatrix = job->m_RenderData.m_SystemToWorld;
@@ -245,9 +339,10 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, size_t count, Camer
         jobs.push_back(instruction);
         quadRenderers.push_back(&renderer);
     }
+    for (MeshGroup& group : meshGroups)
+        ScheduleMeshGroup(device, group);
     if (jobs.empty())
     {
-        // The mesh renderers' jobs, if any, share the fence.
         device.SyncGeometryJob(quadFence);
         return;
     }
@@ -273,38 +368,55 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, size_t count, Camer
 
 // --- Drawing
 
+namespace
+{
+const ParticleSystemRenderer* DrawnRenderer(RenderNodeQueue& queue, DynamicVBO& vbo, const DrawItem& item,
+                                            const RenderNode** nodeOut)
+{
+    const int32_t nodeIndex = item.nodeIndex;
+    if (nodeIndex < 0 || static_cast<size_t>(nodeIndex) >= queue.nodes.size())
+        return nullptr;
+    const RenderNode& node = queue.nodes[static_cast<size_t>(nodeIndex)];
+    if (node.renderer == nullptr)
+        return nullptr;
+    const ParticleSystemRenderer& renderer = ParticleRendererOf(static_cast<BaseRenderer*>(node.renderer));
+    if (renderer.m_DrawParticleCount == 0 || !IsValidChunk(vbo, renderer.m_GeometryChunk))
+        return nullptr;
+    *nodeOut = &node;
+    return &renderer;
+}
+} // namespace
+
 void DrawParticleNodes(RenderNodeQueue& queue, const DrawRun& run, const VertexChannelBindings& channels)
 {
     if (!IsGfxDevice() || run.count == 0)
         return;
     GfxDevice& device = GetGfxDevice();
     DynamicVBO& vbo = device.GetDynamicVBO();
-    VertexDeclaration* declaration = GetParticleVertexFormat().GetVertexDeclaration(device);
+    // Mesh copies first, each written in its system's space.
+    for (uint32_t i = 0; i < run.count; ++i)
+    {
+        const RenderNode* node = nullptr;
+        const ParticleSystemRenderer* renderer = DrawnRenderer(queue, vbo, run.items[i], &node);
+        if (renderer == nullptr || renderer->GetRenderMode() != ParticleSystemRenderer::kRenderMesh ||
+            renderer->m_MeshBatches.m_MeshCount == 0)
+            continue;
+        device.SetWorldMatrix(renderer->m_DrawMatrix);
+        DrawMeshParticles(vbo, *renderer, channels);
+    }
     // Quads are written in world space.
+    VertexDeclaration* declaration = GetParticleVertexFormat().GetVertexDeclaration(device);
     device.SetWorldMatrix(Matrix4x4f::identity);
     for (uint32_t i = 0; i < run.count; ++i)
     {
-        const int32_t nodeIndex = run.items[i].nodeIndex;
-        if (nodeIndex < 0 || static_cast<size_t>(nodeIndex) >= queue.nodes.size())
+        const RenderNode* node = nullptr;
+        const ParticleSystemRenderer* renderer = DrawnRenderer(queue, vbo, run.items[i], &node);
+        if (renderer == nullptr || renderer->GetRenderMode() == ParticleSystemRenderer::kRenderMesh)
             continue;
-        const RenderNode& node = queue.nodes[static_cast<size_t>(nodeIndex)];
-        if (node.renderer == nullptr)
-            continue;
-        const ParticleSystemRenderer& renderer = ParticleRendererOf(static_cast<BaseRenderer*>(node.renderer));
-        if (renderer.m_DrawParticleCount == 0 || !IsValidChunk(vbo, renderer.m_GeometryChunk))
-            continue;
-        if (node.customProperties != nullptr)
-            device.SetShaderPropertiesShared(*node.customProperties);
-        if (renderer.GetRenderMode() == ParticleSystemRenderer::kRenderMesh)
-        {
-            // Mesh copies are written in the system's space.
-            device.SetWorldMatrix(renderer.m_DrawMatrix);
-            DrawMeshParticles(vbo, renderer, channels);
-            device.SetWorldMatrix(Matrix4x4f::identity);
-            continue;
-        }
-        uint32_t remaining = renderer.m_DrawParticleCount;
-        int32_t offset = renderer.m_VertexByteOffset;
+        if (node->customProperties != nullptr)
+            device.SetShaderPropertiesShared(*node->customProperties);
+        uint32_t remaining = renderer->m_DrawParticleCount;
+        int32_t offset = renderer->m_VertexByteOffset;
         while (remaining > 0)
         {
             const uint32_t quads = std::min(remaining, kMaxQuadsPerDraw);
@@ -314,7 +426,7 @@ void DrawParticleNodes(RenderNodeQueue& queue, const DrawRun& run, const VertexC
             range.vertexCount = static_cast<int32_t>(4 * quads);
             range.firstIndexByte = 0;
             range.indexCount = static_cast<int32_t>(kIndicesPerQuad * quads);
-            vbo.DrawChunk(renderer.m_GeometryChunk, channels, kParticleVertexChannelMask, declaration, &range);
+            vbo.DrawChunk(renderer->m_GeometryChunk, channels, kParticleVertexChannelMask, declaration, &range);
             offset += static_cast<int32_t>(kParticleQuadBytes * quads);
             remaining -= quads;
         }

@@ -47,10 +47,12 @@ struct ParticleGeometryJob
     ParticleRenderArrays* m_RenderArrays = nullptr;
     // One reference to the system's storage; null for the index job.
     ParticleArrays* m_Particles = nullptr;
-    // Mesh particles: the renderer's table (the plan; the job writes the
-    // batch ends it cut and drops the mesh references), null for quads. The
-    // jobs finish before PrepareParticleGeometry returns.
-    MeshParticleBatchTable* m_MeshBatches = nullptr;
+    // Mesh particles: the job's own plan, holding its references to the
+    // meshes' data, with its triangle lists copied into m_MeshIndices; no
+    // meshes for quads. The renderer keeps a copy without them for the draw,
+    // so a job that outlives the renderer or its meshes reads neither.
+    MeshParticleBatchTable m_MeshBatches;
+    uint16_t* m_MeshIndices = nullptr;
     int32_t m_VertexCapacity = 0;
     int32_t m_IndexCapacity = 0;
 };
@@ -59,11 +61,13 @@ struct ParticleGeometryJob
 constexpr uint32_t kMaxQuadsPerDraw = 16384;
 
 // Main thread, for each camera: a geometry job per particle renderer whose
-// geometry is stale (another frame or another camera), all quads in one
-// shared chunk; the jobs have finished when it returns on a direct device.
+// geometry is stale (another frame or another camera), all mesh renderers in
+// one shared chunk and all quads in another; the jobs have finished when it
+// returns on a direct device, and may run later on a threaded one.
 void PrepareParticleGeometry(BaseRenderer* const* renderers, size_t count, Camera& camera);
 // Any thread: the job function.
 void ParticleGeometryJobFunc(void* output);
-// Draws the particle renderers of a run of render nodes from their chunks,
-// in pieces of at most 16384 quads.
+// Draws the particle renderers of a run of render nodes from their chunks:
+// the mesh renderers first, then the quads in pieces of at most 16384 (with
+// each quad renderer's custom properties).
 void DrawParticleNodes(RenderNodeQueue& queue, const DrawRun& run, const VertexChannelBindings& channels);

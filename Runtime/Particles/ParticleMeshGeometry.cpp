@@ -253,6 +253,34 @@ Quaternionf ParticleRotation(const ParticleArrays& particles, size_t i)
     const float s = std::sin(half);
     return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(half));
 }
+// The transform, colour and sheet frame of particle i's mesh copy.
+ParticleFrame FrameOf(const ParticleRenderData& data, const ParticleRenderSettings& settings,
+                      const ParticleArrays& particles, const ParticleRenderArrays& arrays, size_t i)
+{
+    ParticleFrame frame;
+    const Quaternionf q = ParticleRotation(particles, i);
+    frame.rotation.SetTR(particles.m_Position[i], q);
+    frame.m = frame.rotation;
+    const float size = arrays.m_Sizes[i];
+    const float scale[3] = {size * data.m_EmitterScale.x, size * data.m_EmitterScale.y, size * data.m_EmitterScale.z};
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            frame.m.Get(row, column) *= scale[column];
+    frame.pivot = Vector3f(settings.m_Pivot.x * size, -settings.m_Pivot.z * size, settings.m_Pivot.y * size);
+    frame.color = arrays.m_Colors[i];
+    frame.column = frame.row = frame.blend = 0.0f;
+    if ((data.m_SheetTilesY & kSheetFramesPresent) != 0 && arrays.m_SheetFrames != nullptr)
+    {
+        const int32_t tilesX = data.m_SheetTilesX;
+        const float f = arrays.m_SheetFrames[i] * data.m_SheetFrameCount;
+        const int32_t n = static_cast<int32_t>(f);
+        const int32_t row = tilesX != 0 ? n / tilesX : 0;
+        frame.row = static_cast<float>(row);
+        frame.column = static_cast<float>(n - row * tilesX);
+        frame.blend = f - static_cast<float>(n);
+    }
+    return frame;
+}
 } // namespace
 
 int ChooseMesh(uint32_t seed, int meshCount)
@@ -327,18 +355,31 @@ void PrepareMeshBatches(const ParticleSystemRenderer& renderer, MeshParticleBatc
         formats.entries[kShaderChannelTexCoord0 + k].dimension = table.m_OutTexCoordDims[k];
     table.m_VertexStride = static_cast<uint16_t>(BuildSingleStreamChannelInfo(table.m_ChannelMask, formats, table.m_Channels));
 
+    // A sort in the job reorders the particles after this plan: with meshes
+    // of one size the cut is the same for every order, else each particle
+    // takes a slot of the largest mesh.
+    const bool reorders = renderer.m_SortMode >= kSortByDistance && renderer.m_SortMode <= kSortYoungestInFront;
+    bool uniform = true;
+    int32_t maxIndices = 0;
+    for (int m = 0; m < table.m_MeshCount; ++m)
+    {
+        uniform = uniform && vertexCounts[m] == vertexCounts[0] && indexCounts[m] == indexCounts[0];
+        maxIndices = std::max(maxIndices, indexCounts[m]);
+    }
+    table.m_FixedSlots = reorders && !uniform;
     BatchCutter cutter{table};
     const size_t count = particles.array_size();
     for (size_t i = 0; i < count; ++i)
     {
         const int k = ChooseMesh(particles.m_RandomSeed[i], table.m_MeshCount);
-        if (!cutter.Fits(static_cast<int32_t>(i), vertexCounts[k]))
+        const int32_t slotVertices = table.m_FixedSlots ? table.m_MaxMeshVertices : vertexCounts[k];
+        if (!cutter.Fits(static_cast<int32_t>(i), slotVertices))
         {
             WarnTooManyVertices();
             return;
         }
-        cutter.vertices += vertexCounts[k];
-        cutter.indices += indexCounts[k];
+        cutter.vertices += slotVertices;
+        cutter.indices += table.m_FixedSlots ? maxIndices : indexCounts[k];
     }
     cutter.End(static_cast<int32_t>(count));
 }
@@ -355,63 +396,52 @@ void ReleaseMeshBatches(MeshParticleBatchTable& table)
 
 void WriteMeshParticles(const ParticleRenderData& data, const ParticleRenderSettings& settings,
                         const ParticleArrays& particles, const ParticleRenderArrays& arrays,
-                        MeshParticleBatchTable& table, uint8_t* vertices, int32_t vertexCapacity, uint16_t* indices,
-                        int32_t indexCapacity)
+                        const MeshParticleBatchTable& table, uint8_t* vertices, int32_t vertexCapacity,
+                        uint16_t* indices, int32_t indexCapacity)
 {
-    table.m_BatchCount = 0;
-    if (table.m_MeshCount == 0)
+    if (table.m_MeshCount == 0 || table.m_BatchCount == 0)
         return;
-    const bool sheet = (data.m_SheetTilesY & kSheetFramesPresent) != 0 && arrays.m_SheetFrames != nullptr;
-    const VertexWriter writer = ChooseWriter(table.m_NormalTangentMask, sheet);
-    const int32_t tilesX = data.m_SheetTilesX;
-    BatchCutter cutter{table};
-    const size_t count = std::min(particles.array_size(), arrays.m_Count);
-    size_t i = 0;
-    for (; i < count; ++i)
+    const VertexWriter writer = ChooseWriter(table.m_NormalTangentMask, (data.m_SheetTilesY & kSheetFramesPresent) != 0 &&
+                                                                            arrays.m_SheetFrames != nullptr);
+    if (writer == nullptr)
     {
-        const MeshParticleMesh& mesh = table.m_Meshes[ChooseMesh(particles.m_RandomSeed[i], table.m_MeshCount)];
-        const VertexData& meshVertices = mesh.m_SharedData->GetVertexData();
-        const int32_t meshVertexCount = static_cast<int32_t>(meshVertices.GetVertexCount());
-        // The space the plan gave this job is the other bound.
-        if (!cutter.Fits(static_cast<int32_t>(i), meshVertexCount) || cutter.vertices + meshVertexCount > vertexCapacity ||
-            cutter.indices + mesh.m_IndexCount > indexCapacity)
-            break;
-        if (writer == nullptr)
-        {
-            ErrorString("Invalid normalTangentMask");
-            continue;
-        }
-        ParticleFrame frame;
-        const Quaternionf q = ParticleRotation(particles, i);
-        frame.rotation.SetTR(particles.m_Position[i], q);
-        frame.m = frame.rotation;
-        const float size = arrays.m_Sizes[i];
-        const float scale[3] = {size * data.m_EmitterScale.x, size * data.m_EmitterScale.y,
-                                size * data.m_EmitterScale.z};
-        for (int column = 0; column < 3; ++column)
-            for (int row = 0; row < 3; ++row)
-                frame.m.Get(row, column) *= scale[column];
-        frame.pivot = Vector3f(settings.m_Pivot.x * size, -settings.m_Pivot.z * size, settings.m_Pivot.y * size);
-        frame.color = arrays.m_Colors[i];
-        frame.column = frame.row = frame.blend = 0.0f;
-        if (sheet)
-        {
-            const float f = arrays.m_SheetFrames[i] * data.m_SheetFrameCount;
-            const int32_t n = static_cast<int32_t>(f);
-            const int32_t row = tilesX != 0 ? n / tilesX : 0;
-            frame.row = static_cast<float>(row);
-            frame.column = static_cast<float>(n - row * tilesX);
-            frame.blend = f - static_cast<float>(n);
-        }
-        writer(table, meshVertices, static_cast<uint32_t>(meshVertexCount), frame, data,
-               vertices + static_cast<size_t>(cutter.vertices) * table.m_VertexStride);
-        const uint16_t base = static_cast<uint16_t>(cutter.vertices - cutter.batchStart);
-        uint16_t* outIndices = indices + cutter.indices;
-        for (int32_t k = 0; k < mesh.m_IndexCount; ++k)
-            outIndices[k] = static_cast<uint16_t>(mesh.m_Indices[k] + base);
-        cutter.vertices += meshVertexCount;
-        cutter.indices += mesh.m_IndexCount;
+        ErrorString("Invalid normalTangentMask");
+        return;
     }
-    if (table.m_BatchCount < kMaxMeshParticleBatches)
-        cutter.End(static_cast<int32_t>(i));
+    const size_t count = std::min(particles.array_size(), arrays.m_Count);
+    const size_t stride = table.m_VertexStride;
+    int32_t batchVertexStart = 0;
+    int32_t batchIndexStart = 0;
+    size_t i = 0;
+    for (int b = 0; b < table.m_BatchCount; ++b)
+    {
+        // The plan's batch, bounded by the space the job was given.
+        const int32_t vertexEnd = std::min(table.m_BatchEndVertex[b], vertexCapacity);
+        const int32_t indexEnd = std::min(table.m_BatchEndIndex[b], indexCapacity);
+        const size_t particleEnd = std::min(static_cast<size_t>(table.m_BatchEndParticle[b]), count);
+        int32_t v = batchVertexStart;
+        int32_t x = batchIndexStart;
+        for (; i < particleEnd; ++i)
+        {
+            const MeshParticleMesh& mesh = table.m_Meshes[ChooseMesh(particles.m_RandomSeed[i], table.m_MeshCount)];
+            const VertexData& meshVertices = mesh.m_SharedData->GetVertexData();
+            const int32_t meshVertexCount = static_cast<int32_t>(meshVertices.GetVertexCount());
+            if (v + meshVertexCount > vertexEnd || x + mesh.m_IndexCount > indexEnd)
+                continue;
+            writer(table, meshVertices, static_cast<uint32_t>(meshVertexCount), FrameOf(data, settings, particles, arrays, i),
+                   data, vertices + static_cast<size_t>(v) * stride);
+            const uint16_t base = static_cast<uint16_t>(v - batchVertexStart);
+            for (int32_t k = 0; k < mesh.m_IndexCount; ++k)
+                indices[x + k] = static_cast<uint16_t>(mesh.m_Indices[k] + base);
+            v += meshVertexCount;
+            x += mesh.m_IndexCount;
+        }
+        // What the batch leaves: zero vertices, and triangles on its first vertex.
+        if (vertexEnd > v)
+            std::memset(vertices + static_cast<size_t>(v) * stride, 0, static_cast<size_t>(vertexEnd - v) * stride);
+        if (indexEnd > x)
+            std::fill(indices + x, indices + indexEnd, static_cast<uint16_t>(0));
+        batchVertexStart = std::max(batchVertexStart, vertexEnd);
+        batchIndexStart = std::max(batchIndexStart, indexEnd);
+    }
 }

@@ -30,8 +30,12 @@ struct MeshParticleMesh
     SharedMeshData* m_SharedData = nullptr;
 };
 
-// The plan of a mesh renderer's geometry (made on the main thread) and, once
-// the job ran, the batch ends it wrote.
+// The plan of a mesh renderer's geometry, made on the main thread: the
+// layout, the meshes and the batch cut the job writes and the draw reads.
+// When the job may reorder the particles (sorting) and the meshes differ in
+// size, every particle gets a slot of the largest mesh, so that the cut holds
+// for any order; the unused rest of a batch is zero vertices and degenerate
+// triangles.
 struct MeshParticleBatchTable
 {
     uint16_t m_MeshCount = 0;
@@ -41,6 +45,7 @@ struct MeshParticleBatchTable
     int32_t m_MaxMeshVertices = 0;
     int32_t m_NormalTangentMask = 0;
     uint32_t m_ChannelMask = 0;
+    bool m_FixedSlots = false;
     VertexDeclaration* m_VertexDeclaration = nullptr;
     int32_t m_BatchEndParticle[kMaxMeshParticleBatches] = {};
     int32_t m_BatchEndVertex[kMaxMeshParticleBatches] = {};
@@ -55,18 +60,19 @@ struct MeshParticleBatchTable
 int ChooseMesh(uint32_t seed, int meshCount);
 
 // Main thread: the meshes, the output layout and the batch plan over the
-// particles in storage order. A plan of no meshes (m_MeshCount 0) draws
-// nothing. The caller adds the vertex declaration for its device.
+// particles in storage order (fixed slots when the renderer sorts meshes of
+// different sizes). A plan of no meshes (m_MeshCount 0) draws nothing. The
+// caller adds the vertex declaration for its device.
 void PrepareMeshBatches(const ParticleSystemRenderer& renderer, MeshParticleBatchTable& table,
                         const ParticleArrays& particles);
 // Drops the table's references to the meshes' data.
 void ReleaseMeshBatches(MeshParticleBatchTable& table);
 
-// Any thread: every drawn particle's copy of its mesh, in particle order,
-// into at most `vertexCapacity` vertices and `indexCapacity` indices. The
-// batch cut is made again here (the particles may have been sorted since the
-// plan) and the ends written are stored in the table for the draw.
+// Any thread: every planned particle's copy of its mesh, in particle order,
+// into the plan's batches, within at most `vertexCapacity` vertices and
+// `indexCapacity` indices. A particle whose mesh does not fit what is left of
+// its batch is not drawn; what a batch leaves unused is filled.
 void WriteMeshParticles(const ParticleRenderData& data, const ParticleRenderSettings& settings,
                         const ParticleArrays& particles, const ParticleRenderArrays& arrays,
-                        MeshParticleBatchTable& table, uint8_t* vertices, int32_t vertexCapacity, uint16_t* indices,
-                        int32_t indexCapacity);
+                        const MeshParticleBatchTable& table, uint8_t* vertices, int32_t vertexCapacity,
+                        uint16_t* indices, int32_t indexCapacity);

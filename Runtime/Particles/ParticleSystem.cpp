@@ -14,6 +14,7 @@
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Particles/ForceZone.h"
 #include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Particles/ParticleSystemManager.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
@@ -134,6 +135,8 @@ void ParticleSystem::RegisterClass()
     RegisterBaseClassIfNeeded(Component::kClassID);
     RegisterObjectClass(kClassID, Component::kClassID, "ParticleSystem", sizeof(ParticleSystem),
                         &ProduceObjectOfClass<ParticleSystem>, false);
+    // The zones the external-forces module sums come with the particles.
+    ForceZone::RegisterClass();
 }
 
 void ParticleSystem::InitializeClass()

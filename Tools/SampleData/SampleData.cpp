@@ -45,6 +45,7 @@
 #include "Testing/ObjectTransferBytes.h"
 #include "Testing/ShaderFixtureWriter.h"
 #include "Tools/SampleData/EffectShaderData.h"
+#include "Tools/SampleData/ParticleShaderData.h"
 #include "scripts/Sample/SampleSlide.h"
 #include "scripts/Sample/SampleSprites.h"
 
@@ -704,7 +705,8 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
     if (skyScene.empty())
         return false;
     std::vector<ShaderFixture> effectShaders;
-    if (!MakeEffectShaderFixtures(EffectShaderSourceFolder(), effectShaders, error))
+    if (!MakeEffectShaderFixtures(EffectShaderSourceFolder(), effectShaders, error) ||
+        !AddParticleShaderFixture(effectShaders, error))
         return false;
     DataManagersDescription managersDescription;
     managersDescription.scenes = {kSkyScenePath, kSampleScenePath};

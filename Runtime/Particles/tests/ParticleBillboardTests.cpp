@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
@@ -20,6 +22,8 @@
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticleBillboards.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 
 namespace
 {
@@ -511,6 +515,25 @@ protected:
         return m_Device.draws;
     }
 
+    // The calls of drawing the renderers' nodes as one run, in list order.
+    std::vector<RecordingGfxDevice::Call> DrawAll(const std::vector<ParticleSystemRenderer*>& renderers)
+    {
+        m_Device.draws.clear();
+        const size_t before = m_Device.CallsSnapshot().size();
+        RenderNodeQueue queue;
+        std::vector<DrawItem> items(renderers.size());
+        for (size_t i = 0; i < renderers.size(); ++i)
+            items[i].nodeIndex = renderers[i]->AddAsRenderNode(queue, 0, 0, 0);
+        DrawRun run;
+        run.items = items.data();
+        run.count = static_cast<uint32_t>(items.size());
+        VertexChannelBindings channels;
+        DrawParticleNodes(queue, run, channels);
+        queue.Clear();
+        const std::vector<RecordingGfxDevice::Call> calls = m_Device.CallsSnapshot();
+        return std::vector<RecordingGfxDevice::Call>(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end());
+    }
+
     MemoryGfxDevice m_Device;
     GfxDevice* m_PreviousDevice = nullptr;
 };
@@ -629,15 +652,17 @@ uint32_t SeedChoosing(int mesh)
 }
 } // namespace
 
-TEST_F(ParticleGeometry, SortedMeshParticlesAreDrawnFromTheBatchesTheJobWrote)
+// The draw's batches are fixed before the job sorts: with meshes of two
+// sizes each particle has a slot of the larger one, whatever the order.
+TEST_F(ParticleGeometry, SortedMeshParticlesFillBatchesCutBeforeTheSort)
 {
     std::vector<Mesh*> meshes;
     ParticleSystem& system = MakeFilled(5);
     ParticleSystemRenderer& renderer = *system.GetRenderer();
     renderer.SetRenderMode(ParticleSystemRenderer::kRenderMesh);
     renderer.m_SortMode = kSortByDistance;
-    renderer.m_Meshes[0] = &MakeWideMesh(meshes, 500);
-    renderer.m_Meshes[1] = &MakeWideMesh(meshes, 20000);
+    renderer.m_Meshes[0] = &MakeWideMesh(meshes, 100);
+    renderer.m_Meshes[1] = &MakeWideMesh(meshes, 10000);
     renderer.CacheMeshes();
     // Storage order large, small, small, large, small; the sort puts the far small ones first.
     ParticleArrays& particles = system.GetParticles();
@@ -650,15 +675,85 @@ TEST_F(ParticleGeometry, SortedMeshParticlesAreDrawnFromTheBatchesTheJobWrote)
     Prepare(renderer, *m_Camera);
     EXPECT_EQ(0, ParticleSystem::GetPendingRenderJobs());
     const std::vector<MemoryGfxDevice::Draw> draws = Draw(renderer);
-    // The plan in storage order cuts after 21000 vertices; the sorted job after 21500.
+    // Three slots of 10000 vertices fit a batch.
     ASSERT_EQ(2u, draws.size());
-    EXPECT_EQ(21500u, draws[0].range.vertexCount);
-    EXPECT_EQ(20000u, draws[1].range.vertexCount);
-    for (const MemoryGfxDevice::Draw& draw : draws)
+    EXPECT_EQ(30000, draws[0].range.vertexCount);
+    EXPECT_EQ(20000, draws[1].range.vertexCount);
+    EXPECT_EQ((std::vector<uint16_t>{0, 98, 99, 100, 198, 199, 200, 298, 299}), m_Device.DrawnIndices(draws[0]));
+    EXPECT_EQ((std::vector<uint16_t>{0, 9998, 9999, 10000, 19998, 19999}), m_Device.DrawnIndices(draws[1]));
+    // The first batch's unused slots are zero.
+    Vector3f unused;
+    std::memcpy(&unused, m_Device.DrawnVertex(draws[0], 300), sizeof(unused));
+    EXPECT_EQ(Vector3f(0, 0, 0), unused);
+    for (Mesh* mesh : meshes)
+        DestroyObjectImmediate(mesh, 0);
+}
+
+TEST_F(ParticleGeometry, MeshRenderersShareOneChunkAndAreDrawnBeforeQuads)
+{
+    std::vector<Mesh*> meshes;
+    ParticleSystem& quads = MakeFilled(4);
+    ParticleSystem& plain = MakeFilled(3);
+    ParticleSystem& lit = MakeFilled(2);
+    // Strides 16 (position, colour) and 28 (with normals).
+    Mesh& withNormals = MakeWideMesh(meshes, 5);
+    const std::vector<Vector3f> normals(5, Vector3f(0.0f, 0.0f, 1.0f));
+    withNormals.SetNormals(normals.data(), 5);
+    Mesh* used[2] = {&MakeWideMesh(meshes, 4), &withNormals};
+    ParticleSystem* meshSystems[2] = {&plain, &lit};
+    for (int k = 0; k < 2; ++k)
     {
-        EXPECT_LE(draw.range.vertexCount, 32767u);
-        for (uint16_t index : m_Device.DrawnIndices(draw))
-            EXPECT_LT(index, draw.range.vertexCount);
+        ParticleSystemRenderer& renderer = *meshSystems[k]->GetRenderer();
+        renderer.SetRenderMode(ParticleSystemRenderer::kRenderMesh);
+        renderer.m_Meshes[0] = used[k];
+        renderer.CacheMeshes();
+    }
+    FastPropertyName tint;
+    tint.Init("_Tint");
+    for (ParticleSystem* system : {&quads, &plain, &lit})
+        system->GetRenderer()->GetOrCreateCustomProperties().SetFloat(tint.index, false, 0.5f);
+    // The chunk does not start at the buffer's start.
+    DynamicVBOChunkHandle earlier;
+    ASSERT_TRUE(m_Device.GetDynamicVBO().GetChunk(52, 1, 0, kPrimitiveTriangles, earlier));
+    m_Device.GetDynamicVBO().ReleaseChunk(earlier, 1, 0);
+
+    ParticleSystemRenderer& quadRenderer = *quads.GetRenderer();
+    ParticleSystemRenderer& plainRenderer = *plain.GetRenderer();
+    ParticleSystemRenderer& litRenderer = *lit.GetRenderer();
+    BaseRenderer* list[3] = {&quadRenderer, &plainRenderer, &litRenderer};
+    PrepareParticleGeometry(list, 3, *m_Camera);
+    EXPECT_EQ(0, ParticleSystem::GetPendingRenderJobs());
+    ASSERT_EQ(16, plainRenderer.m_MeshBatches.m_VertexStride);
+    ASSERT_EQ(28, litRenderer.m_MeshBatches.m_VertexStride);
+    EXPECT_EQ(plainRenderer.m_GeometryChunk.chunkID, litRenderer.m_GeometryChunk.chunkID);
+    EXPECT_NE(quadRenderer.m_GeometryChunk.chunkID, litRenderer.m_GeometryChunk.chunkID);
+    EXPECT_EQ(0, plainRenderer.m_VertexByteOffset);
+    // 3 x 4 vertices of 16 bytes, rounded up to 28; 3 x 3 indices before.
+    EXPECT_EQ(196, litRenderer.m_VertexByteOffset);
+    EXPECT_EQ(18, litRenderer.m_IndexByteOffset);
+
+    std::vector<std::string> order;
+    for (const RecordingGfxDevice::Call& call : DrawAll({&quadRenderer, &plainRenderer, &litRenderer}))
+        if (call.name == "SetWorldMatrix" || call.name == "SetShaderPropertiesShared" || call.name == "DrawBuffers")
+            order.push_back(call.name);
+    EXPECT_EQ((std::vector<std::string>{"SetWorldMatrix", "DrawBuffers", "SetWorldMatrix", "DrawBuffers",
+                                        "SetWorldMatrix", "SetShaderPropertiesShared", "DrawBuffers"}),
+              order);
+    ASSERT_EQ(3u, m_Device.draws.size());
+    // Each mesh draw reads its own particles: the first particle's copy of the
+    // mesh point (0.1, 0, 0) at size 0.2, and indices from its own vertices.
+    const uint32_t meshVertices[2] = {4, 5};
+    for (int k = 0; k < 2; ++k)
+    {
+        const MemoryGfxDevice::Draw& draw = m_Device.draws[static_cast<size_t>(k)];
+        Vector3f point;
+        std::memcpy(&point, m_Device.DrawnVertex(draw, meshVertices[k] - 2), sizeof(point));
+        ExpectNear(Vector3f(0.02f, 0.0f, 10.0f), point, 1e-5f);
+        const uint16_t last = static_cast<uint16_t>(meshVertices[k] - 1);
+        const std::vector<uint16_t> indices = m_Device.DrawnIndices(draw);
+        ASSERT_GE(indices.size(), 3u);
+        EXPECT_EQ((std::vector<uint16_t>{0, static_cast<uint16_t>(last - 1), last}),
+                  std::vector<uint16_t>(indices.begin(), indices.begin() + 3));
     }
     for (Mesh* mesh : meshes)
         DestroyObjectImmediate(mesh, 0);

@@ -211,18 +211,21 @@ TEST_F(MeshParticleTest, ParticlesTintTheirMeshAndCarryItsVertices)
     EXPECT_EQ(m_Indices[6], 8);
 }
 
-TEST_F(MeshParticleTest, ASortedOrderGetsItsOwnBatchesInsideTheWrittenCounts)
+TEST_F(MeshParticleTest, ASortingRendererPlansSlotsThatHoldForAnyOrder)
 {
     Mesh& small = MakeMesh(500, false, 0);
     Mesh& large = MakeMesh(20000, false, 0);
     UseMeshes({&small, &large});
-    MakeParticles(40);
-    // Both cuts reach the eighth batch and warn.
-    LogCapture capture;
+    MakeParticles(6);
+    m_Renderer->m_SortMode = kSortByDistance;
     ReleaseMeshBatches(m_Table);
     PrepareMeshBatches(*m_Renderer, m_Table, m_Particles);
-    const MeshParticleBatchTable plan = m_Table;
-    // Sort as by distance: the large meshes' particles first.
+    ASSERT_TRUE(m_Table.m_FixedSlots);
+    // One 20000-vertex slot per batch.
+    ASSERT_EQ(m_Table.m_BatchCount, 6);
+    for (int b = 0; b < 6; ++b)
+        EXPECT_EQ(m_Table.m_BatchEndVertex[b], 20000 * (b + 1));
+    // The order the job writes in: the large meshes' particles first.
     std::vector<size_t> order(m_Particles.array_size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -234,23 +237,36 @@ TEST_F(MeshParticleTest, ASortedOrderGetsItsOwnBatchesInsideTheWrittenCounts)
         seeds[i] = m_Particles.m_RandomSeed[order[i]];
     std::copy(seeds.begin(), seeds.end(), m_Particles.m_RandomSeed.begin());
     Write();
-    capture.Expect("Mesh particle system has too many vertices", 1);
-
-    bool differs = false;
-    int32_t vertexStart = 0;
+    // Every particle is drawn inside its batch, the rest degenerate.
     int32_t indexStart = 0;
     for (int b = 0; b < m_Table.m_BatchCount; ++b)
     {
-        differs |= m_Table.m_BatchEndParticle[b] != plan.m_BatchEndParticle[b];
-        const int32_t batchVertices = m_Table.m_BatchEndVertex[b] - vertexStart;
-        ASSERT_LE(m_Table.m_BatchEndVertex[b], m_VertexCapacity);
-        ASSERT_LE(m_Table.m_BatchEndIndex[b], static_cast<int32_t>(m_Indices.size()));
+        const int kind = ChooseMesh(m_Particles.m_RandomSeed[static_cast<size_t>(b)], 2);
+        const int32_t meshIndices = (kind == 1 ? 20000 : 500) / 2 * 3 - 3;
         for (int32_t k = indexStart; k < m_Table.m_BatchEndIndex[b]; ++k)
-            ASSERT_LT(m_Indices[static_cast<size_t>(k)], batchVertices) << "batch " << b;
-        vertexStart = m_Table.m_BatchEndVertex[b];
+        {
+            const uint16_t index = m_Indices[static_cast<size_t>(k)];
+            EXPECT_LT(index, kind == 1 ? 20000 : 500) << "batch " << b;
+            if (k - indexStart >= meshIndices)
+            {
+                EXPECT_EQ(index, 0) << "batch " << b;
+            }
+        }
+        EXPECT_NE(m_Indices[static_cast<size_t>(indexStart + 1)], 0) << "batch " << b;
         indexStart = m_Table.m_BatchEndIndex[b];
     }
-    EXPECT_TRUE(differs);
+
+    // Without sorting, or with meshes of one size, the plan is exact.
+    m_Renderer->m_SortMode = kSortNone;
+    ReleaseMeshBatches(m_Table);
+    PrepareMeshBatches(*m_Renderer, m_Table, m_Particles);
+    EXPECT_FALSE(m_Table.m_FixedSlots);
+    m_Renderer->m_SortMode = kSortByDistance;
+    UseMeshes({&small, &small});
+    ReleaseMeshBatches(m_Table);
+    PrepareMeshBatches(*m_Renderer, m_Table, m_Particles);
+    EXPECT_FALSE(m_Table.m_FixedSlots);
+    EXPECT_EQ(m_Table.m_BatchEndVertex[m_Table.m_BatchCount - 1], 6 * 500);
 }
 
 TEST_F(MeshParticleTest, AMeshWhoseIndicesLeaveItsVerticesIsNotCached)
