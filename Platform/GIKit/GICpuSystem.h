@@ -61,6 +61,7 @@ public:
 
     Guid GetGuid() const;
     const RadSystemCore* GetRadSystemCore() const { return m_Core; }
+    const InputWorkspace* GetInputWorkspace() const { return m_Workspace; }
     int GetOutputWidth() const { return m_Width; }
     int GetOutputHeight() const { return m_Height; }
     IGpuTexture* GetOutputTexture(int index) const;

@@ -73,6 +73,24 @@ Guid GetGuid(const InputWorkspace& workspace)
     return ReadGuid(workspace);
 }
 
+int32_t GetInputSampleCount(const InputWorkspace* workspace)
+{
+    if (workspace == nullptr)
+        return -1;
+    const DataBlock& block = workspace->m_Blocks[1];
+    if (block.m_Type != kDataInputTexels || block.m_Data == nullptr)
+        return 0;
+    return static_cast<int32_t>(block.m_Length / sizeof(InputTexel));
+}
+
+bool GetInputSample(const InputWorkspace* workspace, int32_t index, InputTexel& out)
+{
+    if (index < 0 || index >= GetInputSampleCount(workspace))
+        return false;
+    out = static_cast<const InputTexel*>(workspace->m_Blocks[1].m_Data)[index];
+    return true;
+}
+
 Guid GetGuid(const RadSystemCore& core)
 {
     return ReadGuid(core);

@@ -113,6 +113,10 @@ void InitRadSystemCore(RadSystemCore* core);
 void InitRadProbeSetCore(RadProbeSetCore* core);
 
 Guid GetGuid(const InputWorkspace& workspace);
+// The input samples of a workspace are its texels: their count (-1 without a
+// workspace) and sample i's record (false out of range).
+int32_t GetInputSampleCount(const InputWorkspace* workspace);
+bool GetInputSample(const InputWorkspace* workspace, int32_t index, InputTexel& out);
 Guid GetGuid(const RadSystemCore& core);
 Guid GetGuid(const RadProbeSetCore& core);
 Guid GetGuid(const ClusterAlbedoWorkspaceMaterialData& data);

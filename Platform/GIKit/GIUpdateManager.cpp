@@ -210,6 +210,47 @@ bool RemoveAndRelease(std::vector<T*>& objects, const Guid& guid)
 bool CpuWorker::AddSystem(CpuSystem* system) { return AddUnique(m_Systems, system, m_RequestedUpdateCount); }
 bool CpuWorker::RemoveSystem(const Guid& guid) { return RemoveAndRelease(m_Systems, guid); }
 CpuSystem* CpuWorker::FindSystem(const Guid& guid) const { return FindByGuid(m_Systems, guid); }
+
+float* CpuWorker::CopyInputLighting(const Guid& guid) const
+{
+    const CpuSystem* system = FindSystem(guid);
+    const InputWorkspace* workspace = system != nullptr ? system->GetInputWorkspace() : nullptr;
+    const int32_t count = GetInputSampleCount(workspace);
+    if (count <= 0)
+        return nullptr;
+    float* buffer = static_cast<float*>(
+        Geo::GeoAlignedMalloc(sizeof(float) * 3 * static_cast<size_t>(count), 16, "InputLighting"));
+    if (buffer == nullptr)
+        return nullptr;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        InputTexel sample;
+        GetInputSample(workspace, i, sample);
+        float* lighting = buffer + 3 * static_cast<size_t>(i);
+        lighting[0] = lighting[1] = lighting[2] = 0.0f;
+        for (const SolverLight& light : m_Lights)
+        {
+            const float nDotL = sample.m_Normal[0] * light.m_Direction[0] + sample.m_Normal[1] * light.m_Direction[1] +
+                                sample.m_Normal[2] * light.m_Direction[2];
+            if (nDotL > 0.0f)
+                for (int c = 0; c < 3; ++c)
+                    lighting[c] += nDotL * light.m_Colour[c];
+        }
+    }
+    return buffer;
+}
+
+void CopyInputLightingBuffer(CpuWorker& worker, const CopyInputLightingBufferInfo& info)
+{
+    if (info.m_Buffer != nullptr)
+        *info.m_Buffer = worker.CopyInputLighting(info.m_System);
+}
+
+void GetInputLightingValue(const float* buffer, int32_t index, float out[3])
+{
+    for (int c = 0; c < 3; ++c)
+        out[c] = buffer[3 * static_cast<size_t>(index) + static_cast<size_t>(c)];
+}
 bool CpuWorker::AddProbeSet(CpuProbeSet* probeSet)
 {
     return AddUnique(m_ProbeSets, probeSet, m_RequestedUpdateCount);

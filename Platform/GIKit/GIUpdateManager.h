@@ -120,6 +120,11 @@ public:
     uint64_t GetAlbedoSetCount() const { return m_AlbedoSets; }
     size_t GetLightCount() const { return m_Lights.size(); }
     const SolverLight* FindLight(const Guid& guid) const;
+    // The light reaching each input sample of the system (N.L times the
+    // colour of every light it faces), 3 floats a sample, in a buffer of the
+    // kit allocator (Geo::GeoAlignedFree frees it); null for an unknown
+    // system or one without samples.
+    float* CopyInputLighting(const Guid& system) const;
     uint64_t GetLightUpdateCount() const { return m_LightUpdates; }
     void ReleaseAllSystems();
 
@@ -183,6 +188,17 @@ private:
     Function m_Function;
     Param m_Param;
 };
+
+// The input lighting copy: the worker stores a new buffer of the system's
+// input lighting at `buffer` (CpuWorker::CopyInputLighting).
+struct CopyInputLightingBufferInfo
+{
+    Guid m_System;
+    float** m_Buffer;
+};
+void CopyInputLightingBuffer(CpuWorker& worker, const CopyInputLightingBufferInfo& info);
+// Sample i's value in such a buffer.
+void GetInputLightingValue(const float* buffer, int32_t index, float out[3]);
 
 // Threading contract: every public call comes from one thread, the owner
 // (the engine's main thread). The worker thread runs queued commands;

@@ -256,6 +256,7 @@ void CameraCull(Camera& camera, const CameraCullingParameters& parameters, CullR
             results.shadowCullData = ORVEX_NEW(ShadowCullData, kMemTempAlloc)();
         PrepareShadowCullData(camera, data.position, results.shaderReplaceData, results.sources,
                               *results.shadowCullData);
+        results.shadowCullData->lodDataArray = params.lodDataArray;
     }
 
     CullScene(camera, results);

@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
@@ -110,18 +111,26 @@ void SharedLightData::Reset()
     m_ColorLinear = Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
+Texture* SharedLightData::GetCookie() const
+{
+    Object* object = InstanceIDToObject(m_Cookie.GetInstanceID(), kInstanceIDToObjectThreadSafe);
+    return object != nullptr && IsDerivedFrom(object->GetClassID(), Texture::kClassID)
+               ? static_cast<Texture*>(object)
+               : nullptr;
+}
+
 void SharedLightData::CheckConsistency()
 {
-    if (m_Cookie != nullptr)
+    if (const Texture* cookie = GetCookie())
     {
-        const bool cubemap = m_Cookie->GetClassID() == Cubemap::kClassID;
+        const bool cubemap = cookie->GetClassID() == Cubemap::kClassID;
         if (m_Type == kLightPoint ? !cubemap : cubemap)
-            m_Cookie = nullptr;
-        else if (m_Type == kLightSpot && m_Cookie->GetDataWidth() != m_Cookie->GetDataHeight())
+            m_Cookie = PPtr<Texture>();
+        else if (m_Type == kLightSpot && cookie->GetDataWidth() != cookie->GetDataHeight())
         {
             ErrorStringObject("Spotlight cookies must be square (width and height must be equal)",
                               m_OwnerInstanceID);
-            m_Cookie = nullptr;
+            m_Cookie = PPtr<Texture>();
         }
     }
     m_Type = std::clamp(m_Type, static_cast<int32_t>(kLightSpot), static_cast<int32_t>(kLightArea));
@@ -136,10 +145,10 @@ void SharedLightData::CheckConsistency()
 
 void SharedLightData::Precalc()
 {
-    m_HasCookie = m_Cookie != nullptr;
-    m_ColorLinear = Vector4f(GammaToLinearSpace(m_Intensity * m_Color.x),
-                             GammaToLinearSpace(m_Intensity * m_Color.y),
-                             GammaToLinearSpace(m_Intensity * m_Color.z), m_Intensity * m_Color.w);
+    m_HasCookie = GetCookie() != nullptr;
+    m_ColorLinear =
+        Vector4f(GammaToLinearSpace(m_Intensity * m_Color.x), GammaToLinearSpace(m_Intensity * m_Color.y),
+                 GammaToLinearSpace(m_Intensity * m_Color.z), m_Intensity * m_Color.w);
     m_FinalColor = Vector4f(m_Intensity * m_Color.x, m_Intensity * m_Color.y, m_Intensity * m_Color.z,
                             m_Intensity * m_Color.w);
     // The spot terms depend on the angle alone: animating colour or intensity

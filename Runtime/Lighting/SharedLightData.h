@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
 #include "Runtime/Foundation/Utilities/ThreadSharedObject.h"
+#include "Runtime/Objects/BaseClasses/PPtr.h"
 
 class Texture;
 class Transform;
@@ -107,6 +108,13 @@ public:
     {
         return m_CommandBuffers[lightEvent];
     }
+    // The cookie texture as it is now: null when there is none or it has been
+    // destroyed since. Looks in the instance-ID map only (safe from any
+    // thread; never loads).
+    Texture* GetCookie() const;
+    // Whether the light is drawn with its cookie: it had one at the last
+    // Precalc and the reference still resolves.
+    bool HasCookie() const { return m_HasCookie && GetCookie() != nullptr; }
 
     // The light component's instance ID, for messages.
     int32_t m_OwnerInstanceID = 0;
@@ -130,10 +138,12 @@ public:
     // Lightmapping: one of the bits 1, 2, 4 once checked (the constructor
     // leaves 0 for records made by hand; Reset gives 4).
     int32_t m_Lightmapping = 0;
+    // The cookie resolved at the last Precalc; readers ask HasCookie.
     bool m_HasCookie = false;
     bool m_DrawHalo = false;
     bool m_ActuallyLightmapped = false;
-    Texture* m_Cookie = nullptr;
+    // The cookie by instance ID (0: none); resolved at each use.
+    PPtr<Texture> m_Cookie;
     // The instance ID of the light's flare asset ("m_Flare"; 0: none). The
     // flare manager resolves it.
     int32_t m_FlareInstanceID = 0;

@@ -97,6 +97,9 @@ struct ShadowCullData
     const CullingSourceArrays* sceneNodeData = nullptr;
     Shader* replacementShader = nullptr;
     int32_t replacementTagID = -1;
+    // The camera's LOD data, which the nodes' LOD fades are read from (null:
+    // no LOD groups).
+    const LODDataEntry* lodDataArray = nullptr;
 };
 
 // The pre-test input of one light's shadow-caster culling.

@@ -40,7 +40,7 @@ void CopyLightFields(const SharedLightData& light, CulledLight& out)
     out.shadowSlot = nullptr;
     out.lightmapState = LightmapStateOf(light);
     out.cullingMask = light.m_CullingMask;
-    out.hasCookie = light.m_HasCookie;
+    out.hasCookie = light.HasCookie();
     out.renderMode = light.m_RenderMode;
     out.type = light.m_Type;
     out.sphere = Vector4f(light.m_WorldPosition, light.m_Range);

@@ -287,6 +287,7 @@ void ScheduleShadowCasterCulling(CullResults& results)
     input.shadowsRequested = true;
     input.blockCallback = results.sceneCullingBlockCallback;
     input.blockCallbackUserData = results.sceneCullingBlockCallbackUserData;
+    input.occlusionContext = results.useOcclusionCulling ? results.occlusionContext : nullptr;
     CullShadowCastersForLights(static_cast<int>(results.shadowedLights->lights.size()), input, *results.shadowCullData,
                                results.shadowedLights->lights.data());
 }

@@ -717,7 +717,7 @@ const VertexChannelBindings* MarkVolumeInStencil(GfxDevice& device, ShaderPassCo
 
 Texture* SetLightCookieTexture(const SharedLightData& light, Material& material)
 {
-    Texture* cookie = light.m_Cookie;
+    Texture* cookie = light.m_HasCookie ? light.GetCookie() : nullptr;
     if (cookie == nullptr)
     {
         Object* cached = s_SpotCookieID != 0 ? InstanceIDToObject(s_SpotCookieID, 0) : nullptr;

@@ -15,6 +15,7 @@
 #include "Runtime/Lighting/CulledLights.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
@@ -90,15 +91,14 @@ DeferredFadeValues ComputeDeferredFadeValues(const Camera& camera)
 
 Vector4f GetDeferredAmbientColor()
 {
-    // The scene has no render settings object yet: no ambient light.
-    Vector4f ambient(0.0f, 0.0f, 0.0f, 0.0f);
+    // Without render settings the scene has no ambient light.
+    const RenderSettings* settings = GetRenderSettings();
+    if (settings == nullptr)
+        return Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+    ColorRGBA ambient = settings->GetAmbientSkyColorWithIntensity();
     if (GetActiveColorSpace() == kLinearColorSpace)
-    {
-        ambient.x = GammaToLinearSpace(ambient.x);
-        ambient.y = GammaToLinearSpace(ambient.y);
-        ambient.z = GammaToLinearSpace(ambient.z);
-    }
-    return ambient;
+        ambient = GammaToLinearSpace(ambient);
+    return Vector4f(ambient.r, ambient.g, ambient.b, ambient.a);
 }
 
 bool ReceivesNoBakedLight(const BaseRenderer& renderer, uint16_t staticLightmapIndex)

@@ -33,6 +33,10 @@
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/ShadowMaps.h"
+#include "Runtime/Lighting/Shadows/ScreenSpaceShadows.h"
+#include "Runtime/Lighting/Shadows/ShadowMapJob.h"
+#include "Runtime/Lighting/Shadows/ShadowMapRendering.h"
+#include "Runtime/Lighting/Shadows/ShadowShaderState.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material/Material.h"
@@ -584,6 +588,68 @@ static void PrePassFinishLighting(PrePassRun& run)
     RunCameraEvent(*run.camera, kCameraEventAfterLighting);
 }
 
+// A directional light's cascades, from its map into a screen-space shadow
+// texture (the pass context ends with its keywords); the map goes back to the
+// pool. Null without the collect pass: the light then draws unshadowed.
+RenderTexture* PrePassCollectCascades(PrePassRun& run, ShadowMapJobHeader& job, const SharedLightData& light,
+                                      LightShadowData& shadowData, int shadowType)
+{
+    ShaderPassContext& context = GlobalPassContext();
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    values.GetMatrix(static_cast<BuiltinShaderMatrixParam>(kShadowMatWorldToShadow0)) =
+        shadowData.worldToShadow;
+    SetCascadeShaderParams(values, job.worldToShadow, job.splits.count, job.splits.distances,
+                           job.splitSpheres, context.keywords);
+    RenderTexture* screen =
+        CollectScreenSpaceShadows(*run.camera, light, shadowData.shadowMap, shadowType, context);
+    if (screen == nullptr)
+        if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+            buffers->ReleaseTempBuffer(shadowData.shadowMap);
+    shadowData.shadowMap = screen;
+    return screen;
+}
+
+// A shadowed light's shadow texture: the map stored for the light earlier in
+// this render, else one rendered through the light's shadow job; a
+// directional light's cascades are collected into a screen-space texture.
+// Sets the shadow keywords and the light type's shadow matrix or position;
+// null when there is none.
+RenderTexture* PrePassLightShadowTexture(PrePassRun& run, VisibleLightEntry& entry, int qualityShadows,
+                                         LightShadowData& shadowData, bool& precomputed)
+{
+    const SharedLightData& light = *entry.light->lightData;
+    GfxDevice& device = GetGfxDevice();
+    ShaderKeywordSet& keywords = GlobalPassContext().keywords;
+    const int shadowType = qualityShadows == 1 ? static_cast<int>(kShadowsHard) : light.m_Shadows.m_Type;
+    SetShadowKeywords(keywords, light.m_Type, shadowType, false, AreSoftShadowsEnabled());
+    RenderTexture* shadowTexture = nullptr;
+    if (entry.precomputedShadowData != nullptr)
+    {
+        shadowData = *entry.precomputedShadowData;
+        shadowTexture = shadowData.shadowMap;
+        precomputed = true;
+        // A directional light's kept texture is its screen-space one.
+        if (light.m_Type == kLightDirectional)
+            SetShadowKeywords(keywords, light.m_Type, shadowType, true, true);
+    }
+    else if (entry.shadowJob != nullptr)
+    {
+        shadowTexture = RenderShadowMapFromJob(*entry.shadowJob, shadowData);
+        if (light.m_Type == kLightDirectional && shadowTexture != nullptr)
+            shadowTexture = PrePassCollectCascades(run, *entry.shadowJob, light, shadowData, shadowType);
+    }
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    if (light.m_Type == kLightSpot)
+        values.GetMatrix(static_cast<BuiltinShaderMatrixParam>(kShadowMatWorldToShadow0)) = shadowData.worldToShadow;
+    // The point light's pass compares against the distances in its cube.
+    else if (light.m_Type == kLightPoint)
+        values.GetVector(static_cast<BuiltinShaderVectorParam>(kShadowVecLightPositionRange)) =
+            Vector4f(light.m_WorldPosition.x, light.m_WorldPosition.y, light.m_WorldPosition.z,
+                     light.m_Range != 0.0f ? 1.0f / light.m_Range : 0.0f);
+    device.SetProjectionMatrix(run.camera->GetProjectionMatrix());
+    device.SetViewMatrix(run.camera->GetWorldToCameraMatrix());
+    return shadowTexture;
+}
 
 void PrePassRenderLight(PrePassRun& run, Material& lightMaterial, VisibleLightEntry& entry)
 {
@@ -636,22 +702,13 @@ void PrePassRenderLight(PrePassRun& run, Material& lightMaterial, VisibleLightEn
     if (attenuationID >= 0)
         lightMaterial.SetTexture(attenuationID, GetBuiltinAttenuationTexture());
 
-    // 4. Shadows: the map stored for the light earlier in this render, else
-    // one rendered through the light's shadow job.
+    // 4. Shadows.
     LightShadowData shadowData;
-    RenderTexture* shadowTexture = nullptr;
     bool precomputed = false;
-    if (drawShadows)
-    {
-        if (entry.precomputedShadowData != nullptr)
-        {
-            shadowData = *entry.precomputedShadowData;
-            shadowTexture = shadowData.shadowMap;
-            precomputed = true;
-        }
-        else if (entry.shadowJob != nullptr)
-            shadowTexture = RenderShadowMapFromJob(*entry.shadowJob, shadowData);
-    }
+    RenderTexture* shadowTexture =
+        drawShadows ? PrePassLightShadowTexture(run, entry, qualityShadows, shadowData, precomputed) : nullptr;
+    if (shadowTexture == nullptr)
+        SetShadowsOffKeywords(context.keywords);
     const float strength = light.m_Shadows.m_Strength;
     if (shadowTexture != nullptr)
     {
@@ -664,9 +721,11 @@ void PrePassRenderLight(PrePassRun& run, Material& lightMaterial, VisibleLightEn
         SetBuiltinVector(device, slots.shadowOffsets[3], Vector4f(a, b, 0.0f, 0.0f));
         if (ids.shadowMapTexture >= 0)
             lightMaterial.SetTexture(ids.shadowMapTexture, shadowTexture);
-        ActivateSurfaces(lightBuffer->GetColorSurface(),
-                         run.normalsBuffer != nullptr ? run.normalsBuffer->GetDepthSurface() : nullptr, lightBuffer, 0);
     }
+    if (drawShadows)
+        ActivateSurfaces(lightBuffer->GetColorSurface(),
+                         run.normalsBuffer != nullptr ? run.normalsBuffer->GetDepthSurface() : nullptr,
+                         lightBuffer, 0);
 
     // 5. The stencil bits of the layers this light leaves out.
     const uint32_t excludedBits = GetLightExcludedStencilBits(active.cullingMask, run.layerTable);

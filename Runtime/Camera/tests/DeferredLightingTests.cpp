@@ -16,6 +16,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Lighting/Light/ForwardLights.h"
 #include "Runtime/Lighting/Light/Light.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/ShadowMaps.h"
@@ -29,6 +30,8 @@
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Shader/Shader.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Testing/ObjectTransferBytes.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace
@@ -786,4 +789,50 @@ TEST_F(DeferredLightingTest, EachStateIsAskedOfTheDeviceOncePerPass)
     // Without HDR the light buffer is multiplied in: (destination colour, zero).
     EXPECT_EQ(2.0f, m_Material->GetFloat(GetLightPropertyIDs().srcBlend));
     EXPECT_EQ(0.0f, m_Material->GetFloat(GetLightPropertyIDs().dstBlend));
+}
+
+TEST_F(DeferredLightingTest, DestroyedSpotCookieIsLeftOutOfTheForwardAndDeferredPassesAndTheWrite)
+{
+    GameObject& object = CreateGameObject("Spot", "Transform", "Light", nullptr);
+    Light& light = *static_cast<Light*>(&object.GetComponentAtIndex(1));
+    Texture2D* cookie =
+        static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    ASSERT_TRUE(cookie->InitTexture(64, 64, kTexFormatRGBA32, 0, 1, -1, nullptr));
+    SharedLightData& data = light.GetWritableLightData();
+    data.m_Type = kLightSpot;
+    data.m_Cookie = cookie;
+    data.CheckConsistency();
+    data.Precalc();
+
+    // What a spot light without a cookie is drawn with, in each loop.
+    SharedLightData bare;
+    bare.m_Type = kLightSpot;
+    Texture* const deferredFallback = SetLightCookieTexture(bare, *m_Material);
+    const int32_t textureProperty = GetLightTexture0PropertyID();
+    ASSERT_GE(textureProperty, 0);
+    auto forwardTexture = [&](const SharedLightData& lightData)
+    {
+        ShaderPassContext context;
+        SetLightColorAndTexture(m_Device, lightData, context, 1.0f);
+        const int offset = context.properties.FindTextureOffset(textureProperty);
+        return offset >= 0 ? context.properties.GetOrAddTextureEntry(textureProperty).textureID : -1;
+    };
+    const int32_t forwardFallback = forwardTexture(bare);
+    ASSERT_TRUE(light.GetSharedLightData()->HasCookie());
+    EXPECT_EQ(cookie, SetLightCookieTexture(*light.GetSharedLightData(), *m_Material));
+    EXPECT_NE(forwardFallback, forwardTexture(*light.GetSharedLightData()));
+
+    DestroyObjectImmediate(cookie, 0);
+    const SharedLightData& after = *light.GetSharedLightData();
+    EXPECT_FALSE(after.HasCookie());
+    EXPECT_EQ(deferredFallback, SetLightCookieTexture(after, *m_Material));
+    EXPECT_EQ(forwardFallback, forwardTexture(after));
+    // The write keeps the reference as stored; reading it back finds nothing.
+    const std::vector<uint8_t> bytes = WriteObjectTransfer(light);
+    GameObject& copyObject = CreateGameObject("Copy", "Transform", "Light", nullptr);
+    Light& copy = *static_cast<Light*>(&copyObject.GetComponentAtIndex(1));
+    EXPECT_EQ(bytes.size(), ReadObjectTransfer(copy, bytes));
+    EXPECT_FALSE(copy.GetSharedLightData()->HasCookie());
+    DestroyObjectImmediate(&copyObject, 0);
+    DestroyObjectImmediate(&object, 0);
 }

@@ -18,6 +18,7 @@
 #include "Runtime/Camera/tests/GoldenFrameGLES.h"
 #include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Camera/MeshFilter/MeshFilter.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -110,6 +111,7 @@ protected:
             if (m_Target != nullptr)
                 DestroyObjectImmediate(m_Target, 0);
             CleanupRenderBufferManager();
+            SetGameManagerInSlot(kRenderSettingsSlot, nullptr);
             for (Object* object : m_Assets)
                 DestroyObjectImmediate(object, 0);
             SetGameManagerInSlot(kGraphicsSettingsSlot, nullptr);
@@ -264,4 +266,82 @@ TEST_F(DeferredShadingGLESTest, LitSceneMatchesTheGoldenFrame)
     EXPECT_EQ(0x00FF00u, at(kFrameSize * 5 / 8, kFrameSize * 9 / 16));
 
     EXPECT_GOLDEN_FRAME("DeferredFrame", pixels, kFrameSize);
+}
+
+TEST_F(DeferredShadingGLESTest, UnlitObjectShowsTheAmbientColourInTheDeferredAndPrePassLoops)
+{
+    if (!m_ES3)
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.maxMRTs < 4)
+        GTEST_SKIP() << "needs four colour targets";
+    caps.hasPrePassRenderLoop = true;
+    RenderSettings* settings = static_cast<RenderSettings*>(
+        ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    m_Assets.push_back(settings);
+    settings->Reset();
+    settings->m_AmbientSkyColor = ColorRGBA(0.125f, 0.25f, 0.375f, 1.0f);
+    settings->m_AmbientIntensity = 2.0f;
+    SetGameManagerInSlot(kRenderSettingsSlot, settings);
+
+    // Black albedo and no lights: only the ambient light reaches the object.
+    // The deferred pass puts it in the light buffer (2^-light); the pre-pass
+    // final pass draws it.
+    Shader& unlit = MakeShader(
+        Shader3(1, "Test/AmbientOnly",
+                {{"Tags { \"LightMode\"=\"Deferred\" } Cull Off",
+                  "uniform vec4 orvex_Ambient;\nlayout(location = 0) out vec4 gbuffer0;\n"
+                  "layout(location = 1) out vec4 gbuffer1;\nlayout(location = 2) out vec4 gbuffer2;\n"
+                  "layout(location = 3) out vec4 gbuffer3;\n"
+                  "void main() { gbuffer0 = vec4(0.0, 0.0, 0.0, 1.0); gbuffer1 = vec4(0.0); "
+                  "gbuffer2 = vec4(0.5, 0.5, 0.0, 1.0); gbuffer3 = vec4(exp2(-orvex_Ambient.rgb), 1.0); }\n"},
+                 {"Tags { \"LightMode\"=\"PrePassBase\" } Cull Off",
+                  "out vec4 result;\nvoid main() { result = vec4(0.5, 0.5, 1.0, 0.0); }\n"},
+                 {"Tags { \"LightMode\"=\"PrePassFinal\" } Cull Off",
+                  "uniform vec4 orvex_Ambient;\nout vec4 result;\nvoid main() { result = "
+                  "vec4(orvex_Ambient.rgb, 1.0); }\n"}}));
+    Shader& shading = MakeShader(Shader3(
+        3, "Hidden/Internal-DeferredShading",
+        {{"ZWrite Off ZTest Always Cull Off", "out vec4 result;\nvoid main() { result = vec4(1.0); }\n"},
+         {"ZWrite Off ZTest Always Cull Off",
+          "uniform highp sampler2D _LightBuffer;\nout vec4 result;\n"
+          "void main() { vec4 light = texture(_LightBuffer, uv); if (light.a == 0.0) discard; "
+          "result = vec4(-log2(max(light.rgb, vec3(1.0 / 1024.0))), 1.0); }\n"}}));
+    m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading).shader =
+        ShaderReference(&shading);
+    MeshRenderer& quad = MakeRenderer(UnitQuad(), MakeMaterial(unlit), Vector3f(0.0f, 0.0f, 5.0f), 2.0f);
+
+    GameObject& cameraObject = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+    m_Objects.push_back(&cameraObject);
+    Camera& camera = *static_cast<Camera*>(&cameraObject.GetComponentAtIndex(1));
+    m_Camera = &camera;
+    camera.SetClearFlags(Camera::kClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBA(1.0f, 0.0f, 1.0f, 1.0f));
+    m_Target = MakeFrameTarget(kFrameSize);
+    ASSERT_TRUE(m_Target->Create());
+    camera.SetTargetTexture(m_Target);
+
+    for (const int path : {Camera::kRenderPathDeferred, Camera::kRenderPathPrePass})
+    {
+        SCOPED_TRACE(path == Camera::kRenderPathDeferred ? "deferred" : "pre-pass");
+        camera.SetRenderingPath(path);
+        CullResults results;
+        VisibleNode& node = results.visibleNodes.emplace_back();
+        node.transformInfo = quad.GetTransformInfo();
+        node.renderer = &quad;
+        camera.SetCurrentRenderTarget(m_Target);
+        RenderTexture::SetActive(m_Target);
+        m_Device->Clear(kGfxClearAll, ColorRGBA(1.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        camera.SetupRender(GlobalPassContext(), camera.GetMatricesSnapshot(), 0);
+        camera.SetCurrentRenderTarget(m_Target);
+        DoRenderLoop(*camera.GetRenderLoop(), path, results, &camera.GetShadowMapCache(), 0);
+
+        RenderTexture::SetActive(m_Target);
+        std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
+        ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
+        const uint8_t* middle = &pixels[(size_t(kFrameSize / 2) * kFrameSize + kFrameSize / 2) * 4];
+        EXPECT_NEAR(64, middle[0], 3);
+        EXPECT_NEAR(128, middle[1], 3);
+        EXPECT_NEAR(191, middle[2], 3);
+    }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -25,13 +26,16 @@
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Camera/tests/SceneLightProbesFixture.h"
 #include "Runtime/Meshes/Mesh/BuiltinMeshes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
@@ -1148,3 +1152,63 @@ TEST_F(DeferredShadingTest, ADestroyedCombineMaterialIsMadeAgain)
     }
 }
 } // namespace
+
+namespace
+{
+int s_TestColorSpace = kGammaColorSpace;
+bool QueryTestColorSpace(int* colorSpace)
+{
+    *colorSpace = s_TestColorSpace;
+    return true;
+}
+bool QueryPlayerColorSpace(int* colorSpace)
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    *colorSpace = settings->GetValidatedColorSpace();
+    return true;
+}
+} // namespace
+
+TEST(DeferredAmbientColorTest, SkyColourTimesIntensityConvertedToLinearInLinearSpace)
+{
+    EXPECT_TRUE(Vector4f(0.0f, 0.0f, 0.0f, 0.0f) == GetDeferredAmbientColor())
+        << "no render settings, no ambient";
+    RenderSettings* settings = static_cast<RenderSettings*>(
+        ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    settings->Reset();
+    SetGameManagerInSlot(kRenderSettingsSlot, settings);
+    SetPlayerColorSpaceQuery(&QueryTestColorSpace);
+    struct Case
+    {
+        int colorSpace;
+        float channel;
+        float expected;
+    };
+    const Case cases[] = {
+        {kGammaColorSpace, 0.04045f, 0.04045f},
+        {kGammaColorSpace, 1.0f, 1.0f},
+        {kGammaColorSpace, 2.0f, 2.0f},
+        {kLinearColorSpace, 0.04045f, 0.04045f / 12.92f},
+        {kLinearColorSpace, 0.5f, 0.21404f},
+        {kLinearColorSpace, 1.0f, 1.0f},
+        {kLinearColorSpace, 2.0f, std::pow(2.0f, 2.2f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.colorSpace << " " << c.channel);
+        s_TestColorSpace = c.colorSpace;
+        // Intensity 2 of half the channel: the scaling comes before the curve.
+        settings->m_AmbientIntensity = 2.0f;
+        settings->m_AmbientSkyColor = ColorRGBA(0.5f * c.channel, 0.5f * c.channel, 0.5f * c.channel, 0.25f);
+        const Vector4f ambient = GetDeferredAmbientColor();
+        EXPECT_NEAR(c.expected, ambient.x, 1e-4f);
+        EXPECT_NEAR(c.expected, ambient.y, 1e-4f);
+        EXPECT_NEAR(c.expected, ambient.z, 1e-4f);
+        EXPECT_FLOAT_EQ(0.5f, ambient.w) << "alpha scaled, never converted";
+    }
+    SetPlayerColorSpaceQuery(&QueryPlayerColorSpace);
+    SetGameManagerInSlot(kRenderSettingsSlot, nullptr);
+    DestroyAndFreeObject(settings);
+}

@@ -66,14 +66,33 @@ inline std::string ImageText(const std::vector<uint8_t>& rgba, int size)
     return text.str();
 }
 
+// The folder of a test source file as the program finds it: __FILE__ is
+// relative to the build folder, and a test may run from the folder of its
+// program below it (as ctest runs them).
+inline std::string GoldenSourceFolder(const char* file)
+{
+    const std::string path = file;
+    const size_t slash = path.find_last_of('/');
+    const std::string name = path.substr(slash + 1);
+    std::string folder = path.substr(0, slash + 1);
+    for (int up = 0; up < 4 && !folder.empty(); ++up)
+    {
+        if (std::ifstream(folder + name).good())
+            return folder;
+        if (folder[0] == '/')
+            break;
+        folder = "../" + folder;
+    }
+    return path.substr(0, slash + 1);
+}
+
 // Compares the frame with "golden/<name>_<key>.txt" beside the calling
 // test file; skips the test when there is no such file.
 #define EXPECT_GOLDEN_FRAME(name, rgba, size)                                                                 \
     do                                                                                                        \
     {                                                                                                         \
         const std::string goldenImage_ = ImageText(rgba, size);                                               \
-        std::string goldenDirectory_ = __FILE__;                                                              \
-        goldenDirectory_.erase(goldenDirectory_.find_last_of('/') + 1);                                       \
+        const std::string goldenDirectory_ = GoldenSourceFolder(__FILE__);                                    \
         const std::string goldenPath_ = goldenDirectory_ + "golden/" + (name) + "_" + GoldenKey() + ".txt";   \
         if (std::getenv("ORVEX_WRITE_GOLDEN") != nullptr)                                                     \
             std::ofstream(goldenPath_) << goldenImage_;                                                       \

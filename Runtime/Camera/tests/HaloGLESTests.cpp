@@ -1,8 +1,8 @@
 // A light's halo on the software rasteriser, drawn with the halo shader the
-// sample Data ships: a point light in front of a camera, its halo drawn by
-// the halo manager over a cleared 64 x 64 target and added to the clear
-// colour at the middle, the corners left as cleared, and the frame against a
-// golden.
+// sample Data ships: a point light in front of a camera in a scene without
+// renderers, the camera rendering into a 64 x 64 target; its halo is added
+// to the clear colour at the middle, the corners left as cleared, and the
+// frame against a golden.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -94,7 +94,7 @@ const uint8_t* PixelAt(const std::vector<uint8_t>& pixels, int x, int y)
 }
 } // namespace
 
-TEST_F(HaloGLESTest, AHaloIsAddedOverTheClearedTargetAndLeavesItsCornersAlone)
+TEST_F(HaloGLESTest, CameraWithoutRenderersClearsAndAddsAHaloLeavingItsCornersAlone)
 {
     if (!m_ES3)
         GTEST_SKIP() << "needs an OpenGL ES 3 context";
@@ -121,18 +121,13 @@ TEST_F(HaloGLESTest, AHaloIsAddedOverTheClearedTargetAndLeavesItsCornersAlone)
     m_Camera->SetFar(20.0f);
     m_Target = MakeFrameTarget(kFrameSize);
     ASSERT_TRUE(m_Target->Create());
-    // The camera's forward loop draws its renderables over what it cleared;
-    // here the target is cleared and the halos drawn with the camera's
-    // matrices, as that loop does.
-    RenderTexture::SetActive(m_Target);
-    m_Device->SetViewport(RectInt{0, 0, kFrameSize, kFrameSize});
-    m_Device->Clear(kGfxClearAll, ColorRGBA(kClear[0] / 255.0f, kClear[1] / 255.0f, kClear[2] / 255.0f, 1.0f), 1.0f, 0);
-    m_Camera->SetAspect(1.0f);
-    m_Device->SetProjectionMatrix(m_Camera->GetProjectionMatrix());
-    m_Device->SetViewMatrix(m_Camera->GetWorldToCameraMatrix());
-    GetCameraRenderRegistry().SetCurrentCamera(m_Camera);
-    GetHaloManager()->Render(*m_Camera);
+    // No renderer in the scene: the camera still clears its target and its
+    // forward loop draws the halos.
+    m_Camera->SetTargetTexture(m_Target);
+    // As the scripting API renders: the camera makes its target active.
+    m_Camera->Render(kRenderFlagSetRenderTarget);
 
+    RenderTexture::SetActive(m_Target);
     std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
     ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
 

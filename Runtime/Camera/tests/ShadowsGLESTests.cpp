@@ -2,7 +2,9 @@
 // floating over a plane, drawn by a forward camera whose main light casts
 // screen-space shadows. The caster pass fills the light's map and the
 // camera's depth texture, the collect pass turns the map into the
-// screen-space texture and the plane's base pass samples that texture.
+// screen-space texture and the plane's base pass samples that texture. The
+// same scene through the light pre-pass loop shadows the plane through the
+// light buffer.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderRegistry.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/MeshFilter/MeshFilter.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderBufferManager.h"
@@ -102,8 +105,9 @@ ShaderFixture ReceiverShader(int64_t pathID)
 // The collect pass: the far-plane ray (in the normal) scaled by the linear
 // depth of the camera's depth texture gives the point in camera space; the
 // light's map compared at that point (with a small bias) gives 1 where lit
-// and the light's shadow value ("_LightShadowData".x) where not.
-ShaderFixture CollectShader(int64_t pathID)
+// and the light's shadow value ("_LightShadowData".x) where not, or 0 when
+// the light's pass applies that value.
+ShaderFixture CollectShader(int64_t pathID, bool withStrength = true)
 {
     return GLES3Shader(
         pathID, "Hidden/Internal-PrePassCollectShadows",
@@ -121,7 +125,44 @@ ShaderFixture CollectShader(int64_t pathID)
           " vec4 world = _CameraToWorld * vec4(ray * linear01, 1.0);\n"
           " vec4 shadowPos = _World2Shadow * world;\n"
           " float lit = texture(_ShadowMapTexture, vec3(shadowPos.xy, shadowPos.z - 0.005));\n"
-          " result = vec4(mix(_LightShadowData.x, 1.0, lit));\n}\n#endif\n"}});
+          " result = vec4(" +
+              std::string(withStrength ? "mix(_LightShadowData.x, 1.0, lit)" : "lit") + ");\n}\n#endif\n"}});
+}
+
+// The pre-pass receiver: a base pass, the final pass drawing the light
+// buffer's attenuation times the plane's brightness, and the caster pass.
+ShaderFixture PrePassReceiverShader(int64_t pathID)
+{
+    const std::string fragment = "#ifdef FRAGMENT\nprecision highp float;\n";
+    return GLES3Shader(
+        pathID, "Test/PrePassShadowReceiver",
+        {{"Tags { \"LightMode\"=\"PrePassBase\" } Cull Off",
+          kPositionOnly + fragment +
+              "out vec4 result;\nvoid main() { result = vec4(0.5, 0.5, 1.0, 0.0); }\n#endif\n"},
+         {"Tags { \"LightMode\"=\"PrePassFinal\" } Cull Off",
+          kPositionOnly + fragment +
+              "uniform highp sampler2D _LightBuffer;\nout vec4 result;\n"
+              "void main() { float light = texture(_LightBuffer, gl_FragCoord.xy / " +
+              std::to_string(kFrameSize) + ".0).r;\n result = vec4(vec3(" + std::to_string(kPlaneBrightness) +
+              " * light), 1.0); }\n#endif\n"},
+         kCasterPass});
+}
+
+// The pre-pass light of a directional light: multiplies the light buffer by
+// the screen-space shadow texture at the pixel, the shadowed part raised to
+// the light's shadow value ("_LightShadowData".x).
+ShaderFixture PrePassLightShader(int64_t pathID)
+{
+    const ProgramPass pass{"ZWrite Off Blend DstColor Zero",
+                           kPositionOnly +
+                               "#ifdef FRAGMENT\nprecision highp float;\n"
+                               "uniform highp sampler2D _ShadowMapTexture;\nuniform vec4 _LightShadowData;\n"
+                               "out vec4 result;\n"
+                               "void main() { float lit = texture(_ShadowMapTexture, gl_FragCoord.xy / " +
+                               std::to_string(kFrameSize) +
+                               ".0).r;\n result = vec4(mix(_LightShadowData.x, 1.0, lit)); }\n#endif\n"};
+    // The same pass for a low and a high dynamic range light buffer.
+    return GLES3Shader(pathID, "Hidden/Internal-PrePassLighting", {pass, pass});
 }
 
 class ShadowsGLESTest : public GfxDeviceGLESTest
@@ -196,6 +237,74 @@ protected:
         renderer.SetMaterial(material.GetInstanceID(), 0);
     }
 
+    // A 10 x 10 plane at y = 0 and a unit cube whose middle is 1 above it,
+    // both drawn with the material.
+    void MakeCubeOnPlane(Material& material)
+    {
+        Mesh& plane =
+            MakeMesh({Vector3f(-5, 0, -5), Vector3f(5, 0, -5), Vector3f(5, 0, 5), Vector3f(-5, 0, 5)},
+                     {0, 1, 2, 0, 2, 3});
+        std::vector<Vector3f> corners;
+        for (int i = 0; i < 8; ++i)
+            corners.emplace_back(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+        Mesh& cube = MakeMesh(corners, {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                        2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3});
+        MakeRenderer("Plane", plane, material, Vector3f(0, 0, 0));
+        MakeRenderer("Cube", cube, material, kCubeMiddle);
+    }
+    Light& MakeShadowedLight(const char* name, int type)
+    {
+        GameObject& object = CreateGameObject(name, "Transform", "Light", nullptr);
+        m_Objects.push_back(&object);
+        Light& light = *static_cast<Light*>(object.FindComponentDerivedFrom(Light::kClassID));
+        SharedLightData& data = light.GetWritableLightData();
+        data.m_Type = type;
+        data.m_Color = Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
+        data.m_Shadows.m_Type = 1;
+        data.m_Shadows.m_Strength = kShadowStrength;
+        return light;
+    }
+    // The camera looks down at the middle from above and in front, into a
+    // target of its own; renders one frame and reads it back.
+    std::vector<uint8_t> RenderFrame(int renderingPath)
+    {
+        GameObject& cameraObject = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+        m_Objects.push_back(&cameraObject);
+        cameraObject.GetTransform().SetPosition(Vector3f(0, 6, -6));
+        cameraObject.GetTransform().SetRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.7853982f));
+        m_Camera = static_cast<Camera*>(cameraObject.FindComponentDerivedFrom(Camera::kClassID));
+        m_Camera->SetRenderingPath(renderingPath);
+        m_Camera->SetClearFlags(Camera::kClearSolidColor);
+        m_Camera->SetBackgroundColor(ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f));
+        m_Camera->SetNear(0.3f);
+        m_Camera->SetFar(20.0f);
+        m_Target = MakeFrameTarget(kFrameSize);
+        EXPECT_TRUE(m_Target->Create());
+        m_Camera->SetTargetTexture(m_Target);
+        if (renderingPath == Camera::kRenderPathForward)
+            m_Camera->Render(kRenderFlagSetRenderTarget);
+        else
+        {
+            // The culled scene straight through the path's loop, into the
+            // target (without the image filters' intermediate targets).
+            CullResults results;
+            GetCameraRenderRegistry().SetCurrentCamera(m_Camera);
+            m_Camera->Cull(results);
+            m_Camera->SetCurrentRenderTarget(m_Target);
+            RenderTexture::SetActive(m_Target);
+            m_Camera->SetupRender(GlobalPassContext(), m_Camera->GetMatricesSnapshot(), 0);
+            m_Camera->SetCurrentRenderTarget(m_Target);
+            DoRenderLoop(*m_Camera->GetRenderLoop(), renderingPath, results, &m_Camera->GetShadowMapCache(),
+                         0);
+            SyncCullResults(results);
+        }
+        RenderTexture::SetActive(m_Target);
+        std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
+        EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
+        return pixels;
+    }
+
+    static inline const Vector3f kCubeMiddle{0.0f, 1.0f, 0.0f};
     CameraFrameManagers m_Managers;
     std::vector<GameObject*> m_Objects;
     std::vector<Mesh*> m_Meshes;
@@ -220,58 +329,24 @@ TEST_F(ShadowsGLESTest, CubeShadowOnThePlaneIsDarkerThanTheLitPlaneByTheShadowSt
     m_Managers.mapper->AddShader(MakeShader(CollectShader(2)), "Hidden/Internal-PrePassCollectShadows");
     Material* material = Material::CreateMaterial(receiver, 0);
     m_Assets.push_back(material);
-
-    // A 10 x 10 plane at y = 0 and a unit cube whose middle is 1 above it.
-    Mesh& plane = MakeMesh({Vector3f(-5, 0, -5), Vector3f(5, 0, -5), Vector3f(5, 0, 5), Vector3f(-5, 0, 5)},
-                           {0, 1, 2, 0, 2, 3});
-    std::vector<Vector3f> corners;
-    for (int i = 0; i < 8; ++i)
-        corners.emplace_back(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
-    Mesh& cube = MakeMesh(corners, {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
-                                    2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3});
-    const Vector3f cubeMiddle(0.0f, 1.0f, 0.0f);
-    MakeRenderer("Plane", plane, *material, Vector3f(0, 0, 0));
-    MakeRenderer("Cube", cube, *material, cubeMiddle);
+    MakeCubeOnPlane(*material);
 
     // The sun leans 30 degrees off straight down towards +x.
-    GameObject& sunObject = CreateGameObject("Sun", "Transform", "Light", nullptr);
-    m_Objects.push_back(&sunObject);
-    sunObject.GetTransform().SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f) *
-                                         AxisAngleToQuaternion(Vector3f(1, 0, 0), 1.0471976f));
-    Light& sun = *static_cast<Light*>(sunObject.FindComponentDerivedFrom(Light::kClassID));
-    SharedLightData& data = sun.GetWritableLightData();
-    data.m_Type = kLightDirectional;
-    data.m_Color = Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
-    data.m_Shadows.m_Type = 1;
-    data.m_Shadows.m_Strength = kShadowStrength;
+    Light& sun = MakeShadowedLight("Sun", kLightDirectional);
+    Transform& sunTransform = sun.GetGameObject().GetTransform();
+    sunTransform.SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f) *
+                             AxisAngleToQuaternion(Vector3f(1, 0, 0), 1.0471976f));
     sun.Precalc();
-    const Vector3f toward = sunObject.GetTransform().TransformDirection(Vector3f(0, 0, 1));
+    const Vector3f toward = sunTransform.TransformDirection(Vector3f(0, 0, 1));
     ASSERT_LT(toward.y, -0.5f);
 
-    // The camera looks down at the middle from above and in front.
-    GameObject& cameraObject = CreateGameObject("Camera", "Transform", "Camera", nullptr);
-    m_Objects.push_back(&cameraObject);
-    cameraObject.GetTransform().SetPosition(Vector3f(0, 6, -6));
-    cameraObject.GetTransform().SetRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.7853982f));
-    m_Camera = static_cast<Camera*>(cameraObject.FindComponentDerivedFrom(Camera::kClassID));
-    m_Camera->SetRenderingPath(Camera::kRenderPathForward);
-    m_Camera->SetClearFlags(Camera::kClearSolidColor);
-    m_Camera->SetBackgroundColor(ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f));
-    m_Camera->SetNear(0.3f);
-    m_Camera->SetFar(20.0f);
-    m_Target = MakeFrameTarget(kFrameSize);
-    ASSERT_TRUE(m_Target->Create());
-    m_Camera->SetTargetTexture(m_Target);
-    m_Camera->Render(0);
-
-    RenderTexture::SetActive(m_Target);
-    std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
-    ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
+    const std::vector<uint8_t> pixels = RenderFrame(Camera::kRenderPathForward);
 
     // The probe in the shadow: where the light through the cube's middle
     // meets the plane, moved a little towards the camera so the cube does
     // not hide it. The lit probe is far from the cube on the other side.
-    const Vector3f shadowed = cubeMiddle + toward * (-cubeMiddle.y / toward.y) + Vector3f(0.0f, 0.0f, -0.2f);
+    const Vector3f shadowed =
+        kCubeMiddle + toward * (-kCubeMiddle.y / toward.y) + Vector3f(0.0f, 0.0f, -0.2f);
     const Vector3f lit(-2.5f, 0.0f, -1.0f);
     const int litValue = RedAt(pixels, m_Camera->WorldToViewportPoint(lit));
     const int shadowValue = RedAt(pixels, m_Camera->WorldToViewportPoint(shadowed));
@@ -279,4 +354,36 @@ TEST_F(ShadowsGLESTest, CubeShadowOnThePlaneIsDarkerThanTheLitPlaneByTheShadowSt
     EXPECT_NEAR((1.0f - kShadowStrength) * litValue, shadowValue, 2.0f);
 
     EXPECT_GOLDEN_FRAME("ShadowedCube", pixels, kFrameSize);
+}
+
+TEST_F(ShadowsGLESTest, PrePassDirectionalLightShadowsThePlaneByTheShadowStrength)
+{
+    if (!m_ES3)
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    GetGraphicsCaps().hasPrePassRenderLoop = true;
+    Shader& receiver = MakeShader(PrePassReceiverShader(1));
+    m_Managers.mapper->AddShader(MakeShader(CollectShader(2, false)),
+                                 "Hidden/Internal-PrePassCollectShadows");
+    Shader& lighting = MakeShader(PrePassLightShader(3));
+    m_Managers.graphics->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting).shader =
+        ShaderReference(&lighting);
+    Material* material = Material::CreateMaterial(receiver, 0);
+    m_Assets.push_back(material);
+    MakeCubeOnPlane(*material);
+
+    // As in the forward case: 30 degrees off straight down towards +x.
+    Light& sun = MakeShadowedLight("Sun", kLightDirectional);
+    Transform& sunTransform = sun.GetGameObject().GetTransform();
+    sunTransform.SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f) *
+                             AxisAngleToQuaternion(Vector3f(1, 0, 0), 1.0471976f));
+    sun.Precalc();
+    const Vector3f toward = sunTransform.TransformDirection(Vector3f(0, 0, 1));
+
+    const std::vector<uint8_t> pixels = RenderFrame(Camera::kRenderPathPrePass);
+    const Vector3f shadowed =
+        kCubeMiddle + toward * (-kCubeMiddle.y / toward.y) + Vector3f(0.0f, 0.0f, -0.2f);
+    const int litValue = RedAt(pixels, m_Camera->WorldToViewportPoint(Vector3f(-2.5f, 0.0f, -1.0f)));
+    const int shadowValue = RedAt(pixels, m_Camera->WorldToViewportPoint(shadowed));
+    EXPECT_NEAR(kPlaneBrightness * 255.0f, litValue, 2.0f);
+    EXPECT_NEAR((1.0f - kShadowStrength) * litValue, shadowValue, 2.0f);
 }

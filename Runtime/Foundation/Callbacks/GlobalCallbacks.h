@@ -9,11 +9,14 @@ class BaseRenderer;
 class Camera;
 class CullResults;
 class GenericSlowGarbageCollector;
+struct CullingSourceArrays;
+template <class T, size_t kAlignment>
+class dynamic_array;
 
 // The process-wide record of engine callback lists through which modules hook
 // into engine events: 26 single lists (index 0-25, in declaration order), one
 // list per renderer type (index 26 + rendererType), then the active-scene
-// list (index 40). Lists are filled at
+// list (index 40) and the shadow-culling list (index 41). Lists are filled at
 // start-up on the main thread and run in registration order; the log sink
 // walks logMessage from whichever thread logs, the loading thread walks
 // loadingThreadStep.
@@ -38,6 +41,10 @@ struct GlobalCallbacks
     typedef void (*RendererTypeCallback)(BaseRenderer* const* renderers, size_t count, Camera& camera);
     // (handle of the scene that was active, 0 for none; handle of the new one)
     typedef void (*ActiveSceneChangedCallback)(int previousSceneHandle, int newSceneHandle);
+    // (a shadowed light's visible casters: one index list per scene node
+    // list, five in all; the scene's node lists)
+    typedef void (*ShadowCullingCallback)(const dynamic_array<int32_t, alignof(int32_t)>* visibleCasters,
+                                          const CullingSourceArrays* sceneNodeData);
 
     typedef FixedCallbackList<LogMessageCallback> LogMessageList;
     typedef FixedCallbackList<MarkRootsCallback> MarkRootsList;
@@ -50,6 +57,7 @@ struct GlobalCallbacks
     typedef FixedCallbackList<CullingFinishedCallback> CullingFinishedList;
     typedef FixedCallbackList<RendererTypeCallback> RendererTypeList;
     typedef FixedCallbackList<ActiveSceneChangedCallback> ActiveSceneChangedList;
+    typedef FixedCallbackList<ShadowCullingCallback> ShadowCullingList;
 
     static constexpr int kSingleListCount = 26;
     static constexpr int kRendererTypeCount = 14;
@@ -103,6 +111,9 @@ struct GlobalCallbacks
     // 40: another loaded scene became the active one (its level managers are
     // in their slots by then).
     ActiveSceneChangedList activeSceneChanged;
+    // 41: a shadowed light's casters were culled, before its shadow map is
+    // planned.
+    ShadowCullingList shadowCulling;
 };
 
 static_assert(sizeof(FixedCallbackList<void (*)()>) == 520, "callback lists follow each other 520 bytes apart");
@@ -110,7 +121,8 @@ static_assert(offsetof(GlobalCallbacks, unusedAssetCollectionRoots) == 7 * 520, 
 static_assert(offsetof(GlobalCallbacks, cullingFinished) == 25 * 520, "list 25");
 static_assert(offsetof(GlobalCallbacks, rendererType) == GlobalCallbacks::kSingleListCount * 520, "list 26");
 static_assert(offsetof(GlobalCallbacks, activeSceneChanged) == 40 * 520, "list 40");
-static_assert(sizeof(GlobalCallbacks) == 41 * 520, "41 lists");
+static_assert(offsetof(GlobalCallbacks, shadowCulling) == 41 * 520, "list 41");
+static_assert(sizeof(GlobalCallbacks) == 42 * 520, "42 lists");
 
 // Empties every list (count 0, all slots null); runs once, when the record is
 // first reached, before any module registers.

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class AABB;
+class MinMaxAABB;
+class Vector3f;
 struct IndexList;
 struct SceneCullingParameters;
 struct SceneNode;
@@ -11,10 +14,11 @@ struct SceneNode;
 // one; camera culling takes its occlusion paths only while one is set.
 //
 // Threading contract: CreateContext, CreateQuery, DestroyQuery and
-// DestroyContext run on the main thread while a camera culls; RunQueryShare,
-// CullNodes, MergeQuery and FilterVisible run on job workers, each share and
-// each block on its own query or index range, so an implementation must allow
-// them to run at once.
+// DestroyContext run on the main thread while a camera culls (a shadowed
+// light's query is destroyed by the last job of its caster culling);
+// RunQueryShare, CullNodes, MergeQuery, FilterVisible, SetShadowOccluders and
+// CullShadowCasters run on job workers, each share and each block on its own
+// query or index range, so an implementation must allow them to run at once.
 class IOcclusionCulling
 {
 public:
@@ -38,6 +42,14 @@ public:
     // Writes the indices of the nodes of list 0 that the query found visible
     // (at most `count`, ascending) into `out`.
     virtual void FilterVisible(const void* query, const SceneNode* nodes, int32_t count, IndexList& out) = 0;
+
+    // A shadowed light's query (from CreateQuery) learns the shadow casters'
+    // boxes as occluders and the direction the light's shadows fall along.
+    virtual void SetShadowOccluders(void* query, const MinMaxAABB* occluders, size_t count,
+                                    const Vector3f& lightDirection) = 0;
+    // Keeps in the list the casters of the given boxes whose shadow the
+    // light's query does not find hidden.
+    virtual void CullShadowCasters(const void* query, const AABB* bounds, IndexList& list) = 0;
 };
 
 IOcclusionCulling* GetOcclusionCullingInterface();

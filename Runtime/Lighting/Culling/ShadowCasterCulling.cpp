@@ -1,6 +1,7 @@
 #include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Lighting/Culling/CascadeCasterLanes.h"
 #include "Runtime/Lighting/Culling/CullingJobBlocks.h"
+#include "Runtime/Lighting/Culling/OcclusionCullingInterface.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 
@@ -56,11 +58,62 @@ Vector3f ClipToWorldPoint(const Matrix4x4f& clipToWorld, const Vector3f& clip)
 // A light's job record, freed by its combine step.
 struct ShadowCasterLightJobs
 {
-    const ShadowedLightCulling* light;
+    ShadowedLightCulling* light;
     SceneCullingBlockCallback blockCallback;
     void* blockCallbackUserData;
     CullingJobLists lists;
 };
+
+// The shadow casters' boxes as occluders (the nodes of lists 1 to 4), built
+// by one job for every light's occlusion query. Freed by the last of its
+// holders: the scheduling thread, the building job and each light's feed.
+struct ShadowOccluders
+{
+    const CullingSourceArrays* sources = nullptr;
+    dynamic_array<MinMaxAABB> boxes = dynamic_array<MinMaxAABB>(kMemTempJobAlloc);
+    std::atomic<int> holders{2};
+    JobWaitHandle fence;
+};
+
+void ReleaseShadowOccluders(ShadowOccluders* occluders)
+{
+    if (occluders->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        ORVEX_DELETE(occluders, kMemTempJobAlloc);
+}
+
+void BuildShadowOccludersJob(void* userData)
+{
+    ShadowOccluders& occluders = *static_cast<ShadowOccluders*>(userData);
+    size_t count = 0;
+    for (int list = 1; list < kVisibleListCount; ++list)
+        count += static_cast<size_t>(std::max(occluders.sources[list].count, 0));
+    occluders.boxes.reserve(count);
+    for (int list = 1; list < kVisibleListCount; ++list)
+    {
+        const CullingSourceArrays& source = occluders.sources[list];
+        for (int32_t i = 0; i < source.count; ++i)
+            occluders.boxes.push_back(MinMaxAABB(source.bounds[i].GetMin(), source.bounds[i].GetMax()));
+    }
+    ReleaseShadowOccluders(&occluders);
+}
+
+// One light's hand-over of the occluders to its query.
+struct ShadowOccluderFeed
+{
+    ShadowOccluders* occluders;
+    void* query;
+    Vector3f lightDirection;
+};
+
+void FeedShadowOccludersJob(void* userData)
+{
+    ShadowOccluderFeed* feed = static_cast<ShadowOccluderFeed*>(userData);
+    if (IOcclusionCulling* occlusion = GetOcclusionCullingInterface())
+        occlusion->SetShadowOccluders(feed->query, feed->occluders->boxes.data(), feed->occluders->boxes.size(),
+                                      feed->lightDirection);
+    ReleaseShadowOccluders(feed->occluders);
+    ORVEX_DELETE(feed, kMemTempJobAlloc);
+}
 
 void ShadowCasterBlockJob(void* userData, unsigned block)
 {
@@ -72,7 +125,15 @@ void ShadowCasterBlockJob(void* userData, unsigned block)
     int32_t first;
     int32_t end;
     IndexList visible = list.BeginBlock(rangeIndex, first, end);
-    CullAABBRangeByFrustum(visible, light.cullingParameters, source.bounds, first, end);
+    IOcclusionCulling* occlusion = light.occlusionQuery != nullptr ? GetOcclusionCullingInterface() : nullptr;
+    if (occlusion != nullptr)
+    {
+        for (int32_t i = first; i < end; ++i)
+            visible.indices[visible.size++] = i;
+        occlusion->CullShadowCasters(light.occlusionQuery, source.bounds, visible);
+    }
+    else
+        CullAABBRangeByFrustum(visible, light.cullingParameters, source.bounds, first, end);
     switch (light.light->m_Type)
     {
         case kLightPoint: CullShadowCastersBySphere(light.casterParameters, source.nodes, source.bounds, visible); break;
@@ -91,6 +152,12 @@ void ShadowCasterCombineJob(void* userData)
     ShadowCasterLightJobs* jobs = static_cast<ShadowCasterLightJobs*>(userData);
     for (int32_t i = 0; i < jobs->lists.listCount; ++i)
         jobs->lists.lists[i].Join();
+    if (void* query = jobs->light->occlusionQuery)
+    {
+        jobs->light->occlusionQuery = nullptr;
+        if (IOcclusionCulling* occlusion = GetOcclusionCullingInterface())
+            occlusion->DestroyQuery(query);
+    }
     ORVEX_DELETE(jobs, kMemTempJobAlloc);
 }
 
@@ -122,7 +189,8 @@ void PrepareCasterParameters(const ShadowCasterCullingInput& input, ShadowedLigh
 }
 
 void ScheduleLightCasterJobs(JobBatchDispatcher& dispatcher, const ShadowCasterCullingInput& input,
-                             const ShadowCullData& cameraData, ShadowedLightCulling& culling)
+                             const ShadowCullData& cameraData, ShadowedLightCulling& culling,
+                             ShadowOccluders* occluders)
 {
     culling.cullData = cameraData;
     SetupLightCullPlanes(*culling.light, culling.cullData, culling);
@@ -135,6 +203,20 @@ void ScheduleLightCasterJobs(JobBatchDispatcher& dispatcher, const ShadowCasterC
     if (listCount == 0)
         return;
 
+    // With occlusion culling the light's query learns the occluders first.
+    JobWaitHandle blocksDepend;
+    IOcclusionCulling* occlusion = occluders != nullptr ? GetOcclusionCullingInterface() : nullptr;
+    culling.occlusionQuery = occlusion != nullptr ? occlusion->CreateQuery(input.occlusionContext) : nullptr;
+    if (culling.occlusionQuery != nullptr)
+    {
+        occluders->holders.fetch_add(1, std::memory_order_relaxed);
+        ShadowOccluderFeed* feed = ORVEX_NEW(ShadowOccluderFeed, kMemTempJobAlloc)();
+        feed->occluders = occluders;
+        feed->query = culling.occlusionQuery;
+        feed->lightDirection = -culling.light->m_Direction;
+        dispatcher.ScheduleJobDepends(blocksDepend, &FeedShadowOccludersJob, feed, occluders->fence);
+    }
+
     ShadowCasterLightJobs* jobs = ORVEX_NEW(ShadowCasterLightJobs, kMemTempJobAlloc)();
     jobs->light = &culling;
     jobs->blockCallback = input.blockCallback;
@@ -146,23 +228,34 @@ void ScheduleLightCasterJobs(JobBatchDispatcher& dispatcher, const ShadowCasterC
             jobs->lists.Add(input.sources[list], culling.visibleCasters[list], list,
                             kMinimumNodesPerShadowCasterBlock, false);
     dispatcher.ScheduleJobForEachDepends(culling.fence, &ShadowCasterBlockJob, jobs,
-                                         static_cast<uint32_t>(jobs->lists.blockCount), JobWaitHandle(),
+                                         static_cast<uint32_t>(jobs->lists.blockCount), blocksDepend,
                                          &ShadowCasterCombineJob);
 }
 
+// With occluders (occlusion culling of the main lights) their building job
+// is scheduled first and each light's query waits for it.
 void CullShadowCastersForRange(int first, int end, const ShadowCasterCullingInput& input,
-                               const ShadowCullData& cameraData, ShadowedLightCulling* lights)
+                               const ShadowCullData& cameraData, ShadowedLightCulling* lights, bool withOcclusion)
 {
     JobBatchDispatcher dispatcher;
+    ShadowOccluders* occluders = nullptr;
+    if (withOcclusion && input.occlusionContext != nullptr && GetOcclusionCullingInterface() != nullptr)
+    {
+        occluders = ORVEX_NEW(ShadowOccluders, kMemTempJobAlloc)();
+        occluders->sources = input.sources;
+        dispatcher.ScheduleJob(occluders->fence, &BuildShadowOccludersJob, occluders);
+    }
     for (int i = first; i < end; ++i)
     {
         ShadowedLightCulling& culling = lights[i];
         for (dynamic_array<int32_t>& list : culling.visibleCasters)
             list.resize_uninitialized(0);
         if (culling.light != nullptr)
-            ScheduleLightCasterJobs(dispatcher, input, cameraData, culling);
+            ScheduleLightCasterJobs(dispatcher, input, cameraData, culling, occluders);
     }
     dispatcher.KickJobs();
+    if (occluders != nullptr)
+        ReleaseShadowOccluders(occluders);
 }
 } // namespace
 
@@ -377,7 +470,7 @@ void CullShadowCastersForLights(int count, const ShadowCasterCullingInput& input
 {
     if (count <= 0 || !input.shadowsRequested || input.sources == nullptr)
         return;
-    CullShadowCastersForRange(0, count, input, cameraData, lights);
+    CullShadowCastersForRange(0, count, input, cameraData, lights, true);
 }
 
 void CullShadowCastersForExtraLights(int first, int end, const ShadowCasterCullingInput& input,
@@ -385,7 +478,7 @@ void CullShadowCastersForExtraLights(int first, int end, const ShadowCasterCulli
 {
     if (first >= end || input.sources == nullptr)
         return;
-    CullShadowCastersForRange(first, end, input, cameraData, lights);
+    CullShadowCastersForRange(first, end, input, cameraData, lights, false);
 }
 
 namespace

@@ -35,6 +35,9 @@ struct ShadowedLightCulling
     // Directional lights: minus the light's forward axis.
     Vector3f lightDirection{0.0f, 0.0f, 0.0f};
     dynamic_array<int32_t> visibleCasters[kVisibleListCount];
+    // With occlusion culling, the light's occlusion query while its jobs run
+    // (their last step destroys it).
+    void* occlusionQuery = nullptr;
     // Completes when every list of the light is culled.
     JobWaitHandle fence;
 };
@@ -56,6 +59,9 @@ struct ShadowCasterCullingInput
     bool excludeLightmappedShadowCasters = false;
     SceneCullingBlockCallback blockCallback = nullptr;
     void* blockCallbackUserData = nullptr;
+    // The cull's occlusion context when it uses occlusion culling (null:
+    // none); the main shadowed lights then cull through occlusion queries.
+    void* occlusionContext = nullptr;
 };
 
 // Fills the camera's record: eye, view direction, matrices (a projection

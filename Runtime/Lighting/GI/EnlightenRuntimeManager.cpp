@@ -376,6 +376,50 @@ bool EnlightenRuntimeManager::UpdateRendererAlbedoColor(Object* renderer, const 
     return true;
 }
 
+namespace
+{
+const RadiosityData* FindMappedSystemData(GIDataStore& store, const Hash128& systemGuid)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const EnlightenSystemInformation* system =
+        settings != nullptr ? settings->GetEnlightenSceneMapping().GetSystemInformation(systemGuid) : nullptr;
+    return system != nullptr ? store.FindSystem(system->radiositySystemHash) : nullptr;
+}
+} // namespace
+
+int EnlightenRuntimeManager::GetInputLightingSampleCount(const Hash128& systemGuid)
+{
+    const RadiosityData* data = FindMappedSystemData(m_DataStore, systemGuid);
+    if (data == nullptr || data->m_InputWorkspace == nullptr)
+        return -1;
+    return gikit::GetInputSampleCount(data->m_InputWorkspace);
+}
+
+bool EnlightenRuntimeManager::CopyInputLighting(const Hash128& systemGuid, std::vector<ColorRGBAf>& samples)
+{
+    const RadiosityData* data = FindMappedSystemData(m_DataStore, systemGuid);
+    if (data == nullptr || data->m_InputWorkspace == nullptr || m_UpdateManager == nullptr)
+        return false;
+    float* buffer = nullptr;
+    using CopyCommand = gikit::Enlighten::WorkerFunctionParameterCommand<gikit::Enlighten::CopyInputLightingBufferInfo>;
+    m_UpdateManager->EnqueueCommand(std::make_unique<CopyCommand>(
+        &gikit::Enlighten::CopyInputLightingBuffer,
+        gikit::Enlighten::CopyInputLightingBufferInfo{ToGuid(systemGuid), &buffer}));
+    m_UpdateManager->FlushCommands();
+    if (buffer == nullptr)
+        return false;
+    const int32_t count = gikit::GetInputSampleCount(data->m_InputWorkspace);
+    samples.reserve(samples.size() + static_cast<size_t>(std::max(count, 0)));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        float lighting[3];
+        gikit::Enlighten::GetInputLightingValue(buffer, i, lighting);
+        samples.emplace_back(lighting[0], lighting[1], lighting[2], 1.0f);
+    }
+    gikit::Geo::GeoAlignedFree(buffer);
+    return true;
+}
+
 bool EnlightenRuntimeManager::IssueAlbedoUpdate(const Hash128& systemGuid)
 {
     const LightmapSettings* settings = GetLightmapSettingsPtr();

@@ -51,6 +51,15 @@ public:
     const std::vector<Hash128>& GetAlbedoUpdateQueue() const { return m_AlbedoUpdates; }
     uint32_t GetAlbedoUpdateCounter() const { return m_AlbedoUpdateCounter; }
 
+    // The light reaching each input sample of the system, copied through
+    // the kit's worker: one colour a sample (alpha 1) appended to `samples`;
+    // false (nothing appended) when the system is not mapped, has no loaded
+    // input workspace or there is no update manager.
+    bool CopyInputLighting(const Hash128& systemGuid, std::vector<ColorRGBAf>& samples);
+    // The system's input sample count; -1 when the system or its input
+    // workspace is unknown.
+    int GetInputLightingSampleCount(const Hash128& systemGuid);
+
     void UpdateFrame();
     // The environment captured again and given to the kit when its hash
     // changed, removed from the kit while nothing lights it.

@@ -1,6 +1,7 @@
 #include "Runtime/Lighting/GI/GICycler.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/ImmediateMeshDrawing.h"
@@ -273,8 +274,12 @@ Texture2D* CreateGICyclerTexture(EnlightenRuntimeManager& manager, const Hash128
         if (AtlasTextureSet* set = manager.GetAtlasTextures().FindSet(atlas->atlasHash))
             atlasTexture = set->m_Textures[viewMode == kGIDebugTextureAtlas1 ? 1 : 0];
     }
+    // The input lighting view draws a pixel per input sample.
+    std::vector<ColorRGBAf> samples;
+    if (viewMode == kGIDebugTextureInputLighting)
+        manager.CopyInputLighting(systemHash, samples);
     return CreateGIDebugTexture(viewMode, data, atlasTexture, system->atlasOffsetX, system->atlasOffsetY,
-                                nullptr, 0);
+                                samples.empty() ? nullptr : samples.data(), static_cast<int>(samples.size()));
 }
 
 void UpdateGICycler(GICycler& cycler)

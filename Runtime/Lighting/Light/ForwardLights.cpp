@@ -501,8 +501,8 @@ void SetLightKeywords(const SharedLightData& light, ShaderKeywordSet& keywords)
     switch (light.m_Type)
     {
     case kLightSpot: keywords.Enable(kKeywordSpot); break;
-    case kLightDirectional: keywords.Enable(light.m_HasCookie ? kKeywordDirectionalCookie : kKeywordDirectional); break;
-    case kLightPoint: keywords.Enable(light.m_HasCookie ? kKeywordPointCookie : kKeywordPoint); break;
+    case kLightDirectional: keywords.Enable(light.HasCookie() ? kKeywordDirectionalCookie : kKeywordDirectional); break;
+    case kLightPoint: keywords.Enable(light.HasCookie() ? kKeywordPointCookie : kKeywordPoint); break;
     default: break;
     }
 }
@@ -518,7 +518,7 @@ bool ComputeLightMatrix(const SharedLightData& light, Matrix4x4f& out)
         return true;
     case kLightDirectional:
     {
-        if (!light.m_HasCookie)
+        if (!light.HasCookie())
             return false;
         // A cookie of size 0 is taken at size 1 rather than divided by.
         const float inverseSize = light.m_CookieSize != 0.0f ? 1.0f / light.m_CookieSize : 1.0f;
@@ -551,7 +551,7 @@ void SetLightColorAndTexture(GfxDevice& device, const SharedLightData& light, Sh
     const int32_t textureID = GetLightTexture0PropertyID();
     if (textureID < 0)
         return;
-    const Texture* texture = light.m_HasCookie ? light.m_Cookie : nullptr;
+    const Texture* texture = light.m_HasCookie ? light.GetCookie() : nullptr;
     if (texture == nullptr)
     {
         if (light.m_Type == kLightPoint)

@@ -285,7 +285,7 @@ void Light::Transfer(TransferFunction& transfer)
     transfer.SetVersion(kLightVersion);
     SharedLightData& light = *m_LightData;
     ColorRGBA color(light.m_Color.x, light.m_Color.y, light.m_Color.z, light.m_Color.w);
-    PPtr<Object> cookie(light.m_Cookie);
+    PPtr<Object> cookie(light.m_Cookie.GetInstanceID());
     PPtr<Object> flare(light.m_FlareInstanceID);
 
     transfer.Transfer(light.m_Type, "m_Type", kShowInInspectorFlag);
@@ -319,9 +319,9 @@ void Light::Transfer(TransferFunction& transfer)
     {
         light.m_Color = Vector4f(color.r, color.g, color.b, color.a);
         Object* cookieObject = DereferenceInstanceID(cookie.GetInstanceID());
-        light.m_Cookie = cookieObject != nullptr && IsDerivedFrom(cookieObject->GetClassID(), Texture::kClassID)
-                             ? static_cast<Texture*>(cookieObject)
-                             : nullptr;
+        const bool isTexture =
+            cookieObject != nullptr && IsDerivedFrom(cookieObject->GetClassID(), Texture::kClassID);
+        light.m_Cookie = PPtr<Texture>(isTexture ? cookie.GetInstanceID() : 0);
         light.m_FlareInstanceID = flare.GetInstanceID();
     }
     if constexpr (kIsConverting)

@@ -7,6 +7,8 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/NodeCulling.h"
 #include "Runtime/Camera/RenderNodeHelpers.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
@@ -79,6 +81,8 @@ void GatherCasterParts(ShadowMapJobHeader& header, const CascadeCasterCuller* cu
     const int32_t tagID = header.cullData.replacementTagID;
     Tintforge::RuntimeShader* replacementRuntime = replacement != nullptr ? replacement->GetRuntimeShader() : nullptr;
     const bool directional = header.light.type == kLightDirectional;
+    const CullingSourceArrays* sources = header.cullData.sceneNodeData;
+    const LODDataEntry* lodData = header.cullData.lodDataArray;
     RenderNodeQueue& queue = header.nodes;
     for (size_t n = 0; n < queue.nodes.size(); ++n)
     {
@@ -127,7 +131,14 @@ void GatherCasterParts(ShadowMapJobHeader& header, const CascadeCasterCuller* cu
         record.nodeIndex = static_cast<int32_t>(n);
         record.partsBegin = begin;
         record.partsEnd = end;
+        // The fade of the caster's LOD, as the camera's cull gives it.
         record.lodFade = 0.0f;
+        if (sources != nullptr && node.sourceListIndex >= 0 && node.sourceListIndex < kVisibleListCount)
+        {
+            const CullingSourceArrays& list = sources[node.sourceListIndex];
+            if (list.nodes != nullptr && node.sourceIndex >= 0 && node.sourceIndex < list.count)
+                record.lodFade = GetNodeLODFade(list.nodes[node.sourceIndex], lodData);
+        }
         header.casters.push_back(record);
         if (culler != nullptr)
         {
@@ -598,6 +609,9 @@ ShadowMapJobHeader* PrepareShadowMapWithCullData(const ShadowCullData& cullData,
         return nullptr;
     }
     SyncFence(lightCulling->fence);
+    const GlobalCallbacks::ShadowCullingList& shadowCullingHooks = GetGlobalCallbacks().shadowCulling;
+    for (size_t i = 0; i < shadowCullingHooks.size(); ++i)
+        shadowCullingHooks[i](lightCulling->visibleCasters, data.sceneNodeData);
     size_t casterCount = 0;
     for (const dynamic_array<int32_t>& list : lightCulling->visibleCasters)
         casterCount += list.size();

@@ -11,11 +11,30 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Lighting/Light/ForwardLights.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace
 {
+// A square 2D texture for a light's cookie, destroyed with the scope.
+struct ScopedCookie
+{
+    ScopedCookie()
+        : texture(static_cast<Texture2D*>(
+              ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreationModeRegister)))
+    {
+        EXPECT_TRUE(texture->InitTexture(16, 16, kTexFormatRGBA32, 0, 1, -1, nullptr));
+    }
+    ~ScopedCookie() { DestroyObjectImmediate(texture, 0); }
+    ScopedCookie(const ScopedCookie&) = delete;
+    ScopedCookie& operator=(const ScopedCookie&) = delete;
+
+    Texture2D* texture;
+};
+
 struct LightDesc
 {
     int type;
@@ -570,12 +589,14 @@ TEST(ForwardLightConstants, SetLightKeywordsSetsExactlyOneLightKeyword)
                           {kLightDirectional, false, "DIRECTIONAL"}, {kLightDirectional, true, "DIRECTIONAL_COOKIE"},
                           {kLightPoint, false, "POINT"},        {kLightPoint, true, "POINT_COOKIE"},
                           {kLightArea, false, nullptr}};
+    const ScopedCookie cookie;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.keyword != nullptr ? c.keyword : "area");
         SharedLightData light;
         light.m_Type = c.type;
-        light.m_HasCookie = c.cookie;
+        light.m_Cookie = c.cookie ? cookie.texture : nullptr;
+        light.Precalc();
         ShaderKeywordSet keywords;
         for (int k = 0; k < 5; ++k)
             keywords.Enable(k);
@@ -617,7 +638,9 @@ TEST(ForwardLightConstants, LightMatrixOfEachKind)
     m = untouched;
     EXPECT_FALSE(ComputeLightMatrix(sun, m));
     EXPECT_TRUE(m == untouched);
-    sun.m_HasCookie = true;
+    const ScopedCookie cookie;
+    sun.m_Cookie = cookie.texture;
+    sun.Precalc();
     sun.m_CookieSize = 4.0f;
     ASSERT_TRUE(ComputeLightMatrix(sun, m));
     const Vector3f r = m.MultiplyPoint3(Vector3f(2.0f, -2.0f, 9.0f));

@@ -14,6 +14,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 #include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/tests/FakeOcclusionCulling.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -195,6 +196,35 @@ TEST_F(LightCullingTest, NoLightsLeaveTheSetEmpty)
     EXPECT_EQ(-1, results.mainLightIndex);
     for (uint32_t count : results.activeLights.groupCounts)
         EXPECT_EQ(0u, count);
+}
+
+// Under occlusion culling each range of the local lights' job hands its
+// visible lights to the service, which drops the odd ones; without lights
+// there is no light job and nothing is asked.
+TEST_F(LightCullingTest, OcclusionTakesEachRangeOfLocalLightsAndNoLightsAskNothing)
+{
+    FakeOcclusion occlusion;
+    SetOcclusionCullingInterface(&occlusion);
+    for (const int lightCount : {0, 40})
+    {
+        SCOPED_TRACE(lightCount);
+        occlusion.cullNodesCalls = 0;
+        std::vector<SharedLightData*> lights;
+        for (int i = 0; i < lightCount; ++i)
+            lights.push_back(&Add(kLightPoint, Vector3f(-4.0f + 0.2f * static_cast<float>(i), 0.0f, 20.0f), 1.0f));
+        CullResults results;
+        CameraCullingParameters parameters(*m_Camera, kCullFlagLightsAndShadows | kCullFlagOcclusion);
+        CameraCull(*m_Camera, parameters, results);
+        SyncCullResults(results);
+        ASSERT_TRUE(results.useOcclusionCulling);
+        BlockRange ranges[16];
+        const int rangeCount = lightCount > 0 ? BuildJobBlockRanges(ranges, lightCount, kMinimumLightsPerCullingJob) : 0;
+        EXPECT_EQ(rangeCount, occlusion.cullNodesCalls.load());
+        EXPECT_EQ(size_t(lightCount / 2), results.activeLights.lights.size());
+        for (size_t i = 0; i < lights.size(); ++i)
+            EXPECT_EQ(i % 2 == 0, Find(results, *lights[i]) != nullptr) << i;
+    }
+    SetOcclusionCullingInterface(nullptr);
 }
 
 TEST_F(LightCullingTest, AQualityLevelWithoutShadowsGivesLocalLightsNoShadowEntries)

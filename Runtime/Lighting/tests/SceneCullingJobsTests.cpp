@@ -15,8 +15,11 @@
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Lighting/Culling/OcclusionCullingInterface.h"
 #include "Runtime/Lighting/Culling/OcclusionCullingJobs.h"
+#include "Runtime/Lighting/tests/FakeOcclusionCulling.h"
+#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
 #include "Runtime/Lighting/Culling/SceneCullingJobs.h"
 #include "Runtime/Lighting/Culling/SceneSettings.h"
+#include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Testing/ScopedJobQueue.h"
 
@@ -193,61 +196,6 @@ TEST(SceneCullingJobs, VisibleSetEqualsSingleThreadedReference)
 
 namespace
 {
-// An occlusion service that hides every node whose index is odd, and can be
-// told to fail a share.
-class FakeOcclusion : public IOcclusionCulling
-{
-public:
-    void* CreateContext(const SceneCullingParameters&) override
-    {
-        ++contexts;
-        return this;
-    }
-    void DestroyContext(void*) override { --contexts; }
-    void* CreateQuery(void*) override
-    {
-        ++queries;
-        ++createdQueries;
-        return new int(0);
-    }
-    void DestroyQuery(void* query) override
-    {
-        --queries;
-        delete static_cast<int*>(query);
-    }
-    bool RunQueryShare(void* query, int share, int) override
-    {
-        *static_cast<int*>(query) = 1 << share;
-        shares.fetch_add(1);
-        return share != failingShare;
-    }
-    void MergeQuery(void* into, const void* from) override
-    {
-        *static_cast<int*>(into) |= *static_cast<const int*>(from);
-    }
-    void CullNodes(void*, const AABB*, IndexList& list) override
-    {
-        int32_t kept = 0;
-        for (int32_t i = 0; i < list.size; ++i)
-            if (list.indices[i] % 2 == 0)
-                list.indices[kept++] = list.indices[i];
-        list.size = kept;
-    }
-    void FilterVisible(const void* query, const SceneNode*, int32_t count, IndexList& out) override
-    {
-        mergedMask = *static_cast<const int*>(query);
-        for (int32_t i = 0; i < count; i += 3)
-            out.indices[out.size++] = i;
-    }
-
-    int contexts = 0;
-    int queries = 0;
-    int createdQueries = 0;
-    std::atomic<int> shares{0};
-    int failingShare = -1;
-    int mergedMask = 0;
-};
-
 class OcclusionCullingTest : public testing::Test
 {
 protected:
@@ -336,6 +284,81 @@ TEST_F(OcclusionCullingTest, JobCountFollowsWorkersAndAFailedShareMakesTheResult
         }
         // Only the main query is left, for the results to destroy.
         EXPECT_EQ(1, occlusion.queries);
+    }
+}
+
+// With occlusion culling one job builds the casters' boxes of lists 1 to 4;
+// each shadowed light makes its own query, which learns them with the
+// negated light direction before its blocks cull through it; the last job
+// of the light destroys the query. Without the context nothing asks the
+// service.
+TEST_F(OcclusionCullingTest, ShadowedLightsCullTheirCastersThroughTheirOwnQueries)
+{
+    ScopedJobQueue queue(4);
+    NodeList dynamics(9000, 21);
+    NodeList intermediates(30, 22);
+    CullingSourceArrays sources[kVisibleListCount];
+    sources[kDynamicRenderers] = dynamics.Source();
+    sources[kGlobalIntermediateRenderers] = intermediates.Source();
+    // Point lights at the origin whose range holds every node.
+    SharedLightData lightData[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        lightData[i].Reset();
+        lightData[i].m_Range = 1000.0f;
+        lightData[i].m_Direction = i == 0 ? Vector3f(0.0f, 0.0f, 1.0f) : Vector3f(1.0f, 0.0f, 0.0f);
+    }
+    const ShadowCullData cameraData;
+    for (const bool withContext : {true, false})
+    {
+        SCOPED_TRACE(withContext);
+        occlusion.createdQueries = 0;
+        occlusion.shadowBlocks = 0;
+        occlusion.feeds.clear();
+        ShadowedLightCulling lights[2];
+        for (int i = 0; i < 2; ++i)
+            lights[i].light = &lightData[i];
+        ShadowCasterCullingInput input;
+        input.sources = sources;
+        input.occlusionContext = withContext ? occlusion.CreateContext(SceneCullingParameters()) : nullptr;
+        CullShadowCastersForLights(2, input, cameraData, lights);
+        for (ShadowedLightCulling& light : lights)
+            SyncFence(light.fence);
+
+        EXPECT_EQ(withContext ? 2 : 0, occlusion.createdQueries);
+        EXPECT_EQ(0, occlusion.queries);
+        for (ShadowedLightCulling& light : lights)
+            EXPECT_EQ(nullptr, light.occlusionQuery);
+        ASSERT_EQ(size_t(withContext ? 2 : 0), occlusion.feeds.size());
+        for (const FakeOcclusion::Feed& feed : occlusion.feeds)
+        {
+            EXPECT_EQ(size_t(9030), feed.count);
+            EXPECT_EQ(dynamics.bounds[0].GetMin(), feed.first.m_Min);
+            EXPECT_EQ(dynamics.bounds[0].GetMax(), feed.first.m_Max);
+            EXPECT_TRUE(feed.lightDirection == Vector3f(0.0f, 0.0f, -1.0f) ||
+                        feed.lightDirection == Vector3f(-1.0f, 0.0f, 0.0f));
+        }
+        if (withContext)
+        {
+            EXPECT_NE(occlusion.feeds[0].lightDirection, occlusion.feeds[1].lightDirection);
+        }
+        // Every block of both lists asked the light's query: more than one
+        // block of the long list per light.
+        EXPECT_EQ(withContext, occlusion.shadowBlocks.load() > 2 * 2);
+        EXPECT_TRUE(withContext || occlusion.shadowBlocks.load() == 0);
+        for (ShadowedLightCulling& light : lights)
+        {
+            bool odd = false;
+            for (int list : {int(kDynamicRenderers), int(kGlobalIntermediateRenderers)})
+            {
+                EXPECT_FALSE(light.visibleCasters[list].empty()) << list;
+                for (int32_t index : light.visibleCasters[list])
+                    odd = odd || index % 2 == 1;
+            }
+            EXPECT_EQ(!withContext, odd);
+        }
+        if (withContext)
+            occlusion.DestroyContext(input.occlusionContext);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
@@ -139,10 +140,11 @@ protected:
     {
         return m_Quality->GetQualitySettings()[static_cast<size_t>(m_Quality->GetCurrentIndex())];
     }
-    ShadowMapJobHeader* Prepare()
+    ShadowMapJobHeader* Prepare(const LODDataEntry* lodData = nullptr)
     {
         PrepareShadowCullData(*m_Camera, m_Camera->GetCameraToWorldMatrix().GetPosition(), ShaderReplaceData(),
                               m_Sources, m_CullData);
+        m_CullData.lodDataArray = lodData;
         m_Results.shadowCullData = &m_CullData;
         return PrepareShadowMap(m_Results, m_CulledLight, m_CasterBounds);
     }
@@ -504,6 +506,89 @@ TEST_F(ShadowMapJobTest, TheJobCullsItsCastersAsTheDirectionalSetUpDoes)
                 << k;
         ReleaseShadowMapJob(header);
     }
+    DestroyObjectImmediate(material, 0);
+    DestroyObjectImmediate(shader, 0);
+}
+
+namespace
+{
+struct ShadowCullingHookRecord
+{
+    const dynamic_array<int32_t>* visibleCasters;
+    const CullingSourceArrays* sceneNodeData;
+};
+std::vector<ShadowCullingHookRecord> s_ShadowCullingCalls;
+void RecordShadowCulling(const dynamic_array<int32_t>* visibleCasters, const CullingSourceArrays* sceneNodeData)
+{
+    s_ShadowCullingCalls.push_back({visibleCasters, sceneNodeData});
+}
+} // namespace
+
+// Each shadowed light's planning calls the shadow-culling hooks once, with
+// the light's five caster lists and the scene's node lists, also when it
+// then gives up for want of casters.
+TEST_F(ShadowMapJobTest, ShadowCullingHooksHearEachShadowedLightOnce)
+{
+    s_ShadowCullingCalls.clear();
+    GetGlobalCallbacks().shadowCulling.Register(&RecordShadowCulling);
+    ShadowMapJobHeader* header = Prepare();
+    ASSERT_NE(nullptr, header);
+    ReleaseShadowMapJob(header);
+    ASSERT_EQ(1u, s_ShadowCullingCalls.size());
+    EXPECT_EQ(m_Culling.visibleCasters, s_ShadowCullingCalls[0].visibleCasters);
+    EXPECT_EQ(m_Sources, s_ShadowCullingCalls[0].sceneNodeData);
+
+    ShadowedLightCulling empty;
+    m_CulledLight.shadowSlot = &empty;
+    EXPECT_EQ(nullptr, Prepare());
+    GetGlobalCallbacks().shadowCulling.Unregister(&RecordShadowCulling);
+    ASSERT_EQ(2u, s_ShadowCullingCalls.size());
+    EXPECT_EQ(empty.visibleCasters, s_ShadowCullingCalls[1].visibleCasters);
+    m_CulledLight.shadowSlot = &m_Culling;
+}
+
+// A caster that cross-fades between two LOD levels draws into the map with
+// its fade, as the camera's cull gives it.
+TEST_F(ShadowMapJobTest, CastersDrawIntoTheMapWithTheirLODFade)
+{
+    Material* material = Material::CreateMaterialFromShaderText(
+        "Shader \"Test/FadingCaster\" { SubShader { Pass { Tags { \"LightMode\"=\"ShadowCaster\" } "
+        "Program \"vp\" { SubProgram { \"v\" } } Program \"fp\" { SubProgram { \"f\" } } } } }",
+        0);
+    ASSERT_NE(nullptr, material);
+    Shader* shader = material->GetShader();
+    OneMaterialRenderer caster(material, m_Bounds);
+    m_Node.renderer = &caster;
+    // The caster is the lower of the two visible levels of group 0, a
+    // quarter through the fade.
+    const uint8_t masks[1] = {0x3};
+    const float fades[1] = {0.25f};
+    LODDataEntry lod;
+    lod.activeLODMasks = masks;
+    lod.lodFades = fades;
+    m_Node.lodMask = 1;
+    m_Node.lodGroupIndex = 0;
+    m_Node.lodDataIndex = 0;
+
+    ShadowMapJobHeader* header = Prepare(&lod);
+    ASSERT_NE(nullptr, header);
+    SyncFence(header->setupFence);
+    ASSERT_EQ(1u, header->casters.size());
+    EXPECT_FLOAT_EQ(0.25f, header->casters[0].lodFade);
+    {
+        ViewportDevice device;
+        ScopedGfxDevice scope(&device);
+        RenderShadowMapOnDevice(header);
+        std::vector<int64_t> fadesSet;
+        for (const RecordingGfxDevice::Call& call : device.Calls())
+            if (call.name == "SetLODFade")
+                fadesSet.push_back(call.a);
+        // Reset first, then the caster's fade (in thousandths).
+        EXPECT_EQ((std::vector<int64_t>{0, 250}), fadesSet);
+    }
+    ReleaseShadowMapJob(header);
+    m_Node.renderer = &m_Renderer;
+    m_Node.lodMask = 0;
     DestroyObjectImmediate(material, 0);
     DestroyObjectImmediate(shader, 0);
 }

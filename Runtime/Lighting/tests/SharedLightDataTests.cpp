@@ -68,7 +68,7 @@ TEST_F(CookieTest, CookiesOfTheWrongKindAreDroppedAndNonSquareSpotCookiesReporte
             capture.Expect("Spotlight cookies must be square (width and height must be equal)", c.errors);
         light.CheckConsistency();
         light.Precalc();
-        EXPECT_EQ(c.kept, light.m_Cookie != nullptr);
+        EXPECT_EQ(c.kept, light.GetCookie() != nullptr);
         EXPECT_EQ(c.kept, light.m_HasCookie);
     }
 }

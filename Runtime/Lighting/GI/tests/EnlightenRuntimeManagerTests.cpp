@@ -1,5 +1,7 @@
 #include "Runtime/Lighting/GI/EnlightenRuntimeManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <future>
 #include <string>
@@ -73,15 +75,26 @@ protected:
         DestroyObjectImmediate(m_Settings, 0);
         GIFileTest::TearDown();
     }
-    void WriteSystem(const std::string& folder)
+    // The system of the mapping, width x height texels; `texels` replaces
+    // the input workspace's texel records.
+    void WriteSystem(const std::string& folder, int32_t width = 2, int32_t height = 2,
+                     const gitest::Bytes* texels = nullptr)
     {
-        gitest::SystemFiles files = gitest::MakeSystemFiles(2, 2);
+        gitest::SystemFiles files = gitest::MakeSystemFiles(width, height);
+        const uint32_t count = uint32_t(width * height);
+        if (texels != nullptr)
+            files.inputWorkspace = gitest::BlockFile(gitest::kInputWorkspaceKind, gitest::Head(0x1111, 0x2222, 16),
+                                                     {{1, 5, gitest::InputWorkspaceHeader(count, width, height)},
+                                                      {2, 5, *texels},
+                                                      {3, 5, gitest::Pattern(64, 3)},
+                                                      {4, 5, gitest::Pattern(32, 4)},
+                                                      {5, 5, gitest::Pattern(16, 5)}});
         const std::pair<const char*, gitest::Bytes> kinds[] = {
             {"iws.neo", files.inputWorkspace},
             {"vis", files.visibility},
             {"caw", files.albedoMaterial},
             {"rsc.neo", gitest::BlockFile(gitest::kSystemCoreKind, gitest::Head(0x100, 0, 48, 0x7),
-                                          {{20, 5, gitest::SystemCoreHeader(2, 2, 4)},
+                                          {{20, 5, gitest::SystemCoreHeader(width, height, count)},
                                            {22, 5, gitest::Pattern(40, 6)},
                                            {21, 5, gitest::Pattern(32, 7)},
                                            {23, 5, gitest::Pattern(8, 8)}})},
@@ -596,4 +609,66 @@ TEST_F(EnlightenRuntimeManagerTest, TheCyclerStepsThroughTheLitRenderersAndDraws
     cycler = saved;
     for (GameObject* object : objects)
         DestroyObjectImmediate(object, 0);
+}
+
+// The input lighting view: a pixel per input sample of the light reaching it
+// (N.L times the light's colour), copied through the kit's worker; an
+// unknown system has no count and no texture.
+TEST_F(EnlightenRuntimeManagerTest, TheInputLightingViewIsAPixelPerInputSampleOfTheLightReachingIt)
+{
+    // Ten samples whose normals turn away from +x, lit by one light along +x.
+    const float colour[3] = {0.8f, 0.4f, 0.2f};
+    gitest::Bytes texels;
+    std::vector<ColorRGBA32> expected;
+    for (int i = 0; i < 10; ++i)
+    {
+        const float angle = 0.35f * static_cast<float>(i);
+        const float record[3] = {std::cos(angle), std::sin(angle), 0.0f};
+        const int32_t chart = 0;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+        texels.insert(texels.end(), bytes, bytes + sizeof(record));
+        texels.insert(texels.end(), reinterpret_cast<const uint8_t*>(&chart),
+                      reinterpret_cast<const uint8_t*>(&chart) + sizeof(chart));
+        const float lit = std::max(0.0f, record[0]);
+        expected.push_back(ConvertColorToRGBA32(lit * colour[0], lit * colour[1], lit * colour[2], 1.0f));
+    }
+    WriteSystem(m_Folder, 5, 2, &texels);
+    const bool wasPlaying = IsApplicationPlaying();
+    SetApplicationPlaying(true);
+    InitializeGIRuntimeModule();
+    EnlightenRuntimeManager& manager = *GetGIRuntimeManager();
+    manager.SyncSceneGIData(m_Folder.c_str());
+    ASSERT_EQ(1u, LiveKitSystems(manager));
+    gikit::Enlighten::SolverLight light{};
+    light.m_Guid = gikit::Guid{{0x51, 0}};
+    light.m_Direction[0] = 1.0f;
+    for (int c = 0; c < 3; ++c)
+        light.m_Colour[c] = colour[c];
+    manager.GetUpdateManager()->EnqueueUpdateLight(light);
+
+    const Hash128 system{{0x100, 0}};
+    const Hash128 unknown{{0x999, 0}};
+    EXPECT_EQ(10, manager.GetInputLightingSampleCount(system));
+    EXPECT_EQ(-1, manager.GetInputLightingSampleCount(unknown));
+    Texture2D* texture = CreateGICyclerTexture(manager, system, kGIDebugTextureInputLighting);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(3, texture->GetDataWidth());
+    EXPECT_EQ(4, texture->GetDataHeight());
+    std::vector<ColorRGBA32> pixels(12);
+    ASSERT_TRUE(texture->GetPixels32(0, pixels.data(), 12));
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(expected[i].r, pixels[i].r) << i;
+        EXPECT_EQ(expected[i].g, pixels[i].g) << i;
+        EXPECT_EQ(expected[i].b, pixels[i].b) << i;
+        EXPECT_EQ(255, pixels[i].a) << i;
+    }
+    EXPECT_EQ(nullptr, CreateGICyclerTexture(manager, unknown, kGIDebugTextureInputLighting));
+    std::vector<ColorRGBAf> none;
+    EXPECT_FALSE(manager.CopyInputLighting(unknown, none));
+    EXPECT_TRUE(none.empty());
+
+    DestroyAndFreeObject(texture);
+    CleanupGIRuntimeModule();
+    SetApplicationPlaying(wasPlaying);
 }
