@@ -636,7 +636,7 @@ void ZemblaDescribe(zembla::ClassBuilder<Selectable>& c)
 {
     using S = Selectable;
     c.Name("OrvexEngine.UI", "Selectable").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
-    c.Attribute<ComponentMenuAttribute>("UI/Selectable");
+    c.Attribute<ComponentMenuAttribute>(&OrderedComponentMenu<"UI/Selectable", 70>);
     c.Implements<IMoveHandler>();
     c.Implements<IPointerDownHandler>();
     c.Implements<IPointerUpHandler>();
