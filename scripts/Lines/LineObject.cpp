@@ -165,11 +165,12 @@ void LineObject::Build(Ref<String> lineName, Ref<Material> lineMaterial, ArrayRe
         lineMaterial = defaultMaterial;
         // The shader the build carries, when the device cannot run it. (A
         // build without it draws nothing with the text's shader, as a world
-        // without a device draws nothing at all.)
+        // without a device draws nothing at all.) Logged, not raised through
+        // the kit's reporter: lines with materials of their own still draw.
         Ref<OrvexEngine::Shader> shader = defaultMaterial->get_shader();
         if (OrvexEngine::Object::op_Implicit(shader.Get()) && !shader->get_isSupported() &&
             OrvexEngine::Shader::Find(LineText(kLineShaderName)).Get() == shader.Get())
-            ReportError(LineText(kErrDefaultShaderStart, lineName, kErrDefaultShaderEnd));
+            OrvexEngine::Debug::LogError(LineText(kErrDefaultShaderStart, lineName, kErrDefaultShaderEnd));
     }
     material = lineMaterial;
 
