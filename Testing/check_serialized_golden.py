@@ -711,7 +711,7 @@ def check_sample_managers(path):
     for path_id, class_id in SAMPLE_MANAGERS.items():
         if objects.get(path_id, (None,))[0] != class_id:
             fail("local identifier %d of %s holds class %r, not %d" % (path_id, path, objects.get(path_id), class_id))
-    if objects[6][1]["m_AssemblyNames"] != ["OrvexEngine.dll", "AppScripts.dll"]:
+    if objects[6][1]["m_AssemblyNames"] != ["OrvexEngine.dll", "OrvexEngine.UI.dll", "AppScripts.dll"]:
         fail("assembly names %r" % objects[6][1]["m_AssemblyNames"])
     build = objects[11][1]
     if build["scenes"] != ["Assets/Scenes/Sky.scene", "Assets/Scenes/Sample.scene"] or build["usesOnMouseEvents"] is not True:

@@ -1,12 +1,11 @@
 #include "Runtime/Text/TextRenderingModule.h"
 
-#include <cstring>
-
 #include "Runtime/Foundation/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Foundation/Containers/dynamic_array.h"
-#include "Runtime/Foundation/Strings/UnicodeConversion.h"
+#include "Runtime/Foundation/Strings/UTF16String.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Text/Font/Font.h"
 #include "Runtime/Text/Layout/GUIStyleText.h"
@@ -24,39 +23,43 @@ void ClearCacheAfterSceneIntegration(int, void*, int)
 }
 } // namespace
 
-void* TextRenderingModule::GetTextMeshGenerator(Object& font, const char* text, int fontSize, int fontStyle)
+void* TextRenderingModule::GetTextMeshGenerator(const UTF16String& text, Object& font, int32_t anchor,
+                                                int32_t alignment, bool richText, bool pixelCorrect, uint32_t color,
+                                                int32_t fontSize, float wrapWidth, float tabSize, float lineSpacing,
+                                                float pixelScale, int32_t fontStyle)
 {
-    if (font.GetClassID() != TextRendering::Font::kClassID)
+    if (!IsDerivedFrom(font.GetClassID(), TextRendering::Font::kClassID))
         return nullptr;
-    const size_t byteCount = text != nullptr ? std::strlen(text) : 0;
-    dynamic_array<uint16_t> units(kMemTempAlloc);
-    units.resize_uninitialized(byteCount + 1);
-    size_t unitCount = 0;
-    if (byteCount > 0)
-        Utf8ToUtf16Lenient(text, byteCount, units.data(), unitCount);
     TextMeshGenerator::Key key;
+    key.text = text.GetData();
+    key.length = text.GetLength();
     key.font = static_cast<TextRendering::Font*>(&font);
-    key.text = units.data();
-    key.length = static_cast<int32_t>(unitCount);
+    key.anchor = anchor;
+    key.alignment = alignment;
+    key.richText = richText;
+    key.pixelCorrect = pixelCorrect;
+    key.color = color;
     key.fontSize = fontSize;
+    key.wrapWidth = wrapWidth;
+    key.tabSize = tabSize;
+    key.lineSpacing = lineSpacing;
+    key.pixelScale = pixelScale;
     key.fontStyle = fontStyle;
     return ::GetTextMeshGenerator(key);
 }
 
-void TextRenderingModule::GetCursorPosition(void* generator, int characterIndex, float position[2])
+Vector2f TextRenderingModule::GetCursorPosition(void* generator, const Rectf& rect, int32_t characterIndex)
 {
-    Vector2f at;
-    if (generator != nullptr)
-        at = static_cast<TextMeshGenerator*>(generator)->GetCursorPosition(Rectf(), characterIndex);
-    position[0] = at.x;
-    position[1] = at.y;
+    if (generator == nullptr)
+        return Vector2f(0.0f, 0.0f);
+    return static_cast<TextMeshGenerator*>(generator)->GetCursorPosition(rect, characterIndex);
 }
 
-int TextRenderingModule::GetCursorIndexAtPosition(void* generator, const float position[2])
+int32_t TextRenderingModule::GetCursorIndexAtPoint(void* generator, const Rectf& rect, const Vector2f& point)
 {
     if (generator == nullptr)
         return 0;
-    return static_cast<TextMeshGenerator*>(generator)->GetCursorIndexAtPoint(Rectf(), Vector2f(position[0], position[1]));
+    return static_cast<TextMeshGenerator*>(generator)->GetCursorIndexAtPoint(rect, point);
 }
 
 void TextRenderingModule::ClearTextMeshGeneratorCache()
@@ -64,11 +67,12 @@ void TextRenderingModule::ClearTextMeshGeneratorCache()
     ::ClearTextMeshGeneratorCache();
 }
 
-int TextRenderingModule::GetCharacterIndexAtWidth(void* generator, float width)
+int32_t TextRenderingModule::GetCharacterIndexAtWidth(Object& font, const uint16_t* text, int32_t count,
+                                                      int32_t fontSize, int32_t fontStyle, float width)
 {
-    if (generator == nullptr)
+    if (!IsDerivedFrom(font.GetClassID(), TextRendering::Font::kClassID))
         return 0;
-    return static_cast<TextMeshGenerator*>(generator)->GetCharacterIndexAtWidth(width);
+    return static_cast<TextRendering::Font&>(font).GetCharacterIndexAtWidth(text, count, fontSize, fontStyle, width);
 }
 
 void RegisterTextRenderingModule()

@@ -220,7 +220,7 @@ namespace
 MonoScript& MakeSampleScript(OwnedObjects& owned)
 {
     MonoScript& script = static_cast<MonoScript&>(*owned.Produce(MonoScript::kClassID));
-    script.Init(EngineString(), kSampleScriptClass, "", kSampleAssemblyNames[1], false);
+    script.Init(EngineString(), kSampleScriptClass, "", kSampleAssemblyNames[2], false);
     script.SetName(kSampleScriptClass);
     return script;
 }

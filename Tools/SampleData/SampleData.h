@@ -51,8 +51,8 @@ constexpr const char* kSkyScenePath = "Assets/Scenes/Sky.scene";
 constexpr const char* kSampleScenePath = "Assets/Scenes/Sample.scene";
 constexpr int kSampleSceneBuildIndex = 1;
 // The assemblies MonoManager opens, in load order: the engine's managed API
-// first, then the application's scripts.
-constexpr const char* kSampleAssemblyNames[] = {"OrvexEngine.dll", "AppScripts.dll"};
+// first, then the canvas UI, then the application's scripts.
+constexpr const char* kSampleAssemblyNames[] = {"OrvexEngine.dll", "OrvexEngine.UI.dll", "AppScripts.dll"};
 // The application's one script: class "Sample" of "AppScripts.dll", kept in
 // the global managers' assets file (loaded whole at start-up, before the
 // first scene) at this local identifier.
@@ -92,7 +92,8 @@ constexpr const char* kDefaultSkinName = "GameSkin/GameSkin.guiskin";
 constexpr int64_t kDefaultSkinPathID = 11000;
 constexpr int64_t kDefaultSkinScriptPathID = 90;
 // The images the runtime's manifest lists: its core library and the assemblies.
-constexpr const char* kSampleMetadataImages[] = {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"};
+constexpr const char* kSampleMetadataImages[] = {"mscorlib.dll", "OrvexEngine.dll", "OrvexEngine.UI.dll",
+                                                 "AppScripts.dll"};
 
 // One game object of the sample scene, in file order; parentIndex -1 for the root.
 struct SampleSceneObject

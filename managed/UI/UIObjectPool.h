@@ -161,6 +161,8 @@ public:
     static zembla::Ref<ListType> Get() { return Pool()->Get(); }
     static void Release(zembla::Ref<ListType> list) { Pool()->Release(list); }
     static int32_t CreatedCount() { return Pool()->get_createdCount(); }
+    // The lists given back and not yet taken again.
+    static int32_t IdleCount() { return Pool()->get_countInactive(); }
 
     // Made at the first use of the element type, and kept.
     static zembla::Ref<UIObjectPool<ListType>> s_ListPool;
@@ -192,4 +194,23 @@ private:
 
 template<class E>
 zembla::Ref<UIObjectPool<zembla::List<E>>> UIListPool<E>::s_ListPool;
+
+// A list of the pool held for one scope and given back when the scope ends,
+// also when a managed exception leaves it.
+template<class E>
+class PooledListScope
+{
+public:
+    PooledListScope() : m_List(UIListPool<E>::Get()) {}
+    explicit PooledListScope(zembla::Ref<zembla::List<E>> list) : m_List(list) {}
+    ~PooledListScope() { UIListPool<E>::Release(m_List); }
+    PooledListScope(const PooledListScope&) = delete;
+    PooledListScope& operator=(const PooledListScope&) = delete;
+
+    zembla::List<E>* operator->() const { return m_List.Get(); }
+    zembla::List<E>* Get() const { return m_List.Get(); }
+
+private:
+    zembla::Ref<zembla::List<E>> m_List;
+};
 } // namespace OrvexEngine

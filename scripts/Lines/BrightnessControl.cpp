@@ -2,6 +2,7 @@
 
 #include "Platform/Zembla/ClassBuilder.h"
 #include "Platform/Zembla/ManagedThrow.h"
+#include "managed/OrvexEngine/ComponentAttributes.h"
 #include "managed/OrvexEngine/Debug.h"
 #include "scripts/Lines/LineConstants.h"
 #include "scripts/Lines/LineText.h"
@@ -125,6 +126,7 @@ void ZemblaDescribe(zembla::ClassBuilder<BrightnessControl>& c)
 {
     constexpr uint32_t kMessage = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;
     c.Name("", "BrightnessControl").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Attribute<OrvexEngine::ComponentMenuAttribute>("Linnavar/BrightnessControl");
     ZEMBLA_FIELD(c, BrightnessControl, entryIndex, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, BrightnessControl, controlledLine, zembla::kFieldAttrPrivate);
     ZEMBLA_FIELD(c, BrightnessControl, controlsVisibility, zembla::kFieldAttrPrivate);

@@ -43,8 +43,15 @@ inline constexpr char kErrNoCamera3D[] = "LineObject: no 3D camera to project th
 inline constexpr char kErrNoMeshStart[] = "LineObject: the mesh of the line ";
 inline constexpr char kErrNoMeshEnd[] = " was destroyed";
 
+inline constexpr char kErrDefaultShaderStart[] = "LineObject: the line ";
+inline constexpr char kErrDefaultShaderEnd[] =
+    " has no material, and its default shader Lines/VertexColors cannot draw on this device";
+
 // The built-in line shader: vertex colours, blended by their alpha, no
-// culling, no depth writes.
+// culling, no depth writes. Its passes run compiled programs 0 and 1
+// (kLineProgramCode), which a shader made from this text alone lacks: lines
+// without a material draw with the shader of this name that the build
+// carries, found by name.
 inline constexpr char kLineShaderName[] = "Lines/VertexColors";
 inline constexpr char kLineShaderText[] =
     "Shader \"Lines/VertexColors\" {\nSubShader {\n Pass {\n  Cull Off\n  ZWrite Off\n"

@@ -2,6 +2,7 @@
 
 #include "Platform/Zembla/ClassBuilder.h"
 #include "Platform/Zembla/Iterator.h"
+#include "managed/OrvexEngine/ComponentAttributes.h"
 #include "managed/OrvexEngine/Debug.h"
 #include "managed/OrvexEngine/YieldInstructions.h"
 #include "scripts/Lines/LineConstants.h"
@@ -157,7 +158,7 @@ LineManager* LineObject::GetManager()
         created->set_enabled(false);
         OrvexEngine::Object::DontDestroyOnLoad(object.Get());
     }
-    return static_cast<LineManager*>(manager.Get());
+    return manager.Get();
 }
 
 void LineObject::StartDistanceChecks()
@@ -206,6 +207,7 @@ void ZemblaDescribe(zembla::ClassBuilder<LineManager>& c)
 {
     constexpr uint32_t kMessage = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;
     c.Name("", "LineManager").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Attribute<OrvexEngine::ComponentMenuAttribute>("Linnavar/LineManager");
     ZEMBLA_FIELD(c, LineManager, quitting, zembla::kFieldAttrPublic);
     c.StaticField("managedLines", &LineManager::managedLines, zembla::kFieldAttrPublic);
     c.StaticField("managedTransforms", &LineManager::managedTransforms, zembla::kFieldAttrPublic);

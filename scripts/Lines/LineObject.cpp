@@ -5,6 +5,7 @@
 #include "managed/OrvexEngine/Debug.h"
 #include "managed/OrvexEngine/Renderer.h"
 #include "scripts/Lines/LineConstants.h"
+#include "scripts/Lines/LineManager.h"
 #include "scripts/Lines/LineText.h"
 
 namespace line_kit
@@ -32,7 +33,7 @@ float LineObject::currentZ = 0.0f;
 bool LineObject::orthographic = false;
 bool LineObject::errorRaised = false;
 bool LineObject::managerCreated = false;
-Ref<OrvexEngine::MonoBehaviour> LineObject::manager;
+Ref<LineManager> LineObject::manager;
 int32_t LineObject::screenWidthOverride = 0;
 int32_t LineObject::screenHeightOverride = 0;
 Ref<zembla::Dictionary<Ref<String>, Ref<EndCapRecord>>> LineObject::endCaps;
@@ -160,8 +161,16 @@ void LineObject::Build(Ref<String> lineName, Ref<Material> lineMaterial, ArrayRe
     if (!OrvexEngine::Object::op_Implicit(lineMaterial.Get()))
     {
         if (!OrvexEngine::Object::op_Implicit(defaultMaterial.Get()))
-            defaultMaterial = zembla::New<Material>(LineText(kLineShaderText).Get());
+            defaultMaterial = MakeDefaultMaterial();
         lineMaterial = defaultMaterial;
+        // The shader the build carries, when the device cannot run it. (A
+        // build without it draws nothing with the text's shader, as a world
+        // without a device draws nothing at all.) Logged, not raised through
+        // the kit's reporter: lines with materials of their own still draw.
+        Ref<OrvexEngine::Shader> shader = defaultMaterial->get_shader();
+        if (OrvexEngine::Object::op_Implicit(shader.Get()) && !shader->get_isSupported() &&
+            OrvexEngine::Shader::Find(LineText(kLineShaderName)).Get() == shader.Get())
+            OrvexEngine::Debug::LogError(LineText(kErrDefaultShaderStart, lineName, kErrDefaultShaderEnd));
     }
     material = lineMaterial;
 
@@ -177,6 +186,16 @@ void LineObject::Build(Ref<String> lineName, Ref<Material> lineMaterial, ArrayRe
     Rename(lineName);
     anyLineBuilt = true;
     BuildMeshArrays(colors);
+}
+
+// The kit's line shader as the build carries it, with its compiled programs;
+// without it, the shader text alone, which has no programs to run.
+Ref<Material> LineObject::MakeDefaultMaterial()
+{
+    Ref<OrvexEngine::Shader> shader = OrvexEngine::Shader::Find(LineText(kLineShaderName));
+    if (OrvexEngine::Object::op_Implicit(shader.Get()))
+        return zembla::New<Material>(shader.Get());
+    return zembla::New<Material>(LineText(kLineShaderText).Get());
 }
 
 int32_t LineObject::SegmentCount(int32_t points) const

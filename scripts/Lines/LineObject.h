@@ -266,7 +266,7 @@ public:
     static bool managerCreated;
     // The line manager singleton; it is a component of its own (its redraw
     // loop lives with the manager).
-    static zembla::Ref<OrvexEngine::MonoBehaviour> manager;
+    static zembla::Ref<LineManager> manager;
     static int32_t screenWidthOverride;
     static int32_t screenHeightOverride;
     static zembla::Ref<zembla::Dictionary<zembla::Ref<zembla::String>, zembla::Ref<EndCapRecord>>> endCaps;
@@ -279,6 +279,7 @@ private:
                bool lineIsPoints);
     // The initial values of the fields that do not start at zero.
     void SetInitialValues();
+    static zembla::Ref<OrvexEngine::Material> MakeDefaultMaterial();
     int32_t HalfWidthIndexStep() const { return halfWidths->Length() > 1 ? 1 : 0; }
     bool IsClosedByEquality();
     bool IsClosedForMiter(int32_t pointsLength);

@@ -2,6 +2,7 @@
 
 #include "Platform/Zembla/ClassBuilder.h"
 #include "Platform/Zembla/Iterator.h"
+#include "managed/OrvexEngine/ComponentAttributes.h"
 #include "managed/OrvexEngine/Renderer.h"
 #include "scripts/Lines/LineConstants.h"
 #include "scripts/Lines/LineText.h"
@@ -180,6 +181,7 @@ ZEMBLA_REGISTER(LineControl);
 void ZemblaDescribe(zembla::ClassBuilder<VisibilityControl>& c)
 {
     c.Name("", "VisibilityControl").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Attribute<OrvexEngine::ComponentMenuAttribute>("Linnavar/VisibilityControl");
     c.Method<&VisibilityControl::OnBecameVisible>("OnBecameVisible", kMessage);
     c.Method<&VisibilityControl::OnBecameInvisible>("OnBecameInvisible", kMessage);
     c.Method<&VisibilityControl::OnDestroy>("OnDestroy", kMessage);
@@ -189,6 +191,7 @@ ZEMBLA_REGISTER(VisibilityControl);
 void ZemblaDescribe(zembla::ClassBuilder<VisibilityControlAlways>& c)
 {
     c.Name("", "VisibilityControlAlways").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Attribute<OrvexEngine::ComponentMenuAttribute>("Linnavar/VisibilityControlAlways");
     c.Method<&VisibilityControlAlways::OnDestroy>("OnDestroy", kMessage);
 }
 ZEMBLA_REGISTER(VisibilityControlAlways);
@@ -196,6 +199,7 @@ ZEMBLA_REGISTER(VisibilityControlAlways);
 void ZemblaDescribe(zembla::ClassBuilder<VisibilityControlStatic>& c)
 {
     c.Name("", "VisibilityControlStatic").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Attribute<OrvexEngine::ComponentMenuAttribute>("Linnavar/VisibilityControlStatic");
     c.Method<&VisibilityControlStatic::OnBecameVisible>("OnBecameVisible", kMessage);
     c.Method<&VisibilityControlStatic::OnBecameInvisible>("OnBecameInvisible", kMessage);
     c.Method<&VisibilityControlStatic::OnDestroy>("OnDestroy", kMessage);

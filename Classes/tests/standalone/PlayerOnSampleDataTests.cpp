@@ -5,16 +5,19 @@
 // logged on the way fails the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Platform/Zembla/Class.h"
 #include "Platform/Zembla/ClassBuilder.h"
 
 #include "Classes/HeadlessPlayer.h"
 #include "Runtime/Files/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Files/Loading/PreloadData.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -233,6 +236,38 @@ void CheckGUIPassesBeginWithTheDefaultSkin()
     DestroyObjectImmediate(&gameObject, 0);
 }
 
+// The canvas UI's image is open in the player: a stored canvas-UI script
+// asset finds its class again when read (as a scene's components find their
+// scripts), and a behaviour bound to it comes alive with its script.
+void CheckCanvasUIScriptsResolve()
+{
+    for (const char* className : {"Image", "Button", "CanvasScaler", "GraphicRaycaster"})
+    {
+        SCOPED_TRACE(className);
+        auto& script = static_cast<MonoScript&>(*ProduceObject(MonoScript::kClassID, 0, kMemBaseObject,
+                                                               kCreationModeRegister));
+        script.Reset();
+        script.Init(EngineString(), className, "OrvexEngine.UI", "OrvexEngine.UI.dll", false);
+        script.AfterReadFromFile();
+        ASSERT_NE(script.GetScriptClass(), nullptr);
+        EXPECT_EQ(script.GetScriptClass(), zembla::FindClassInAnyImage("OrvexEngine.UI", className));
+        DestroyObjectImmediate(&script, 0);
+    }
+    for (const char* className : {"EventSystem", "StandaloneInputModule"})
+    {
+        SCOPED_TRACE(className);
+        auto& script = static_cast<MonoScript&>(*ProduceObject(MonoScript::kClassID, 0, kMemBaseObject,
+                                                               kCreationModeRegister));
+        script.Reset();
+        script.Init(EngineString(), className, "OrvexEngine.EventSystems", "OrvexEngine.UI.dll", false);
+        script.AfterReadFromFile();
+        EXPECT_NE(script.GetScriptClass(), nullptr);
+        DestroyObjectImmediate(&script, 0);
+    }
+    const std::vector<EngineString>& assemblies = GetMonoManager().GetAssemblyNames();
+    EXPECT_NE(std::find(assemblies.begin(), assemblies.end(), EngineString("OrvexEngine.UI.dll")), assemblies.end());
+}
+
 void CheckPreloadData(const char* path)
 {
     SCOPED_TRACE(path);
@@ -343,6 +378,7 @@ TEST(PlayerOnSampleData, StartsRunsTenFramesOnWhatTheDataHoldsAndShutsDown)
         CheckBuiltinFont();
         CheckDefaultSkin();
         CheckGUIPassesBeginWithTheDefaultSkin();
+        CheckCanvasUIScriptsResolve();
         // The realtime GI module started with the engine: its manager is
         // published and the player loop runs its frame.
         EXPECT_NE(GetIEnlighten(), nullptr);

@@ -185,7 +185,7 @@ public:
     // The loaded font (own, else the script-set default, else the built-in
     // one); null, with "Couldn't load default font or font material!", when
     // none loads.
-    void* GetLoadedFont() const;
+    Object* GetLoadedFont() const;
     // The content's text laid out for this style in the content rectangle;
     // null for image-only styles, without text or without a font.
     void* GetTextGenerator(GUIState& state, const Rectf& contentRect, const GUIContentData& content,

@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/Style/GUIStyleLayout.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
 namespace
 {
@@ -23,6 +24,17 @@ Vector2f TextureSize(int32_t image)
 }
 
 bool HasText(const GUIContentData& content) { return content.m_Text.GetLength() > 0; }
+
+// RGBA8, red in the low byte, each channel clamped to [0, 1] and rounded.
+uint32_t PackColor(const ColorRGBAf& color)
+{
+    auto channel = [](float v) -> uint32_t
+    {
+        const float clamped = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+        return static_cast<uint32_t>(clamped * 255.0f + 0.5f);
+    };
+    return channel(color.r) | (channel(color.g) << 8) | (channel(color.b) << 16) | (channel(color.a) << 24);
+}
 
 ColorRGBAf DisabledAlpha(ColorRGBAf color, const GUIState& state)
 {
@@ -49,9 +61,9 @@ void DrawWhite(const Rectf& rect, const ColorRGBAf& color)
 
 GUIStyleDrawHooks& GetGUIStyleDrawHooks() { return s_Hooks; }
 
-void* GUIStyle::GetLoadedFont() const
+Object* GUIStyle::GetLoadedFont() const
 {
-    void* font = nullptr;
+    Object* font = nullptr;
     if (s_Hooks.ResolveFont != nullptr)
     {
         if (m_Font.GetInstanceID() != 0)
@@ -73,12 +85,12 @@ void* GUIStyle::GetLoadedFont() const
 
 float GUIStyle::GetLineHeight() const
 {
-    void* font = GetLoadedFont();
+    Object* font = GetLoadedFont();
     if (font == nullptr || s_Hooks.GetFontMetrics == nullptr)
         return 0.0f;
     float lineSpacing = 0.0f;
     int32_t fontSize = 0;
-    s_Hooks.GetFontMetrics(font, lineSpacing, fontSize);
+    s_Hooks.GetFontMetrics(*font, lineSpacing, fontSize);
     return CalcLineHeight(m_FontSize, lineSpacing, fontSize);
 }
 
@@ -88,20 +100,17 @@ namespace
 void* MakeTextGenerator(const GUIStyle& style, GUIState& state, const GUIContentData& content, float wrapWidth,
                         const ColorRGBAf& color)
 {
-    if (style.m_ImagePosition == GUIStyle::kImageOnly || !HasText(content) || s_Hooks.GetTextGenerator == nullptr)
+    TextRendering::ITextRendering* text = GetITextRendering();
+    if (style.m_ImagePosition == GUIStyle::kImageOnly || !HasText(content) || text == nullptr)
         return nullptr;
-    void* font = style.GetLoadedFont();
+    Object* font = style.GetLoadedFont();
     if (font == nullptr)
         return nullptr;
-    GUITextSettings settings;
-    settings.anchor = style.m_Alignment;
-    settings.richText = style.m_RichText;
-    settings.color = color;
-    settings.wrapWidth = wrapWidth;
-    settings.pixelScale = state.m_PixelsPerPoint;
-    settings.fontSize = style.m_FontSize;
-    settings.fontStyle = style.m_FontStyle;
-    return s_Hooks.GetTextGenerator(font, content.m_Text, settings);
+    // The column follows the anchor (alignment 3); pixel-correct, tab size
+    // 16 and line spacing 1 for every style.
+    return text->GetTextMeshGenerator(content.m_Text, *font, style.m_Alignment, 3, style.m_RichText, true,
+                                      PackColor(color), style.m_FontSize, wrapWidth, 16.0f, 1.0f,
+                                      state.m_PixelsPerPoint, style.m_FontStyle);
 }
 
 const ColorRGBAf kWhite(1.0f, 1.0f, 1.0f, 1.0f);
@@ -157,7 +166,7 @@ void DrawContent(const GUIStyle& style, GUIState& state, const Rectf& drawRect, 
         clipped = true;
     }
     if (generator != nullptr && layout.textRect.width > 0.0f && s_Hooks.DrawText != nullptr)
-        s_Hooks.DrawText(generator, style.GetLoadedFont(), layout.textRect, textColor);
+        s_Hooks.DrawText(generator, *style.GetLoadedFont(), layout.textRect, textColor);
     if (imageSize.x > 0.0f && imageSize.y > 0.0f && s_Hooks.DrawTexture != nullptr)
         s_Hooks.DrawTexture(layout.imageRect, content.m_Image, RectOffset(), imageColor);
     if (clipped)
@@ -298,9 +307,10 @@ Vector2f GUIStyle::GetCursorPixelPosition(GUIState& state, const Rectf& position
 {
     const Rectf contentRect = GetContentRect(position);
     void* generator = GetTextGenerator(state, contentRect, content, kWhite);
-    if (generator == nullptr || s_Hooks.GetCursorPosition == nullptr)
+    if (generator == nullptr)
         return Vector2f(0.0f, 0.0f);
-    return s_Hooks.GetCursorPosition(generator, contentRect, cursorIndex) + m_ContentOffset + m_ClipOffset;
+    return GetITextRendering()->GetCursorPosition(generator, contentRect, cursorIndex) + m_ContentOffset +
+           m_ClipOffset;
 }
 
 int32_t GUIStyle::GetCursorStringIndex(GUIState& state, const Rectf& position, const GUIContentData& content,
@@ -308,9 +318,10 @@ int32_t GUIStyle::GetCursorStringIndex(GUIState& state, const Rectf& position, c
 {
     const Rectf contentRect = GetContentRect(position);
     void* generator = GetTextGenerator(state, contentRect, content, kWhite);
-    if (generator == nullptr || s_Hooks.GetCursorIndexAtPoint == nullptr)
+    if (generator == nullptr)
         return 0;
-    return s_Hooks.GetCursorIndexAtPoint(generator, contentRect, pixelPosition - (m_ContentOffset + m_ClipOffset));
+    return GetITextRendering()->GetCursorIndexAtPoint(generator, contentRect,
+                                                      pixelPosition - (m_ContentOffset + m_ClipOffset));
 }
 
 Vector2f GUIStyle::CalcSize(GUIState& state, const GUIContentData& content) const
@@ -368,10 +379,13 @@ void GUIStyle::CalcMinMaxWidth(GUIState& state, const GUIContentData& content, f
 
 int32_t GUIStyle::GetNumCharactersThatFitWithinWidth(GUIState& state, const UTF16String& text, float width) const
 {
-    GUIContentData content;
-    content.m_Text = text;
-    void* generator = MakeTextGenerator(*this, state, content, 0.0f, kWhite);
-    if (generator == nullptr || s_Hooks.GetCharacterIndexAtWidth == nullptr)
+    (void)state;
+    TextRendering::ITextRendering* textRendering = GetITextRendering();
+    if (textRendering == nullptr || text.GetLength() == 0)
         return 0;
-    return s_Hooks.GetCharacterIndexAtWidth(generator, width - m_Padding.m_Left - m_Padding.m_Right);
+    Object* font = GetLoadedFont();
+    if (font == nullptr)
+        return 0;
+    return textRendering->GetCharacterIndexAtWidth(*font, text.GetData(), text.GetLength(), m_FontSize, m_FontStyle,
+                                                   width - m_Padding.m_Left - m_Padding.m_Right);
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/Object.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Testing/LogCapture.h"
 
 namespace
@@ -31,7 +32,8 @@ struct DrawnQuad
 
 constexpr float kGlyph = 8.0f;
 constexpr float kLine = 16.0f;
-int s_Font = 1;
+// Any live object stands in for the font: the fakes never look inside it.
+Object* s_Font = nullptr;
 bool s_FontLoads = true;
 FakeText s_Generator;
 float s_LastWrapWidth = -1.0f;
@@ -43,22 +45,42 @@ int32_t GlyphsPerLine(const FakeText& text)
     return text.wrapWidth > 0.0f ? std::max(1, static_cast<int32_t>(text.wrapWidth / kGlyph)) : 1 << 30;
 }
 
+// The text module's side: every generator is the one fake, laid out with the
+// last settings asked for.
+class FakeTextRendering final : public TextRendering::ITextRendering
+{
+public:
+    void* GetTextMeshGenerator(const UTF16String& text, Object&, int32_t, int32_t, bool, bool, uint32_t, int32_t,
+                               float wrapWidth, float, float, float, int32_t) override
+    {
+        s_LastWrapWidth = wrapWidth;
+        s_Generator.wrapWidth = wrapWidth;
+        s_Generator.length = text.GetLength();
+        return &s_Generator;
+    }
+    Vector2f GetCursorPosition(void* generator, const Rectf& rect, int32_t index) override
+    {
+        const int32_t perLine = GlyphsPerLine(*static_cast<FakeText*>(generator));
+        return Vector2f(rect.x + (index % perLine) * kGlyph, rect.y + (index / perLine) * kLine);
+    }
+    int32_t GetCursorIndexAtPoint(void*, const Rectf&, const Vector2f&) override { return 0; }
+    void ClearTextMeshGeneratorCache() override {}
+    int32_t GetCharacterIndexAtWidth(Object&, const uint16_t*, int32_t count, int32_t, int32_t, float width) override
+    {
+        return std::min(count, static_cast<int32_t>(width / kGlyph));
+    }
+};
+FakeTextRendering s_TextRendering;
+
 void InstallFakeHooks()
 {
     GUIStyleDrawHooks& hooks = GetGUIStyleDrawHooks();
     hooks = GUIStyleDrawHooks();
-    hooks.ResolveFont = [](int32_t) -> void* { return s_FontLoads ? &s_Font : nullptr; };
-    hooks.GetFontMetrics = [](void*, float& spacing, int32_t& size)
+    hooks.ResolveFont = [](int32_t) -> Object* { return s_FontLoads ? s_Font : nullptr; };
+    hooks.GetFontMetrics = [](Object&, float& spacing, int32_t& size)
     {
         spacing = kLine;
         size = 16;
-    };
-    hooks.GetTextGenerator = [](void*, const UTF16String& text, const GUITextSettings& settings) -> void*
-    {
-        s_LastWrapWidth = settings.wrapWidth;
-        s_Generator.wrapWidth = settings.wrapWidth;
-        s_Generator.length = text.GetLength();
-        return &s_Generator;
     };
     hooks.GetTextSize = [](void* generator)
     {
@@ -67,12 +89,7 @@ void InstallFakeHooks()
         const int32_t lines = (text.length + perLine - 1) / perLine;
         return Vector2f(std::min(text.length, perLine) * kGlyph, lines * kLine);
     };
-    hooks.GetCursorPosition = [](void* generator, const Rectf& rect, int32_t index)
-    {
-        const int32_t perLine = GlyphsPerLine(*static_cast<FakeText*>(generator));
-        return Vector2f(rect.x + (index % perLine) * kGlyph, rect.y + (index / perLine) * kLine);
-    };
-    hooks.DrawText = [](void*, void*, const Rectf& rect, const ColorRGBAf&) { s_Texts.push_back(rect); };
+    hooks.DrawText = [](void*, Object&, const Rectf& rect, const ColorRGBAf&) { s_Texts.push_back(rect); };
     hooks.GetTextureSize = [](int32_t, Vector2f& size)
     {
         size = Vector2f(64.0f, 64.0f);
@@ -88,7 +105,11 @@ protected:
     void SetUp() override
     {
         m_SavedHooks = GetGUIStyleDrawHooks();
+        m_SavedTextRendering = GetITextRendering();
+        s_Font = AllocateInstanceID(ProduceObjectOfClass<GameObject>(kMemBaseObject, kCreationModeRegister));
+        m_Objects.push_back(s_Font->GetInstanceID());
         InstallFakeHooks();
+        SetITextRendering(&s_TextRendering);
         s_FontLoads = true;
         s_Quads.clear();
         s_Texts.clear();
@@ -105,6 +126,8 @@ protected:
             if (Object* object = InstanceIDToObject(id, kInstanceIDToObjectThreadSafe))
                 DestroyAndFreeObject(object);
         GetGUIStyleDrawHooks() = m_SavedHooks;
+        SetITextRendering(m_SavedTextRendering);
+        s_Font = nullptr;
     }
     PPtr<Object> MakeTexture()
     {
@@ -115,6 +138,7 @@ protected:
     }
 
     GUIStyleDrawHooks m_SavedHooks;
+    TextRendering::ITextRendering* m_SavedTextRendering = nullptr;
     GUIState* m_State = nullptr;
     GUIContentData m_Content;
     std::vector<int32_t> m_Objects;
@@ -268,6 +292,24 @@ TEST_F(GUIStyleDrawingTest, AMissingDefaultFontIsReportedAndNothingIsMeasured)
     style.Draw(*m_State, Rectf(0, 0, 50, 20), m_Content, false, false, false, false);
     EXPECT_EQ(1u, s_Texts.size());
 }
+
+// The text module stopped: no text is laid out, so none is drawn or
+// measured, and cursors and character counts are at 0.
+TEST_F(GUIStyleDrawingTest, WithoutTheTextModuleNoTextIsDrawnOrMeasured)
+{
+    SetITextRendering(nullptr);
+    GUIStyle style;
+    EXPECT_EQ(Vector2f(0.0f, 0.0f), style.CalcSize(*m_State, m_Content));
+    style.Draw(*m_State, Rectf(0, 0, 50, 20), m_Content, false, false, false, false);
+    style.DrawCursor(*m_State, Rectf(0, 0, 50, 20), m_Content, 2, ColorRGBAf(1, 0, 0, 1));
+    EXPECT_TRUE(s_Texts.empty());
+    EXPECT_EQ(Vector2f(0.0f, 0.0f), style.GetCursorPixelPosition(*m_State, Rectf(0, 0, 50, 20), m_Content, 2));
+    EXPECT_EQ(0, style.GetCursorStringIndex(*m_State, Rectf(0, 0, 50, 20), m_Content, Vector2f(20, 5)));
+    EXPECT_EQ(0, style.GetNumCharactersThatFitWithinWidth(*m_State, m_Content.m_Text, 100.0f));
+    SetITextRendering(&s_TextRendering);
+    EXPECT_EQ(5, style.GetNumCharactersThatFitWithinWidth(*m_State, m_Content.m_Text, 100.0f));
+}
+
 TEST_F(GUIStyleDrawingTest, AButtonClicksOnAReleaseInsideAfterAPressInside)
 {
     GUIStyle style;

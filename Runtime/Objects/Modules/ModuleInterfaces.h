@@ -335,17 +335,32 @@ public:
 // it has none. The physics module installs it with its interface.
 typedef bool (*ClothBoundsFunction)(void* cloth, Vector3f& center, Vector3f& extents);
 
+struct Rectf;
+class UTF16String;
+
 namespace TextRendering
 {
+// The text module as the core reaches it. A generator is the module's
+// laid-out text, kept in its cache (swept once unused for a few frames, and
+// emptied by ClearTextMeshGeneratorCache); cursor positions and indices are
+// in the space of the rectangle the text is placed in. Main thread only.
 class ITextRendering
 {
 public:
     virtual ~ITextRendering() = default;
-    virtual void* GetTextMeshGenerator(Object& font, const char* text, int fontSize, int fontStyle) = 0;
-    virtual void GetCursorPosition(void* generator, int characterIndex, float position[2]) = 0;
-    virtual int GetCursorIndexAtPosition(void* generator, const float position[2]) = 0;
+    // The cached generator of the text laid out with these settings, made on
+    // a miss; null when the font is not a font. anchor 0..8, alignment 0..2
+    // or 3 (the anchor's column), colour RGBA8 with red in the low byte.
+    virtual void* GetTextMeshGenerator(const UTF16String& text, Object& font, int32_t anchor, int32_t alignment,
+                                       bool richText, bool pixelCorrect, uint32_t color, int32_t fontSize,
+                                       float wrapWidth, float tabSize, float lineSpacing, float pixelScale,
+                                       int32_t fontStyle) = 0;
+    virtual Vector2f GetCursorPosition(void* generator, const Rectf& rect, int32_t characterIndex) = 0;
+    virtual int32_t GetCursorIndexAtPoint(void* generator, const Rectf& rect, const Vector2f& point) = 0;
     virtual void ClearTextMeshGeneratorCache() = 0;
-    virtual int GetCharacterIndexAtWidth(void* generator, float width) = 0;
+    // How many of the count UTF-16 units fit in width at this size and style.
+    virtual int32_t GetCharacterIndexAtWidth(Object& font, const uint16_t* text, int32_t count, int32_t fontSize,
+                                             int32_t fontStyle, float width) = 0;
 };
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// The text and texture answers of immediate-mode style drawing and measuring:
-// fonts by instance ID (0 the built-in one), their metrics, and the cached
-// text mesh generators laid out with a style's settings.
+// The font and texture answers of immediate-mode style drawing and
+// measuring: fonts by instance ID (0 the built-in one), their metrics, the
+// size of a laid-out generator and texture sizes. The layout itself goes
+// through the module's ITextRendering.
 
 // Installs them into the style draw hooks; the draws themselves stay as the
 // rendering side set them.

@@ -127,9 +127,9 @@ void DrawClippedTexture(const Rectf& rect, int32_t textureInstanceID, const Rect
 
 // The generator's mesh, placed by its text offset in rect, with the font's
 // glyph texture; the vertices carry the text colour.
-void DrawClippedText(void* generator, void* font, const Rectf& rect, const ColorRGBAf& color)
+void DrawClippedText(void* generator, Object& font, const Rectf& rect, const ColorRGBAf& color)
 {
-    if (!IsGfxDevice() || generator == nullptr || font == nullptr)
+    if (!IsGfxDevice() || generator == nullptr)
         return;
     TextMeshGenerator& text = *static_cast<TextMeshGenerator*>(generator);
     Mesh* mesh = text.GetMesh();
@@ -137,7 +137,7 @@ void DrawClippedText(void* generator, void* font, const Rectf& rect, const Color
     if (mesh == nullptr || material == nullptr)
         return;
     material->SetColor(ColorID(), color);
-    const int32_t glyphTexture = static_cast<TextRendering::Font*>(font)->GetTexture();
+    const int32_t glyphTexture = static_cast<TextRendering::Font&>(font).GetTexture();
     material->SetTexture(MainTexID(), glyphTexture != 0 ? ResolveTexture(glyphTexture) : nullptr);
 
     GfxDevice& device = GetGfxDevice();

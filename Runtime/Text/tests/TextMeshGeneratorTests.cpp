@@ -5,6 +5,7 @@
 #include "Runtime/IMGUI/Style/GUIStyleDrawing.h"
 #include "Runtime/Text/Layout/GUIStyleText.h"
 #include "Runtime/Text/Layout/TextMeshGenerator.h"
+#include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Text/tests/FontTestSupport.h"
 #include "Testing/LogCapture.h"
 
@@ -166,6 +167,9 @@ TEST_F(TextMeshGeneratorTest, GUIStylesMeasureTheirTextWithTheFontsGenerators)
     Font& font = MakeDynamicFont("OrvexTestSans.ttf", 16);
     const GUIStyleDrawHooks saved = GetGUIStyleDrawHooks();
     InstallGUIStyleTextHooks();
+    TextRendering::ITextRendering* savedModule = GetITextRendering();
+    TextRenderingModule module;
+    SetITextRendering(&module);
     InitGUIStates();
     GUIState& state = GetGUIState(0);
 
@@ -192,6 +196,7 @@ TEST_F(TextMeshGeneratorTest, GUIStylesMeasureTheirTextWithTheFontsGenerators)
               fit);
 
     CleanupGUIStates();
+    SetITextRendering(savedModule);
     RemoveGUIStyleTextHooks();
     GetGUIStyleDrawHooks() = saved;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Platform/Zembla/ClassBuilder.h"
@@ -13,6 +14,9 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/Style/GUIStyle.h"
 #include "Runtime/IMGUI/Style/GUIStyleDrawing.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Objects/GUI/GUIEvent.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/Event.h"
@@ -36,27 +40,47 @@ using zembla::Ref;
 
 constexpr float kGlyph = 7.0f;
 constexpr float kLine = 15.0f;
-int s_Font = 1;
 int32_t s_Length = 0;
 std::vector<Rectf> s_Texts;
+
+// The text module's side: every generator is the one length, of the text
+// last laid out.
+class RecordingTextRendering final : public TextRendering::ITextRendering
+{
+public:
+    void* GetTextMeshGenerator(const UTF16String& text, Object&, int32_t, int32_t, bool, bool, uint32_t, int32_t,
+                               float, float, float, float, int32_t) override
+    {
+        s_Length = text.GetLength();
+        return &s_Length;
+    }
+    Vector2f GetCursorPosition(void*, const Rectf& rect, int32_t index) override
+    {
+        return Vector2f(rect.x + index * kGlyph, rect.y);
+    }
+    int32_t GetCursorIndexAtPoint(void*, const Rectf&, const Vector2f&) override { return 0; }
+    void ClearTextMeshGeneratorCache() override {}
+    int32_t GetCharacterIndexAtWidth(Object&, const uint16_t*, int32_t count, int32_t, int32_t, float width) override
+    {
+        return std::min(count, static_cast<int32_t>(width / kGlyph));
+    }
+};
+RecordingTextRendering s_TextRendering;
+// Stands in for the font: the recording side never looks inside it.
+Object* s_Font = nullptr;
 
 void InstallRecordingHooks()
 {
     GUIStyleDrawHooks& hooks = GetGUIStyleDrawHooks();
     hooks = GUIStyleDrawHooks();
-    hooks.ResolveFont = [](int32_t) -> void* { return &s_Font; };
-    hooks.GetFontMetrics = [](void*, float& spacing, int32_t& size)
+    hooks.ResolveFont = [](int32_t) -> Object* { return s_Font; };
+    hooks.GetFontMetrics = [](Object&, float& spacing, int32_t& size)
     {
         spacing = kLine;
         size = 15;
     };
-    hooks.GetTextGenerator = [](void*, const UTF16String& text, const GUITextSettings&) -> void*
-    {
-        s_Length = text.GetLength();
-        return &s_Length;
-    };
     hooks.GetTextSize = [](void* generator) { return Vector2f(*static_cast<int32_t*>(generator) * kGlyph, kLine); };
-    hooks.DrawText = [](void*, void*, const Rectf& rect, const ColorRGBAf&) { s_Texts.push_back(rect); };
+    hooks.DrawText = [](void*, Object&, const Rectf& rect, const ColorRGBAf&) { s_Texts.push_back(rect); };
 }
 
 // A window function: records its window and labels its title area.
@@ -92,7 +116,10 @@ protected:
     void SetUp() override
     {
         m_SavedHooks = GetGUIStyleDrawHooks();
+        m_SavedTextRendering = GetITextRendering();
+        s_Font = AllocateInstanceID(ProduceObjectOfClass<GameObject>(kMemBaseObject, kCreationModeRegister));
         InstallRecordingHooks();
+        SetITextRendering(&s_TextRendering);
         s_Texts.clear();
         m_StartedStates = !AreGUIStatesInitialized();
         if (m_StartedStates)
@@ -118,6 +145,9 @@ protected:
             Event::s_Current = nullptr;
         }
         GetGUIStyleDrawHooks() = m_SavedHooks;
+        SetITextRendering(m_SavedTextRendering);
+        DestroyAndFreeObject(s_Font);
+        s_Font = nullptr;
     }
 
     ::GUIStyle& Record() { return *static_cast<::GUIStyle*>(m_Style->nativeStyle); }
@@ -143,6 +173,7 @@ protected:
     }
 
     GUIStyleDrawHooks m_SavedHooks;
+    TextRendering::ITextRendering* m_SavedTextRendering = nullptr;
     bool m_StartedStates = false;
     bool m_SavedMouseUsed = false;
     ObjectGUIState m_ObjectState;

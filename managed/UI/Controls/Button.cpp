@@ -83,7 +83,7 @@ void ZemblaDescribe(zembla::ClassBuilder<Button>& c)
 {
     using B = Button;
     c.Name("OrvexEngine.UI", "Button").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
-    c.Attribute<ComponentMenuAttribute>("UI/Button");
+    c.Attribute<ComponentMenuAttribute>(&OrderedComponentMenu<"UI/Button", 30>);
     c.Implements<IPointerClickHandler>();
     c.Implements<ISubmitHandler>();
     ZEMBLA_FIELD(c, B, m_OnClick, zembla::kFieldAttrPrivate)

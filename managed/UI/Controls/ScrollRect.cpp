@@ -649,7 +649,7 @@ void ZemblaDescribe(zembla::ClassBuilder<ScrollRect>& c)
 {
     using S = ScrollRect;
     c.Name("OrvexEngine.UI", "ScrollRect").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
-    c.Attribute<ComponentMenuAttribute>("UI/Scroll Rect");
+    c.Attribute<ComponentMenuAttribute>(&OrderedComponentMenu<"UI/Scroll Rect", 37>);
     c.Attribute<RequiresComponentsAttribute>(&RequiresRectTransform);
     c.Implements<IPotentialDragHandler>();
     c.Implements<IBeginDragHandler>();

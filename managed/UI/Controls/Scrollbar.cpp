@@ -1,6 +1,7 @@
 #include "managed/UI/Controls/Scrollbar.h"
 
 #include "Platform/Zembla/ManagedThrow.h"
+#include "managed/OrvexEngine/AttributeHelperEngine.h"
 #include "managed/OrvexEngine/Attributes.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/ComponentAttributes.h"
@@ -307,11 +308,20 @@ void ZemblaDescribe(zembla::ClassBuilder<ScrollEvent>& c)
 }
 ZEMBLA_REGISTER(ScrollEvent);
 
+namespace
+{
+zembla::Object* RequiresRectTransform()
+{
+    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>())).AsObject();
+}
+} // namespace
+
 void ZemblaDescribe(zembla::ClassBuilder<Scrollbar>& c)
 {
     using T = Scrollbar;
     c.Name("OrvexEngine.UI", "Scrollbar").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
-    c.Attribute<ComponentMenuAttribute>("UI/Scrollbar");
+    c.Attribute<ComponentMenuAttribute>(&OrderedComponentMenu<"UI/Scrollbar", 34>);
+    c.Attribute<RequiresComponentsAttribute>(&RequiresRectTransform);
     c.Implements<IBeginDragHandler>();
     c.Implements<IDragHandler>();
     c.Implements<IPotentialDragHandler>();

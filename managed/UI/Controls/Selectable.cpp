@@ -482,11 +482,7 @@ void Selectable::MoveSelectionTo(Ref<AxisEventData> eventData, Ref<Selectable> t
 {
     if (!OrvexEngine::Object::op_Implicit(target.Get()) || !target->IsActive())
         return;
-    Ref<EventSystem> system = eventData->get_eventSystem();
-    if (!OrvexEngine::Object::op_Implicit(system.Get()))
-        system = EventSystem::get_current();
-    if (OrvexEngine::Object::op_Implicit(system.Get()))
-        system->SetSelected(target->get_gameObject(), eventData);
+    eventData->set_selectedObject(target->get_gameObject());
 }
 
 // ---- handlers ----
@@ -636,7 +632,7 @@ void ZemblaDescribe(zembla::ClassBuilder<Selectable>& c)
 {
     using S = Selectable;
     c.Name("OrvexEngine.UI", "Selectable").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
-    c.Attribute<ComponentMenuAttribute>("UI/Selectable");
+    c.Attribute<ComponentMenuAttribute>(&OrderedComponentMenu<"UI/Selectable", 70>);
     c.Implements<IMoveHandler>();
     c.Implements<IPointerDownHandler>();
     c.Implements<IPointerUpHandler>();

@@ -2,6 +2,7 @@
 
 #include "managed/UI/Controls/AxisControl.h"
 
+#include "managed/OrvexEngine/AttributeHelperEngine.h"
 #include "managed/OrvexEngine/Attributes.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/ComponentAttributes.h"
@@ -354,11 +355,20 @@ void ZemblaDescribe(zembla::ClassBuilder<SliderEvent>& c)
 }
 ZEMBLA_REGISTER(SliderEvent);
 
+namespace
+{
+zembla::Object* RequiresRectTransform()
+{
+    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>())).AsObject();
+}
+} // namespace
+
 void ZemblaDescribe(zembla::ClassBuilder<Slider>& c)
 {
     using T = Slider;
     c.Name("OrvexEngine.UI", "Slider").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
-    c.Attribute<ComponentMenuAttribute>("UI/Slider");
+    c.Attribute<ComponentMenuAttribute>(&OrderedComponentMenu<"UI/Slider", 33>);
+    c.Attribute<RequiresComponentsAttribute>(&RequiresRectTransform);
     c.Implements<IDragHandler>();
     c.Implements<IPotentialDragHandler>();
     c.Implements<ICanvasElement>();

@@ -1,6 +1,7 @@
 #include "managed/UI/Controls/Toggle.h"
 
 #include "Platform/Zembla/ManagedThrow.h"
+#include "managed/OrvexEngine/AttributeHelperEngine.h"
 #include "managed/OrvexEngine/Attributes.h"
 #include "managed/OrvexEngine/CanvasRenderer.h"
 #include "managed/OrvexEngine/ComponentAttributes.h"
@@ -248,11 +249,20 @@ void ZemblaDescribe(zembla::ClassBuilder<ToggleEvent>& c)
 }
 ZEMBLA_REGISTER(ToggleEvent);
 
+namespace
+{
+zembla::Object* RequiresRectTransform()
+{
+    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>())).AsObject();
+}
+} // namespace
+
 void ZemblaDescribe(zembla::ClassBuilder<Toggle>& c)
 {
     using T = Toggle;
     c.Name("OrvexEngine.UI", "Toggle").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
-    c.Attribute<ComponentMenuAttribute>("UI/Toggle");
+    c.Attribute<ComponentMenuAttribute>(&OrderedComponentMenu<"UI/Toggle", 31>);
+    c.Attribute<RequiresComponentsAttribute>(&RequiresRectTransform);
     c.Implements<IPointerClickHandler>();
     c.Implements<ISubmitHandler>();
     c.Implements<ICanvasElement>();
@@ -296,7 +306,7 @@ void ZemblaDescribe(zembla::ClassBuilder<ToggleGroup>& c)
 {
     using G = ToggleGroup;
     c.Name("OrvexEngine.UI", "ToggleGroup").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
-    c.Attribute<ComponentMenuAttribute>("UI/Toggle Group");
+    c.Attribute<ComponentMenuAttribute>(&OrderedComponentMenu<"UI/Toggle Group", 32>);
     ZEMBLA_FIELD(c, G, m_AllowNoneOn, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, G, m_Members, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized | zembla::kFieldAttrInitOnly);
     c.Method<&G::Ctor>(".ctor", zembla::kMethodAttrFamily);

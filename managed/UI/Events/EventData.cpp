@@ -67,6 +67,13 @@ Ref<String> UIRaycastResult::ToString() const
     return String::FromUtf8(text);
 }
 
+void EventData::set_selectedObject(Ref<GameObject> value)
+{
+    if (m_EventSystem.IsNull())
+        zembla::RaiseNullReferenceException();
+    m_EventSystem->SetSelected(value, Ref<EventData>(this));
+}
+
 void PointerEventData::Ctor(Ref<EventSystem> eventSystem)
 {
     EventData::Ctor(eventSystem);
@@ -181,6 +188,7 @@ void ZemblaDescribe(zembla::ClassBuilder<EventData>& c)
     c.Method<&E::Use>("Use", kVirtual);
     c.Method<&E::get_used>("get_used", kVirtual | zembla::kMethodAttrSpecialName);
     c.Method<&E::get_eventSystem>("get_eventSystem", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Method<&E::set_selectedObject>("set_selectedObject", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
 }
 ZEMBLA_REGISTER(EventData);
 

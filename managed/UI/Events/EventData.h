@@ -65,6 +65,9 @@ public:
     virtual void Use() { m_Used = true; }
     virtual bool get_used() { return m_Used; }
     zembla::Ref<EventSystem> get_eventSystem() { return m_EventSystem; }
+    // Write-only: selects the object through this record's event system,
+    // which sends the deselect and select events with this record.
+    void set_selectedObject(zembla::Ref<GameObject> value);
 
     bool m_Used;
     zembla::Ref<EventSystem> m_EventSystem;

@@ -252,12 +252,11 @@ void Graphic::set_material(Ref<Material> value)
 Ref<Material> Graphic::get_drawMaterial()
 {
     Ref<Material> current = get_material();
-    Ref<ManagedList<Component>> components = ComponentsOf(this);
+    PooledListScope<Ref<Component>> components(ComponentsOf(this));
     const int32_t count = components->get_Count();
     for (int32_t i = 0; i < count; ++i)
         if (auto* modifier = As<IMaterialModifier>(components->get_Item(i).Get()))
             current = modifier->ModifyMaterial(current);
-    ComponentListPool::Release(components);
     return current;
 }
 
@@ -315,19 +314,20 @@ void Graphic::ApplyGeometry()
     else
         helper->Clear();
 
-    Ref<ManagedList<Component>> components = ComponentsOf(this);
-    const int32_t count = components->get_Count();
-    for (int32_t i = 0; i < count; ++i)
     {
-        auto* modifier = As<IMeshModifier>(components->get_Item(i).Get());
-        if (modifier == nullptr)
-            continue;
-        if (useMeshOverloads)
-            modifier->ModifyMesh(workMesh);
-        else
-            modifier->ModifyMesh(helper);
+        PooledListScope<Ref<Component>> components(ComponentsOf(this));
+        const int32_t count = components->get_Count();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            auto* modifier = As<IMeshModifier>(components->get_Item(i).Get());
+            if (modifier == nullptr)
+                continue;
+            if (useMeshOverloads)
+                modifier->ModifyMesh(workMesh);
+            else
+                modifier->ModifyMesh(helper);
+        }
     }
-    ComponentListPool::Release(components);
 
     if (!useMeshOverloads)
         helper->FillMesh(workMesh);
@@ -371,7 +371,7 @@ bool Graphic::TestRaycast(Vector2 screenPoint, Ref<Camera> eventCamera)
 {
     if (!get_isActiveAndEnabled())
         return false;
-    Ref<ManagedList<Component>> components = ComponentListPool::Get();
+    PooledListScope<Ref<Component>> components;
     bool ignoreParentGroups = false;
     for (Transform* t = get_transform(); t != nullptr; t = t->get_parent())
     {
@@ -393,13 +393,9 @@ bool Graphic::TestRaycast(Vector2 screenPoint, Ref<Camera> eventCamera)
             else if (auto* filter = dynamic_cast<IRaycastLocationFilter*>(component))
                 accepts = filter->AcceptsRaycastAt(screenPoint, eventCamera);
             if (!accepts)
-            {
-                ComponentListPool::Release(components);
                 return false;
-            }
         }
     }
-    ComponentListPool::Release(components);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "managed/UI/Graphics/Image.h"
 
+#include "managed/OrvexEngine/ComponentAttributes.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Debug.h"
 #include "managed/OrvexEngine/Math/Mathf.h"
@@ -749,6 +750,7 @@ void ZemblaDescribe(zembla::ClassBuilder<Image>& c)
 {
     using I = Image;
     c.Name("OrvexEngine.UI", "Image").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    c.Attribute<ComponentMenuAttribute>("UI/Image");
     c.Implements<ISerializationCallbackReceiver>();
     c.Implements<ILayoutElement>();
     c.Implements<IRaycastLocationFilter>();

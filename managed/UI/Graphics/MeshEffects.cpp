@@ -1,6 +1,7 @@
 #include "managed/UI/Graphics/MeshEffects.h"
 
 #include "Platform/Zembla/ManagedThrow.h"
+#include "managed/OrvexEngine/ComponentAttributes.h"
 #include "managed/OrvexEngine/Serialization.h"
 #include "managed/UI/UIObjectPool.h"
 
@@ -199,6 +200,7 @@ void ZemblaDescribe(zembla::ClassBuilder<Shadow>& c)
 {
     using S = Shadow;
     c.Name("OrvexEngine.UI", "Shadow").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    c.Attribute<ComponentMenuAttribute>("UI/Effects/Shadow");
     ZEMBLA_FIELD(c, S, m_ShadowColor, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, S, m_ShadowOffset, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, S, m_MultiplyGraphicAlpha, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
@@ -218,6 +220,7 @@ ZEMBLA_REGISTER(Shadow);
 void ZemblaDescribe(zembla::ClassBuilder<Outline>& c)
 {
     c.Name("OrvexEngine.UI", "Outline").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    c.Attribute<ComponentMenuAttribute>("UI/Effects/Outline");
     c.Method<&Outline::Ctor>(".ctor", zembla::kMethodAttrFamily);
     c.Method<static_cast<void (Outline::*)(Ref<VertexHelper>)>(&Outline::ModifyMesh)>(
         "ModifyMesh", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
@@ -227,6 +230,7 @@ ZEMBLA_REGISTER(Outline);
 void ZemblaDescribe(zembla::ClassBuilder<PositionAsUV1>& c)
 {
     c.Name("OrvexEngine.UI", "PositionAsUV1").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    c.Attribute<ComponentMenuAttribute>("UI/Effects/Position As UV1");
     c.Method<static_cast<void (PositionAsUV1::*)(Ref<VertexHelper>)>(&PositionAsUV1::ModifyMesh)>(
         "ModifyMesh", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
 }

@@ -1,5 +1,6 @@
 #include "managed/UI/Graphics/RawImage.h"
 
+#include "managed/OrvexEngine/ComponentAttributes.h"
 #include "managed/OrvexEngine/Serialization.h"
 
 #include <cmath>
@@ -74,6 +75,7 @@ void ZemblaDescribe(zembla::ClassBuilder<RawImage>& c)
 {
     using R = RawImage;
     c.Name("OrvexEngine.UI", "RawImage").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    c.Attribute<ComponentMenuAttribute>("UI/Raw Image");
     ZEMBLA_FIELD(c, R, m_Texture, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     ZEMBLA_FIELD(c, R, m_UVArea, zembla::kFieldAttrPrivate).Attribute<SerializeField>();
     c.Method<&R::Ctor>(".ctor", zembla::kMethodAttrFamily);

@@ -1,6 +1,7 @@
 #include "managed/UI/Masking/Mask.h"
 
 #include "managed/OrvexEngine/AttributeHelperEngine.h"
+#include "managed/OrvexEngine/ComponentAttributes.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/Debug.h"
@@ -136,6 +137,7 @@ void ZemblaDescribe(zembla::ClassBuilder<Mask>& c)
 {
     using M = Mask;
     c.Name("OrvexEngine.UI", "Mask").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    c.Attribute<ComponentMenuAttribute>("UI/Mask");
     c.Implements<IRaycastLocationFilter>();
     c.Implements<IMaterialModifier>();
     c.Attribute<RequiresComponentsAttribute>(&RequiresRectTransform);

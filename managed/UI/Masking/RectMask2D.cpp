@@ -1,5 +1,7 @@
 #include "managed/UI/Masking/RectMask2D.h"
 
+#include "managed/OrvexEngine/AttributeHelperEngine.h"
+#include "managed/OrvexEngine/ComponentAttributes.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/UI/Graphics/ClipperRegistry.h"
 #include "managed/UI/Masking/MaskHierarchy.h"
@@ -154,10 +156,22 @@ void RectMask2D::OnCanvasHierarchyChanged()
     maskChainStale = true;
 }
 
+namespace
+{
+zembla::Object* RequiresRectTransform()
+{
+    return zembla::New<RequiresComponentsAttribute>(Ref<zembla::SystemType>(TypeOf<RectTransform>())).AsObject();
+}
+} // namespace
+
 void ZemblaDescribe(zembla::ClassBuilder<RectMask2D>& c)
 {
     using R = RectMask2D;
     c.Name("OrvexEngine.UI", "RectMask2D").Image("OrvexEngine.UI").Flags(zembla::kTypeAttrPublic);
+    c.Attribute<ComponentMenuAttribute>("UI/2D Rect Mask");
+    c.Attribute<RequiresComponentsAttribute>(&RequiresRectTransform);
+    c.Attribute<SingleInstanceAttribute>();
+    c.Attribute<RunInEditModeAttribute>();
     c.Implements<IClipper>();
     c.Implements<IRaycastLocationFilter>();
     ZEMBLA_FIELD(c, R, canvasRectCalculator, zembla::kFieldAttrPrivate);

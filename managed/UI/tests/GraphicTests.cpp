@@ -1,5 +1,6 @@
 #include "managed/UI/Graphics/MaskableGraphic.h"
 
+#include "Platform/Zembla/ManagedThrow.h"
 #include "Platform/Zembla/corlib/String.h"
 #include "Testing/LogCapture.h"
 #include "managed/UI/Graphics/ClipperRegistry.h"
@@ -7,6 +8,7 @@
 #include "managed/UI/Masking/MaskHierarchy.h"
 #include "managed/UI/Masking/RectMask2D.h"
 #include "managed/UI/Masking/StencilMaterialCache.h"
+#include "managed/UI/UIObjectPool.h"
 #include "managed/UI/tests/ManagedUITestSupport.h"
 #include "Runtime/UI/Canvas/CanvasGroup.h"
 
@@ -67,6 +69,46 @@ void ZemblaDescribe(zembla::ClassBuilder<FilterProbe>& c)
     c.Implements<IRaycastLocationFilter>();
 }
 ZEMBLA_REGISTER(FilterProbe);
+
+// A raycast filter, material modifier and mesh modifier that each raise
+// when told to.
+class RaisingProbe : public UIBehaviour, public IRaycastLocationFilter, public IMaterialModifier, public IMeshModifier
+{
+    ZEMBLA_CLASS(RaisingProbe, UIBehaviour)
+public:
+    bool AcceptsRaycastAt(Vector2, Ref<Camera>) override
+    {
+        RaiseIf(raisesAsFilter);
+        return true;
+    }
+    Ref<Material> ModifyMaterial(Ref<Material> baseMaterial) override
+    {
+        RaiseIf(raisesAsMaterialModifier);
+        return baseMaterial;
+    }
+    void ModifyMesh(Ref<Mesh>) override { RaiseIf(raisesAsMeshModifier); }
+    void ModifyMesh(Ref<VertexHelper>) override { RaiseIf(raisesAsMeshModifier); }
+
+    bool raisesAsFilter;
+    bool raisesAsMaterialModifier;
+    bool raisesAsMeshModifier;
+
+private:
+    static void RaiseIf(bool raises)
+    {
+        if (raises)
+            zembla::RaiseInvalidOperationException("raised on purpose");
+    }
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<RaisingProbe>& c)
+{
+    c.Name("", "UITestRaisingProbe").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Implements<IRaycastLocationFilter>();
+    c.Implements<IMaterialModifier>();
+    c.Implements<IMeshModifier>();
+}
+ZEMBLA_REGISTER(RaisingProbe);
 
 class GraphicTest : public ui_test::ManagedUITest
 {
@@ -235,6 +277,50 @@ TEST_F(GraphicTest, AGroupIgnoringItsParentsIsAskedAndTheGroupsAboveAreSkipped)
     graphic->set_enabled(false);
     native(innerGroup)->SetBlocksRaycasts(true);
     EXPECT_FALSE(graphic->TestRaycast(Vector2{0, 0}, Ref<Camera>())) << "a disabled graphic is never hit";
+}
+
+// Each raising filter or modifier leaves the pass as its exception, and the
+// component list the pass took goes back to the pool all the same.
+TEST_F(GraphicTest, AFilterOrModifierThatRaisesGivesItsPooledListBack)
+{
+    using ComponentListPool = UIListPool<Ref<OrvexEngine::Component>>;
+    GameObject* canvas = NewCanvas("Canvas");
+    GraphicProbe* graphic = NewGraphic("G", canvas);
+    RaisingProbe* probe = AddScript<RaisingProbe>(graphic->get_gameObject());
+    struct Case
+    {
+        const char* name;
+        bool RaisingProbe::*raises;
+        void (*run)(GraphicProbe*);
+    };
+    const Case cases[] = {
+        {"filter", &RaisingProbe::raisesAsFilter,
+         [](GraphicProbe* g) { g->TestRaycast(Vector2{0, 0}, Ref<Camera>()); }},
+        {"material modifier", &RaisingProbe::raisesAsMaterialModifier, [](GraphicProbe* g) { g->get_drawMaterial(); }},
+        {"mesh modifier", &RaisingProbe::raisesAsMeshModifier, [](GraphicProbe* g) { g->ApplyGeometry(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.run(graphic);
+        const int32_t idle = ComponentListPool::IdleCount();
+        int32_t raised = 0;
+        probe->*c.raises = true;
+        for (int32_t i = 0; i < 100; ++i)
+        {
+            try
+            {
+                c.run(graphic);
+            }
+            catch (const zembla::ManagedThrow&)
+            {
+                ++raised;
+            }
+        }
+        probe->*c.raises = false;
+        EXPECT_EQ(100, raised);
+        EXPECT_EQ(idle, ComponentListPool::IdleCount());
+    }
 }
 
 TEST_F(GraphicTest, AFadeOntoTheCurrentColourStartsNothing)

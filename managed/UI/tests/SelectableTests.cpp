@@ -45,6 +45,43 @@ void ZemblaDescribe(zembla::ClassBuilder<StateProbe>& c)
 }
 ZEMBLA_REGISTER(StateProbe);
 
+// Notes each select and deselect it receives with the record it came with.
+class SelectionProbe : public Selectable
+{
+    ZEMBLA_CLASS(SelectionProbe, Selectable)
+public:
+    void OnSelect(Ref<EventData> eventData) override
+    {
+        Note(" select", eventData);
+        Selectable::OnSelect(eventData);
+    }
+    void OnDeselect(Ref<EventData> eventData) override
+    {
+        Note(" deselect", eventData);
+        Selectable::OnDeselect(eventData);
+    }
+    static std::vector<EventData*>& Records()
+    {
+        static std::vector<EventData*> s_Records;
+        return s_Records;
+    }
+
+private:
+    void Note(const char* what, Ref<EventData> eventData)
+    {
+        Calls().push_back(NameOf(this) + what);
+        Records().push_back(eventData.Get());
+    }
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<SelectionProbe>& c)
+{
+    c.Name("", "UITestSelectionProbe").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&SelectionProbe::OnSelect>("OnSelect", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+    c.Method<&SelectionProbe::OnDeselect>("OnDeselect", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+}
+ZEMBLA_REGISTER(SelectionProbe);
+
 ::UI::CanvasGroup* Native(CanvasGroup* group)
 {
     return static_cast<::UI::CanvasGroup*>(group->GetCachedPtr());
@@ -302,6 +339,36 @@ TEST_F(NavigationTest, EqualScoresPickTheOneEnabledFirst)
     up->set_enabled(true);
     EXPECT_EQ(down, origin->FindNeighbourInDirection(Vector3(1, 0, 0)).Get());
     EXPECT_EQ(origin, Move(down, kMoveDirectionUp).Get()) << "nearer than up, though less in line";
+}
+
+// Through a record's selectedObject, and through a navigation move, which
+// selects the same way: the old object hears a deselect, then the new one a
+// select, both with that record.
+TEST_F(NavigationTest, SelectingThroughARecordDeselectsThenSelectsWithThatRecord)
+{
+    SelectionProbe* a = NewControl<SelectionProbe>("A");
+    SelectionProbe* b = NewControl<SelectionProbe>("B", nullptr, 60, 0);
+    SelectionProbe* c = NewControl<SelectionProbe>("C", nullptr, 120, 0);
+    m_System->SetSelected(a->get_gameObject());
+
+    Calls().clear();
+    SelectionProbe::Records().clear();
+    Ref<EventData> record = zembla::New<EventData>(Ref<EventSystem>(m_System));
+    record->set_selectedObject(b->get_gameObject());
+    EXPECT_EQ((Strings{"A deselect", "B select"}), Calls());
+    EXPECT_EQ((std::vector<EventData*>{record.Get(), record.Get()}), SelectionProbe::Records());
+    EXPECT_EQ(b->get_gameObject(), m_System->get_currentSelected().Get());
+
+    Calls().clear();
+    SelectionProbe::Records().clear();
+    Ref<AxisEventData> move = zembla::New<AxisEventData>(Ref<EventSystem>(m_System));
+    move->moveDir = kMoveDirectionRight;
+    b->OnMove(move);
+    EXPECT_EQ((Strings{"B deselect", "C select"}), Calls());
+    EventData* moveRecord = move.Get();
+    EXPECT_EQ((std::vector<EventData*>{moveRecord, moveRecord}), SelectionProbe::Records());
+    EXPECT_EQ(c->get_gameObject(), m_System->get_currentSelected().Get());
+    SelectionProbe::Records().clear();
 }
 
 TEST_F(NavigationTest, NothingBesideOrBehindAndNoNoneModeCandidateIsChosen)

@@ -4,7 +4,9 @@
 
 #include "scripts/Lines/tests/LineTestSupport.h"
 
+#include "Platform/Zembla/corlib/Reflection.h"
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
+#include "managed/OrvexEngine/ComponentAttributes.h"
 #include "scripts/Lines/LineConstants.h"
 #include "scripts/Lines/LineManager.h"
 #include "scripts/Lines/LineRegistry.h"
@@ -63,6 +65,41 @@ TEST_F(LineManagerTest, GetManagerMakesOneDisabledManagerThatAwokeAndSurvivesSce
     scenes->CollectDontDestroyOnLoadObjects(kept);
     EXPECT_EQ(kept.count(manager->get_gameObject()->GetInstanceID()), 1u);
     EXPECT_EQ(kept.count(manager->GetInstanceID()), 1u);
+}
+
+TEST_F(LineManagerTest, LineObjectDescribesItsManagerAsALineManager)
+{
+    zembla::Field* field = zembla::FindField(zembla::ClassOf<LineObject>(), "manager");
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->type, nullptr);
+    EXPECT_EQ(field->type->klass, zembla::ClassOf<LineManager>());
+}
+
+TEST_F(LineManagerTest, TheKitsComponentsCarryTheirMenuPaths)
+{
+    const struct
+    {
+        const char* className;
+        const char* menuPath;
+    } entries[] = {
+        {"LineManager", "Linnavar/LineManager"},
+        {"BrightnessControl", "Linnavar/BrightnessControl"},
+        {"VisibilityControl", "Linnavar/VisibilityControl"},
+        {"VisibilityControlAlways", "Linnavar/VisibilityControlAlways"},
+        {"VisibilityControlStatic", "Linnavar/VisibilityControlStatic"},
+    };
+    for (const auto& entry : entries)
+    {
+        SCOPED_TRACE(entry.className);
+        zembla::Class* klass = zembla::FindClassInAnyImage("", entry.className);
+        ASSERT_NE(klass, nullptr);
+        auto menus = Ref<zembla::Array<Ref<OrvexEngine::ComponentMenuAttribute>>>::FromObject(
+            zembla::GetClassCustomAttributes(klass, zembla::ClassOf<OrvexEngine::ComponentMenuAttribute>()).Get());
+        ASSERT_FALSE(menus.IsNull());
+        ASSERT_EQ(1, menus->Length());
+        EXPECT_EQ(entry.menuPath, (*menus)[0]->menuPath->ToUtf8());
+        EXPECT_EQ(0, (*menus)[0]->componentOrder);
+    }
 }
 
 TEST_F(LineManagerTest, TheSameLineTwiceKeepsOneEntryAndEachCallStartsItsOwnRemoval)

@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
+#include "Testing/LogCapture.h"
 
 #include <vector>
 
@@ -64,6 +65,48 @@ TEST_F(LinePixelTest, A2DStripOfWidthFourCoversExactlyFourPixelRowsAcrossItsMidd
         EXPECT_GE(covered.front(), 30);
         EXPECT_LE(covered.back(), 34);
     }
+}
+
+// Built without a material, a line draws with the kit's shader as the build
+// carries it, in its vertex colours; a carried shader the device cannot run
+// is reported once, naming the line.
+TEST_F(LinePixelTest, ALineWithoutAMaterialDrawsInItsVertexColoursWithTheCarriedShader)
+{
+    if (!ES3())
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    MapLineShader(true);
+    LineObject::screenWidthOverride = kFrameSize;
+    LineObject::screenHeightOverride = kFrameSize;
+    OrvexEngine::Camera* scene = NewCamera("Scene");
+    scene->set_backgroundColor(Color(0, 0, 0.5f, 1));
+    LineObject::SetUpLineCamera(scene, OrvexEngine::kCameraClearSolidColor, false);
+    RenderTexture& target = Target(kFrameSize);
+    ::Camera& lineCamera = *static_cast<::Camera*>(LineObject::lineCamera->GetCachedPtr());
+    lineCamera.SetTargetTexture(&target);
+
+    Ref<LineObject> line = Keep(zembla::New<LineObject>(
+        zembla::String::FromUtf8("Unpainted"), Points2({Vector2(-8, 32), Vector2(72, 32)}), Colors(1),
+        Ref<OrvexEngine::Material>(), 4.0f, LineKind::Strip, LineJoin::Unjoined, false));
+    ASSERT_FALSE(LineObject::errorRaised);
+    line->DrawInScreenSpace();
+    ASSERT_EQ(Render(lineCamera, target), 1u);
+    const std::vector<uint8_t> pixels = ReadBack(target);
+    for (const int x : {4, 32, 60})
+        EXPECT_EQ(CoveredRows(pixels, x).size(), 4u) << "column " << x;
+}
+
+TEST_F(LinePixelTest, ALineWithoutAMaterialReportsADefaultShaderTheDeviceCannotRun)
+{
+    if (!ES3())
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    MapLineShader(false);
+    LogCapture capture;
+    capture.Expect("LineObject: the line Unpainted has no material, and its default shader Lines/VertexColors "
+                   "cannot draw on this device");
+    Keep(zembla::New<LineObject>(zembla::String::FromUtf8("Unpainted"), Points2({Vector2(-8, 32), Vector2(72, 32)}),
+                                 Colors(1), Ref<OrvexEngine::Material>(), 4.0f, LineKind::Strip, LineJoin::Unjoined,
+                                 false));
+    EXPECT_FALSE(LineObject::errorRaised) << "lines with materials of their own still draw";
 }
 
 TEST_F(LinePixelTest, WorldSpaceStripsOfWidthFourAreFourPixelsWideAtAnyDistance)

@@ -1,7 +1,15 @@
 #include "scripts/Lines/tests/LineTestSupport.h"
 
 #include "Platform/Zembla/corlib/String.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
+#include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
+#include "Runtime/Shaders/Shader/Shader.h"
+#include "Testing/GpuProgramBlobWriter.h"
+#include "Testing/ShaderFixtureWriter.h"
+#include "scripts/Lines/LineConstants.h"
 #include "scripts/Lines/LineManager.h"
 #include "scripts/Lines/LineRegistry.h"
 
@@ -87,6 +95,32 @@ void LineKitTest::SetUp()
     s_LineCount = 0;
 }
 
+void LineKitTest::MapLineShader(bool runnable)
+{
+    if (m_MappedShader != nullptr)
+        DestroyObjectImmediate(m_MappedShader, 0);
+    ShaderFixture fixture;
+    fixture.pathID = 1;
+    fixture.name = line_kit::kLineShaderName;
+    fixture.script = line_kit::kLineShaderText;
+    GpuProgramBlobDescription program;
+    // GLSL ES 3, or the other platform's programs.
+    program.programType = runnable ? 4 : 23;
+    program.code = line_kit::kLineProgramCode;
+    program.bindings = {{0, 0}, {2, 1}};
+    fixture.entries = {GpuProgramBlobWriter::Write(program), GpuProgramBlobWriter::Write(program)};
+    fixture.baked = true;
+    m_MappedShader = ProduceShaderFromRecord(WriteShaderRecord(fixture));
+    if (m_Mapper == nullptr)
+    {
+        m_Mapper = static_cast<ScriptMapper*>(
+            AllocateInstanceID(ProduceObjectOfClass<ScriptMapper>(kMemBaseObject, kCreationModeRegister)));
+        m_PreviousMapper = GetGameManagerTable().managers[kScriptMapperSlot];
+        SetGameManagerInSlot(kScriptMapperSlot, m_Mapper);
+    }
+    m_Mapper->AddShader(*m_MappedShader, line_kit::kLineShaderName);
+}
+
 void LineKitTest::DestroyLines()
 {
     using OrvexEngine::Object;
@@ -108,15 +142,25 @@ void LineKitTest::TearDown()
     using OrvexEngine::Object;
     DestroyLines();
     s_Lines = nullptr;
-    // The default material and the shader made for it go with the test.
+    // The default material and the shader made for it (when not the mapped
+    // one) go with the test.
     if (Object::op_Implicit(LineObject::defaultMaterial.Get()))
     {
         zembla::Ref<OrvexEngine::Shader> shader = LineObject::defaultMaterial->get_shader();
         Object::DestroyImmediate(LineObject::defaultMaterial.Get());
-        if (Object::op_Implicit(shader.Get()))
+        if (Object::op_Implicit(shader.Get()) && shader->GetCachedPtr() != m_MappedShader)
             Object::DestroyImmediate(shader.Get());
     }
     LineObject::defaultMaterial = nullptr;
+    if (m_Mapper != nullptr)
+    {
+        SetGameManagerInSlot(kScriptMapperSlot, m_PreviousMapper);
+        DestroyObjectImmediate(m_Mapper, 0);
+        m_Mapper = nullptr;
+    }
+    if (m_MappedShader != nullptr)
+        DestroyObjectImmediate(m_MappedShader, 0);
+    m_MappedShader = nullptr;
     // The static constructor's values.
     LineObject::thinWhenWidthOne = false;
     LineObject::thinPointsWhenWidthOne = false;

@@ -13,6 +13,10 @@
 #include <initializer_list>
 #include <memory>
 
+class GameManager;
+class ScriptMapper;
+class Shader;
+
 namespace line_test
 {
 using line_kit::EndCapKind;
@@ -68,8 +72,16 @@ protected:
     // Destroys the line manager and the registry's bounds meshes; puts the
     // manager's and the registry's statics back.
     void ResetManagerAndRegistry();
+    // Names the kit's line shader in a script mapper of the test's own, as a
+    // build carries it: with its programs, or with programs of a kind the
+    // device cannot run. Without it, lines without a material take the
+    // shader made from the kit's text.
+    void MapLineShader(bool runnable);
 
 private:
     std::unique_ptr<script_world::ScriptWorld> m_World;
+    ::ScriptMapper* m_Mapper = nullptr;
+    ::GameManager* m_PreviousMapper = nullptr;
+    ::Shader* m_MappedShader = nullptr;
 };
 } // namespace line_test

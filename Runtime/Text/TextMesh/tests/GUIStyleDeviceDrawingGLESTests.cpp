@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Text/Layout/GUIStyleText.h"
 #include "Runtime/Text/Layout/TextMeshGenerator.h"
+#include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Text/TextMesh/GUIStyleDeviceDrawing.h"
 #include "Runtime/Text/tests/FontTestSupport.h"
 #include "Runtime/Textures/Formats/TextureFormat.h"
@@ -54,6 +55,8 @@ protected:
         m_SavedHooks = GetGUIStyleDrawHooks();
         InitializeIMGUIModuleForPlayer();
         InstallGUIStyleTextHooks();
+        m_SavedTextRendering = GetITextRendering();
+        SetITextRendering(&m_TextRendering);
         InstallGUIStyleDeviceDrawing();
         ClearTextMeshGeneratorCache();
 
@@ -75,6 +78,7 @@ protected:
         if (m_Screen != nullptr)
         {
             RemoveGUIStyleDeviceDrawing();
+            SetITextRendering(m_SavedTextRendering);
             RemoveGUIStyleTextHooks();
             CleanupIMGUIModuleForPlayer();
             GetGUIStyleDrawHooks() = m_SavedHooks;
@@ -142,6 +146,8 @@ protected:
 
     std::unique_ptr<PixelScreenGLES> m_Screen;
     GUIStyleDrawHooks m_SavedHooks;
+    TextRenderingModule m_TextRendering;
+    TextRendering::ITextRendering* m_SavedTextRendering = nullptr;
     std::vector<Shader*> m_Shaders;
     std::vector<Material*> m_Materials;
     Font* m_Font = nullptr;
