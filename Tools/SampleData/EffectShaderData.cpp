@@ -34,6 +34,16 @@ std::string BlendOf(const std::string& file, int pass)
 }
 } // namespace
 
+std::vector<EffectShaderBlend> EffectShaderBlendedPasses()
+{
+    std::vector<EffectShaderBlend> passes;
+    for (const BlendedPass& blended : kBlendedPasses)
+        for (const image_effects::EffectShaderSource& source : image_effects::kEffectShaderSources)
+            if (std::string(source.file) == blended.file)
+                passes.push_back({source.name, blended.pass, blended.state});
+    return passes;
+}
+
 std::string EffectShaderSourceFolder()
 {
     return ORVEX_EFFECT_SHADER_DIR;

@@ -24,6 +24,17 @@ bool MakeEffectShaderFixtures(const std::string& shaderFolder, std::vector<Shade
                               std::string& error);
 // The folder the build found the sources in.
 std::string EffectShaderSourceFolder();
+// A pass that blends into its target: the shader's name, the pass (-1:
+// every pass of the shader) and the blend line its pass carries.
+struct EffectShaderBlend
+{
+    std::string shader;
+    int pass;
+    std::string state;
+};
+// The passes of the effect shaders that blend, as their sources describe
+// them; every other pass draws without blending.
+std::vector<EffectShaderBlend> EffectShaderBlendedPasses();
 // The name and pass count of each, in the order of the fixtures.
 inline std::vector<std::pair<std::string, int>> EffectShaderNamesAndPasses()
 {
