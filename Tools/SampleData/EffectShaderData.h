@@ -4,7 +4,8 @@
 // GLSL ES 3 source of the effects, one pass per PASS value, packed into
 // "gles3 " program blobs and named by the script mapper, so that an effect
 // finds its shader by name. Every pass blits: no depth test or write, no
-// culling, and the blending the source's pass names.
+// culling, and the blending the source's pass names; a shader that samples
+// "_MainTex" declares it, so that a blit hands the pass its source.
 
 #include "Testing/ShaderFixtureWriter.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"

@@ -233,6 +233,8 @@ TEST_P(EngineFilmicToneTest, GrainFallsOnTheTonesThatHaveIntensity)
     const ToneCase& tone = GetParam();
     grain->strength = 1.0f;
     grain->toneSplit = 0.5f;
+    // The mid-tone share (which falls on both bands) off.
+    grain->overallIntensity = 0.0f;
     grain->shadowIntensity = tone.shadowIntensity;
     grain->highlightIntensity = tone.highlightIntensity;
     const Frame after = Render();
