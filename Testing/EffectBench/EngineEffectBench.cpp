@@ -30,6 +30,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -350,6 +351,14 @@ void EngineEffectBench::SetHDR(bool hdr)
     camera->SetHDR(hdr);
 }
 
+void EngineEffectBench::SetPerspective(float fieldOfViewDegrees)
+{
+    auto* camera = static_cast<::Camera*>(const_cast<void*>(EffectTestBench::NativeOf(m_Camera)));
+    camera->SetOrthographic(false);
+    camera->SetFov(fieldOfViewDegrees);
+    m_FieldOfView = fieldOfViewDegrees;
+}
+
 void EngineEffectBench::AddQuad(int x0, int y0, int x1, int y1, const std::array<float, 4>& color, float z)
 {
     AddQuadObject(x0, y0, x1, y1, color, z, false);
@@ -374,10 +383,12 @@ void EngineEffectBench::AddQuadObject(int x0, int y0, int x1, int y1, const std:
     Mesh* mesh =
         static_cast<Mesh*>(AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
     impl.assets.push_back(mesh);
-    // World x and y are pixels from the frame's middle.
+    // World x and y are pixels from the frame's middle (at the quad's
+    // distance, for a perspective camera).
     const float half = kSize / 2.0f;
-    const float left = static_cast<float>(x0) - half, right = static_cast<float>(x1) - half;
-    const float bottom = static_cast<float>(y0) - half, top = static_cast<float>(y1) - half;
+    const float unit = m_FieldOfView > 0.0f ? z * std::tan(m_FieldOfView * 0.5f * 3.14159265f / 180.0f) / half : 1.0f;
+    const float left = (static_cast<float>(x0) - half) * unit, right = (static_cast<float>(x1) - half) * unit;
+    const float bottom = (static_cast<float>(y0) - half) * unit, top = (static_cast<float>(y1) - half) * unit;
     const Vector3f positions[4] = {Vector3f(left, bottom, 0.0f), Vector3f(right, bottom, 0.0f),
                                    Vector3f(right, top, 0.0f), Vector3f(left, top, 0.0f)};
     const ColorRGBA colour(color[0], color[1], color[2], color[3]);

@@ -68,6 +68,9 @@ public:
     OrvexEngine::Camera* Camera() { return m_Camera; }
     void SetBackground(float r, float g, float b, float a = 1.0f);
     void SetHDR(bool hdr);
+    // A perspective camera of that vertical field of view from now on; the
+    // quads added after it keep their pixels at their distance.
+    void SetPerspective(float fieldOfViewDegrees);
 
     // A quad over pixels [x0, x1) × [y0, y1) (from the bottom left) of one
     // colour, at distance z before the camera.
@@ -114,6 +117,7 @@ private:
     std::unique_ptr<Impl> m_Impl;
     std::unique_ptr<script_world::ScriptWorld> m_World;
     OrvexEngine::Camera* m_Camera = nullptr;
+    float m_FieldOfView = 0.0f;
     std::vector<zembla::Object*> m_Effects;
     std::vector<BlendedPass> m_Blended;
     std::vector<std::string> m_LoadFailures;

@@ -33,6 +33,35 @@ ShaderFixture BlitCopyShader()
                     "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n }\n}\n}\n";
     return shader;
 }
+// The quads' vertex colours, and a caster pass that writes their depth into
+// the camera's depth texture (the sample Data's quad shader has none).
+ShaderFixture DepthQuadShader()
+{
+    static const char kColour[] =
+        "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nin vec4 _glesColor;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\nout lowp vec4 colour;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; colour = _glesColor; }\n#endif\n"
+        "#ifdef FRAGMENT\nprecision mediump float;\nin lowp vec4 colour;\nout vec4 result;\n"
+        "void main() { result = colour; }\n#endif\n";
+    static const char kCaster[] =
+        "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+        "#ifdef FRAGMENT\nprecision mediump float;\nout vec4 result;\nvoid main() { result = vec4(0.0); }\n#endif\n";
+    ShaderFixture shader;
+    shader.pathID = 2;
+    shader.name = kDepthQuadShaderName;
+    shader.baked = true;
+    shader.entries = {WriteGlslEs3ProgramBlob(kColour), WriteGlslEs3ProgramBlob(kColour),
+                      WriteGlslEs3ProgramBlob(kCaster), WriteGlslEs3ProgramBlob(kCaster)};
+    shader.script = std::string("Shader \"") + kDepthQuadShaderName +
+                    "\" {\nSubShader {\n Tags { \"RenderType\"=\"Opaque\" }\n Pass {\n  Cull Off\n"
+                    "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
+                    "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n }\n"
+                    " Pass {\n  Tags { \"LightMode\"=\"ShadowCaster\" }\n  ZWrite On ZTest LEqual Cull Off\n"
+                    "  Program \"vp\" { SubProgram \"gles3 \" { GpuProgramIndex 2 } }\n"
+                    "  Program \"fp\" { SubProgram \"gles3 \" { GpuProgramIndex 3 } }\n }\n}\n}\n";
+    return shader;
+}
 } // namespace
 
 EngineShaders MakeEngineShaders(const std::function<void(std::vector<ShaderFixture>&)>& change)
@@ -45,6 +74,7 @@ EngineShaders MakeEngineShaders(const std::function<void(std::vector<ShaderFixtu
         change(fixtures);
     fixtures.push_back(MakeSampleShader());
     fixtures.push_back(BlitCopyShader());
+    fixtures.push_back(DepthQuadShader());
     for (const ShaderFixture& fixture : fixtures)
         shaders.records.push_back(WriteShaderRecord(fixture));
     for (const EffectShaderBlend& blend : EffectShaderBlendedPasses())

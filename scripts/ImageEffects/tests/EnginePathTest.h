@@ -26,6 +26,9 @@ using effect_bench::Rgba8;
 using Frame = std::vector<Rgba8>;
 using Colour = std::array<float, 4>;
 
+// The quads' shader that also writes the camera's depth texture.
+inline constexpr char kDepthQuadShaderName[] = "Test/DepthQuads";
+
 // The effect shaders' records and the passes that blend; `change` may alter
 // the fixtures first (a bench self-test breaking one).
 struct EngineShaders
