@@ -1,8 +1,11 @@
 // The effects that read the camera's depth texture, drawn through the
 // engine with quads that write their depths: crease shading (no strength,
-// flat depth, a depth step) and the scatter depth of field's disc path at
-// both resolutions (everything in focus, a far quad blurred).
+// flat depth, a depth step), the edge detection's depth modes (a step
+// marked, flat depth not, a transparent quad drawn after the opaque stage
+// untouched) and the scatter depth of field's disc path at both
+// resolutions (everything in focus, a far quad blurred).
 #include "scripts/ImageEffects/CreaseShading.h"
+#include "scripts/ImageEffects/EdgeDetection.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 #include "scripts/ImageEffects/ScatterDepthOfField.h"
 #include "scripts/ImageEffects/tests/EnginePathTest.h"
@@ -84,6 +87,49 @@ TEST_F(EngineCreaseTest, ADepthStepChangesThePixelsAlongItOnly)
     EXPECT_GT(WorstWhere(before, after, [](int x, int) { return std::abs(x - 32) <= 3; }), 8);
     EXPECT_LE(WorstWhere(before, after, [](int x, int) { return std::abs(x - 32) >= 12; }), 2);
 }
+
+class EngineEdgeDepthTest : public EngineDepthTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    EdgeDetection* AddEdges()
+    {
+        EdgeDetection* edges = AddEffect<EdgeDetection>();
+        edges->edgePassShader = Find(kEdgeDetectShaderName);
+        edges->detectMode = GetParam();
+        return edges;
+    }
+};
+
+TEST_P(EngineEdgeDepthTest, FlatDepthIsNotMarked)
+{
+    if (!Start())
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    Halves(false);
+    const Frame before = Render();
+    AddEdges();
+    EXPECT_LE(Worst(before, Render()), 2);
+}
+
+// The effect runs after the opaque quads: the transparent one drawn later
+// over the step shows its own colour.
+TEST_P(EngineEdgeDepthTest, ADepthStepIsMarkedButNotUnderALaterTransparentQuad)
+{
+    if (!Start())
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    Halves(true);
+    Bench().AddTransparentQuad(24, 40, 40, 56, {1.0f, 0.0f, 0.0f, 1.0f}, 4.0f);
+    const Frame before = Render();
+    AddEdges();
+    const Frame after = Render();
+    const auto onStep = [](int x, int y) { return std::abs(x - 32) <= 1 && (y < 36 || y > 60); };
+    EXPECT_GT(WorstWhere(before, after, onStep), 30) << "the step is marked";
+    EXPECT_LE(WorstWhere(before, after, [](int x, int) { return std::abs(x - 32) >= 6; }), 2);
+    EXPECT_LE(WorstWhere(before, after, [](int x, int y) { return x >= 24 && x < 40 && y >= 40 && y < 56; }), 2)
+        << "the transparent quad is drawn after the effect";
+}
+
+INSTANTIATE_TEST_SUITE_P(DepthModes, EngineEdgeDepthTest, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Mode" + std::to_string(info.param); });
 
 // Sharpness of the vertical edge at x = 16 (in the near quad's row band)
 // and x = 48 (in the far one's): the largest step between neighbours.
