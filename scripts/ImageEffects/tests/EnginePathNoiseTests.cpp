@@ -1,7 +1,9 @@
-// The contrast stretch, the two noise effects and the bloom with flares
-// drawn by a camera through the engine: each leaves the image with its
-// settings at rest and changes it as its settings say.
+// The contrast stretch, the two noise effects, the bloom with flares and
+// the bloom's anamorphic flares drawn by a camera through the engine: each
+// leaves the image with its settings at rest and changes it as its settings
+// say.
 #include "managed/OrvexEngine/Texture2D.h"
+#include "scripts/ImageEffects/Bloom.h"
 #include "scripts/ImageEffects/BloomAndFlares.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 #include "scripts/ImageEffects/FilmicNoiseAndGrain.h"
@@ -312,6 +314,52 @@ TEST_F(EngineBloomAndFlaresTest, ABrightSpotSpreadsAndFlaresAddLight)
     const auto& drawn = Bench().DrawnPasses();
     EXPECT_NE(drawn.end(), std::find(drawn.begin(), drawn.end(), std::string(kMaskedBrightPassShaderName) + "/0"));
     EXPECT_NE(drawn.end(), std::find(drawn.begin(), drawn.end(), std::string(kAdditiveCombineShaderName) + "/0"));
+}
+
+// How far the light of the spot in the middle reaches along row 32 and
+// column 32: the pixels brighter than the background by more than 8.
+std::pair<int, int> Spread(const Frame& frame, int background)
+{
+    int across = 0, up = 0;
+    for (int k = 0; k < kSize; ++k)
+    {
+        across += EnginePathTest::Luma(frame[32 * kSize + k]) > background + 8 ? 1 : 0;
+        up += EnginePathTest::Luma(frame[static_cast<size_t>(k) * kSize + 32]) > background + 8 ? 1 : 0;
+    }
+    return {across, up};
+}
+
+class EngineBloomTest : public EnginePathNoiseTest
+{
+};
+
+// The anamorphic flares stretch a bright spot sideways: through the flare
+// passes, the in-place vignette of the flare mask, the additive flare pass
+// and the blended accumulation of the blur iterations.
+TEST_F(EngineBloomTest, AnamorphicFlaresSpreadABrightSpotWiderAcrossThanUp)
+{
+    if (!StartBench())
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    Bench().SetBackground(0.1f, 0.1f, 0.1f);
+    Bench().AddQuad(28, 28, 36, 36, {1, 1, 1, 1}, 10.0f);
+    Bloom* bloom = AddEffect<Bloom>();
+    bloom->blendShader = Find(kBloomBlendShaderName);
+    bloom->flareShader = Find(kBloomLensFlareShaderName);
+    bloom->blurFlareShader = Find(kBloomBlurFlareShaderName);
+    bloom->brightPassShader = Find(kBloomBrightPassShaderName);
+    bloom->bloomIntensity = 1.0f;
+    bloom->flareIntensity = 4.0f;
+    bloom->flareThreshold = 0.0f;
+    bloom->flareMode = 1;
+    bloom->flareVignetteMask = NoiseTexture(4, true);
+    const std::pair<int, int> spread = Spread(Render(), 25);
+    EXPECT_GT(spread.first, spread.second + 8) << spread.first << " across, " << spread.second << " up";
+    EXPECT_GT(spread.second, 8) << "the bloom spreads both ways";
+    const auto& drawn = Bench().DrawnPasses();
+    for (int pass : {9, 10})
+        EXPECT_NE(drawn.end(), std::find(drawn.begin(), drawn.end(),
+                                         std::string(kBloomBlendShaderName) + "/" + std::to_string(pass)))
+            << pass;
 }
 } // namespace
 } // namespace effect_test
