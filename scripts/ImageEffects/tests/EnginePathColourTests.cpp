@@ -2,8 +2,10 @@
 // engine: the colour ramp (identity and a per-channel ramp), the sepia tone
 // on a grey ramp, the vortex (no turn, a quarter turn), the blur (a flat
 // image, a bright spot spreading further with more passes) and the glow (no
-// strength, a tinted halo).
+// strength, a tinted halo), and the contrast enhance's blurs (a step gains
+// overshoot on both sides).
 #include "managed/OrvexEngine/Texture2D.h"
+#include "scripts/ImageEffects/ContrastEnhance.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 #include "scripts/ImageEffects/Legacy/ConeBlur.h"
 #include "scripts/ImageEffects/Legacy/SimpleEffects.h"
@@ -258,6 +260,25 @@ TEST_F(EngineGlowTest, ABrightSpotGainsAHaloOfTheGlowColourAndFarPixelsStay)
     }
     EXPECT_LE(WorstWhere(before, after, [](int x, int y) { return std::abs(x - 32) > 24 || std::abs(y - 32) > 24; }),
               2);
+}
+// The unsharp mask of the contrast enhance: its blurred copy pushes a
+// step's sides apart, darker on the dark side and brighter on the bright
+// one, and leaves flat parts far from it.
+TEST_F(EnginePathColourTest, ContrastEnhanceGivesAStepOvershootOnBothSides)
+{
+    if (!StartBench())
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    Bench().AddQuad(0, 0, 32, kSize, {0.3f, 0.3f, 0.3f, 1.0f}, 10.0f);
+    Bench().AddQuad(32, 0, 64, kSize, {0.7f, 0.7f, 0.7f, 1.0f}, 10.0f);
+    const Frame before = Render();
+    ContrastEnhance* enhance = AddEffect<ContrastEnhance>();
+    enhance->separableBlurShader = Find(kContrastEnhanceBlurShaderName);
+    enhance->compositeShader = Find(kContrastEnhanceCompositeShaderName);
+    enhance->enhanceIntensity = 1.0f;
+    const Frame after = Render();
+    EXPECT_LT(Luma(At(after, 30, 32)) + 4, Luma(At(before, 30, 32))) << "the dark side darkens";
+    EXPECT_GT(Luma(At(after, 33, 32)), Luma(At(before, 33, 32)) + 4) << "the bright side brightens";
+    EXPECT_LE(WorstWhere(before, after, [](int x, int) { return x < 4 || x >= 60; }), 2);
 }
 } // namespace
 } // namespace effect_test
