@@ -28,6 +28,7 @@
 #include "managed/OrvexEngine/RenderTexture.h"
 
 #include <GLES3/gl3.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -265,8 +266,11 @@ EngineEffectBench::~EngineEffectBench()
     for (auto it = impl.assets.rbegin(); it != impl.assets.rend(); ++it)
         DestroyObjectImmediate(*it, 0);
     impl.managers.Restore();
-    // What a render reported was handed to the test as failures; the bench's
-    // captures end without failing it again.
+    // What a render reported was handed to the test as failures; what came
+    // after the last look fails the test here. The bench's captures then end
+    // without failing it again.
+    for (const std::string& failure : TakeNewFailures())
+        ADD_FAILURE() << "after the bench's last render: " << failure;
     for (const CapturedLogMessage& message : impl.log->Messages())
         impl.log->Expect(message.message.c_str(), impl.log->Count(message.message.c_str()));
     impl.log.reset();
@@ -438,6 +442,19 @@ std::vector<Rgba8> EngineEffectBench::Render()
     if (!impl.screen.Device().CaptureScreenshot(0, 0, kSize, kSize, pixels.front().data()))
         m_Failures.push_back("the target does not read back");
     ::RenderTexture::SetActive(nullptr);
+    return pixels;
+}
+
+std::vector<Rgba8> EngineEffectBench::ReadTexture(OrvexEngine::RenderTexture* texture)
+{
+    auto* native = static_cast<::RenderTexture*>(const_cast<void*>(EffectTestBench::NativeOf(texture)));
+    if (native == nullptr)
+        return {};
+    std::vector<Rgba8> pixels(static_cast<size_t>(native->GetWidth()) * native->GetHeight());
+    ::RenderTexture* active = ::RenderTexture::GetActive();
+    ::RenderTexture::SetActive(native);
+    m_Impl->screen.Device().CaptureScreenshot(0, 0, native->GetWidth(), native->GetHeight(), pixels.front().data());
+    ::RenderTexture::SetActive(active);
     return pixels;
 }
 

@@ -13,13 +13,16 @@
 // when the device was drawing: an error, assert, warning or exception
 // logged, a console line of a program that failed to build, a GL error, a
 // pass drawn with another blend than the one its shader declares, a
-// temporary left in use and an effect that switched itself off.
+// temporary left in use and an effect that switched itself off. An error or
+// warning logged after the last render fails the running test when the
+// bench goes.
 //
 // One bench at a time; it puts back what it changed. Main thread only.
 
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Material.h"
+#include "managed/OrvexEngine/RenderTexture.h"
 
 #include <array>
 #include <cstdint>
@@ -93,6 +96,9 @@ public:
     // target's pixels, row by row from the bottom. The frame's failures are
     // in Failures().
     std::vector<Rgba8> Render();
+    // The pixels of a render texture a test drew into, row by row from the
+    // bottom.
+    std::vector<Rgba8> ReadTexture(OrvexEngine::RenderTexture* texture);
     // The failures of the shaders' loading and of the latest render, each
     // naming what failed.
     const std::vector<std::string>& Failures() const { return m_Failures; }
