@@ -8,6 +8,7 @@
 #include "scripts/ImageEffects/ContrastEnhance.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 #include "scripts/ImageEffects/Legacy/ConeBlur.h"
+#include "scripts/ImageEffects/Legacy/MotionBlur.h"
 #include "scripts/ImageEffects/Legacy/SimpleEffects.h"
 #include "scripts/ImageEffects/tests/EnginePathTest.h"
 
@@ -279,6 +280,25 @@ TEST_F(EnginePathColourTest, ContrastEnhanceGivesAStepOvershootOnBothSides)
     EXPECT_LT(Luma(At(after, 30, 32)) + 4, Luma(At(before, 30, 32))) << "the dark side darkens";
     EXPECT_GT(Luma(At(after, 33, 32)), Luma(At(before, 33, 32)) + 4) << "the bright side brightens";
     EXPECT_LE(WorstWhere(before, after, [](int x, int) { return x < 4 || x >= 60; }), 2);
+}
+TEST_F(EnginePathColourTest, MotionBlurKeepsAStillImageAndTrailsAChange)
+{
+    if (!StartBench())
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    GreyRamp();
+    const Frame still = Render();
+    MotionBlur* blur = AddEffect<MotionBlur>();
+    blur->effectShader = Find(kMotionBlurShaderName);
+    blur->historyWeight = 0.5f;
+    for (int frame = 0; frame < 4; ++frame)
+        EXPECT_LE(Worst(still, Render()), 2) << frame;
+    // A white quad appears: the first frame shows it through half of the
+    // history, the later ones nearer its own colour.
+    Bench().AddQuad(0, 0, kSize, kSize, {1, 1, 1, 1}, 5.0f);
+    const int first = At(Render(), 2, 32)[0];
+    const int later = At(Render(), 2, 32)[0];
+    EXPECT_NEAR((8 + 255) / 2, first, 8);
+    EXPECT_GT(later, first + 40);
 }
 } // namespace
 } // namespace effect_test

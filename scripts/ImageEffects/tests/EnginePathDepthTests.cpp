@@ -203,6 +203,8 @@ TEST_P(EngineScatterTest, TheFarSquareLosesItsSharpEdgeAndTheFocusedOneKeepsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, EngineScatterTest, ::testing::ValuesIn(kScatterCases),
-                         [](const ::testing::TestParamInfo<ScatterCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ScatterCase>& info) {
+                             return std::string(info.param.name);
+                         });
 } // namespace
 } // namespace effect_test

@@ -1,7 +1,7 @@
 // The contrast stretch, the two noise effects, the bloom with flares and
-// the bloom's anamorphic flares drawn by a camera through the engine: each
-// leaves the image with its settings at rest and changes it as its settings
-// say.
+// the bloom's anamorphic and ghost flares drawn by a camera through the
+// engine: each leaves the image with its settings at rest and changes it as
+// its settings say.
 #include "managed/OrvexEngine/Texture2D.h"
 #include "scripts/ImageEffects/Bloom.h"
 #include "scripts/ImageEffects/BloomAndFlares.h"
@@ -360,6 +360,33 @@ TEST_F(EngineBloomTest, AnamorphicFlaresSpreadABrightSpotWiderAcrossThanUp)
         EXPECT_NE(drawn.end(), std::find(drawn.begin(), drawn.end(),
                                          std::string(kBloomBlendShaderName) + "/" + std::to_string(pass)))
             << pass;
+}
+// The ghost flares shaped in place by the flare mask (the blend pass that
+// multiplies into its target) add light the bloom alone does not.
+TEST_F(EngineBloomTest, GhostFlaresThroughTheMaskAddLight)
+{
+    if (!StartBench())
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    Bench().SetBackground(0.1f, 0.1f, 0.1f);
+    Bench().AddQuad(20, 20, 30, 30, {1, 1, 1, 1}, 10.0f);
+    Bloom* bloom = AddEffect<Bloom>();
+    bloom->blendShader = Find(kBloomBlendShaderName);
+    bloom->flareShader = Find(kBloomLensFlareShaderName);
+    bloom->blurFlareShader = Find(kBloomBlurFlareShaderName);
+    bloom->brightPassShader = Find(kBloomBrightPassShaderName);
+    bloom->flareMode = 0;
+    bloom->flareThreshold = 0.0f;
+    bloom->flareVignetteMask = NoiseTexture(4, true);
+    bloom->flareIntensity = 0.0f;
+    const Frame bloomed = Render();
+    bloom->flareIntensity = 4.0f;
+    const Frame flared = Render();
+    int brighter = 0;
+    for (size_t i = 0; i < flared.size(); ++i)
+        brighter += Luma(flared[i]) > Luma(bloomed[i]) + 4 ? 1 : 0;
+    EXPECT_GT(brighter, 0);
+    const auto& drawn = Bench().DrawnPasses();
+    EXPECT_NE(drawn.end(), std::find(drawn.begin(), drawn.end(), std::string(kBloomBlendShaderName) + "/7"));
 }
 } // namespace
 } // namespace effect_test

@@ -19,8 +19,8 @@ ShaderFixture BlitCopyShader()
     description.code = "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nin vec4 _glesMultiTexCoord0;\n"
                        "uniform highp mat4 glstate_matrix_mvp;\nout highp vec2 uv;\n"
                        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n"
-                       "#endif\n#ifdef FRAGMENT\nprecision highp float;\nuniform sampler2D _MainTex;\nin highp vec2 uv;\n"
-                       "out vec4 color;\nvoid main() { color = texture(_MainTex, uv); }\n#endif\n";
+                       "#endif\n#ifdef FRAGMENT\nprecision highp float;\nuniform sampler2D _MainTex;\n"
+                       "in highp vec2 uv;\nout vec4 color;\nvoid main() { color = texture(_MainTex, uv); }\n#endif\n";
     description.bindings = {{0, 0}, {2, 1}, {3, 4}};
     ShaderFixture shader;
     shader.pathID = 1;
