@@ -377,6 +377,26 @@ void EngineEffectBench::AddTransparentQuad(int x0, int y0, int x1, int y1, const
 void EngineEffectBench::AddQuadObject(int x0, int y0, int x1, int y1, const std::array<float, 4>& color, float z,
                                       bool transparent)
 {
+    // World x and y are pixels from the frame's middle (at the quad's
+    // distance, for a perspective camera).
+    const float half = kSize / 2.0f;
+    const float unit = m_FieldOfView > 0.0f ? z * std::tan(m_FieldOfView * 0.5f * 3.14159265f / 180.0f) / half : 1.0f;
+    const float left = (static_cast<float>(x0) - half) * unit, right = (static_cast<float>(x1) - half) * unit;
+    const float bottom = (static_cast<float>(y0) - half) * unit, top = (static_cast<float>(y1) - half) * unit;
+    AddMeshObject({{{left, bottom, 0.0f}, {right, bottom, 0.0f}, {right, top, 0.0f}, {left, top, 0.0f}}},
+                  {0.0f, 0.0f, -1.0f}, color, z, transparent);
+}
+
+void EngineEffectBench::AddWorldQuad(const std::array<std::array<float, 3>, 4>& corners,
+                                     const std::array<float, 3>& normal, const std::array<float, 4>& color)
+{
+    AddMeshObject(corners, normal, color, 0.0f, false);
+}
+
+void EngineEffectBench::AddMeshObject(const std::array<std::array<float, 3>, 4>& corners,
+                                      const std::array<float, 3>& normal, const std::array<float, 4>& color, float z,
+                                      bool transparent)
+{
     Impl& impl = *m_Impl;
     ::Material* material = transparent ? impl.transparentMaterial : impl.quadMaterial;
     if (material == nullptr)
@@ -387,17 +407,17 @@ void EngineEffectBench::AddQuadObject(int x0, int y0, int x1, int y1, const std:
     Mesh* mesh =
         static_cast<Mesh*>(AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
     impl.assets.push_back(mesh);
-    // World x and y are pixels from the frame's middle (at the quad's
-    // distance, for a perspective camera).
-    const float half = kSize / 2.0f;
-    const float unit = m_FieldOfView > 0.0f ? z * std::tan(m_FieldOfView * 0.5f * 3.14159265f / 180.0f) / half : 1.0f;
-    const float left = (static_cast<float>(x0) - half) * unit, right = (static_cast<float>(x1) - half) * unit;
-    const float bottom = (static_cast<float>(y0) - half) * unit, top = (static_cast<float>(y1) - half) * unit;
-    const Vector3f positions[4] = {Vector3f(left, bottom, 0.0f), Vector3f(right, bottom, 0.0f),
-                                   Vector3f(right, top, 0.0f), Vector3f(left, top, 0.0f)};
+    Vector3f positions[4];
+    Vector3f normals[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        positions[i] = Vector3f(corners[i][0], corners[i][1], corners[i][2]);
+        normals[i] = Vector3f(normal[0], normal[1], normal[2]);
+    }
     const ColorRGBA colour(color[0], color[1], color[2], color[3]);
     const ColorRGBA colors[4] = {colour, colour, colour, colour};
     mesh->SetVertices(positions, 4);
+    mesh->SetNormals(normals, 4);
     mesh->SetColors(colors, 4);
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit);

@@ -82,6 +82,11 @@ public:
     // stage), in the colour with its alpha.
     void AddTransparentQuad(int x0, int y0, int x1, int y1, const std::array<float, 4>& color, float z);
 
+    // A quad of one colour at four world corners (in drawing order), with
+    // the normal its vertices carry.
+    void AddWorldQuad(const std::array<std::array<float, 3>, 4>& corners, const std::array<float, 3>& normal,
+                      const std::array<float, 4>& color);
+
     // An effect script on the camera's object (awake at once, started by the
     // next render).
     template<class T>
@@ -115,6 +120,8 @@ private:
     struct Impl;
     void AddQuadObject(int x0, int y0, int x1, int y1, const std::array<float, 4>& color, float z,
                        bool transparent);
+    void AddMeshObject(const std::array<std::array<float, 3>, 4>& corners, const std::array<float, 3>& normal,
+                       const std::array<float, 4>& color, float z, bool transparent);
     void CheckLogAndConsole(const std::string& where);
     // The console lines of programs that failed and the errors and warnings
     // logged since the last look.

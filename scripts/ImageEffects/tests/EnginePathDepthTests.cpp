@@ -2,14 +2,18 @@
 // engine with quads that write their depths: crease shading (no strength,
 // flat depth, a depth step), the edge detection's depth modes (a step
 // marked, flat depth not, a transparent quad drawn after the opaque stage
-// untouched) and the scatter depth of field's disc path at both
-// resolutions (everything in focus, a far quad blurred).
+// untouched), the ambient occlusion over depths and normals (a flat wall
+// kept, an inside corner darkened along its crease) and the scatter depth
+// of field's disc path at both resolutions (everything in focus, a far quad
+// blurred).
 #include "scripts/ImageEffects/CreaseShading.h"
 #include "scripts/ImageEffects/EdgeDetection.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
+#include "scripts/ImageEffects/Legacy/ScreenSpaceAmbientOcclusion.h"
 #include "scripts/ImageEffects/ScatterDepthOfField.h"
 #include "scripts/ImageEffects/tests/EnginePathTest.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace effect_test
@@ -206,5 +210,57 @@ INSTANTIATE_TEST_SUITE_P(Resolutions, EngineScatterTest, ::testing::ValuesIn(kSc
                          [](const ::testing::TestParamInfo<ScatterCase>& info) {
                              return std::string(info.param.name);
                          });
+class EngineOcclusionTest : public EngineDepthTest
+{
+protected:
+    // Through a perspective camera: a wall at z 10 facing the camera, and
+    // for a corner a floor at y -3 running from z 4 to the wall's foot (the
+    // crease at frame row 15).
+    void Scene(bool corner)
+    {
+        Bench().SetPerspective(60.0f);
+        Bench().AddWorldQuad({{{-8, -8, 10}, {8, -8, 10}, {8, 8, 10}, {-8, 8, 10}}}, {0, 0, -1}, {0.8f, 0.8f, 0.8f, 1});
+        if (corner)
+            Bench().AddWorldQuad({{{-8, -3, 4}, {8, -3, 4}, {8, -3, 10}, {-8, -3, 10}}}, {0, 1, 0},
+                                 {0.8f, 0.8f, 0.8f, 1});
+    }
+    void AddOcclusion()
+    {
+        ScreenSpaceAmbientOcclusion* occlusion = AddEffect<ScreenSpaceAmbientOcclusion>();
+        occlusion->occlusionShader = Find(kOcclusionShaderName);
+        occlusion->occlusionStrength = 4.0f;
+    }
+};
+
+TEST_F(EngineOcclusionTest, AFlatWallStaysAsItIs)
+{
+    if (!Start())
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    Scene(false);
+    const Frame before = Render();
+    AddOcclusion();
+    EXPECT_LE(Worst(before, Render()), 2);
+}
+
+TEST_F(EngineOcclusionTest, AnInsideCornerDarkensNextToTheCreaseOnly)
+{
+    if (!Start())
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    Scene(true);
+    const Frame before = Render();
+    AddOcclusion();
+    const Frame after = Render();
+    // Columns darkened somewhere in the rows about the crease.
+    int darker = 0;
+    for (int x = 8; x < 56; ++x)
+    {
+        int most = 0;
+        for (int y = 11; y <= 19; ++y)
+            most = std::max(most, Luma(At(before, x, y)) - Luma(At(after, x, y)));
+        darker += most > 4 ? 1 : 0;
+    }
+    EXPECT_GT(darker, 40) << "along the crease";
+    EXPECT_LE(WorstWhere(before, after, [](int, int y) { return y >= 30; }), 2) << "high on the wall";
+}
 } // namespace
 } // namespace effect_test
