@@ -1,6 +1,6 @@
 // Tonemapping through the engine: the adaptive chain (an image turned
 // bright adapts darker over frames, through the chain's blended adaptation
-// pass).
+// pass) and an HDR camera's values above 1 brought below 1 in order.
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 #include "scripts/ImageEffects/Tonemapping.h"
 #include "scripts/ImageEffects/tests/EnginePathTest.h"
@@ -44,6 +44,24 @@ TEST_F(EngineToneTest, ABrightImageAdaptsDarkerOverFrames)
     const auto& drawn = Bench().DrawnPasses();
     EXPECT_NE(drawn.end(), std::find(drawn.begin(), drawn.end(), std::string(kTonemapperShaderName) + "/2"))
         << "the blended adaptation pass";
+}
+// On an HDR camera the values above 1 (the clear colour here) come out
+// below 1, in their order.
+TEST_F(EngineToneTest, AnHdrCameraMapsValuesAboveOneBelowOneInOrder)
+{
+    if (!StartBench())
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    Bench().SetHDR(true);
+    AddTone(0);
+    int previous = 0;
+    for (float value : {1.5f, 3.0f, 6.0f})
+    {
+        Bench().SetBackground(value, value, value);
+        const int out = Luma(At(Render(), 32, 32));
+        EXPECT_LT(out, 250) << value;
+        EXPECT_GT(out, previous + 4) << value;
+        previous = out;
+    }
 }
 } // namespace
 } // namespace effect_test
