@@ -34,6 +34,16 @@ std::string BlendOf(const std::string& file, int pass)
 }
 } // namespace
 
+std::vector<EffectShaderBlend> EffectShaderBlendedPasses()
+{
+    std::vector<EffectShaderBlend> passes;
+    for (const BlendedPass& blended : kBlendedPasses)
+        for (const image_effects::EffectShaderSource& source : image_effects::kEffectShaderSources)
+            if (std::string(source.file) == blended.file)
+                passes.push_back({source.name, blended.pass, blended.state});
+    return passes;
+}
+
 std::string EffectShaderSourceFolder()
 {
     return ORVEX_EFFECT_SHADER_DIR;
@@ -61,7 +71,12 @@ bool MakeEffectShaderFixtures(const std::string& shaderFolder, std::vector<Shade
         shader.pathID = pathID++;
         shader.name = source.name;
         shader.baked = true;
-        shader.script = "Shader \"" + shader.name + "\" {\nSubShader {\n";
+        shader.script = "Shader \"" + shader.name + "\" {\n";
+        // A blit hands its source to the pass as "_MainTex" only where the
+        // shader declares it.
+        if (code.find("sampler2D _MainTex;") != std::string::npos)
+            shader.script += "Properties { _MainTex (\"Base\", 2D) = \"white\" {} }\n";
+        shader.script += "SubShader {\n";
         for (int pass = 0; pass < source.passCount; ++pass)
         {
             // The pass's program: the source with its PASS after the version line.

@@ -4,7 +4,8 @@
 // GLSL ES 3 source of the effects, one pass per PASS value, packed into
 // "gles3 " program blobs and named by the script mapper, so that an effect
 // finds its shader by name. Every pass blits: no depth test or write, no
-// culling, and the blending the source's pass names.
+// culling, and the blending the source's pass names; a shader that samples
+// "_MainTex" declares it, so that a blit hands the pass its source.
 
 #include "Testing/ShaderFixtureWriter.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
@@ -24,6 +25,17 @@ bool MakeEffectShaderFixtures(const std::string& shaderFolder, std::vector<Shade
                               std::string& error);
 // The folder the build found the sources in.
 std::string EffectShaderSourceFolder();
+// A pass that blends into its target: the shader's name, the pass (-1:
+// every pass of the shader) and the blend line its pass carries.
+struct EffectShaderBlend
+{
+    std::string shader;
+    int pass;
+    std::string state;
+};
+// The passes of the effect shaders that blend, as their sources describe
+// them; every other pass draws without blending.
+std::vector<EffectShaderBlend> EffectShaderBlendedPasses();
 // The name and pass count of each, in the order of the fixtures.
 inline std::vector<std::pair<std::string, int>> EffectShaderNamesAndPasses()
 {

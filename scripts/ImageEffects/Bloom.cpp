@@ -251,9 +251,10 @@ void Bloom::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> destinat
             blurFlareMaterial->SetVector(ids.tintColor,
                                          Color::op_Implicit(flareColorA) * flareColorA.a * flareIntensity);
             blurFlareMaterial->SetFloat(ids.saturation, flareSaturation);
-            // The first pass reads the flare buffer before anything drew into it this frame.
+            // The flares start from the blurred bright image (the flare
+            // buffer holds nothing of this frame yet).
             quarter->DiscardContents();
-            Graphics::Blit(flares, quarter, blurFlareMaterial, kBlurFlareFirst);
+            Graphics::Blit(secondQuarter, quarter, blurFlareMaterial, kBlurFlareFirst);
             flares->DiscardContents();
             Graphics::Blit(quarter, flares, blurFlareMaterial, kBlurFlareSecond);
 

@@ -1,6 +1,7 @@
 // The older effects' passes drawn on the software rasteriser at 64 x 48 and
 // read back: grayscale against the luminance computed here, a twirl of no
-// angle, and the accumulation blend with no history kept.
+// angle and of a quarter turn, and the accumulation blend with no history
+// kept.
 #include "Testing/GLESTestContext.h"
 #include "scripts/ImageEffects/tests/EffectShaderSource.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
@@ -130,6 +131,38 @@ TEST_F(LegacyEffectPixels, ATwirlOfNoAngleLeavesTheImageUnchanged)
     glUniform4f(pass.Uniform(image_effects::kPropCenterRadius), 0.5f, 0.5f, 0.3f, 0.3f);
     pass.Draw();
     EXPECT_EQ(pattern, ReadBack());
+}
+
+TEST_F(LegacyEffectPixels, ATwirlOfAQuarterTurnMovesThePixelsInsideItsExtentOnly)
+{
+    effect_test::EffectPassProgram pass("Twirl.glsl");
+    ASSERT_TRUE(pass.Linked());
+    const Pixels pattern = Pattern(11);
+    pass.Texture(image_effects::kPropMainTex, 0, Keep(MakeTexture(kWidth, kHeight, pattern, GL_NEAREST)));
+    // 90 degrees about z, column by column.
+    const float quarter[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    glUniformMatrix4fv(pass.Uniform(image_effects::kPropRotationMatrix), 1, GL_FALSE, quarter);
+    glUniform4f(pass.Uniform(image_effects::kPropCenterRadius), 0.5f, 0.5f, 0.3f, 0.3f);
+    pass.Draw();
+    const Pixels result = ReadBack();
+    int inside = 0, moved = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const float u = (static_cast<float>(x) + 0.5f) / kWidth - 0.5f;
+            const float v = (static_cast<float>(y) + 0.5f) / kHeight - 0.5f;
+            const float reach = std::sqrt(u * u + v * v) / 0.3f;
+            const size_t i = static_cast<size_t>(y) * kWidth + x;
+            if (reach >= 1.02f)
+                EXPECT_EQ(pattern[i], result[i]) << x << ", " << y << " lies outside the extent";
+            else if (reach > 0.2f && reach < 0.8f)
+            {
+                ++inside;
+                moved += pattern[i] != result[i] ? 1 : 0;
+            }
+        }
+    ASSERT_GT(inside, 0);
+    EXPECT_EQ(inside, moved) << "every pixel well inside the extent shows another one";
 }
 
 TEST_F(LegacyEffectPixels, AccumulationWithNoHistoryShowsTheNewFrameOnly)

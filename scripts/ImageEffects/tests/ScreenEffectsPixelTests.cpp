@@ -146,6 +146,14 @@ TEST_F(ScreenEffectPixels, VignetteWithoutDarkeningOrAberrationLeavesTheImage)
         Vignette(source, destination, 0.0f, pass);
         EXPECT_LE(Worst(m_Gradient, Read(destination)), 1) << pass;
     }
+    // Darkening 0.375 on white: the corners darker, the centre kept.
+    Vignette(Flat(255), destination, 0.375f);
+    const Pixels darkened = Read(destination);
+    const auto at = [&](int x, int y) { return static_cast<int>(darkened[static_cast<size_t>(y) * kWidth + x][0]); };
+    EXPECT_NEAR(255, at(kWidth / 2, kHeight / 2), 2);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{kWidth - 1, 0}, std::pair{0, kHeight - 1},
+                               std::pair{kWidth - 1, kHeight - 1}})
+        EXPECT_LT(at(x, y), 235) << x << ", " << y;
 }
 
 TEST_F(ScreenEffectPixels, AStackOfFourIsTheProductOfTheSingleRuns)
@@ -163,6 +171,8 @@ TEST_F(ScreenEffectPixels, AStackOfFourIsTheProductOfTheSingleRuns)
     factors.push_back(Read(single));
     Vignette(white, single, 0.6f);
     factors.push_back(Read(single));
+    EXPECT_LT(factors.back()[0][0] + 20, factors.back()[static_cast<size_t>(kHeight / 2) * kWidth + kWidth / 2][0])
+        << "the vignette darkens the corners";
 
     const Target source = Make(kWidth, kHeight, &m_Gradient);
     const Target a = Make(kWidth, kHeight);

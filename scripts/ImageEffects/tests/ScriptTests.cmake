@@ -6,3 +6,9 @@ if(GLSLANG_VALIDATOR)
            COMMAND ${Python3_EXECUTABLE} ${dir}/tests/lint_shaders.py ${GLSLANG_VALIDATOR} ${dir}/Shaders)
   set_tests_properties(ImageEffectsShaderLint PROPERTIES LABELS ImageEffects)
 endif()
+
+# The engine-path tests draw the effects' shaders as the sample Data writes
+# them.
+if(TARGET ImageEffectsScriptTests)
+  target_link_libraries(ImageEffectsScriptTests PRIVATE SampleData AppScripts)
+endif()

@@ -1,0 +1,266 @@
+// The effects that read the camera's depth texture, drawn through the
+// engine with quads that write their depths: crease shading (no strength,
+// flat depth, a depth step), the edge detection's depth modes (a step
+// marked, flat depth not, a transparent quad drawn after the opaque stage
+// untouched), the ambient occlusion over depths and normals (a flat wall
+// kept, an inside corner darkened along its crease) and the scatter depth
+// of field's disc path at both resolutions (everything in focus, a far quad
+// blurred).
+#include "scripts/ImageEffects/CreaseShading.h"
+#include "scripts/ImageEffects/EdgeDetection.h"
+#include "scripts/ImageEffects/EffectShaderProperties.h"
+#include "scripts/ImageEffects/Legacy/ScreenSpaceAmbientOcclusion.h"
+#include "scripts/ImageEffects/ScatterDepthOfField.h"
+#include "scripts/ImageEffects/tests/EnginePathTest.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace effect_test
+{
+namespace
+{
+using namespace image_effects;
+
+class EngineDepthTest : public EnginePathTest
+{
+protected:
+    bool Start()
+    {
+        if (!StartBench())
+            return false;
+        Bench().SetQuadShader(kDepthQuadShaderName);
+        return true;
+    }
+    // One grey across the frame, its left half at z 5 and its right half at
+    // z 5 or, for a step, 15.
+    void Halves(bool step)
+    {
+        Bench().AddQuad(0, 0, 32, EngineEffectBench::kSize, {0.6f, 0.6f, 0.6f, 1.0f}, 5.0f);
+        Bench().AddQuad(32, 0, 64, EngineEffectBench::kSize, {0.6f, 0.6f, 0.6f, 1.0f}, step ? 15.0f : 5.0f);
+    }
+};
+
+class EngineCreaseTest : public EngineDepthTest
+{
+protected:
+    CreaseShading* AddCrease(float strength)
+    {
+        CreaseShading* crease = AddEffect<CreaseShading>();
+        crease->depthBlurShader = Find(kSeparableBlurShaderName);
+        crease->depthCopyShader = Find(kCreaseDepthCopyShaderName);
+        crease->compositeShader = Find(kCreaseCompositeShaderName);
+        crease->creaseStrength = strength;
+        return crease;
+    }
+};
+
+struct CreaseRest
+{
+    const char* name;
+    float strength;
+    bool step;
+};
+const CreaseRest kCreaseRests[] = {{"NoStrength", 0.0f, true}, {"FlatDepth", 2.0f, false}};
+
+class EngineCreaseRestTest : public EngineCreaseTest, public ::testing::WithParamInterface<CreaseRest>
+{
+};
+
+TEST_P(EngineCreaseRestTest, LeavesTheImage)
+{
+    if (!Start())
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    Halves(GetParam().step);
+    const Frame before = Render();
+    AddCrease(GetParam().strength);
+    EXPECT_LE(Worst(before, Render()), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rests, EngineCreaseRestTest, ::testing::ValuesIn(kCreaseRests),
+                         [](const ::testing::TestParamInfo<CreaseRest>& info) { return std::string(info.param.name); });
+
+TEST_F(EngineCreaseTest, ADepthStepChangesThePixelsAlongItOnly)
+{
+    if (!Start())
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    Halves(true);
+    const Frame before = Render();
+    AddCrease(2.0f);
+    const Frame after = Render();
+    EXPECT_GT(WorstWhere(before, after, [](int x, int) { return std::abs(x - 32) <= 3; }), 8);
+    EXPECT_LE(WorstWhere(before, after, [](int x, int) { return std::abs(x - 32) >= 12; }), 2);
+}
+
+class EngineEdgeDepthTest : public EngineDepthTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    EdgeDetection* AddEdges()
+    {
+        EdgeDetection* edges = AddEffect<EdgeDetection>();
+        edges->edgePassShader = Find(kEdgeDetectShaderName);
+        edges->detectMode = GetParam();
+        return edges;
+    }
+};
+
+TEST_P(EngineEdgeDepthTest, FlatDepthIsNotMarked)
+{
+    if (!Start())
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    Halves(false);
+    const Frame before = Render();
+    AddEdges();
+    EXPECT_LE(Worst(before, Render()), 2);
+}
+
+// The effect runs after the opaque quads: the transparent one drawn later
+// over the step shows its own colour.
+TEST_P(EngineEdgeDepthTest, ADepthStepIsMarkedButNotUnderALaterTransparentQuad)
+{
+    if (!Start())
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    Halves(true);
+    Bench().AddTransparentQuad(24, 40, 40, 56, {1.0f, 0.0f, 0.0f, 1.0f}, 4.0f);
+    const Frame before = Render();
+    AddEdges();
+    const Frame after = Render();
+    const auto onStep = [](int x, int y) { return std::abs(x - 32) <= 1 && (y < 36 || y > 60); };
+    EXPECT_GT(WorstWhere(before, after, onStep), 30) << "the step is marked";
+    EXPECT_LE(WorstWhere(before, after, [](int x, int) { return std::abs(x - 32) >= 6; }), 2);
+    EXPECT_LE(WorstWhere(before, after, [](int x, int y) { return x >= 24 && x < 40 && y >= 40 && y < 56; }), 2)
+        << "the transparent quad is drawn after the effect";
+}
+
+INSTANTIATE_TEST_SUITE_P(DepthModes, EngineEdgeDepthTest, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Mode" + std::to_string(info.param); });
+
+// Sharpness of the vertical edge at x = 16 (in the near quad's row band)
+// and x = 48 (in the far one's): the largest step between neighbours.
+int EdgeStep(const Frame& frame, int x, int y)
+{
+    return std::abs(EnginePathTest::Luma(EnginePathTest::At(frame, x - 1, y)) -
+                    EnginePathTest::Luma(EnginePathTest::At(frame, x, y)));
+}
+
+struct ScatterCase
+{
+    const char* name;
+    bool fullResolution;
+};
+const ScatterCase kScatterCases[] = {{"HalfResolution", false}, {"FullResolution", true}};
+
+class EngineScatterTest : public EngineDepthTest, public ::testing::WithParamInterface<ScatterCase>
+{
+protected:
+    // Through a perspective camera (as the focus distances are meant): a
+    // white square on black at z 5 (lower half) and one at z 18 (upper
+    // half), their left edges at x 16 and 48.
+    void Squares()
+    {
+        Bench().SetPerspective(60.0f);
+        Bench().AddQuad(16, 8, 30, 24, {1, 1, 1, 1}, 5.0f);
+        Bench().AddQuad(48, 40, 62, 56, {1, 1, 1, 1}, 18.0f);
+        Bench().AddQuad(0, 0, 64, 64, {0, 0, 0, 1}, 20.0f);
+    }
+    ScatterDepthOfField* AddScatter()
+    {
+        ScatterDepthOfField* dof = AddEffect<ScatterDepthOfField>();
+        dof->focusShader = Find(kScatterDofShaderName);
+        dof->blurMethod = 0;
+        dof->fullResolution = GetParam().fullResolution;
+        return dof;
+    }
+};
+
+TEST_P(EngineScatterTest, EverythingInFocusLeavesTheImage)
+{
+    if (!Start())
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    Squares();
+    const Frame before = Render();
+    ScatterDepthOfField* dof = AddScatter();
+    dof->focusDistance = 5.0f;
+    dof->aperture = 0.0f;
+    EXPECT_LE(Worst(before, Render()), 2);
+}
+
+TEST_P(EngineScatterTest, TheFarSquareLosesItsSharpEdgeAndTheFocusedOneKeepsIt)
+{
+    if (!Start())
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    Squares();
+    const Frame before = Render();
+    ASSERT_GT(EdgeStep(before, 16, 16), 200);
+    ASSERT_GT(EdgeStep(before, 48, 48), 200);
+    ScatterDepthOfField* dof = AddScatter();
+    dof->focusDistance = 5.0f;
+    dof->aperture = 11.5f;
+    const Frame after = Render();
+    // The half-resolution blur softens the focused edge a little where it
+    // meets the blurred background; the far edge is spread much further.
+    const int focused = EdgeStep(after, 16, 16);
+    const int far = EdgeStep(after, 48, 48);
+    EXPECT_GT(focused, 120) << "the focused square stays sharp";
+    EXPECT_LT(far, 100) << "the far square is blurred";
+    EXPECT_GT(focused, far + 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, EngineScatterTest, ::testing::ValuesIn(kScatterCases),
+                         [](const ::testing::TestParamInfo<ScatterCase>& info) {
+                             return std::string(info.param.name);
+                         });
+class EngineOcclusionTest : public EngineDepthTest
+{
+protected:
+    // Through a perspective camera: a wall at z 10 facing the camera, and
+    // for a corner a floor at y -3 running from z 4 to the wall's foot (the
+    // crease at frame row 15).
+    void Scene(bool corner)
+    {
+        Bench().SetPerspective(60.0f);
+        Bench().AddWorldQuad({{{-8, -8, 10}, {8, -8, 10}, {8, 8, 10}, {-8, 8, 10}}}, {0, 0, -1}, {0.8f, 0.8f, 0.8f, 1});
+        if (corner)
+            Bench().AddWorldQuad({{{-8, -3, 4}, {8, -3, 4}, {8, -3, 10}, {-8, -3, 10}}}, {0, 1, 0},
+                                 {0.8f, 0.8f, 0.8f, 1});
+    }
+    void AddOcclusion()
+    {
+        ScreenSpaceAmbientOcclusion* occlusion = AddEffect<ScreenSpaceAmbientOcclusion>();
+        occlusion->occlusionShader = Find(kOcclusionShaderName);
+        occlusion->occlusionStrength = 4.0f;
+    }
+};
+
+TEST_F(EngineOcclusionTest, AFlatWallStaysAsItIs)
+{
+    if (!Start())
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    Scene(false);
+    const Frame before = Render();
+    AddOcclusion();
+    EXPECT_LE(Worst(before, Render()), 2);
+}
+
+TEST_F(EngineOcclusionTest, AnInsideCornerDarkensNextToTheCreaseOnly)
+{
+    if (!Start())
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    Scene(true);
+    const Frame before = Render();
+    AddOcclusion();
+    const Frame after = Render();
+    // Columns darkened somewhere in the rows about the crease.
+    int darker = 0;
+    for (int x = 8; x < 56; ++x)
+    {
+        int most = 0;
+        for (int y = 11; y <= 19; ++y)
+            most = std::max(most, Luma(At(before, x, y)) - Luma(At(after, x, y)));
+        darker += most > 4 ? 1 : 0;
+    }
+    EXPECT_GT(darker, 40) << "along the crease";
+    EXPECT_LE(WorstWhere(before, after, [](int, int y) { return y >= 30; }), 2) << "high on the wall";
+}
+} // namespace
+} // namespace effect_test
