@@ -42,10 +42,12 @@ inline constexpr std::u16string_view kInfoKeyFirstTime = u"rise";
 inline constexpr std::u16string_view kInfoKeySecondTime = u"set";
 inline constexpr std::u16string_view kInfoKeyList = u"items";
 
-// The web-fed extras: the remote images' address, the material slots they
-// fill, their log lines, the XML check's failure line, the web probe and the
-// gauge data view. The probe's address is a path under the service root;
+// The web-fed extras: the remote image panel's address (a path under the
+// service root), the blend texture's address, the material slots they fill,
+// their log lines, the XML check's failure line, the web probe and the gauge
+// data view. The probe's address is a path under the service root;
 // kGaugeErrorLogPrefix is shared by the probe and the gauge.
+inline constexpr std::u16string_view kDefaultImagePath = u"/sky/tonight.jpg";
 inline constexpr std::u16string_view kDefaultImageUrl = u"https://images.orvex3d.com/sky/tonight.jpg";
 inline constexpr std::u16string_view kImageTextureProperty = u"_BlendTex";
 inline constexpr std::u16string_view kProgressShaderProperty = u"_Progress";
