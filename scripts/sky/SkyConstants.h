@@ -115,8 +115,9 @@ inline constexpr std::u16string_view kFadeTintProperty = u"_FadeTint";
 // Hexadecimal digits of colour texts: character n stands for the value n.
 inline constexpr std::u16string_view kHexDigitChars = u"0123456789ABCDEF";
 
-// Messages sent by name to scene objects, and what they carry.
-inline constexpr std::u16string_view kCaptionMessage = u"OnSnapshotCaption";
+// Messages sent by name to scene objects, and what they carry. The snapshot
+// caption's is taken by the idle handler on the card's object.
+inline constexpr std::u16string_view kCaptionMessage = u"Ignore";
 inline constexpr std::u16string_view kSequenceMessageA = u"OpenPage";
 inline constexpr std::u16string_view kSequenceMessageB = u"ShowPage";
 inline constexpr std::u16string_view kSequenceMessageC = u"FocusPage";
