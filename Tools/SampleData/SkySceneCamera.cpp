@@ -11,6 +11,8 @@ namespace
 {
 // The parallax wobble's bound on each axis, in degrees.
 constexpr float kSkyParallaxLimit = 4.0f;
+// The zoom pivot's distance in front of the camera at load.
+constexpr float kSkyRigZoom = 20.0f;
 // The compass indicator: a small mark at the top of the screen, shown while
 // the device compass turns the view.
 constexpr float kSkyCompassIndicatorY = 3.6f;
@@ -21,19 +23,23 @@ constexpr float kSkyCompassIndicatorColour[4] = {0.9f, 0.75f, 0.3f, 1.0f};
 void BuildSkyCameraRig(SkySceneContext& context)
 {
     SkySceneBuilder& scene = context.scene;
-    // The camera rig: root > yaw > frame > tilt > spin > look > zoom >
-    // parallax, the camera at the parallax pivot (which the gyroscope
-    // wobbles), the aim proxy, the aim helper and the compass frame at the root.
+    // The camera rig: root > yaw > frame > tilt > spin > look > parallax,
+    // the camera at the parallax pivot (which the gyroscope wobbles), so the
+    // camera stays at the rig's centre, the middle of the sky, and the pivots
+    // only turn it. The zoom pivot hangs in front of the camera under the
+    // look pivot at the zoom's distance: the point the view looks at (the
+    // location service reads the look direction from it). The aim proxy, the
+    // aim helper and the compass frame sit at the root.
     GameObject& rigRoot = scene.Object("Camera Rig");
     GameObject& yaw = scene.Object("Yaw", &rigRoot);
     GameObject& frame = scene.Object("Frame", &yaw);
     GameObject& tilt = scene.Object("Tilt", &frame);
     GameObject& spin = scene.Object("Spin", &tilt);
     GameObject& look = scene.Object("Look", &spin);
-    GameObject& zoom = scene.Object("Zoom", &look);
+    GameObject& zoom = scene.Object("Zoom", &look, Vector3f(0, 0, kSkyRigZoom));
     GameObject& aimProxy = scene.Object("Aim Proxy", &rigRoot);
     GameObject& aimHelper = scene.Object("Aim Helper", &rigRoot);
-    GameObject& parallax = scene.Object("Parallax", &zoom);
+    GameObject& parallax = scene.Object("Parallax", &look);
     GameObject& cameraObject = scene.Object(kSkyCameraName, &parallax);
     AddComponentsByName(cameraObject, "Camera", nullptr);
     Camera& camera = static_cast<Camera&>(cameraObject.GetComponentAtIndex(1));
@@ -46,6 +52,7 @@ void BuildSkyCameraRig(SkySceneContext& context)
     context.skyCamera = &camera;
     context.aimHelper = &aimHelper;
     context.rigRoot = &rigRoot;
+    context.zoomPivot = &zoom;
 
     auto& rig = scene.Script<app_scripts::CameraRig>(rigRoot);
     rig.viewCamera = scene.Managed<OrvexEngine::Behaviour>(camera);
@@ -65,8 +72,8 @@ void BuildSkyCameraRig(SkySceneContext& context)
     rig.framePitchSmoothTime = 0.3f;
     rig.frameYawSmoothTime = 0.3f;
     rig.zoomSmoothTime = 0.3f;
-    rig.zoom = 20.0f;
-    rig.zoomTarget = 20.0f;
+    rig.zoom = kSkyRigZoom;
+    rig.zoomTarget = kSkyRigZoom;
     rig.zoomMin = 5.0f;
     rig.zoomMax = 40.0f;
     rig.randomHeadingRange = 0.0f;
