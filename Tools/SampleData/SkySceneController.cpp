@@ -47,6 +47,8 @@ constexpr float kSkyMarkerHeight = 0.12f;
 constexpr float kSkyOverlaySize = 12.0f;
 constexpr float kSkyCardSize = 5.0f;
 constexpr float kSkyTabPanelSize[2] = {6.4f, 6.4f};
+constexpr float kSkyDetailPanelY = -1.6f;
+constexpr float kSkyDetailPanelHeight = 2.4f;
 // The snapshot caption's character size and anchor (the middle of the line).
 constexpr float kSkyCaptionCharacterSize = 0.12f;
 constexpr int16_t kSkyCaptionAnchor = 4;
@@ -470,8 +472,10 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     // The entry's detail: its panel, the touch that leaves it (its colliders
     // off while a detail shows), the list's loading and scroll indicators,
     // the selected row's parent and the path view's fading object.
-    controller.detailPanel = &SkyFadingPanel(context, "Detail Panel", interface, Vector3f(0, 0, 1.0f), 9.0f, 5.0f,
-                                             kSkyDetailColour)
+    // The detail's panel is a band across the lower half, so the sky above it
+    // (the entry's path and marker) stays in view.
+    controller.detailPanel = &SkyFadingPanel(context, "Detail Panel", interface, Vector3f(0, kSkyDetailPanelY, 1.0f),
+                                             kSkyScreenWidth, kSkyDetailPanelHeight, kSkyDetailColour)
                                   .fader;
     SkyFadingPart detailTouch =
         SkyFadingPanel(context, "Detail Touch", interface, Vector3f(0, 0, 0.8f), 0.0f, 0.0f, kSkyDetailColour);

@@ -90,9 +90,14 @@ app_scripts::EntryRow& Row(SkySceneContext& context, GameObject& parent, int32_t
     tintRenderer.rendererObjects = RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(tint)});
     view.tintRenderer = &tintRenderer;
     view.tintFade = &Part(context, row, name + " Tint Fade", 0.0f, kSkyRowWidth, kSkyRowHeight, kSkyRowTintColour);
+    // The row's tints (its colour, which the list fills in) show and hide
+    // with its body: a row faded out leaves no band behind.
+    AdoptFaderItems(body.fader, tintRenderer);
+    AdoptFaderItems(body.fader, *view.tintFade.Get());
     view.flashFade = &Part(context, row, name + " Flash", 0.0f, kSkyRowWidth, kSkyRowHeight, kSkyRowTintColour);
     view.activeFade = &Part(context, row, name + " Active", -4.4f, 0.1f, kSkyRowHeight, kSkyRowMarkColour);
-    view.detailFade = &Part(context, row, name + " Detail", 0.0f, kSkyRowWidth, 2.0f, kSkyRowColour);
+    // The mark that a row opens to its detail (the list shows it on every row).
+    view.detailFade = &Part(context, row, name + " Detail", 4.4f, 0.1f, kSkyRowHeight * 0.5f, kSkyRowMarkColour);
 
     GameObject& stars = scene.Object((name + " Stars").c_str(), &row, Vector3f(2.0f * kSkyRowX, 0.25f, -0.05f));
     zembla::Ref<sprite_kit::zorpBaseSprite>* const starFields[5] = {&view.star1, &view.star2, &view.star3,
