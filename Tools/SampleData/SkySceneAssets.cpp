@@ -252,6 +252,11 @@ void AdoptFaderItems(app_scripts::FadeTweenEffect& fader, const app_scripts::Fad
     AppendItems(fader.texts, other.texts);
 }
 
+void AppendFaderRenderer(app_scripts::FadeTweenEffect& fader, GameObject& object, SkySceneBuilder& scene)
+{
+    AppendItems(fader.rendererObjects, RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(object)}));
+}
+
 app_scripts::TouchTarget& SkyTouchTarget(SkySceneBuilder& scene, GameObject& object, float width, float height)
 {
     AddComponentsByName(object, "BoxCollider", nullptr);

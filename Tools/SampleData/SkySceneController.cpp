@@ -501,12 +501,19 @@ void BuildSkyControllerPanels(SkySceneContext& context)
                                            kSkyTabPanelSize[1], kSkyDetailColour);
     controller.tabFade = &tabFade.fader;
     context.tabPanel = &tabFade.object;
-    Button(context, "Follow Button", tabFade.object, Vector3f(-2.5f, 2.5f, -0.1f)).target.tapTogglesFollow = true;
-    Button(context, "Review Button", tabFade.object, Vector3f(2.5f, 2.5f, -0.1f)).target.tapAsksReview = true;
+    // Its buttons and the reset marker show and hide with it.
+    SkyButton follow = Button(context, "Follow Button", tabFade.object, Vector3f(-1.5f, -1.8f, -0.1f));
+    follow.target.tapTogglesFollow = true;
+    SkyButton review = Button(context, "Review Button", tabFade.object, Vector3f(1.5f, -1.8f, -0.1f));
+    review.target.tapAsksReview = true;
+    AdoptFaderItems(tabFade.fader, Shown(follow.fader));
+    AdoptFaderItems(tabFade.fader, Shown(review.fader));
     GameObject& slider = scene.Object("Reset Slider", &tabFade.object, Vector3f(0, -2.5f, 0));
     controller.resetSlider = scene.TransformOf(slider);
-    controller.resetMarker =
-        scene.TransformOf(SkyPanel(context, "Reset Marker", slider, Vector3f(0, 0, 0.4f), 0.4f, 0.4f, kSkyAccentColour));
+    GameObject& resetMarker = SkyPanel(context, "Reset Marker", slider, Vector3f(0, 0, 0.4f), 0.4f, 0.4f,
+                                       kSkyAccentColour);
+    controller.resetMarker = scene.TransformOf(resetMarker);
+    AppendFaderRenderer(tabFade.fader, resetMarker, scene);
 
     // The flash over everything, the snapshot and the star field.
     controller.flashOverlay = &SkyFadingPanel(context, "Flash", interface, Vector3f(0, 0, -2.0f), kSkyOverlaySize,

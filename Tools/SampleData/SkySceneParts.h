@@ -11,8 +11,8 @@
 //   the reminder banner's lines: (160, 113) and (160, 137);
 //   once the list is open (its position clamped to 2 rows), the first entry's
 //   row: (160, 192), each next row 48 pixels lower;
-//   on the settings panel (tab 0): the follow button (40, 120), the review
-//   button (280, 120).
+//   on the settings panel (tab 0): the follow button (88, 326), the review
+//   button (232, 326).
 // A touch anywhere else on the sky turns the camera.
 
 // What the sky scene's writers share: the builder that makes the scene's
@@ -233,6 +233,8 @@ SkyFadingPart SkyFadingPanel(SkySceneContext& context, const char* name, GameObj
 // renderer objects and texts), after its own: a panel that fades its parts
 // with it, or the reveal that fades in what the sky view shows.
 void AdoptFaderItems(app_scripts::FadeTweenEffect& fader, const app_scripts::FadeTweenEffect& other);
+// The fader also drives the object's renderer material colour.
+void AppendFaderRenderer(app_scripts::FadeTweenEffect& fader, GameObject& object, SkySceneBuilder& scene);
 // A touchable object: a box collider of width x height (facing the interface
 // camera) and its touch target.
 app_scripts::TouchTarget& SkyTouchTarget(SkySceneBuilder& scene, GameObject& object, float width, float height);

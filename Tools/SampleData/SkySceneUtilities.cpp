@@ -45,6 +45,9 @@ constexpr float kSkyBannerTextScale = 0.03f;
 constexpr float kSkyHoldButtonColour[4] = {0.15f, 0.25f, 0.5f, 0.9f};
 // The settings' picture: its place on the panel, its size and tint.
 constexpr float kSkyImageY = 0.4f;
+constexpr float kSkyImageZ = 0.8f;
+// How far tab 0 moves the tab content up.
+constexpr float kSkyTabContentAway = 100.0f;
 constexpr float kSkyImageSize[2] = {3.2f, 2.0f};
 constexpr float kSkyImageColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 // Its progress texts: the bitmap font's pixels at this many units, so that
@@ -70,14 +73,19 @@ sprite_kit::zorpTextMesh& BitmapText(SkySceneContext& context, const SampleBitma
     return text;
 }
 
-// The settings' picture of the night: the remote image panel downloads it
+// The settings' picture of the night (on tab 0): the remote image panel downloads it
 // from the services at start, its overlay showing the progress on two text
 // meshes, and blends it into the picture's material; a press fades the note
 // under the picture out. Its anchors are placed only in the editing tool.
 void BuildRemoteImagePanel(SkySceneContext& context, const SampleBitmapFont& font)
 {
     SkySceneBuilder& scene = context.scene;
-    GameObject& root = scene.Object("Remote Image", context.tabPanel, Vector3f(0, kSkyImageY, -0.1f));
+    // It hangs from the tab content as far below the screen as tab 0 moves
+    // the content up: it comes into view on the settings' panel while tab 0
+    // is selected, and stays out of view otherwise (the picture's material
+    // is the panel's own, so no fader drives it).
+    GameObject& root = scene.Object("Remote Image", context.tabContent,
+                                    Vector3f(0, kSkyImageY - kSkyTabContentAway, kSkyImageZ));
     auto& panel = scene.Script<app_scripts::RemoteImagePanel>(root);
     Shader& imageShader = SkyShader(context, kSkyImageShaderPathID, MakeSkyImageShader(kSkyImageShaderPathID));
     GameObject& picture = SkyTexturedPanel(context, "Remote Image Picture", root, imageShader, kSkyImageSize[0],
