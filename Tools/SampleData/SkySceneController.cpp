@@ -22,6 +22,7 @@
 #include "scripts/sky/TouchTarget.h"
 
 #include <string>
+#include <utility>
 #include <type_traits>
 
 namespace
@@ -48,6 +49,10 @@ constexpr float kSkyOverlaySize = 12.0f;
 constexpr float kSkyCardSize = 5.0f;
 constexpr float kSkyTabPanelSize[2] = {6.4f, 6.4f};
 constexpr float kSkyDetailPanelY = -1.6f;
+// The status lines on the settings' panel: the first line's height and the
+// lines' spacing.
+constexpr float kSkyStatusY = -0.85f;
+constexpr float kSkyStatusSpacing = 0.3f;
 constexpr float kSkyDetailPanelHeight = 2.4f;
 // The snapshot caption's character size and anchor (the middle of the line).
 constexpr float kSkyCaptionCharacterSize = 0.12f;
@@ -281,6 +286,30 @@ void BuildBottomPanels(SkySceneContext& context, app_scripts::FadeGroup& group, 
     AdoptFaderItems(extras.fader, stars.fader);
 }
 
+// The steps' status lines and the place's names, small, under the settings'
+// picture: they hang from the tab content as far below the screen as tab 0
+// moves the content up, so they show with the settings' panel alone.
+void BuildStatusLines(SkySceneContext& context, GameObject& tabContent)
+{
+    SkySceneBuilder& scene = context.scene;
+    GameObject& lines = scene.Object("Status Lines", &tabContent, Vector3f(0, kSkyStatusY - kSkyTabContentAway, 0.8f));
+    app_scripts::UiTextRefs& texts = *context.texts;
+    const std::pair<const char*, zembla::Ref<OrvexEngine::Component>*> labels[] = {
+        {"Place", &texts.placeText},
+        {"Region", &texts.regionText},
+        {"Latitude", &texts.latitudeText},
+        {"Longitude", &texts.longitudeText},
+        {"Location Status", &texts.locationStatusText},
+        {"Web Info Status", &texts.webInfoStatusText},
+        {"Path Data Status", &texts.pathDataStatusText}};
+    float y = 0.0f;
+    for (const auto& [name, field] : labels)
+    {
+        *field = &SmallText(scene, name, lines, Vector3f(0, y, 0));
+        y -= kSkyStatusSpacing;
+    }
+}
+
 // The plain sky view's own panel: the buttons that open the entry list and
 // the path view (the first page fades it in, opening either fades it out).
 void BuildSkyViewPanel(SkySceneContext& context, GameObject& interface)
@@ -445,6 +474,7 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     GameObject& tabContent = scene.Object("Tab Content", &interface);
     controller.tabContentRoot = scene.TransformOf(tabContent);
     context.tabContent = &tabContent;
+    BuildStatusLines(context, tabContent);
 
     GameObject& top = scene.Object("Top Panels", &interface);
     auto& topGroup = scene.Script<app_scripts::FadeGroup>(top);

@@ -76,14 +76,7 @@ void BuildSkyLoadingScreen(SkySceneContext& context)
     context.status = &status;
     auto& texts = scene.Script<app_scripts::UiTextRefs>(status);
     context.texts = &texts;
-    texts.placeText = &SkyLabel(scene, "Place", status, Vector3f(0, 0, 0));
-    texts.regionText = &SkyLabel(scene, "Region", status, Vector3f(0, 0, 0));
-    texts.latitudeText = &SkyLabel(scene, "Latitude", status, Vector3f(0, 0, 0));
-    texts.longitudeText = &SkyLabel(scene, "Longitude", status, Vector3f(0, 0, 0));
-    texts.locationStatusText = &SkyLabel(scene, "Location Status", status, Vector3f(0, 0, 0));
-    // The zone's offset stands beside the clock, on the bar above the sky.
-    texts.webInfoStatusText = &SkyLabel(scene, "Web Info Status", status, Vector3f(0, 0, 0));
-    texts.pathDataStatusText = &SkyLabel(scene, "Path Data Status", status, Vector3f(0, 0, 0));
+    // Its labels stand on the settings' panel (the controller's panels).
 }
 
 void BuildSkyLoadingController(SkySceneContext& context)

@@ -75,6 +75,9 @@ constexpr int64_t kSkyBitmapFontShaderPathID = 100007;
 constexpr int64_t kSkyImageShaderPathID = 100008;
 // The panels are drawn by the interface camera alone, on the interface layer.
 constexpr uint32_t kSkyInterfaceLayer = 5;
+// How far tab 0 moves the tab content up: what hangs this far below it shows
+// on the settings' panel alone.
+constexpr float kSkyTabContentAway = 100.0f;
 // The scene controller's easing curves: every index a script reads (up to
 // the hints' 28) has one.
 constexpr int32_t kSkyCurveCount = 29;

@@ -46,8 +46,6 @@ constexpr float kSkyHoldButtonColour[4] = {0.15f, 0.25f, 0.5f, 0.9f};
 // The settings' picture: its place on the panel, its size and tint.
 constexpr float kSkyImageY = 0.4f;
 constexpr float kSkyImageZ = 0.8f;
-// How far tab 0 moves the tab content up.
-constexpr float kSkyTabContentAway = 100.0f;
 constexpr float kSkyImageSize[2] = {3.2f, 2.0f};
 constexpr float kSkyImageColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 // Its progress texts: the bitmap font's pixels at this many units, so that
