@@ -355,7 +355,7 @@ protected:
 };
 } // namespace
 
-TEST_F(ParticleThreadedGLES, DISABLED_QuadsAndSortedMeshesDrawTheDirectPixels)
+TEST_F(ParticleThreadedGLES, QuadsAndSortedMeshesDrawTheDirectPixels)
 {
     const std::vector<ParticleSystemRenderer*> renderers = MakeScene();
     SendFrame(renderers);
@@ -377,7 +377,7 @@ TEST_F(ParticleThreadedGLES, DISABLED_QuadsAndSortedMeshesDrawTheDirectPixels)
 // the storage, the modules and the meshes' data, and the renderer's triangle
 // lists in its own copy. (An active system waits for its jobs before it goes;
 // inactive ones go at once.)
-TEST_F(ParticleThreadedGLES, DISABLED_WhatIsDestroyedWhileItsJobIsQueuedIsLeftToTheJob)
+TEST_F(ParticleThreadedGLES, WhatIsDestroyedWhileItsJobIsQueuedIsLeftToTheJob)
 {
     enum Target
     {
