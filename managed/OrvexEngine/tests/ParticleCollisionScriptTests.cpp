@@ -110,8 +110,9 @@ ZEMBLA_REGISTER(IntHitListener);
 }
 
 // A box collider of size 1 at the origin (its top at y = 0.5) and a particle
-// system above it, simulating in its own space, whose particles, placed by hand, cross the top in the next
-// frame; the system collides with the 3D world and records messages.
+// system above it, simulating in its own space, whose particles, placed by
+// hand, cross the top in the next frame; the system collides with the 3D
+// world and records messages.
 class ParticleCollisionScriptTest : public ::testing::Test
 {
 protected:
@@ -130,19 +131,27 @@ protected:
         m_Wall = m_World->NewObject("Wall");
         ASSERT_NE(AddComponent(NativeOf(m_Wall), ::BoxCollider::kClassID, nullptr), nullptr);
         m_Emitter = m_World->NewObject("Emitter");
-        NativeOf(m_Emitter).GetTransform().SetPosition(Vector3f(0.0f, kEmitterHeight, 0.0f));
-        m_System = static_cast<ParticleSystem*>(AddComponent(NativeOf(m_Emitter), ParticleSystem::kClassID, nullptr));
-        ASSERT_NE(m_System, nullptr);
-        MinMaxCurve& rate = m_System->GetEmissionModule().rate;
+        m_System = MakeEmitter(m_Emitter);
+    }
+
+    ParticleSystem* MakeEmitter(OrvexEngine::GameObject* emitter)
+    {
+        NativeOf(emitter).GetTransform().SetPosition(Vector3f(0.0f, kEmitterHeight, 0.0f));
+        auto* system = static_cast<ParticleSystem*>(AddComponent(NativeOf(emitter), ParticleSystem::kClassID, nullptr));
+        EXPECT_NE(system, nullptr);
+        if (system == nullptr)
+            return nullptr;
+        MinMaxCurve& rate = system->GetEmissionModule().rate;
         rate.minMaxState = kMinMaxCurveScalar;
         rate.scalar = 0.0f;
         rate.RebuildOptimizedCurves();
-        CollisionModule& collision = m_System->GetCollisionModule();
+        CollisionModule& collision = system->GetCollisionModule();
         collision.SetEnabled(true);
         collision.type = 1;
         collision.collisionMode = 0;
         collision.quality = 0;
         collision.collisionMessages = true;
+        return system;
     }
 
     void TearDown() override
@@ -155,9 +164,10 @@ protected:
 
     // Particles falling at 10 per second just above the box, a little apart
     // (the system simulates in its own space).
-    void PlaceFallingParticles(size_t count)
+    void PlaceFallingParticles(size_t count) { PlaceFallingParticles(*m_System, count); }
+    static void PlaceFallingParticles(ParticleSystem& system, size_t count)
     {
-        ParticleArrays& particles = m_System->GetParticles();
+        ParticleArrays& particles = system.GetParticles();
         particles.Resize(count);
         for (size_t i = 0; i < count; ++i)
         {
@@ -250,6 +260,22 @@ INSTANTIATE_TEST_SUITE_P(
                       DestroyCase{"TheEmitterDestroysItself", AfterHit::kDestroyOwnObject, AfterHit::kNothing, 1,
                                   false}),
     [](const ::testing::TestParamInfo<DestroyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ParticleCollisionScriptTest, AnEmitterDestroyingItselfLeavesTheOthersMessagesOfTheFrame)
+{
+    m_World->AddScript<ParticleHitListener>(m_Emitter)->after = AfterHit::kDestroyOwnObject;
+    OrvexEngine::GameObject* second = m_World->NewObject("Second");
+    ParticleSystem* secondSystem = MakeEmitter(second);
+    ASSERT_NE(secondSystem, nullptr);
+    m_World->AddScript<ParticleHitListener>(second);
+    m_World->AddScript<ParticleHitListener>(m_Wall);
+    const int32_t wallID = m_Wall->GetInstanceID();
+    const int32_t secondID = second->GetInstanceID();
+    PlaceFallingParticles(1);
+    PlaceFallingParticles(*secondSystem, 1);
+    m_World->Step();
+    EXPECT_EQ(Hits(), (std::vector<Hit>{{"Emitter", wallID}, {"Second", wallID}, {"Wall", secondID}}));
+}
 
 // The wall's listener takes a parameter the message does not pass.
 class ParticleCollisionRefusedListenerTest : public ParticleCollisionScriptTest,
