@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Zembla/Zembla.h"
+#include "Runtime/Files/Loading/PreloadManager.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -35,6 +36,7 @@ struct Hit
     int32_t other;
     bool operator==(const Hit&) const = default;
 };
+void PrintTo(const Hit& hit, std::ostream* out) { *out << hit.receiver << " <- " << hit.other; }
 
 std::vector<Hit>& Hits()
 {
@@ -121,6 +123,13 @@ protected:
     void SetUp() override
     {
         Hits().clear();
+        // Scene loads earlier tests of the program queued without running a
+        // frame would be read by this world's frames: they are dropped.
+        if (PreloadManager* preload = GetPreloadManagerPtr(); preload != nullptr && preload->HasPendingOperations())
+        {
+            StopPreloadManager();
+            ReleasePreloadManager();
+        }
         m_World = std::make_unique<script_world::ScriptWorld>();
         m_Physics = static_cast<PhysicsManager*>(
             ProduceObject(PhysicsManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
