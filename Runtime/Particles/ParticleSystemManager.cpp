@@ -102,6 +102,33 @@ void SortByParticleCount(JobFunctionAndData* jobs, size_t count)
         return SystemOf(a).GetParticleCount() > SystemOf(b).GetParticleCount();
     });
 }
+
+// Sends "OnParticleCollision" to each component of the receiver that handles
+// it, with the other object as the argument, while both objects live. A
+// handler may destroy either object or components of the receiver, so both
+// are looked up again before each component.
+void SendCollisionMessage(int32_t receiverID, int32_t otherID)
+{
+    const MessageHandler* handler = GetMessageHandler();
+    const int32_t messageID = kOnParticleCollision.messageID;
+    if (handler == nullptr || messageID < 0)
+        return;
+    for (int index = 0;; ++index)
+    {
+        auto* receiver = static_cast<GameObject*>(InstanceIDToObject(receiverID, 0));
+        auto* other = static_cast<GameObject*>(InstanceIDToObject(otherID, 0));
+        if (receiver == nullptr || other == nullptr || index >= receiver->GetComponentCount() ||
+            !receiver->MayHandleMessage(messageID))
+            return;
+        const int32_t classID = receiver->GetComponentClassIDAtIndex(index);
+        if (classID >= handler->GetClassCount() || !handler->HasMessageCallback(classID, messageID))
+            continue;
+        MessageData data;
+        data.kind = GameObject::kClassID;
+        data.value = reinterpret_cast<intptr_t>(other);
+        handler->HandleMessage(&receiver->GetComponentAtIndex(index), classID, messageID, data);
+    }
+}
 } // namespace
 
 // --- Module registration
@@ -324,9 +351,18 @@ void ParticleSystem::EndUpdateAll()
     if (s_Manager == nullptr)
         return;
     dynamic_array<ParticleSystem*>& systems = s_Manager->m_Systems;
-    for (size_t i = 0; i < systems.size(); ++i)
+    // A receiver may destroy, stop or add systems: the senders are listed
+    // first and looked up again one by one.
+    dynamic_array<int32_t> senders(kMemTempAlloc);
+    for (ParticleSystem* system : systems)
+        if (system->m_CollisionModule->collisionMessages && IsPresentAndActive(*system))
+            senders.push_back(system->GetInstanceID());
+    for (int32_t sender : senders)
     {
-        ParticleSystem& system = *systems[i];
+        Object* object = InstanceIDToObject(sender, 0);
+        if (object == nullptr || object->GetClassID() != ParticleSystem::kClassID)
+            continue;
+        ParticleSystem& system = *static_cast<ParticleSystem*>(object);
         if (system.m_CollisionModule->collisionMessages && IsPresentAndActive(system))
             system.SendCollisionMessages();
     }
@@ -387,18 +423,8 @@ void ParticleSystem::SendCollisionMessages()
         if (other == nullptr || self == nullptr)
             continue;
         const int32_t otherID = other->GetInstanceID();
-        MessageData toSelf;
-        toSelf.kind = GameObject::kClassID;
-        toSelf.value = reinterpret_cast<intptr_t>(other);
-        self->DispatchMessage(kOnParticleCollision, toSelf);
-        other = static_cast<GameObject*>(InstanceIDToObject(otherID, 0));
-        self = static_cast<GameObject*>(InstanceIDToObject(ownID, 0));
-        if (other == nullptr || self == nullptr)
-            continue;
-        MessageData toOther;
-        toOther.kind = GameObject::kClassID;
-        toOther.value = reinterpret_cast<intptr_t>(self);
-        other->DispatchMessage(kOnParticleCollision, toOther);
+        SendCollisionMessage(ownID, otherID);
+        SendCollisionMessage(otherID, ownID);
     }
 }
 
