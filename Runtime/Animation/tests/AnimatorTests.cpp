@@ -28,6 +28,8 @@
 #include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/StateMachineBehaviour.h"
@@ -1247,4 +1249,89 @@ TEST_F(AnimatorScriptTest, ABehaviourReleasingTheControllerInOnStateEnterEndsThe
     EXPECT_EQ(InstanceIDToObject(first, 0), nullptr) << "the clones went once the call returned";
     Frame(animator, 0.1f);
     EXPECT_EQ(MoveLog().size(), 1u);
+}
+
+namespace
+{
+double s_FrameNow = 0.0;
+double FrameNow() { return s_FrameNow; }
+int s_FixedSteps = 0;
+
+// Animators in running player-loop frames on a hand-moved clock at time scale 0.5.
+class AnimatorRunningFrameTest : public AnimatorTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimatorTest::SetUp();
+        m_SavedHooks = GetPlayerLoopHooks();
+        GetPlayerLoopHooks().PhysicsFixedUpdate = [] { ++s_FixedSteps; };
+        s_FrameNow = 10.0;
+        TimeManager::SetRealtimeSource(&FrameNow);
+        m_Clock = static_cast<TimeManager*>(
+            ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Clock->Reset();
+        m_Clock->ResetTime();
+        m_Clock->SetFixedDeltaTime(0.02f);
+        m_Clock->SetTimeScale(0.5f);
+        SetGameManagerInSlot(kTimeManagerSlot, m_Clock);
+    }
+    void TearDown() override
+    {
+        AnimatorTest::TearDown();
+        SetGameManagerInSlot(kTimeManagerSlot, nullptr);
+        DestroyObjectImmediate(m_Clock, 0);
+        TimeManager::SetRealtimeSource(nullptr);
+        GetPlayerLoopHooks() = m_SavedHooks;
+    }
+    PlayerLoopHooks m_SavedHooks = {};
+    TimeManager* m_Clock = nullptr;
+};
+} // namespace
+
+TEST_F(AnimatorRunningFrameTest, UpdateModesAdvanceByTheScaledTheUnscaledAndTheFixedClock)
+{
+    // The quads slide at 2 units a second of their animator's clock.
+    Transform* quads[3] = {};
+    for (int32_t mode = 0; mode < 3; ++mode)
+    {
+        Animator& animator = MakeAnimator(("Mode" + std::to_string(mode)).c_str());
+        animator.SetUpdateMode(mode);
+        quads[mode] = MakeTransform("Quad", animator.GetGameObject().GetTransformPtr());
+        animator.SetRuntimeAnimatorController(SlidingController());
+        ASSERT_TRUE(animator.EnsureReady());
+        animator.Play(0, Hash("Slide"), 0.0f);
+    }
+    PlayerLoop();
+    s_FrameNow += 0.04;
+    PlayerLoop();
+    struct Case
+    {
+        double realDelta;
+        const char* fixedSteps;
+    };
+    const Case cases[] = {{0.01, "none"}, {0.04, "one"}, {0.2, "several"}};
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.fixedSteps);
+        float before[3];
+        for (int mode = 0; mode < 3; ++mode)
+            before[mode] = quads[mode]->GetLocalPosition().x;
+        s_FixedSteps = 0;
+        s_FrameNow += row.realDelta;
+        PlayerLoop();
+        if (std::string(row.fixedSteps) == "none")
+            ASSERT_EQ(0, s_FixedSteps);
+        else if (std::string(row.fixedSteps) == "one")
+            ASSERT_EQ(1, s_FixedSteps);
+        else
+            ASSERT_GT(s_FixedSteps, 1);
+        const float scaled = m_Clock->GetDeltaTime();
+        const float unscaled = static_cast<float>(m_Clock->GetUnscaledDeltaTime());
+        ASSERT_NEAR(scaled, 0.5f * unscaled, 1e-6f);
+        EXPECT_NEAR(quads[0]->GetLocalPosition().x - before[0], 2.0f * scaled, 1e-4f) << "mode 0: the scaled delta";
+        EXPECT_NEAR(quads[2]->GetLocalPosition().x - before[2], 2.0f * unscaled, 1e-4f) << "mode 2: the unscaled delta";
+        EXPECT_NEAR(quads[1]->GetLocalPosition().x - before[1], 2.0f * 0.02f * static_cast<float>(s_FixedSteps), 1e-4f)
+            << "mode 1: one fixed step each";
+    }
 }
