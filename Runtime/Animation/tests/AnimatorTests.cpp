@@ -495,6 +495,41 @@ TEST_F(AnimatorTest, ATriggerLeadsToItsStateAndPlayJumpsThere)
     EXPECT_EQ(CurrentState(other), 1u);
 }
 
+TEST_F(AnimatorTest, PlayReachesEveryControllerPlayableOfTheGraphAndTriggersOnlyTheFirst)
+{
+    Animator& animator = MakeAnimator();
+    animator.SetRuntimeAnimatorController(Controller());
+    AnimatorControllerPlayable* owned = animator.GetOwnedControllerPlayable();
+    ASSERT_NE(owned, nullptr);
+    // A second controller playable under the animator's own one.
+    kinetra::memory::KinetraAllocator heap(kMemAnimation);
+    auto* second = NewAnimationPlayable<AnimatorControllerPlayable>(heap);
+    second->SetAnimatorController(Controller());
+    ASSERT_TRUE(ConnectAnimationPlayables(second, owned, -1, -1));
+
+    animator.Play(0, Hash("Slide"), 0.0f);
+    for (AnimatorControllerPlayable* playable : {owned, second})
+        EXPECT_TRUE(playable->GetLayerStateMachineMemory(0)->m_ActiveGotoState) << "Play reaches both";
+
+    EXPECT_EQ(second->SetTrigger(Hash("Go")), kParameterDone);
+    EXPECT_EQ(animator.SetTrigger(Hash("Go")), kParameterDone);
+    EXPECT_EQ(animator.ResetTrigger(Hash("Go")), kParameterDone);
+    bool ownedGo = true;
+    bool secondGo = false;
+    owned->GetBool(Hash("Go"), ownedGo);
+    second->GetBool(Hash("Go"), secondGo);
+    EXPECT_FALSE(ownedGo) << "the first controller playable's trigger was set and reset";
+    EXPECT_TRUE(secondGo) << "the reset did not reach the second";
+    second->ResetTrigger(Hash("Go"));
+    EXPECT_EQ(animator.SetTrigger(Hash("Go")), kParameterDone);
+    second->GetBool(Hash("Go"), secondGo);
+    EXPECT_FALSE(secondGo) << "nor did the set";
+
+    Playable::DisconnectInput(owned, owned->GetInputCount() - 1);
+    second->SetAnimatorController(nullptr);
+    second->DestroyTree(heap);
+}
+
 TEST_F(AnimatorTest, AnotherGraphsRootDropsTheOwnedControllerAndClearsTheReference)
 {
     Animator& animator = MakeAnimator();
