@@ -4,6 +4,7 @@
 #include "Platform/Zembla/ManagedThrow.h"
 #include "Platform/Zembla/Zembla.h"
 #include "Platform/Zembla/corlib/Delegate.h"
+#include "Platform/Zembla/corlib/Thread.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,8 @@ protected:
         Seen::callbackSawCompletion = false;
         Seen::callbacks.store(0);
     }
+    // The workers end before the test does, as the runtime's shutdown waits for them.
+    void TearDown() override { JoinStartedThreads(); }
     static void WaitForCallbacks(int32_t count)
     {
         while (Seen::callbacks.load(std::memory_order_acquire) < count)

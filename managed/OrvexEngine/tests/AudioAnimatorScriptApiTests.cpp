@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Zembla/Zembla.h"
+#include "Platform/Zembla/corlib/Thread.h"
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -283,6 +284,8 @@ TEST(AudioScriptApi, EachDelegateRunsThroughTheAsynchronousPairWithItsArgumentOn
     read->EndInvoke(read->BeginInvoke(zembla::Array<float>::New(4), nullptr, state));
     EXPECT_EQ((std::vector<std::string>{"device", "position:5", "read:4"}), s_Heard);
     EXPECT_EQ((std::vector<bool>{false, false, false}), s_HeardOnMain);
+    // The workers end before the test does, as the runtime's shutdown waits for them.
+    zembla::JoinStartedThreads();
 }
 
 class ManualKitScriptTest : public AudioManagerTest
