@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -301,8 +303,9 @@ protected:
     }
 
     // A humanoid avatar whose bones are descendants of `root`: avatar node n
-    // is "b<n>" (in `bones`, node 0 the root), the node IDs their path hashes.
-    Avatar* HumanoidAvatar(Transform& root, std::vector<Transform*>& bones, float scale = 1.0f)
+    // is "b<n>" (in `bones`, node 0 the root), the node IDs their path hashes;
+    // `named`: the nodes' name IDs are the hashes of their names.
+    Avatar* HumanoidAvatar(Transform& root, std::vector<Transform*>& bones, float scale = 1.0f, bool named = false)
     {
         kinetra::memory::ChainedAllocator blob;
         kinetra::AvatarConstant* constant = kinetra_testing::BuildHumanoidAvatar(blob);
@@ -320,6 +323,15 @@ protected:
             running[n] = AppendPathHash(running[parent], name.c_str());
             skeleton.m_ID[n] = ~running[n];
             humanSkeleton.m_ID[n - 1] = skeleton.m_ID[n];
+        }
+        if (named)
+        {
+            uint32_t* names = kinetra::memory::AllocateArray<uint32_t>(blob, skeleton.m_Count);
+            names[0] = 0;
+            for (uint32_t n = 1; n < skeleton.m_Count; ++n)
+                names[n] = ~AppendPathHash(0xFFFFFFFFu, ("b" + std::to_string(n)).c_str());
+            constant->m_SkeletonNameIDArray.Set(names);
+            constant->m_SkeletonNameIDCount = skeleton.m_Count;
         }
         StoredAvatar stored;
         stored.constant = constant;
@@ -1210,6 +1222,75 @@ TEST_F(AnimatorScriptTest, HumanoidsSolveTheirPoseAndRunAnIKPassPerLayerThatAsks
         // The next case's frames are its own.
         animator.SetEnabled(false);
         MoveLog().clear();
+    }
+}
+
+TEST_F(AnimatorTest, AHumanoidWithoutTransformHierarchyPlacesItsExposedTransformsWhereTheHierarchyPutsTheBones)
+{
+    ASSERT_FALSE(JobQueueExists());
+    struct Workers
+    {
+        Workers() { CreateJobQueue("Animator Test Jobs", "Animator Worker", 3); }
+        ~Workers() { DestroyJobQueue(); }
+    } workers;
+    const uint32_t kExposed[] = {4, 7, 12};
+    // The same humanoid twice at (3, 0, 0): once with its bone hierarchy, once
+    // without it, with only the nodes above as children of the animator.
+    Animator* animators[2] = {};
+    std::vector<Transform*> bones;
+    std::vector<Transform*> exposed;
+    Transform* elsewhere = nullptr;
+    for (int withHierarchy = 1; withHierarchy >= 0; --withHierarchy)
+    {
+        Animator& animator = MakeAnimator(withHierarchy ? "WithHierarchy" : "WithoutHierarchy");
+        Transform& root = animator.GetGameObject().GetTransform();
+        root.SetPosition(Vector3f(3, 0, 0));
+        std::vector<Transform*> made;
+        // The optimised object has no bones: those the avatar is made from stand elsewhere.
+        if (!withHierarchy)
+        {
+            elsewhere = MakeTransform("Elsewhere", nullptr);
+            m_Objects.push_back(elsewhere->GetGameObjectPtr());
+        }
+        Transform& boneRoot = withHierarchy ? root : *elsewhere;
+        Avatar* avatar = HumanoidAvatar(boneRoot, made, 1.0f, true);
+        if (withHierarchy)
+            bones = made;
+        else
+        {
+            for (uint32_t node : kExposed)
+                exposed.push_back(MakeTransform(("b" + std::to_string(node)).c_str(), &root));
+            animator.SetHasTransformHierarchy(false);
+        }
+        animator.SetAvatar(avatar);
+        MakeTransform("Quad", &root);
+        const uint32_t quadPath = CRC32End(CRC32Update(CRC32Begin(), "Quad", 4));
+        kinetra_testing::ClipBuilder clip;
+        clip.Dense(3, 2, 1, 0, {5, 0, 0, 5, 0, 0}).Deltas({{5, 5}, {0, 0}, {0, 0}}).Times(0, 1);
+        AnimationClip* hold = BuildAnimationClip(clip, {TransformChannel(quadPath, kBindTransformPosition)});
+        m_Assets.push_back(hold);
+        animator.SetRuntimeAnimatorController(ControllerOf(hold, hold));
+        ASSERT_TRUE(animator.EnsureReady());
+        ASSERT_TRUE(animator.IsHumanAvatar());
+        animators[withHierarchy] = &animator;
+    }
+    ASSERT_EQ(animators[0]->PeekAvatarSet().m_SkeletonBindings->m_ExposedCount, std::size(kExposed));
+    for (Animator* animator : animators)
+        animator->GetGraph()->AdvanceTime(0.25f);
+    GetDirectorManager().ExecuteStage(3);
+    GetDirectorManager().ExecuteStage(4);
+    for (size_t i = 0; i < std::size(kExposed); ++i)
+    {
+        SCOPED_TRACE(kExposed[i]);
+        const Vector3f placed = exposed[i]->GetPosition();
+        const Vector3f bone = bones[kExposed[i]]->GetPosition();
+        EXPECT_NE(bone, Vector3f(9, 9, 9)) << "the bone was written";
+        EXPECT_NEAR(placed.x, bone.x, 1e-4f);
+        EXPECT_NEAR(placed.y, bone.y, 1e-4f);
+        EXPECT_NEAR(placed.z, bone.z, 1e-4f);
+        const Quaternionf a = exposed[i]->GetRotation();
+        const Quaternionf b = bones[kExposed[i]]->GetRotation();
+        EXPECT_NEAR(std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w), 1.0f, 1e-4f) << "the same rotation";
     }
 }
 
