@@ -20,8 +20,8 @@ struct ListenerClassRegistration
 {
     ListenerClassRegistration()
     {
-        InstallPlayerClassCallbacks(AudioListener::kClassID, &AudioListener::RegisterClass, nullptr, nullptr,
-                                    nullptr);
+        InstallPlayerClassCallbacks(AudioListener::kClassID, &AudioListener::RegisterClass,
+                                    &AudioListener::InitializeClass, nullptr, nullptr);
     }
 } s_ListenerClassRegistration;
 
@@ -47,6 +47,12 @@ void AudioListener::RegisterClass()
     RegisterBaseClassIfNeeded(AudioBehaviour::kClassID);
     RegisterObjectClass(kClassID, AudioBehaviour::kClassID, "AudioListener", sizeof(AudioListener),
                         &ProduceObjectOfClass<AudioListener>, false);
+}
+
+void AudioListener::InitializeClass()
+{
+    // Filters added to the object later are attached (the message tables
+    // exist from class initialisation on, not at registration).
     RegisterMessageHandler(kClassID, kOnDidAddComponent, &HandleDidAddComponent, kOnDidAddComponent.parameterKind);
 }
 

@@ -32,6 +32,7 @@ public:
     const Matrix4x4f& GetLastWorldToLocal() const { return m_LastWorldToLocal; }
 
     static void RegisterClass();
+    static void InitializeClass();
 
 protected:
     void AddToManager() override;

@@ -1,7 +1,5 @@
 #include "Runtime/Audio/AudioScriptBufferManager.h"
 
-#include <algorithm>
-
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
@@ -66,9 +64,11 @@ void AudioScriptBufferManager::CreateBuffers()
     unsigned int bufferLength = 0;
     int bufferCount = 0;
     system->getDSPBufferSize(&bufferLength, &bufferCount);
+    // The kit hands a unit in a channel group its blocks at the output's
+    // channel count (whatever the maximum input channel count it reports), so
+    // that is the layout of the usual block the pinned array serves.
     int outputChannels = 0;
-    int maxInputChannels = 0;
-    system->getSoftwareFormat(nullptr, nullptr, &outputChannels, &maxInputChannels, nullptr, nullptr);
+    system->getSoftwareFormat(nullptr, nullptr, &outputChannels, nullptr, nullptr, nullptr);
     std::lock_guard<std::mutex> filterLock(m_FilterMutex);
     std::lock_guard<std::mutex> pcmLock(m_PCMMutex);
     ScriptingDomainPtr domain = ScriptingGetDomain();
@@ -82,7 +82,7 @@ void AudioScriptBufferManager::CreateBuffers()
         m_PCMReadHandle = ScriptingGCHandleNewPinned(reinterpret_cast<ScriptingObjectPtr>(m_PCMReadArray));
         m_PCMReadArrayLength = kPCMReadLength;
     }
-    const int32_t filterLength = static_cast<int32_t>(bufferLength) * std::max(outputChannels, maxInputChannels);
+    const int32_t filterLength = static_cast<int32_t>(bufferLength) * outputChannels;
     m_FilterArray = NewFloatArray(filterLength);
     if (m_FilterArray != nullptr)
     {

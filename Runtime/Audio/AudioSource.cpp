@@ -32,7 +32,8 @@ struct SourceClassRegistration
 {
     SourceClassRegistration()
     {
-        InstallPlayerClassCallbacks(AudioSource::kClassID, &AudioSource::RegisterClass, nullptr, nullptr, nullptr);
+        InstallPlayerClassCallbacks(AudioSource::kClassID, &AudioSource::RegisterClass, &AudioSource::InitializeClass,
+                                    nullptr, nullptr);
     }
 } s_SourceClassRegistration;
 
@@ -97,6 +98,12 @@ void AudioSource::RegisterClass()
     RegisterBaseClassIfNeeded(AudioBehaviour::kClassID);
     RegisterObjectClass(kClassID, AudioBehaviour::kClassID, "AudioSource", sizeof(AudioSource),
                         &ProduceObjectOfClass<AudioSource>, false);
+}
+
+void AudioSource::InitializeClass()
+{
+    // Filters added to the object later are attached (the message tables
+    // exist from class initialisation on, not at registration).
     RegisterMessageHandler(kClassID, kOnDidAddComponent, &HandleDidAddComponent, kOnDidAddComponent.parameterKind);
 }
 

@@ -102,6 +102,7 @@ public:
     static int ReverbRoomForLevel(float level);
 
     static void RegisterClass();
+    static void InitializeClass();
 
     // Serialized settings.
     PPtr<Object> m_OutputAudioMixerGroup;

@@ -113,6 +113,8 @@ void ZemblaDescribe(zembla::ClassBuilder<AudioClip::PCMReaderCallback>& c)
     c.Name("OrvexEngine", "PCMReaderCallback").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.DeclaringClass<AudioClip>();
     c.Method<&AudioClip::PCMReaderCallback::Invoke>("Invoke", kPublic | zembla::kMethodAttrVirtual);
+    c.Method<&AudioClip::PCMReaderCallback::BeginInvoke>("BeginInvoke", kPublic | zembla::kMethodAttrVirtual);
+    c.Method<&AudioClip::PCMReaderCallback::EndInvoke>("EndInvoke", kPublic | zembla::kMethodAttrVirtual);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<AudioClip::PCMSetPositionCallback>& c)
@@ -122,6 +124,8 @@ void ZemblaDescribe(zembla::ClassBuilder<AudioClip::PCMSetPositionCallback>& c)
         .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.DeclaringClass<AudioClip>();
     c.Method<&AudioClip::PCMSetPositionCallback::Invoke>("Invoke", kPublic | zembla::kMethodAttrVirtual);
+    c.Method<&AudioClip::PCMSetPositionCallback::BeginInvoke>("BeginInvoke", kPublic | zembla::kMethodAttrVirtual);
+    c.Method<&AudioClip::PCMSetPositionCallback::EndInvoke>("EndInvoke", kPublic | zembla::kMethodAttrVirtual);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<AudioClip>& c)
@@ -142,6 +146,8 @@ void ZemblaDescribe(zembla::ClassBuilder<AudioSettings::AudioConfigurationChange
         .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.DeclaringClass<AudioSettings>();
     c.Method<&AudioSettings::AudioConfigurationChangeHandler::Invoke>("Invoke", kPublic | zembla::kMethodAttrVirtual);
+    c.Method<&AudioSettings::AudioConfigurationChangeHandler::BeginInvoke>("BeginInvoke", kPublic | zembla::kMethodAttrVirtual);
+    c.Method<&AudioSettings::AudioConfigurationChangeHandler::EndInvoke>("EndInvoke", kPublic | zembla::kMethodAttrVirtual);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<AudioSettings>& c)

@@ -2,7 +2,8 @@
 
 // AudioClip, AudioSettings, AudioListener and AudioSource: the scripts'
 // handles on the core's sound clips, the output configuration, the
-// listener's master volume and a source's playback.
+// listener's master volume and a source's playback. The three delegate types
+// have the runtime's asynchronous pair, which boxes the argument.
 
 #include "Platform/Zembla/corlib/Array.h"
 #include "Platform/Zembla/corlib/Delegate.h"
@@ -37,6 +38,12 @@ public:
             void* arguments[] = {zembla::DelegateArgument(data)};
             InvokeWithArguments(arguments);
         }
+        zembla::Ref<zembla::AsyncResult> BeginInvoke(zembla::Ref<zembla::Array<float>> data, zembla::Ref<zembla::AsyncCallback> callback,
+                                                     zembla::Ref<zembla::Object> state)
+        {
+            return BeginInvokeWith(data, callback, state);
+        }
+        void EndInvoke(zembla::Ref<zembla::AsyncResult> result) { EndInvokeResult(result); }
     };
     // Told the sample position a script-generated clip moves to.
     class PCMSetPositionCallback final : public zembla::MulticastDelegate
@@ -48,6 +55,12 @@ public:
             void* arguments[] = {zembla::DelegateArgument(position)};
             InvokeWithArguments(arguments);
         }
+        zembla::Ref<zembla::AsyncResult> BeginInvoke(int32_t position, zembla::Ref<zembla::AsyncCallback> callback,
+                                                     zembla::Ref<zembla::Object> state)
+        {
+            return BeginInvokeWith(position, callback, state);
+        }
+        void EndInvoke(zembla::Ref<zembla::AsyncResult> result) { EndInvokeResult(result); }
     };
 
     zembla::Ref<PCMReaderCallback> m_PCMReaderCallback;
@@ -72,6 +85,12 @@ public:
             void* arguments[] = {zembla::DelegateArgument(deviceWasChanged)};
             InvokeWithArguments(arguments);
         }
+        zembla::Ref<zembla::AsyncResult> BeginInvoke(bool deviceWasChanged, zembla::Ref<zembla::AsyncCallback> callback,
+                                                     zembla::Ref<zembla::Object> state)
+        {
+            return BeginInvokeWith(deviceWasChanged, callback, state);
+        }
+        void EndInvoke(zembla::Ref<zembla::AsyncResult> result) { EndInvokeResult(result); }
     };
 
     static zembla::Ref<AudioConfigurationChangeHandler> OnAudioConfigurationChanged;

@@ -2,8 +2,12 @@
 
 #include "Platform/Zembla/Heap.h"
 #include "Platform/Zembla/ManagedThrow.h"
+#include "Platform/Zembla/Zembla.h"
+#include "Platform/Zembla/corlib/Exception.h"
 #include "Platform/Zembla/corlib/Reflection.h"
+#include "Platform/Zembla/corlib/Thread.h"
 
+#include <atomic>
 #include <vector>
 
 namespace zembla
@@ -213,6 +217,105 @@ Ref<Delegate> NewDelegate(Class* delegateClass, Ref<Object> target, Method* meth
     created->m_method = method;
     return created;
 }
+
+// ---------------------------------------------------------------------------
+// The asynchronous pair.
+
+Ref<AsyncResult> Delegate::BeginAsyncCall(Ref<Object> argument, bool boxed, Ref<AsyncCallback> callback,
+                                          Ref<Object> state)
+{
+    Ref<AsyncResult> call = New<AsyncResult>();
+    call->m_delegate = this;
+    call->m_argument = argument;
+    call->m_boxed = boxed;
+    call->m_callback = callback;
+    call->m_state = state;
+    static Method* const s_Run = zembla_class_find_method(ClassOf<AsyncResult>(), "Run", 1, 0);
+    Ref<Thread> worker = New<Thread>(NewDelegate<ParameterizedThreadStart>(nullptr, s_Run));
+    worker->Start(call.AsObject());
+    return call;
+}
+
+Ref<Object> Delegate::EndInvokeResult(Ref<AsyncResult> result)
+{
+    if (result.IsNull())
+        RaiseArgumentNullException("result");
+    if (result->m_delegate.AsObject() != this)
+        RaiseArgumentException("The IAsyncResult object provided does not match this delegate.");
+    if (std::atomic_ref<int32_t>(result->m_endCalls).fetch_add(1, std::memory_order_acq_rel) != 0)
+        RaiseInvalidOperationException("EndInvoke can only be called once for each asynchronous operation.");
+    result->WaitForCompletion();
+    if (!result->m_exception.IsNull())
+        Raise(result->m_exception);
+    return result->m_result;
+}
+
+bool AsyncResult::get_IsCompleted()
+{
+    return std::atomic_ref<int32_t>(m_completed).load(std::memory_order_acquire) != 0;
+}
+
+void AsyncResult::WaitForCompletion()
+{
+    std::atomic_ref<int32_t> completed(m_completed);
+    while (completed.load(std::memory_order_acquire) == 0)
+        completed.wait(0, std::memory_order_acquire);
+}
+
+void AsyncResult::Run(Ref<Object> record)
+{
+    Ref<AsyncResult> call = Ref<AsyncResult>::FromObject(record.AsObject());
+    const int32_t depth = CurrentFrameDepth();
+    try
+    {
+        // A boxed value is passed by the address of its contents, a
+        // reference as itself.
+        Object* argument = call->m_argument.AsObject();
+        void* args[] = {call->m_boxed ? static_cast<void*>(reinterpret_cast<char*>(argument) + kObjectHeaderSize)
+                                      : static_cast<void*>(argument)};
+        call->m_result = call->m_delegate->InvokeWithArguments(args);
+    }
+    catch (const ManagedThrow& thrown)
+    {
+        TrimExceptionFrames(thrown, depth);
+        call->m_exception = thrown.GetException();
+    }
+    std::atomic_ref<int32_t> completed(call->m_completed);
+    completed.store(1, std::memory_order_release);
+    completed.notify_all();
+    if (!call->m_callback.IsNull())
+        call->m_callback->Invoke(call);
+}
+
+void ZemblaDescribe(ClassBuilder<AsyncResult>& c)
+{
+    c.Name("System.Runtime.Remoting.Messaging", "AsyncResult")
+        .Image(kCorlibAssemblyName)
+        .Flags(kTypeAttrPublic | kTypeAttrSealed);
+    ZEMBLA_FIELD(c, AsyncResult, m_delegate, kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, AsyncResult, m_argument, kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, AsyncResult, m_callback, kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, AsyncResult, m_state, kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, AsyncResult, m_result, kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, AsyncResult, m_exception, kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, AsyncResult, m_boxed, kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, AsyncResult, m_completed, kFieldAttrPrivate);
+    ZEMBLA_FIELD(c, AsyncResult, m_endCalls, kFieldAttrPrivate);
+    c.Method<&AsyncResult::get_AsyncState>("get_AsyncState", kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<&AsyncResult::get_IsCompleted>("get_IsCompleted", kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<&AsyncResult::get_CompletedSynchronously>("get_CompletedSynchronously",
+                                                       kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<&AsyncResult::get_AsyncDelegate>("get_AsyncDelegate", kMethodAttrPublic | kMethodAttrSpecialName);
+    c.Method<&AsyncResult::Run>("Run", kMethodAttrPrivate);
+}
+ZEMBLA_REGISTER(AsyncResult);
+
+void ZemblaDescribe(ClassBuilder<AsyncCallback>& c)
+{
+    c.Name("System", "AsyncCallback").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSealed);
+    c.Method<&AsyncCallback::Invoke>("Invoke", kMethodAttrPublic | kMethodAttrVirtual);
+}
+ZEMBLA_REGISTER(AsyncCallback);
 
 void ZemblaDescribe(ClassBuilder<Delegate>& c)
 {

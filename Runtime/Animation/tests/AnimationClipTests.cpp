@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,8 @@
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectTransferBytes.h"
 #include "Testing/SerializedFileWriter.h"
+
+#include <unistd.h>
 
 namespace
 {
@@ -221,6 +226,48 @@ TEST_F(AnimationClipTest, StreamFormRoundTripsEveryCurveSetAndTheBindings)
     // What was read writes the same bytes again.
     std::vector<uint8_t> rewritten = WriteObjectTransfer(*read);
     EXPECT_EQ(rewritten, bytes);
+}
+
+TEST_F(AnimationClipTest, AStoredCompressedClipDecodesIndependentlyToTheWritersKeys)
+{
+    // The keys Testing/check_compressed_clip.py expects: time, rotation, in-
+    // and out-slope (the third key's out-slope differs, so both sets are stored).
+    struct Key
+    {
+        float time;
+        Quaternionf value;
+        Quaternionf in;
+        Quaternionf out;
+    };
+    const Key keys[] = {
+        {0.0f, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}},
+        {0.25f, {0.0f, 0.38268343f, 0.0f, 0.9238795f}, {0.5f, 0.0f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.0f, -0.5f}},
+        {0.53f, {-0.5f, 0.5f, 0.5f, 0.5f}, {0.0f, 0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 0.25f, 0.0f}},
+        {1.0f / 3.0f + 1.0f, {0.1f, -0.9f, 0.3f, 0.3f}, {0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}},
+    };
+    AnimationClip* clip = Keep(NewClip("turn"));
+    clip->m_Compressed = true;
+    QuaternionCurve curve;
+    curve.path = "hips/spine";
+    for (const Key& key : keys)
+    {
+        KeyframeQuaternion frame;
+        frame.time = key.time;
+        frame.value = key.value;
+        frame.inSlope = key.in;
+        frame.outSlope = key.out;
+        curve.curve.GetKeys().push_back(frame);
+    }
+    curve.curve.SetPreInfinity(1);
+    curve.curve.SetPostInfinity(2);
+    clip->m_RotationCurves.push_back(curve);
+
+    const std::vector<uint8_t> bytes = WriteObjectTransfer(*clip);
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_compressed_clip.bytes";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_EQ(0, std::system(("python3 " ORVEX_SOURCE_DIR "/Testing/check_compressed_clip.py " + path).c_str()));
+    std::remove(path.c_str());
 }
 
 TEST_F(AnimationClipTest, CompressedRotationCurvesTravelPackedAndTheFlagLeavesThemOut)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "Runtime/Animation/Clips/AnimationEvent.h"
 #include "Runtime/Animation/tests/ScriptTestSupport.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/ScriptingWrappers.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
@@ -54,6 +56,10 @@ public:
     void TakesGameObject(Ref<OrvexEngine::GameObject> value) { EventLog().push_back(value.IsNull() ? "go:null" : "go:set"); }
     void TakesTransform(Ref<OrvexEngine::Transform> value) { EventLog().push_back(value.IsNull() ? "tr:null" : "tr:set"); }
     void TwoParams(int32_t, int32_t) { EventLog().push_back("two"); }
+    // Destroy and DestroyImmediate of the object the test names.
+    static inline int32_t s_Victim = 0;
+    void DestroyVictim() { DestroyObjectDelayedChecked(s_Victim, 0.0f); }
+    void DestroyVictimImmediately() { DestroyObjectImmediate(DereferenceInstanceID(s_Victim), 0); }
     void TakesDouble(double) { EventLog().push_back("double"); }
     Ref<zembla::IEnumerator> Routine()
     {
@@ -83,6 +89,8 @@ void ZemblaDescribe(zembla::ClassBuilder<EventScript>& c)
     c.Method<&EventScript::TakesGameObject>("TakesGameObject", kPublic);
     c.Method<&EventScript::TakesTransform>("TakesTransform", kPublic);
     c.Method<&EventScript::TwoParams>("TwoParams", kPublic);
+    c.Method<&EventScript::DestroyVictim>("DestroyVictim", kPublic);
+    c.Method<&EventScript::DestroyVictimImmediately>("DestroyVictimImmediately", kPublic);
     c.Method<&EventScript::TakesDouble>("TakesDouble", kPublic);
     c.Method<&EventScript::Routine>("Routine", kPublic);
 }
@@ -163,6 +171,47 @@ TEST_F(AnimationEventTest, EveryScriptWithTheMethodIsCalledInComponentOrder)
     AnimationEvent missing = Event("NoSuchMethod");
     DispatchAnimationEvent(missing, object.GetComponentAtIndex(0), nullptr, nullptr, nullptr);
     EXPECT_TRUE(EventLog().empty());
+}
+
+TEST_F(AnimationEventTest, ADestructionInsideAnEventIsDeferredToTheEndOfTheFrame)
+{
+    struct Case
+    {
+        const char* function;
+        const char* refusal; // logged when the destruction is refused
+        bool goneAtEndOfFrame;
+    };
+    const Case cases[] = {
+        {"DestroyVictim", nullptr, true},
+        {"DestroyVictimImmediately",
+         "Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event "
+         "callbacks or OnValidate. You must use Destroy instead.",
+         false},
+    };
+    const bool playing = IsApplicationPlaying();
+    SetApplicationPlaying(true);
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.function);
+        GameObject& object = Make("Animated");
+        AddScript(object, zembla::ClassOf<EventScript>());
+        GameObject& victim = Make("Victim");
+        const int32_t victimID = victim.GetInstanceID();
+        EventScript::s_Victim = victimID;
+        AnimationEvent event = Event(row.function);
+        {
+            LogCapture capture;
+            if (row.refusal != nullptr)
+                capture.Expect(row.refusal);
+            DispatchAnimationEvent(event, object.GetComponentAtIndex(0), nullptr, nullptr, nullptr);
+        }
+        EXPECT_EQ(&victim, DereferenceInstanceID(victimID)) << "alive when the dispatch returns";
+        m_Calls->Update(kDelayedCallFrameClock);
+        EXPECT_EQ(row.goneAtEndOfFrame, DereferenceInstanceID(victimID) == nullptr);
+        if (row.goneAtEndOfFrame)
+            m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &victim));
+    }
+    SetApplicationPlaying(playing);
 }
 
 TEST_F(AnimationEventTest, InactiveGameObjectCallsNothing)

@@ -229,6 +229,27 @@ TEST_F(AnimatorControllerPlayableTest, GotoStateRefusesASynchronisedLayer)
     }
 }
 
+TEST_F(AnimatorControllerPlayableTest, GotoStateOnALayerNamingAMachinePastTheCountWarnsAndRequestsNothing)
+{
+    // Loading drops a constant whose layer names a machine past the count, so
+    // the built one is changed in place: its second layer names machine 5 of 2.
+    Playable().SetAnimatorController(Controller(TwoLayers()));
+    ASSERT_TRUE(Playable().IsValid());
+    auto& layer = const_cast<kinetra::LayerConstant&>(*Playable().GetMemory().m_Constant->m_LayerArray[1]);
+    const uint32_t machine = layer.m_StateMachineIndex;
+    layer.m_StateMachineIndex = 5;
+    {
+        LogCapture log;
+        log.Expect("Animator.GotoState: Cannot find statemachine");
+        EXPECT_FALSE(Playable().GotoState(1, 30, 0.5f, 0.25f, 0));
+    }
+    layer.m_StateMachineIndex = machine;
+    for (uint32_t index = 0; index < 2; ++index)
+        EXPECT_EQ(0u, Playable().GetMemory().m_EvalInput->m_GotoStateRequests[index].m_StateID) << "layer " << index;
+    EXPECT_FALSE(Playable().GetLayerStateMachineMemory(0)->m_ActiveGotoState);
+    EXPECT_FALSE(Playable().GetLayerStateMachineMemory(1)->m_ActiveGotoState);
+}
+
 TEST_F(AnimatorControllerPlayableTest, ARestoredMemoryPlaysBackAndStandsStill)
 {
     Playable().SetAnimatorController(Controller(TwoLayers()));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -28,6 +30,8 @@
 #include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/Player/Loop/PlayerLoopHooks.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "managed/OrvexEngine/Component.h"
 #include "managed/OrvexEngine/StateMachineBehaviour.h"
@@ -299,8 +303,9 @@ protected:
     }
 
     // A humanoid avatar whose bones are descendants of `root`: avatar node n
-    // is "b<n>" (in `bones`, node 0 the root), the node IDs their path hashes.
-    Avatar* HumanoidAvatar(Transform& root, std::vector<Transform*>& bones, float scale = 1.0f)
+    // is "b<n>" (in `bones`, node 0 the root), the node IDs their path hashes;
+    // `named`: the nodes' name IDs are the hashes of their names.
+    Avatar* HumanoidAvatar(Transform& root, std::vector<Transform*>& bones, float scale = 1.0f, bool named = false)
     {
         kinetra::memory::ChainedAllocator blob;
         kinetra::AvatarConstant* constant = kinetra_testing::BuildHumanoidAvatar(blob);
@@ -318,6 +323,15 @@ protected:
             running[n] = AppendPathHash(running[parent], name.c_str());
             skeleton.m_ID[n] = ~running[n];
             humanSkeleton.m_ID[n - 1] = skeleton.m_ID[n];
+        }
+        if (named)
+        {
+            uint32_t* names = kinetra::memory::AllocateArray<uint32_t>(blob, skeleton.m_Count);
+            names[0] = 0;
+            for (uint32_t n = 1; n < skeleton.m_Count; ++n)
+                names[n] = ~AppendPathHash(0xFFFFFFFFu, ("b" + std::to_string(n)).c_str());
+            constant->m_SkeletonNameIDArray.Set(names);
+            constant->m_SkeletonNameIDCount = skeleton.m_Count;
         }
         StoredAvatar stored;
         stored.constant = constant;
@@ -491,6 +505,41 @@ TEST_F(AnimatorTest, ATriggerLeadsToItsStateAndPlayJumpsThere)
     other.Play(0, Hash("NoSuchState"), 0.0f);
     Advance(other, 0.1);
     EXPECT_EQ(CurrentState(other), 1u);
+}
+
+TEST_F(AnimatorTest, PlayReachesEveryControllerPlayableOfTheGraphAndTriggersOnlyTheFirst)
+{
+    Animator& animator = MakeAnimator();
+    animator.SetRuntimeAnimatorController(Controller());
+    AnimatorControllerPlayable* owned = animator.GetOwnedControllerPlayable();
+    ASSERT_NE(owned, nullptr);
+    // A second controller playable under the animator's own one.
+    kinetra::memory::KinetraAllocator heap(kMemAnimation);
+    auto* second = NewAnimationPlayable<AnimatorControllerPlayable>(heap);
+    second->SetAnimatorController(Controller());
+    ASSERT_TRUE(ConnectAnimationPlayables(second, owned, -1, -1));
+
+    animator.Play(0, Hash("Slide"), 0.0f);
+    for (AnimatorControllerPlayable* playable : {owned, second})
+        EXPECT_TRUE(playable->GetLayerStateMachineMemory(0)->m_ActiveGotoState) << "Play reaches both";
+
+    EXPECT_EQ(second->SetTrigger(Hash("Go")), kParameterDone);
+    EXPECT_EQ(animator.SetTrigger(Hash("Go")), kParameterDone);
+    EXPECT_EQ(animator.ResetTrigger(Hash("Go")), kParameterDone);
+    bool ownedGo = true;
+    bool secondGo = false;
+    owned->GetBool(Hash("Go"), ownedGo);
+    second->GetBool(Hash("Go"), secondGo);
+    EXPECT_FALSE(ownedGo) << "the first controller playable's trigger was set and reset";
+    EXPECT_TRUE(secondGo) << "the reset did not reach the second";
+    second->ResetTrigger(Hash("Go"));
+    EXPECT_EQ(animator.SetTrigger(Hash("Go")), kParameterDone);
+    second->GetBool(Hash("Go"), secondGo);
+    EXPECT_FALSE(secondGo) << "nor did the set";
+
+    Playable::DisconnectInput(owned, owned->GetInputCount() - 1);
+    second->SetAnimatorController(nullptr);
+    second->DestroyTree(heap);
 }
 
 TEST_F(AnimatorTest, AnotherGraphsRootDropsTheOwnedControllerAndClearsTheReference)
@@ -1176,6 +1225,75 @@ TEST_F(AnimatorScriptTest, HumanoidsSolveTheirPoseAndRunAnIKPassPerLayerThatAsks
     }
 }
 
+TEST_F(AnimatorTest, AHumanoidWithoutTransformHierarchyPlacesItsExposedTransformsWhereTheHierarchyPutsTheBones)
+{
+    ASSERT_FALSE(JobQueueExists());
+    struct Workers
+    {
+        Workers() { CreateJobQueue("Animator Test Jobs", "Animator Worker", 3); }
+        ~Workers() { DestroyJobQueue(); }
+    } workers;
+    const uint32_t kExposed[] = {4, 7, 12};
+    // The same humanoid twice at (3, 0, 0): once with its bone hierarchy, once
+    // without it, with only the nodes above as children of the animator.
+    Animator* animators[2] = {};
+    std::vector<Transform*> bones;
+    std::vector<Transform*> exposed;
+    Transform* elsewhere = nullptr;
+    for (int withHierarchy = 1; withHierarchy >= 0; --withHierarchy)
+    {
+        Animator& animator = MakeAnimator(withHierarchy ? "WithHierarchy" : "WithoutHierarchy");
+        Transform& root = animator.GetGameObject().GetTransform();
+        root.SetPosition(Vector3f(3, 0, 0));
+        std::vector<Transform*> made;
+        // The optimised object has no bones: those the avatar is made from stand elsewhere.
+        if (!withHierarchy)
+        {
+            elsewhere = MakeTransform("Elsewhere", nullptr);
+            m_Objects.push_back(elsewhere->GetGameObjectPtr());
+        }
+        Transform& boneRoot = withHierarchy ? root : *elsewhere;
+        Avatar* avatar = HumanoidAvatar(boneRoot, made, 1.0f, true);
+        if (withHierarchy)
+            bones = made;
+        else
+        {
+            for (uint32_t node : kExposed)
+                exposed.push_back(MakeTransform(("b" + std::to_string(node)).c_str(), &root));
+            animator.SetHasTransformHierarchy(false);
+        }
+        animator.SetAvatar(avatar);
+        MakeTransform("Quad", &root);
+        const uint32_t quadPath = CRC32End(CRC32Update(CRC32Begin(), "Quad", 4));
+        kinetra_testing::ClipBuilder clip;
+        clip.Dense(3, 2, 1, 0, {5, 0, 0, 5, 0, 0}).Deltas({{5, 5}, {0, 0}, {0, 0}}).Times(0, 1);
+        AnimationClip* hold = BuildAnimationClip(clip, {TransformChannel(quadPath, kBindTransformPosition)});
+        m_Assets.push_back(hold);
+        animator.SetRuntimeAnimatorController(ControllerOf(hold, hold));
+        ASSERT_TRUE(animator.EnsureReady());
+        ASSERT_TRUE(animator.IsHumanAvatar());
+        animators[withHierarchy] = &animator;
+    }
+    ASSERT_EQ(animators[0]->PeekAvatarSet().m_SkeletonBindings->m_ExposedCount, std::size(kExposed));
+    for (Animator* animator : animators)
+        animator->GetGraph()->AdvanceTime(0.25f);
+    GetDirectorManager().ExecuteStage(3);
+    GetDirectorManager().ExecuteStage(4);
+    for (size_t i = 0; i < std::size(kExposed); ++i)
+    {
+        SCOPED_TRACE(kExposed[i]);
+        const Vector3f placed = exposed[i]->GetPosition();
+        const Vector3f bone = bones[kExposed[i]]->GetPosition();
+        EXPECT_NE(bone, Vector3f(9, 9, 9)) << "the bone was written";
+        EXPECT_NEAR(placed.x, bone.x, 1e-4f);
+        EXPECT_NEAR(placed.y, bone.y, 1e-4f);
+        EXPECT_NEAR(placed.z, bone.z, 1e-4f);
+        const Quaternionf a = exposed[i]->GetRotation();
+        const Quaternionf b = bones[kExposed[i]]->GetRotation();
+        EXPECT_NEAR(std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w), 1.0f, 1e-4f) << "the same rotation";
+    }
+}
+
 TEST_F(AnimatorScriptTest, AHumanoidsRootMotionIsScaledByItsHuman)
 {
     // The same motion curves on a generic avatar and on a human of scale 2.
@@ -1247,4 +1365,89 @@ TEST_F(AnimatorScriptTest, ABehaviourReleasingTheControllerInOnStateEnterEndsThe
     EXPECT_EQ(InstanceIDToObject(first, 0), nullptr) << "the clones went once the call returned";
     Frame(animator, 0.1f);
     EXPECT_EQ(MoveLog().size(), 1u);
+}
+
+namespace
+{
+double s_FrameNow = 0.0;
+double FrameNow() { return s_FrameNow; }
+int s_FixedSteps = 0;
+
+// Animators in running player-loop frames on a hand-moved clock at time scale 0.5.
+class AnimatorRunningFrameTest : public AnimatorTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimatorTest::SetUp();
+        m_SavedHooks = GetPlayerLoopHooks();
+        GetPlayerLoopHooks().PhysicsFixedUpdate = [] { ++s_FixedSteps; };
+        s_FrameNow = 10.0;
+        TimeManager::SetRealtimeSource(&FrameNow);
+        m_Clock = static_cast<TimeManager*>(
+            ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_Clock->Reset();
+        m_Clock->ResetTime();
+        m_Clock->SetFixedDeltaTime(0.02f);
+        m_Clock->SetTimeScale(0.5f);
+        SetGameManagerInSlot(kTimeManagerSlot, m_Clock);
+    }
+    void TearDown() override
+    {
+        AnimatorTest::TearDown();
+        SetGameManagerInSlot(kTimeManagerSlot, nullptr);
+        DestroyObjectImmediate(m_Clock, 0);
+        TimeManager::SetRealtimeSource(nullptr);
+        GetPlayerLoopHooks() = m_SavedHooks;
+    }
+    PlayerLoopHooks m_SavedHooks = {};
+    TimeManager* m_Clock = nullptr;
+};
+} // namespace
+
+TEST_F(AnimatorRunningFrameTest, UpdateModesAdvanceByTheScaledTheUnscaledAndTheFixedClock)
+{
+    // The quads slide at 2 units a second of their animator's clock.
+    Transform* quads[3] = {};
+    for (int32_t mode = 0; mode < 3; ++mode)
+    {
+        Animator& animator = MakeAnimator(("Mode" + std::to_string(mode)).c_str());
+        animator.SetUpdateMode(mode);
+        quads[mode] = MakeTransform("Quad", animator.GetGameObject().GetTransformPtr());
+        animator.SetRuntimeAnimatorController(SlidingController());
+        ASSERT_TRUE(animator.EnsureReady());
+        animator.Play(0, Hash("Slide"), 0.0f);
+    }
+    PlayerLoop();
+    s_FrameNow += 0.04;
+    PlayerLoop();
+    struct Case
+    {
+        double realDelta;
+        const char* fixedSteps;
+    };
+    const Case cases[] = {{0.01, "none"}, {0.04, "one"}, {0.2, "several"}};
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.fixedSteps);
+        float before[3];
+        for (int mode = 0; mode < 3; ++mode)
+            before[mode] = quads[mode]->GetLocalPosition().x;
+        s_FixedSteps = 0;
+        s_FrameNow += row.realDelta;
+        PlayerLoop();
+        if (std::string(row.fixedSteps) == "none")
+            ASSERT_EQ(0, s_FixedSteps);
+        else if (std::string(row.fixedSteps) == "one")
+            ASSERT_EQ(1, s_FixedSteps);
+        else
+            ASSERT_GT(s_FixedSteps, 1);
+        const float scaled = m_Clock->GetDeltaTime();
+        const float unscaled = static_cast<float>(m_Clock->GetUnscaledDeltaTime());
+        ASSERT_NEAR(scaled, 0.5f * unscaled, 1e-6f);
+        EXPECT_NEAR(quads[0]->GetLocalPosition().x - before[0], 2.0f * scaled, 1e-4f) << "mode 0: the scaled delta";
+        EXPECT_NEAR(quads[2]->GetLocalPosition().x - before[2], 2.0f * unscaled, 1e-4f) << "mode 2: the unscaled delta";
+        EXPECT_NEAR(quads[1]->GetLocalPosition().x - before[1], 2.0f * 0.02f * static_cast<float>(s_FixedSteps), 1e-4f)
+            << "mode 1: one fixed step each";
+    }
 }

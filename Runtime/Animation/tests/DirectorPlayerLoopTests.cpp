@@ -85,3 +85,51 @@ TEST_F(DirectorPlayerLoopTest, StagesFallAtTheirPlacesInAFrame)
     EXPECT_EQ(expected, log);
     EXPECT_GE(player.GetGraph()->GetFrameData().updateId, 2) << "the frame clock advanced each frame";
 }
+
+TEST_F(DirectorPlayerLoopTest, FixedStepsAndStagesZeroOneThreeAndFourRunOnlyWhileTheApplicationPlays)
+{
+    RecordingGfxDevice device;
+    ScopedGfxDevice scope(&device);
+    RecordingDirectorPlayer& player = MakePlayer();
+    player.useBaseCallbacks = false;
+    player.extraCallbacks = {{&LogStage<0>, 0}, {&LogStage<1>, 1}, {&LogStage<2>, 2}, {&LogStage<3>, 3},
+                             {&LogStage<4>, 4}, {&LogStage<5>, 5}, {&LogStage<6>, 6}};
+    player.Play(Node("root"), nullptr);
+    // A graph prepared in the fixed step advances by the fixed clock.
+    RecordingDirectorPlayer& fixed = MakePlayer("Fixed");
+    fixed.useBaseCallbacks = false;
+    fixed.prepareStage = 0;
+    fixed.Play(Node("fixed"), nullptr);
+    PlayerLoop();
+
+    struct Case
+    {
+        bool playing;
+        std::vector<std::string> stages;
+    };
+    const Case cases[] = {
+        {true, {"stage0:1", "stage1:1", "stage2:1", "stage3:1", "stage4:1", "stage5:1", "stage6:1"}},
+        {false, {"stage2:1", "stage5:1", "stage6:1"}},
+    };
+    const bool playing = IsApplicationPlaying();
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.playing ? "playing" : "not playing");
+        const double frameTime = player.GetGraph()->GetFrameData().time;
+        const double fixedTime = fixed.GetGraph()->GetFrameData().time;
+        s_Now += 0.05;
+        DirectorTestLog().clear();
+        SetApplicationPlaying(row.playing);
+        PlayerLoop();
+        SetApplicationPlaying(playing);
+        std::vector<std::string> stages;
+        for (const std::string& entry : DirectorTestLog())
+        {
+            if (entry.rfind("stage", 0) == 0 && std::find(stages.begin(), stages.end(), entry) == stages.end())
+                stages.push_back(entry);
+        }
+        EXPECT_EQ(row.stages, stages);
+        EXPECT_GT(player.GetGraph()->GetFrameData().time, frameTime) << "the frame's time advance runs";
+        EXPECT_EQ(row.playing, fixed.GetGraph()->GetFrameData().time > fixedTime) << "the fixed time advance";
+    }
+}

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Zembla/Zembla.h"
+#include "Platform/Zembla/corlib/Thread.h"
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -47,22 +49,33 @@ PlayCall g_Play{};
 uint64_t g_Delay = 0;
 
 std::vector<std::string> s_Heard;
+// Per call heard: whether it ran on the main thread.
+std::vector<bool> s_HeardOnMain;
 
 class AudioListenerScript : public zembla::Object
 {
     ZEMBLA_CLASS(AudioListenerScript, zembla::Object)
 public:
-    static void OnChanged(bool deviceWasChanged) { s_Heard.push_back(deviceWasChanged ? "device" : "settings"); }
+    static void OnChanged(bool deviceWasChanged)
+    {
+        s_Heard.push_back(deviceWasChanged ? "device" : "settings");
+        s_HeardOnMain.push_back(zembla_thread_is_main());
+    }
     // Answers every change with a new configuration, which is a change again.
     static void Reconfigure(bool deviceWasChanged)
     {
         OnChanged(deviceWasChanged);
         GetAudioManager().RestartAudioKit();
     }
-    static void OnPosition(int32_t position) { s_Heard.push_back("position:" + std::to_string(position)); }
+    static void OnPosition(int32_t position)
+    {
+        s_Heard.push_back("position:" + std::to_string(position));
+        s_HeardOnMain.push_back(zembla_thread_is_main());
+    }
     static void OnRead(zembla::Ref<zembla::Array<float>> data)
     {
         s_Heard.push_back("read:" + std::to_string(data->Length()));
+        s_HeardOnMain.push_back(zembla_thread_is_main());
     }
 };
 
@@ -252,6 +265,27 @@ TEST(AudioScriptApi, ConfigurationChangesReachTheHandlerOnlyWhenSet)
     clip->InvokePCMReaderCallback_Internal(zembla::Array<float>::New(4));
     AudioSettings::OnAudioConfigurationChanged = nullptr;
     EXPECT_EQ((std::vector<std::string>{"device", "position:5", "read:4"}), s_Heard);
+}
+
+TEST(AudioScriptApi, EachDelegateRunsThroughTheAsynchronousPairWithItsArgumentOnAnotherThread)
+{
+    using OrvexEngine::AudioClip;
+    using OrvexEngine::AudioSettings;
+    s_Heard.clear();
+    s_HeardOnMain.clear();
+    zembla::Ref<zembla::Object> state = zembla::New<AudioListenerScript>();
+    auto change = Handler<AudioSettings::AudioConfigurationChangeHandler>("OnChanged");
+    zembla::Ref<zembla::AsyncResult> changed = change->BeginInvoke(true, nullptr, state);
+    EXPECT_EQ(state.AsObject(), changed->get_AsyncState().AsObject());
+    change->EndInvoke(changed);
+    auto position = Handler<AudioClip::PCMSetPositionCallback>("OnPosition");
+    position->EndInvoke(position->BeginInvoke(5, nullptr, state));
+    auto read = Handler<AudioClip::PCMReaderCallback>("OnRead");
+    read->EndInvoke(read->BeginInvoke(zembla::Array<float>::New(4), nullptr, state));
+    EXPECT_EQ((std::vector<std::string>{"device", "position:5", "read:4"}), s_Heard);
+    EXPECT_EQ((std::vector<bool>{false, false, false}), s_HeardOnMain);
+    // The workers end before the test does, as the runtime's shutdown waits for them.
+    zembla::JoinStartedThreads();
 }
 
 class ManualKitScriptTest : public AudioManagerTest
