@@ -15,6 +15,7 @@
 #include "scripts/SpriteKit/TextMesh.h"
 #include "scripts/sky/FadeTweenEffect.h"
 #include "scripts/sky/SkyConstants.h"
+#include "scripts/sky/SkyServices.h"
 #include "scripts/sky/SkyTextParsing.h"
 
 namespace app_scripts
@@ -108,9 +109,16 @@ Ref<zembla::IEnumerator> RemoteBlendTexture::LoadAndBlend()
     }
 }
 
+Ref<String> RemoteImagePanel::ImageAddressUnderRoot(const Ref<String>& path)
+{
+    const std::u16string text = path.IsNull() ? std::u16string() : std::u16string(path->View());
+    // The path begins with "/", so nothing in it reaches the host part.
+    return SkyServiceAddress(text.empty() || text.front() != u'/' ? u"/" + text : text);
+}
+
 void RemoteImagePanel::Ctor()
 {
-    imageAddress = Text(kDefaultImageUrl);
+    imageAddress = Text(kDefaultImagePath);
 }
 
 void RemoteImagePanel::Idle() {}
@@ -130,7 +138,7 @@ void RemoteImagePanel::Start()
 Ref<zembla::IEnumerator> RemoteImagePanel::LoadImage()
 {
     overlay->FadeIn(kOverlayFadeIn);
-    Ref<WWW> request = zembla::New<WWW>(imageAddress);
+    Ref<WWW> request = zembla::New<WWW>(ImageAddressUnderRoot(imageAddress));
     // The unknown mark counts as progress only once a real share was read.
     bool progressKnown = false;
     while (!request->get_isDone())

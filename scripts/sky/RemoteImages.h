@@ -53,7 +53,8 @@ public:
 
 class FadeTweenEffect;
 
-// Downloads imageAddress at start, showing the progress on two text meshes
+// Downloads imageAddress (a path under the application's service root) at
+// start, showing the progress on two text meshes
 // (kImageWaitingText below 1 % or while the share is not known yet, else
 // kImageLoadingText and the percentage), puts the image in imageMaterial's
 // kImageTextureProperty whatever the download reported, fades the overlay
@@ -74,6 +75,9 @@ public:
     virtual void ResetBlend();
     // Runs LoadImage.
     virtual void Start();
+    // The service root followed by the path, with a "/" put before a path
+    // that lacks it: the panel asks nothing outside the root.
+    static zembla::Ref<zembla::String> ImageAddressUnderRoot(const zembla::Ref<zembla::String>& path);
 
     zembla::Ref<OrvexEngine::Camera> layoutCamera;
     zembla::Ref<OrvexEngine::Transform> topLeftAnchor;

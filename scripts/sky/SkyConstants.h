@@ -42,10 +42,12 @@ inline constexpr std::u16string_view kInfoKeyFirstTime = u"rise";
 inline constexpr std::u16string_view kInfoKeySecondTime = u"set";
 inline constexpr std::u16string_view kInfoKeyList = u"items";
 
-// The web-fed extras: the remote images' address, the material slots they
-// fill, their log lines, the XML check's failure line, the web probe and the
-// gauge data view. The probe's address is a path under the service root;
+// The web-fed extras: the remote image panel's address (a path under the
+// service root), the blend texture's address, the material slots they fill,
+// their log lines, the XML check's failure line, the web probe and the gauge
+// data view. The probe's address is a path under the service root;
 // kGaugeErrorLogPrefix is shared by the probe and the gauge.
+inline constexpr std::u16string_view kDefaultImagePath = u"/sky/tonight.jpg";
 inline constexpr std::u16string_view kDefaultImageUrl = u"https://images.orvex3d.com/sky/tonight.jpg";
 inline constexpr std::u16string_view kImageTextureProperty = u"_BlendTex";
 inline constexpr std::u16string_view kProgressShaderProperty = u"_Progress";
@@ -113,8 +115,9 @@ inline constexpr std::u16string_view kFadeTintProperty = u"_FadeTint";
 // Hexadecimal digits of colour texts: character n stands for the value n.
 inline constexpr std::u16string_view kHexDigitChars = u"0123456789ABCDEF";
 
-// Messages sent by name to scene objects, and what they carry.
-inline constexpr std::u16string_view kCaptionMessage = u"OnSnapshotCaption";
+// Messages sent by name to scene objects, and what they carry. The snapshot
+// caption's is taken by the idle handler on the card's object.
+inline constexpr std::u16string_view kCaptionMessage = u"Ignore";
 inline constexpr std::u16string_view kSequenceMessageA = u"OpenPage";
 inline constexpr std::u16string_view kSequenceMessageB = u"ShowPage";
 inline constexpr std::u16string_view kSequenceMessageC = u"FocusPage";

@@ -3,6 +3,7 @@
 #include "Testing/LogCapture.h"
 #include "scripts/sky/SceneUtilities.h"
 #include "scripts/sky/SkyConstants.h"
+#include "scripts/sky/SmallSceneComponents.h"
 
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ public:
     void OpenPage(zembla::Ref<zembla::String> value) { Note("OpenPage", value); }
     void ShowPage(zembla::Ref<zembla::String> value) { Note("ShowPage", value); }
     void FocusPage(zembla::Ref<zembla::String> value) { Note("FocusPage", value); }
-    void OnSnapshotCaption() { Note("OnSnapshotCaption", nullptr); }
+    void OnCaption() { Note("caption", nullptr); }
 
     struct Received
     {
@@ -48,7 +49,8 @@ void ZemblaDescribe(zembla::ClassBuilder<MessageReceiver>& c)
     c.Method<&MessageReceiver::OpenPage>("OpenPage", zembla::kMethodAttrPublic);
     c.Method<&MessageReceiver::ShowPage>("ShowPage", zembla::kMethodAttrPublic);
     c.Method<&MessageReceiver::FocusPage>("FocusPage", zembla::kMethodAttrPublic);
-    c.Method<&MessageReceiver::OnSnapshotCaption>("OnSnapshotCaption", zembla::kMethodAttrPublic);
+    // The caption's message, kCaptionMessage.
+    c.Method<&MessageReceiver::OnCaption>("Ignore", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(MessageReceiver);
 } // namespace sky_test
@@ -101,14 +103,25 @@ TEST_F(SceneUtilitiesTest, SnapshotCaptionSendsItsMessageToItsOwnObject)
     EXPECT_EQ(app_scripts::SnapshotCaption::instance.Get(), caption);
     caption->SendCaptionMessage();
     ASSERT_EQ(MessageReceiver::Log().size(), 1u);
-    EXPECT_EQ(MessageReceiver::Log()[0].message, "OnSnapshotCaption");
+    EXPECT_EQ(MessageReceiver::Log()[0].message, "caption");
+}
+
+TEST_F(SceneUtilitiesTest, TheIdleHandlerOnTheCardTakesTheCaptionMessage)
+{
+    // The scene's receiver: the caption's own object holds the idle handler.
+    OrvexEngine::GameObject* card = World().NewObject("Card");
+    auto* caption = World().AddScript<app_scripts::SnapshotCaption>(card);
+    World().AddScript<app_scripts::IdleHandler>(card);
+    LogCapture capture;
+    caption->SendCaptionMessage();
+    EXPECT_EQ(capture.Count("does not have receiver"), 0);
 }
 
 TEST_F(SceneUtilitiesTest, SnapshotCaptionWithoutAReceiverIsReported)
 {
     auto* caption = World().AddScript<app_scripts::SnapshotCaption>(World().NewObject("Card"));
     LogCapture capture;
-    capture.Expect("SendMessage: object Card does not have receiver for function OnSnapshotCaption!");
+    capture.Expect("SendMessage: object Card does not have receiver for function Ignore!");
     caption->SendCaptionMessage();
 }
 

@@ -166,7 +166,8 @@ int CaptionReceiver::s_Received = 0;
 void ZemblaDescribe(zembla::ClassBuilder<CaptionReceiver>& c)
 {
     c.Name("", "SkyTestCaptionReceiver").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
-    c.Method<&CaptionReceiver::OnSnapshotCaption>("OnSnapshotCaption", zembla::kMethodAttrPublic);
+    // The caption's message, kCaptionMessage.
+    c.Method<&CaptionReceiver::OnSnapshotCaption>("Ignore", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(CaptionReceiver);
 } // namespace sky_test

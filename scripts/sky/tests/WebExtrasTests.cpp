@@ -416,7 +416,7 @@ protected:
         WebExtrasTest::SetUp();
         sky_test::PageCalls().clear();
         m_Panel = World().AddScript<app_scripts::RemoteImagePanel>(World().NewObject("Panel"));
-        EXPECT_EQ(Utf8(app_scripts::kDefaultImageUrl), m_Panel->imageAddress->ToUtf8());
+        EXPECT_EQ(Utf8(app_scripts::kDefaultImagePath), m_Panel->imageAddress->ToUtf8());
         m_Panel->overlay = World().AddScript<sky_test::EffectProbe>(World().NewObject("overlay"));
         m_Panel->pressFade = World().AddScript<sky_test::EffectProbe>(World().NewObject("press"));
         m_Panel->statusText = World().AddScript<sprite_kit::zorpTextMesh>(World().NewObject("Status"));
@@ -436,6 +436,30 @@ protected:
 };
 } // namespace
 
+TEST_F(RemoteImagePanelTest, TheImageIsAskedOfTheServiceRootWhateverTheAddressHolds)
+{
+    // The services' root is the test server's: the default path, and an
+    // address made to name another host, both reach this server.
+    const struct
+    {
+        const char* address;
+        const char* requested;
+    } cases[] = {{nullptr, "/sky/tonight.jpg"},
+                 {"@elsewhere.example/x.png", "/@elsewhere.example/x.png"},
+                 {"http://elsewhere.example/y.png", "/http://elsewhere.example/y.png"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.requested);
+        m_Server.Serve(c.requested, PngReply());
+        if (c.address != nullptr)
+            m_Panel->imageAddress = String::FromUtf8(c.address);
+        m_Panel->StopAllCoroutines();
+        m_Panel->StartCoroutine(m_Panel->LoadImage());
+        ASSERT_TRUE(StepUntil([&] { return m_Server.RequestCount(c.requested) > 0; }));
+    }
+    m_Panel->StopAllCoroutines();
+}
+
 TEST_F(RemoteImagePanelTest, TheProgressShowsWaitingBelowOnePercentThenThePercentage)
 {
     // 100 bytes in pieces of 42, and 10,000 bytes in pieces of 50: the first
@@ -443,13 +467,13 @@ TEST_F(RemoteImagePanelTest, TheProgressShowsWaitingBelowOnePercentThenThePercen
     m_Server.Serve("/quick.png", sky_replies::Trickling(100, 42, 0.3));
     m_Server.Serve("/slow.png", sky_replies::Trickling(10000, 50, 0.5));
 
-    m_Panel->imageAddress = Url("/quick.png");
+    m_Panel->imageAddress = String::FromUtf8("/quick.png");
     ASSERT_TRUE(StepUntil([&] { return m_Panel->percentText->get_Text()->ToUtf8() == "42.0%"; }));
     EXPECT_EQ(Utf8(app_scripts::kImageLoadingText), m_Panel->statusText->get_Text()->ToUtf8());
     EXPECT_EQ("overlay in 0.2", sky_test::PageCalls().front());
 
     m_Panel->StopAllCoroutines();
-    m_Panel->imageAddress = Url("/slow.png");
+    m_Panel->imageAddress = String::FromUtf8("/slow.png");
     m_Panel->StartCoroutine(m_Panel->LoadImage());
     const std::string waiting = Utf8(app_scripts::kImageWaitingText);
     ASSERT_TRUE(StepUntil([&] { return m_Panel->statusText->get_Text()->ToUtf8() == waiting; }));
@@ -468,7 +492,7 @@ TEST_F(RemoteImagePanelTest, ADownloadOfUnknownLengthWaitsWithoutAFigureBeforeIt
     reply.chunkSize = 200;
     reply.chunkDelaySeconds = 1.0;
     m_Server.Serve("/unknown.png", reply);
-    m_Panel->imageAddress = Url("/unknown.png");
+    m_Panel->imageAddress = String::FromUtf8("/unknown.png");
     const std::string waiting = Utf8(app_scripts::kImageWaitingText);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     int frames = 0;
@@ -487,7 +511,7 @@ TEST_F(RemoteImagePanelTest, ADownloadOfUnknownLengthWaitsWithoutAFigureBeforeIt
 TEST_F(RemoteImagePanelTest, TheImageLandsTheOverlayFadesAndTheBlendEndsAtOne)
 {
     m_Server.Serve("/image.png", PngReply());
-    m_Panel->imageAddress = Url("/image.png");
+    m_Panel->imageAddress = String::FromUtf8("/image.png");
     const Ref<String> slot = Text(app_scripts::kImageTextureProperty);
     const Ref<String> progress = Text(app_scripts::kProgressShaderProperty);
     ASSERT_TRUE(StepUntil([&] {
@@ -506,7 +530,7 @@ TEST_F(RemoteImagePanelTest, TheImageLandsTheOverlayFadesAndTheBlendEndsAtOne)
 
 TEST_F(RemoteImagePanelTest, EveryPressFadesThePressPanelAndTheEditorOnlyPlacesTheAnchors)
 {
-    m_Panel->imageAddress = Url("/missing.png");
+    m_Panel->imageAddress = String::FromUtf8("/missing.png");
     World().Step();
     for (int press = 0; press < 2; ++press)
     {
