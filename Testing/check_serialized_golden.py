@@ -652,7 +652,13 @@ SKY_COMPONENTS = {
                      "nearestMarker"],
     "AudioPlayer": ["sourceParent", "clip1", "clip2", "clip3", "clip4", "clip5", "clip6"],
     "FadeTweenEffect": [],
+    "RemoteImagePanel": ["layoutCamera", "topLeftAnchor", "bottomRightAnchor", "pressFade", "overlay", "percentText",
+                         "statusText", "imageMaterial"],
+    "IdleHandler": [],
 }
+
+# Renderer classes: a mesh renderer and a skinned one.
+RENDERER_CLASSES = (23, 137)
 
 
 def script_class_names(assets_path):
@@ -687,11 +693,33 @@ def sky_scene_faults(objects, class_names):
                         faults.append("%s %d: %s refers to a missing object (%r)" % (name, path_id, field, reference))
     # A touch reaches a touch target only through a collider of its object.
     for path_id, fields in held.get("TouchTarget", []):
-        owner = objects.get(fields["m_GameObject"]["m_PathID"], (None, {}))[1]
+        owner = owner_of(objects, fields)
         if not any(objects.get(entry["second"]["m_PathID"], (None,))[0] in COLLIDER_CLASSES
                    for entry in owner.get("m_Component", [])):
             faults.append("TouchTarget %d: its object %r has no collider" % (path_id, owner.get("m_Name")))
+    # The snapshot caption's message needs a receiver on its own object, the
+    # idle handler.
+    handler_objects = {fields["m_GameObject"]["m_PathID"] for _, fields in held.get("IdleHandler", [])}
+    for path_id, fields in held.get("SnapshotCaption", []):
+        if fields["m_GameObject"]["m_PathID"] not in handler_objects:
+            faults.append("SnapshotCaption %d: its object %r has no receiver of its message (IdleHandler)" %
+                          (path_id, owner_of(objects, fields).get("m_Name")))
+    # The snapshot sets the texture of the card's own renderer.
+    for path_id, fields in held.get("SceneController", []):
+        card = objects.get(fields.get("snapshotCard", {}).get("m_PathID"))
+        if card is None:
+            continue
+        owner = owner_of(objects, card[1])
+        if not any(objects.get(entry["second"]["m_PathID"], (None,))[0] in RENDERER_CLASSES
+                   for entry in owner.get("m_Component", [])):
+            faults.append("SceneController %d: the snapshot card's object %r has no renderer" %
+                          (path_id, owner.get("m_Name")))
     return faults
+
+
+def owner_of(objects, fields):
+    """The fields of the game object a component belongs to ({} when it is not in the scene)."""
+    return objects.get(fields["m_GameObject"]["m_PathID"], (None, {}))[1]
 
 
 # Box, sphere, capsule and mesh colliders.

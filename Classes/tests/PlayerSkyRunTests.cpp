@@ -3,8 +3,8 @@
 // network location (this machine has no positioning device, so the location
 // step asks the network at once), the entries, the path and label data and
 // the web information. The last frame: the loading panel gone (the sky's
-// clear colour where it was), the first page's back faded in, and the golden
-// image of the renderer. Nothing on the way reports an error.
+// clear colour where it was), the sky view's bars and the first page's back
+// faded in, and the golden image of the renderer. Nothing on the way reports an error.
 #include "Classes/tests/PlayerShotSupport.h"
 
 #include "Testing/LoopbackHttpServer.h"
@@ -18,6 +18,9 @@ using namespace player_shot;
 // The pixel of an interface point (the interface camera is orthographic,
 // kSkyInterfaceHalfHeight units above and below the middle of a square screen).
 int InterfacePixel(float units) { return int(kScreenSize * 0.5f * (1.0f + units / kSkyInterfaceHalfHeight)); }
+// The middle heights of the bar above the sky and of the tab bar.
+constexpr float kSkyRevealedTopBarY = 4.4f;
+constexpr float kSkyRevealedTabBarY = -4.4f;
 
 std::string RequestLines(const LoopbackHttpServer& server)
 {
@@ -79,9 +82,11 @@ TEST(PlayerSkyRun, TheSkyViewLoadsFromItsServicesAndRevealsTheScene)
     // network location with it (no wait for a device fix), then the entries
     // with the place it gave and the path and its labels (these three may
     // reach the server in any order), then the web information; the
-    // information panel's text and the web probe once each, beside them.
+    // information panel's text, the web probe and the settings' picture (not
+    // served here: the panel shows what the failed download gives) once
+    // each, beside them.
     std::vector<LoopbackHttpRequest> requests = server.Requests();
-    for (const char* beside : {replies::kInfoLinesPath, replies::kWebProbePath})
+    for (const char* beside : {replies::kInfoLinesPath, replies::kWebProbePath, replies::kTonightImagePath})
     {
         const auto found = std::find_if(requests.begin(), requests.end(), [beside](const LoopbackHttpRequest& request) {
             return request.target == beside;
@@ -112,16 +117,22 @@ TEST(PlayerSkyRun, TheSkyViewLoadsFromItsServicesAndRevealsTheScene)
     ASSERT_EQ(kScreenSize, shot.width);
     ASSERT_EQ(kScreenSize, shot.height);
     const int sky[3] = {Channel(kSkyBackground[0]), Channel(kSkyBackground[1]), Channel(kSkyBackground[2])};
-    // The clear colour in the corners and where the loading panel was: near
-    // its corners, away from the title and step texts across its middle.
-    const int panelLeft = InterfacePixel(-kSkyLoadingPanelSize[0] * 0.5f) + 2;
-    const int panelRight = InterfacePixel(kSkyLoadingPanelSize[0] * 0.5f) - 2;
-    const int panelTop = InterfacePixel(-kSkyLoadingPanelSize[1] * 0.5f) + 1;
-    const int panelBottom = InterfacePixel(kSkyLoadingPanelSize[1] * 0.5f) - 1;
-    for (const auto& [x, y] : {std::pair{0, 0}, {kScreenSize - 1, 0}, {0, kScreenSize - 1},
-                               {kScreenSize - 1, kScreenSize - 1}, {panelLeft, panelTop}, {panelRight, panelTop},
-                               {panelLeft, panelBottom}, {panelRight, panelBottom}})
+    // The clear colour where the loading panel was, away from the hint above
+    // its middle and the sky view's buttons below it, and beside it at the
+    // screen's edges, between the bars at the top and the bottom.
+    const auto pixel = [](float x, float y) {
+        return std::pair{InterfacePixel(x), kScreenSize - 1 - InterfacePixel(y)};
+    };
+    for (const auto& [x, y] : {pixel(-2.7f, 0.3f), pixel(2.7f, 0.3f), pixel(-1.5f, -1.25f), pixel(1.5f, -1.25f),
+                               pixel(-4.6f, 0.3f), pixel(4.6f, 0.3f)})
         ExpectColor(shot, x, y, sky[0], sky[1], sky[2], 0, "the sky's clear colour");
+    // The bars above and below the sky, faded in by the reveal: bluer than
+    // the sky at the screen's edges.
+    for (const float y : {kSkyRevealedTopBarY, kSkyRevealedTabBarY})
+    {
+        const auto [x, row] = pixel(-4.6f, y);
+        EXPECT_GT(At(shot, x, row)[2], sky[2] + 4) << "the bar at " << y;
+    }
     // The first page's back, faded in by the reveal: lighter than the sky at
     // its middle, below the screen's middle.
     const uint8_t* back = At(shot, kScreenSize / 2, kScreenSize - 1 - InterfacePixel(kSkyPageBackY));

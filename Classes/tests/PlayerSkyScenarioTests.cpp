@@ -116,21 +116,28 @@ TEST(PlayerSkyScenario, TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTu
     const std::vector<std::pair<double, double>> steps = {{90, 90}, {180, 180}, {270, 270}, {0, 0}};
     EXPECT_EQ(compass, steps) << run.out;
 
-    // The camera turns with the compass: the rig spins it about the sky
-    // frame's z axis (its frame pivot lays the spin axis there), a quarter
-    // turn for each step after the switch, all the same way round. The rig's
-    // tilt still moves meanwhile and shifts the camera across the axis, so a
-    // step is taken as a quarter turn to 10 degrees.
+    // The camera turns with the compass: it stands at the rig's centre, the
+    // middle of the sky, and the rig spins its view about the spin axis, a
+    // quarter turn for each step after the switch, all the same way round.
+    // The axis is the one the views after the steps turn about (the normal of
+    // the plane their forward directions' differences span); each step is
+    // the angle between two forward directions seen along it (the scenario's
+    // tap on the sky has stopped the idle turn, so nothing else turns it).
     const std::vector<CameraReport> cameras = ReportedCameras(run.out);
     ASSERT_EQ(cameras.size(), 5u) << run.out;
+    for (const CameraReport& camera : cameras)
+        EXPECT_LT(Magnitude(camera.position), 1e-3f) << "the camera off the rig's centre\n" << run.out;
+    const Vector3f axis = Normalize(Cross(cameras[2].forward - cameras[1].forward,
+                                          cameras[3].forward - cameras[2].forward));
+    const auto across = [&axis](const Vector3f& v) { return v - axis * Dot(v, axis); };
     double turned = 0.0;
     for (int i = 1; i < 4; ++i)
     {
-        const Vector3f& a = cameras[i].position;
-        const Vector3f& b = cameras[i + 1].position;
-        double step = (std::atan2(b.y, b.x) - std::atan2(a.y, a.x)) * 180.0 / M_PI;
-        step = std::remainder(step, 360.0);
-        EXPECT_NEAR(std::fabs(step), 90.0, 10.0) << "the turn after report " << i << "\n" << run.out;
+        const Vector3f a = across(cameras[i].forward);
+        const Vector3f b = across(cameras[i + 1].forward);
+        ASSERT_GT(Magnitude(a), 0.1f) << "the view looks along the spin axis\n" << run.out;
+        const double step = std::atan2(Dot(Cross(a, b), axis), Dot(a, b)) * 180.0 / M_PI;
+        EXPECT_NEAR(std::fabs(step), 90.0, 2.0) << "the turn after report " << i << "\n" << run.out;
         EXPECT_GE(step * (turned == 0.0 ? step : turned), 0.0) << "the turn after report " << i << "\n" << run.out;
         turned += step;
     }
@@ -143,8 +150,9 @@ TEST(PlayerSkyScenario, TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTu
     const Image& loading = run.shots[0];
     const Image& revealed = run.shots[1];
     const int sky[3] = {Channel(kSkyBackground[0]), Channel(kSkyBackground[1]), Channel(kSkyBackground[2])};
-    const uint8_t* corner = At(revealed, 0, 0);
-    EXPECT_EQ((std::vector<int>{corner[0], corner[1], corner[2]}), (std::vector<int>{sky[0], sky[1], sky[2]}));
+    // Beside the middle, at the left edge between the sky view's bars, the sky.
+    const uint8_t* side = At(revealed, 8, revealed.height / 2);
+    EXPECT_EQ((std::vector<int>{side[0], side[1], side[2]}), (std::vector<int>{sky[0], sky[1], sky[2]}));
     EXPECT_NE(ImageText(loading), ImageText(revealed));
 
     // The same scenario against the same services is the same run.

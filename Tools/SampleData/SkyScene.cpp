@@ -27,6 +27,7 @@
 #include "scripts/sky/PageCarousel.h"
 #include "scripts/sky/PagePanel.h"
 #include "scripts/sky/PathLineView.h"
+#include "scripts/sky/RemoteImages.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/SceneUtilities.h"
 #include "scripts/sky/ScreenshotSaver.h"
@@ -76,6 +77,7 @@ zembla::Class* const* SkyScriptClasses(size_t& count)
         zembla::ClassOf<app_scripts::TintColourHolder>(),      zembla::ClassOf<app_scripts::SpawnTimingProbe>(),
         zembla::ClassOf<app_scripts::WebProbe>(),              zembla::ClassOf<app_scripts::PlainComponentA>(),
         zembla::ClassOf<app_scripts::PlainComponentB>(),       zembla::ClassOf<app_scripts::MessageBanner>(),
+        zembla::ClassOf<app_scripts::RemoteImagePanel>(),      zembla::ClassOf<app_scripts::IdleHandler>(),
     };
     count = sizeof(classes) / sizeof(classes[0]);
     return classes;

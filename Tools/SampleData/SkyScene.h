@@ -29,7 +29,7 @@ constexpr const char* kSkyCameraName = "Sky Camera";
 // the alert panel's box are centred; the alert backdrop covers the screen.
 constexpr float kSkyInterfaceHalfHeight = 5.0f;
 constexpr float kSkyLoadingPanelSize[2] = {6.0f, 3.0f};
-constexpr float kSkyLoadingPanelColour[4] = {0.1f, 0.2f, 0.45f, 0.9f};
+constexpr float kSkyLoadingPanelColour[4] = {0.1f, 0.2f, 0.45f, 1.0f};
 constexpr float kSkyBackdropSize = 40.0f;
 constexpr float kSkyAlertBackdropColour[4] = {0.0f, 0.0f, 0.0f, 0.7f};
 constexpr float kSkyAlertBoxSize[2] = {6.0f, 3.0f};

@@ -160,26 +160,47 @@ GameObject& SkyTexturedPanel(SkySceneContext& context, const char* name, GameObj
     return MeshObject(context, name, parent, Vector3f(0, 0, 0), mesh, PanelMaterial(context.owned, name, shader));
 }
 
-ShaderFixture MakeSkyCardShader(int64_t pathID)
+namespace
 {
-    const auto program = [](bool es3) {
+// A shader drawing the texture times the vertex colours and "_Color", its
+// alpha times "_Progress" when the shader blends by progress.
+ShaderFixture MakeSkyTextureShader(int64_t pathID, const char* name, const std::string& texture,
+                                   const std::string& properties, bool progress)
+{
+    const auto program = [texture, progress](bool es3) {
         const std::string in = es3 ? "in" : "attribute";
         const std::string out = es3 ? "out" : "varying";
         const std::string varyingIn = es3 ? "in" : "varying";
-        const std::string texel = es3 ? "texture(_MainTex, xlv_TEXCOORD0)" : "texture2D(_MainTex, xlv_TEXCOORD0)";
+        const std::string texel = std::string(es3 ? "texture(" : "texture2D(") + texture + ", xlv_TEXCOORD0)";
         return std::string(es3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in + " vec4 _glesVertex;\n" + in +
                " vec4 _glesColor;\n" + in + " vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n" +
                out + " lowp vec4 xlv_COLOR;\n" + out +
                " highp vec2 xlv_TEXCOORD0;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; "
                "xlv_COLOR = _glesColor; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n#endif\n"
-               "#ifdef FRAGMENT\nprecision mediump float;\nuniform sampler2D _MainTex;\nuniform lowp vec4 _Color;\n" +
+               "#ifdef FRAGMENT\nprecision mediump float;\nuniform sampler2D " + texture +
+               ";\nuniform lowp vec4 _Color;\n" + (progress ? "uniform mediump float _Progress;\n" : "") +
                varyingIn + " lowp vec4 xlv_COLOR;\n" + varyingIn + " highp vec2 xlv_TEXCOORD0;\n" +
                (es3 ? "out vec4 color;\n" : "") + "void main() { " + (es3 ? "color" : "gl_FragColor") +
-               " = xlv_COLOR * _Color * " + texel + "; }\n#endif\n";
+               " = xlv_COLOR * _Color * " + texel + (progress ? " * vec4(1.0, 1.0, 1.0, _Progress)" : "") +
+               "; }\n#endif\n";
     };
-    return MakeBlendedShader(pathID, "Sky/Card",
-                             "_MainTex (\"Snapshot\", 2D) = \"white\" {}\n_Color (\"Color\", Color) = (1,1,1,1)",
-                             program, true);
+    return MakeBlendedShader(pathID, name, properties, program, true);
+}
+} // namespace
+
+ShaderFixture MakeSkyCardShader(int64_t pathID)
+{
+    return MakeSkyTextureShader(pathID, "Sky/Card", "_MainTex",
+                                "_MainTex (\"Snapshot\", 2D) = \"white\" {}\n_Color (\"Color\", Color) = (1,1,1,1)",
+                                false);
+}
+
+ShaderFixture MakeSkyImageShader(int64_t pathID)
+{
+    return MakeSkyTextureShader(pathID, "Sky/Image", "_BlendTex",
+                                "_BlendTex (\"Image\", 2D) = \"white\" {}\n_Color (\"Color\", Color) = (1,1,1,1)\n"
+                                "_Progress (\"Progress\", Range(0,1)) = 0",
+                                true);
 }
 
 void SetLayerOfHierarchy(GameObject& object, uint32_t layer)
@@ -207,6 +228,35 @@ SkyFadingPart SkyFadingPanel(SkySceneContext& context, const char* name, GameObj
     return {object, fader};
 }
 
+namespace
+{
+template <class T>
+void AppendItems(zembla::Ref<zembla::Array<zembla::Ref<T>>>& items, const zembla::Ref<zembla::Array<zembla::Ref<T>>>& more)
+{
+    const int32_t count = items->Length();
+    zembla::Ref<zembla::Array<zembla::Ref<T>>> joined =
+        zembla::Array<zembla::Ref<T>>::New(count + more->Length());
+    for (int32_t i = 0; i < count; ++i)
+        (*joined)[i] = (*items)[i];
+    for (int32_t i = 0; i < more->Length(); ++i)
+        (*joined)[count + i] = (*more)[i];
+    items = joined;
+}
+} // namespace
+
+void AdoptFaderItems(app_scripts::FadeTweenEffect& fader, const app_scripts::FadeTweenEffect& other)
+{
+    AppendItems(fader.sprites, other.sprites);
+    AppendItems(fader.textMeshes, other.textMeshes);
+    AppendItems(fader.rendererObjects, other.rendererObjects);
+    AppendItems(fader.texts, other.texts);
+}
+
+void AppendFaderRenderer(app_scripts::FadeTweenEffect& fader, GameObject& object, SkySceneBuilder& scene)
+{
+    AppendItems(fader.rendererObjects, RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(object)}));
+}
+
 app_scripts::TouchTarget& SkyTouchTarget(SkySceneBuilder& scene, GameObject& object, float width, float height)
 {
     AddComponentsByName(object, "BoxCollider", nullptr);
@@ -217,8 +267,9 @@ app_scripts::TouchTarget& SkyTouchTarget(SkySceneBuilder& scene, GameObject& obj
 
 namespace
 {
-// The labels' text size and alignment (middle, centre).
-constexpr float kSkyLabelTextSize = 7.0f;
+// The labels' text size and alignment (middle, centre): a line of about 30
+// characters fits across a 320 x 480 screen (6.67 of the interface's units).
+constexpr float kSkyLabelTextSize = 3.2f;
 constexpr int32_t kSkyLabelAlignment = 5;
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "Tools/SampleData/SkySceneParts.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Foundation/Math/Quaternionf.h"
 #include "scripts/sky/CameraRig.h"
 #include "scripts/sky/DeviceSetup.h"
 #include "scripts/sky/FadeTweenEffect.h"
@@ -11,6 +12,8 @@ namespace
 {
 // The parallax wobble's bound on each axis, in degrees.
 constexpr float kSkyParallaxLimit = 4.0f;
+// The zoom pivot's distance in front of the camera at load.
+constexpr float kSkyRigZoom = 20.0f;
 // The compass indicator: a small mark at the top of the screen, shown while
 // the device compass turns the view.
 constexpr float kSkyCompassIndicatorY = 3.6f;
@@ -21,20 +24,28 @@ constexpr float kSkyCompassIndicatorColour[4] = {0.9f, 0.75f, 0.3f, 1.0f};
 void BuildSkyCameraRig(SkySceneContext& context)
 {
     SkySceneBuilder& scene = context.scene;
-    // The camera rig: root > yaw > frame > tilt > spin > look > zoom >
-    // parallax, the camera at the parallax pivot (which the gyroscope
-    // wobbles), the aim proxy, the aim helper and the compass frame at the root.
+    // The camera rig: root > yaw > tilt > spin > look > frame > parallax,
+    // the camera at the parallax pivot (which the gyroscope wobbles), so the
+    // camera stays at the rig's centre, the middle of the sky, and the pivots
+    // only turn it. The frame pivot's half turn (its local Y is held at 180)
+    // is undone by the camera's own, so an aim of the look pivot (the aim
+    // helper's angles) is where the camera looks while the tilt, the spin
+    // and the frame's pitch are 0. The zoom pivot hangs in front of the
+    // camera under the look pivot at the zoom's distance: the point the view
+    // looks at (the location service reads the look direction from it). The
+    // aim proxy, the aim helper and the compass frame sit at the root.
     GameObject& rigRoot = scene.Object("Camera Rig");
     GameObject& yaw = scene.Object("Yaw", &rigRoot);
-    GameObject& frame = scene.Object("Frame", &yaw);
-    GameObject& tilt = scene.Object("Tilt", &frame);
+    GameObject& tilt = scene.Object("Tilt", &yaw);
     GameObject& spin = scene.Object("Spin", &tilt);
     GameObject& look = scene.Object("Look", &spin);
-    GameObject& zoom = scene.Object("Zoom", &look);
+    GameObject& frame = scene.Object("Frame", &look);
+    GameObject& zoom = scene.Object("Zoom", &look, Vector3f(0, 0, kSkyRigZoom));
     GameObject& aimProxy = scene.Object("Aim Proxy", &rigRoot);
     GameObject& aimHelper = scene.Object("Aim Helper", &rigRoot);
-    GameObject& parallax = scene.Object("Parallax", &zoom);
+    GameObject& parallax = scene.Object("Parallax", &frame);
     GameObject& cameraObject = scene.Object(kSkyCameraName, &parallax);
+    cameraObject.GetTransform().SetLocalRotation(Quaternionf(0.0f, 1.0f, 0.0f, 0.0f));
     AddComponentsByName(cameraObject, "Camera", nullptr);
     Camera& camera = static_cast<Camera&>(cameraObject.GetComponentAtIndex(1));
     camera.SetClearFlags(Camera::kClearSolidColor);
@@ -46,6 +57,7 @@ void BuildSkyCameraRig(SkySceneContext& context)
     context.skyCamera = &camera;
     context.aimHelper = &aimHelper;
     context.rigRoot = &rigRoot;
+    context.zoomPivot = &zoom;
 
     auto& rig = scene.Script<app_scripts::CameraRig>(rigRoot);
     rig.viewCamera = scene.Managed<OrvexEngine::Behaviour>(camera);
@@ -65,8 +77,8 @@ void BuildSkyCameraRig(SkySceneContext& context)
     rig.framePitchSmoothTime = 0.3f;
     rig.frameYawSmoothTime = 0.3f;
     rig.zoomSmoothTime = 0.3f;
-    rig.zoom = 20.0f;
-    rig.zoomTarget = 20.0f;
+    rig.zoom = kSkyRigZoom;
+    rig.zoomTarget = kSkyRigZoom;
     rig.zoomMin = 5.0f;
     rig.zoomMax = 40.0f;
     rig.randomHeadingRange = 0.0f;

@@ -17,10 +17,12 @@
 #include "scripts/sky/InfoPanel.h"
 #include "scripts/sky/SceneController.h"
 #include "scripts/sky/SceneUtilities.h"
+#include "scripts/sky/SmallSceneComponents.h"
 #include "scripts/sky/ScreenshotSaver.h"
 #include "scripts/sky/TouchTarget.h"
 
 #include <string>
+#include <utility>
 #include <type_traits>
 
 namespace
@@ -36,14 +38,51 @@ constexpr float kSkyScreenWidth = 10.0f;
 constexpr float kSkyTopBarY = 4.4f;
 constexpr float kSkyBottomBarY = -4.4f;
 constexpr float kSkyBarHeight = 1.2f;
-constexpr float kSkyBannerY = 3.0f;
+constexpr float kSkyBannerY = 2.4f;
 constexpr float kSkyBannerHeight = 1.0f;
+constexpr float kSkyHintsY = 1.4f;
 constexpr float kSkyButtonSize = 1.0f;
 constexpr int32_t kSkyTabCount = 3;
-constexpr float kSkyTabSpacing = 3.0f;
+constexpr float kSkyTabSpacing = 2.5f;
 constexpr float kSkyMarkerHeight = 0.12f;
 constexpr float kSkyOverlaySize = 12.0f;
-constexpr float kSkyCardSize = 6.0f;
+constexpr float kSkyCardSize = 5.0f;
+constexpr float kSkyTabPanelSize[2] = {6.4f, 6.4f};
+constexpr float kSkyDetailPanelY = -1.6f;
+// The status lines on the settings' panel: the first line's height and the
+// lines' spacing.
+constexpr float kSkyStatusY = -0.85f;
+constexpr float kSkyStatusSpacing = 0.3f;
+constexpr float kSkyDetailPanelHeight = 2.4f;
+// The snapshot caption's character size and anchor (the middle of the line).
+constexpr float kSkyCaptionCharacterSize = 0.12f;
+constexpr int16_t kSkyCaptionAnchor = 4;
+// Across the top bar (a 320 x 480 screen is 6.67 units wide): the clock and
+// the zone on the left, the place's names in the middle, the reminder mode's
+// button on the right with its label under the bar; the web information
+// under the bar.
+constexpr float kSkyClockX = -2.3f;
+constexpr float kSkyTitleX = 0.2f;
+constexpr float kSkyModeButtonX = 2.7f;
+constexpr float kSkyModeTextX = -0.8f;
+constexpr float kSkyModeTextY = -0.95f;
+constexpr float kSkyWebInfoX = -1.5f;
+constexpr float kSkyWebInfoY = 3.45f;
+constexpr float kSkyWebTimeX = 1.6f;
+constexpr float kSkyReminderTitleX = -2.4f;
+constexpr float kSkyReminderCountdownX = 0.0f;
+constexpr float kSkyReminderLabelX = 2.6f;
+// The smaller size of the lines under the top bar and of the banner's.
+constexpr float kSkySmallTextSize = 2.4f;
+// Above the tab bar: the entry's actions, and above them the active entry's
+// extras; the plain sky view's buttons higher up at the sides.
+constexpr float kSkyActionsY = kSkyBottomBarY + 1.3f;
+constexpr float kSkySnapshotX = -2.5f;
+constexpr float kSkyReminderX = 1.25f;
+constexpr float kSkyBackX = 2.5f;
+constexpr float kSkyExtrasY = kSkyBottomBarY + 2.5f;
+constexpr float kSkyViewButtonsY = -1.0f;
+constexpr float kSkyViewButtonX = 2.6f;
 
 constexpr float kSkyBarColour[4] = {0.05f, 0.08f, 0.2f, 0.85f};
 constexpr float kSkyAccentColour[4] = {0.3f, 0.55f, 0.9f, 1.0f};
@@ -88,6 +127,24 @@ text_kit::TextKit3D& Text(SkySceneBuilder& scene, const char* name, GameObject& 
     return label;
 }
 
+text_kit::TextKit3D& SmallText(SkySceneBuilder& scene, const char* name, GameObject& parent, const Vector3f& position)
+{
+    text_kit::TextKit3D& label = SkyLabel(scene, name, parent, position);
+    label.m_textSize = kSkySmallTextSize;
+    return label;
+}
+
+// The fader drives the text as well.
+void AppendText(FadeTweenEffect& fader, text_kit::TextKitBase& text)
+{
+    const int32_t count = fader.texts->Length();
+    auto texts = zembla::Array<zembla::Ref<text_kit::TextKitBase>>::New(count + 1);
+    for (int32_t i = 0; i < count; ++i)
+        (*texts)[i] = (*fader.texts)[i];
+    (*texts)[count] = &text;
+    fader.texts = texts;
+}
+
 // The path view's fading object, held alone or with the path view's flag,
 // whichever the controller's field is.
 template <class Field>
@@ -103,8 +160,17 @@ void SetPathRefs(Field& field, FadeTweenEffect& fader)
     }
 }
 
-// The bar above the sky: the clock, the place's names, the reminder mode's
-// button and the web information; the entry's detail shows its parts.
+// A fader that shows from the start: the sky view's parts that no step of
+// the application fades in before they are first seen.
+FadeTweenEffect& Shown(FadeTweenEffect& fader)
+{
+    fader.startHidden = false;
+    return fader;
+}
+
+// The bar above the sky: the clock and the zone's offset, the place's names,
+// the reminder mode's button and the web information; the entry's detail
+// shows its parts.
 void BuildTopPanels(SkySceneContext& context, app_scripts::FadeGroup& group, GameObject& root)
 {
     SkySceneBuilder& scene = context.scene;
@@ -113,41 +179,43 @@ void BuildTopPanels(SkySceneContext& context, app_scripts::FadeGroup& group, Gam
     group.slidePivot = scene.TransformOf(slide);
     SkyFadingPart bar = SkyFadingPanel(context, "Top Bar", slide, Vector3f(0, kSkyTopBarY, 0), kSkyScreenWidth,
                                        kSkyBarHeight, kSkyBarColour);
-    auto& clock = Text(scene, "Clock", bar.object, Vector3f(-3.5f, 0, 0));
+    auto& clock = Text(scene, "Clock", bar.object, Vector3f(kSkyClockX, 0.2f, -0.1f));
     controller.clockText = &clock;
-    bar.fader.texts = RefArray<text_kit::TextKitBase>({&clock});
-    group.panelA = &bar.fader;
-    SkyFadingPart title = SkyFadingPanel(context, "Top Title", slide, Vector3f(0, kSkyTopBarY, 0), 0.0f, 0.0f,
-                                         kSkyBarColour);
+    auto& zone = Text(scene, "Zone Offset", bar.object, Vector3f(kSkyClockX, -0.25f, -0.1f));
+    context.texts->zoneOffsetText = &zone;
+    bar.fader.texts = RefArray<text_kit::TextKitBase>({&clock, &zone});
+    group.panelA = &Shown(bar.fader);
+    SkyFadingPart title = SkyFadingPanel(context, "Top Title", slide, Vector3f(kSkyTitleX, kSkyTopBarY, -0.1f), 0.0f,
+                                         0.0f, kSkyBarColour);
     auto& place = Text(scene, "Location Title", title.object, Vector3f(0, 0.2f, 0));
-    auto& region = Text(scene, "Location Subtitle", title.object, Vector3f(0, -0.2f, 0));
+    auto& region = Text(scene, "Location Subtitle", title.object, Vector3f(0, -0.25f, 0));
     controller.locationTitle = &place;
     controller.locationSubtitle = &region;
     title.fader.texts = RefArray<text_kit::TextKitBase>({&place, &region});
-    group.panelB = &title.fader;
-    SkyButton mode = Button(context, "Reminder Mode", slide, Vector3f(4.2f, kSkyTopBarY, 0));
+    group.panelB = &Shown(title.fader);
+    SkyButton mode = Button(context, "Reminder Mode", slide, Vector3f(kSkyModeButtonX, kSkyTopBarY, -0.1f));
     mode.target.pressCyclesReminderMode = true;
-    auto& modeText = Text(scene, "Reminder Mode Text", mode.object, Vector3f(-1.6f, 0, 0));
+    auto& modeText = SmallText(scene, "Reminder Mode Text", mode.object, Vector3f(kSkyModeTextX, kSkyModeTextY, -0.1f));
     controller.reminderModeText = &modeText;
-    mode.fader.texts = RefArray<text_kit::TextKitBase>({&modeText});
-    group.panelC = &mode.fader;
+    AppendText(mode.fader, modeText);
+    group.panelC = &Shown(mode.fader);
     group.accentPanel = &SkyFadingPanel(context, "Top Accent", slide,
                                         Vector3f(0, kSkyTopBarY - kSkyBarHeight * 0.5f, 0), kSkyScreenWidth, 0.05f,
                                         kSkyAccentColour)
                              .fader;
-    SkyFadingPart web = SkyFadingPanel(context, "Web Info", slide, Vector3f(0, kSkyTopBarY - 1.0f, 0), 0.0f, 0.0f,
+    SkyFadingPart web = SkyFadingPanel(context, "Web Info", slide, Vector3f(0, kSkyWebInfoY, 0), 0.0f, 0.0f,
                                        kSkyBarColour);
-    auto& info = Text(scene, "Web Info Text", web.object, Vector3f(0, 0, 0));
-    auto& first = Text(scene, "Web Time 1", web.object, Vector3f(-3.0f, -0.4f, 0));
-    auto& second = Text(scene, "Web Time 2", web.object, Vector3f(3.0f, -0.4f, 0));
+    auto& info = SmallText(scene, "Web Info Text", web.object, Vector3f(kSkyWebInfoX, 0, 0));
+    auto& first = SmallText(scene, "Web Time 1", web.object, Vector3f(-kSkyWebTimeX, -0.35f, 0));
+    auto& second = SmallText(scene, "Web Time 2", web.object, Vector3f(kSkyWebTimeX, -0.35f, 0));
     SetRefArray(controller.webRefs, {&info, &first, &second});
     web.fader.texts = RefArray<text_kit::TextKitBase>({&info, &first, &second});
-    group.panelD = &web.fader;
+    group.panelD = &Shown(web.fader);
 }
 
-// The bar below the sky: the tab bar (a button and a highlight per tab) and
-// the entry's actions (snapshot, compass, back, the alternative view and the
-// star field).
+// The bar below the sky: the tab bar (a button, a highlight and a touch per
+// tab) and the entry's actions (snapshot, reminder, compass, back, the
+// alternative view and the star field).
 void BuildBottomPanels(SkySceneContext& context, app_scripts::FadeGroup& group, GameObject& root)
 {
     SkySceneBuilder& scene = context.scene;
@@ -156,36 +224,49 @@ void BuildBottomPanels(SkySceneContext& context, app_scripts::FadeGroup& group, 
     group.slidePivot = scene.TransformOf(slide);
     SkyFadingPart bar = SkyFadingPanel(context, "Tab Bar", slide, Vector3f(0, kSkyBottomBarY, 0), kSkyScreenWidth,
                                        kSkyBarHeight, kSkyBarColour);
-    group.panelA = &bar.fader;
+    group.panelA = &Shown(bar.fader);
     controller.tabButtons = zembla::Array<zembla::Ref<FadeTweenEffect>>::New(kSkyTabCount);
     controller.tabMarkers = zembla::Array<zembla::Ref<FadeTweenEffect>>::New(kSkyTabCount);
     for (int32_t tab = 0; tab < kSkyTabCount; ++tab)
     {
         const std::string name = "Tab " + std::to_string(tab);
         const float x = kSkyTabSpacing * static_cast<float>(tab - 1);
-        SkyButton button = Button(context, name.c_str(), bar.object, Vector3f(x, 0, 0));
-        button.target.tapSelectsTab0 = tab == 0;
-        button.target.tapSelectsTab1 = tab == 1;
-        button.target.tapSelectsTab2 = tab == 2;
+        // The selected tab's button shows alone (the tab change fades the
+        // others out, colliders and all, and puts the selected one at its
+        // parent's origin): it hangs under the tab's touch, which takes a
+        // tap whichever tab is selected.
+        GameObject& touch = scene.Object(name.c_str(), &bar.object, Vector3f(x, 0, -0.1f));
+        SkyFadingPart button = SkyFadingPanel(context, (name + " Button").c_str(), touch, Vector3f(0, 0, 0),
+                                              kSkyButtonSize, kSkyButtonSize, kSkyButtonColour);
+        TouchTarget& target = SkyTouchTarget(scene, touch, kSkyButtonSize, kSkyButtonSize);
+        target.bounceTarget = &button.fader;
+        target.pressBounces = true;
+        target.tapPlaysSound = true;
+        target.tapSelectsTab0 = tab == 0;
+        target.tapSelectsTab1 = tab == 1;
+        target.tapSelectsTab2 = tab == 2;
         (*controller.tabButtons)[tab] = &button.fader;
-        (*controller.tabMarkers)[tab] =
-            &SkyFadingPanel(context, (name + " Marker").c_str(), bar.object, Vector3f(x, -0.55f, 0), kSkyButtonSize,
-                            kSkyMarkerHeight, kSkyAccentColour)
-                 .fader;
+        FadeTweenEffect& marker = SkyFadingPanel(context, (name + " Marker").c_str(), bar.object,
+                                                 Vector3f(x, -0.55f, -0.1f), kSkyButtonSize, kSkyMarkerHeight,
+                                                 kSkyAccentColour)
+                                      .fader;
+        (*controller.tabMarkers)[tab] = &Shown(marker);
+        AdoptFaderItems(bar.fader, marker);
     }
-    SkyFadingPart actions = SkyFadingPanel(context, "Entry Actions", slide, Vector3f(0, kSkyBottomBarY + 1.3f, 0),
-                                           0.0f, 0.0f, kSkyBarColour);
-    group.panelB = &actions.fader;
-    SkyButton snapshot = Button(context, "Snapshot Button", actions.object, Vector3f(-2.0f, 0, 0));
+    SkyFadingPart actions = SkyFadingPanel(context, "Entry Actions", slide, Vector3f(0, kSkyActionsY, 0), 0.0f, 0.0f,
+                                           kSkyBarColour);
+    group.panelB = &Shown(actions.fader);
+    SkyButton snapshot = Button(context, "Snapshot Button", actions.object, Vector3f(kSkySnapshotX, 0, 0));
     snapshot.target.releaseTakesSnapshot = true;
+    SkyButton reminder = Button(context, "Reminder Button", actions.object, Vector3f(kSkyReminderX, 0, 0));
+    reminder.target.releaseTogglesReminder = true;
     SkyButton compass = Button(context, "Compass Button", actions.object, Vector3f(0, 0, 0));
     compass.target.tapTogglesCompass = true;
-    // The compass switch stands on the sky view from the start: its panel is
-    // the one the compass mode colours.
-    actions.fader.startHidden = false;
-    compass.fader.startHidden = false;
-    SkyButton back = Button(context, "Back Button", actions.object, Vector3f(2.0f, 0, 0));
+    SkyButton back = Button(context, "Back Button", actions.object, Vector3f(kSkyBackX, 0, 0));
     back.target.tapGoesBack = true;
+    // The actions show and hide as one panel (the compass mode colours it).
+    for (const SkyButton* button : {&snapshot, &reminder, &compass, &back})
+        AdoptFaderItems(actions.fader, Shown(button->fader));
     group.panelC = &SkyFadingPanel(context, "Bottom Frame", slide, Vector3f(0, kSkyBottomBarY + 0.65f, 0),
                                    kSkyScreenWidth, 0.3f, kSkyBarColour)
                         .fader;
@@ -193,39 +274,81 @@ void BuildBottomPanels(SkySceneContext& context, app_scripts::FadeGroup& group, 
                                         Vector3f(0, kSkyBottomBarY + kSkyBarHeight * 0.5f, 0), kSkyScreenWidth, 0.05f,
                                         kSkyAccentColour)
                              .fader;
-    SkyFadingPart extras = SkyFadingPanel(context, "View Extras", slide, Vector3f(0, kSkyBottomBarY + 2.5f, 0), 0.0f,
-                                          0.0f, kSkyBarColour);
+    // The active entry's extras: hidden until its detail opens them.
+    SkyFadingPart extras = SkyFadingPanel(context, "View Extras", slide, Vector3f(0, kSkyExtrasY, 0), 0.0f, 0.0f,
+                                          kSkyBarColour);
     group.panelD = &extras.fader;
     SkyButton alt = Button(context, "Alternative View Button", extras.object, Vector3f(-1.0f, 0, 0));
     alt.target.tapTogglesAltView = true;
     SkyButton stars = Button(context, "Star Field Button", extras.object, Vector3f(1.0f, 0, 0));
     stars.target.tapOpensStarField = true;
-    Button(context, "List Button", extras.object, Vector3f(-3.0f, 0, 0)).target.tapOpensList = true;
-    Button(context, "Path Button", extras.object, Vector3f(3.0f, 0, 0)).target.tapOpensPathView = true;
+    AdoptFaderItems(extras.fader, alt.fader);
+    AdoptFaderItems(extras.fader, stars.fader);
+}
+
+// The steps' status lines and the place's names, small, under the settings'
+// picture: they hang from the tab content as far below the screen as tab 0
+// moves the content up, so they show with the settings' panel alone.
+void BuildStatusLines(SkySceneContext& context, GameObject& tabContent)
+{
+    SkySceneBuilder& scene = context.scene;
+    GameObject& lines = scene.Object("Status Lines", &tabContent, Vector3f(0, kSkyStatusY - kSkyTabContentAway, 0.8f));
+    app_scripts::UiTextRefs& texts = *context.texts;
+    const std::pair<const char*, zembla::Ref<OrvexEngine::Component>*> labels[] = {
+        {"Place", &texts.placeText},
+        {"Region", &texts.regionText},
+        {"Latitude", &texts.latitudeText},
+        {"Longitude", &texts.longitudeText},
+        {"Location Status", &texts.locationStatusText},
+        {"Web Info Status", &texts.webInfoStatusText},
+        {"Path Data Status", &texts.pathDataStatusText}};
+    float y = 0.0f;
+    for (const auto& [name, field] : labels)
+    {
+        *field = &SmallText(scene, name, lines, Vector3f(0, y, 0));
+        y -= kSkyStatusSpacing;
+    }
+}
+
+// The plain sky view's own panel: the buttons that open the entry list and
+// the path view (the first page fades it in, opening either fades it out).
+void BuildSkyViewPanel(SkySceneContext& context, GameObject& interface)
+{
+    SkySceneBuilder& scene = context.scene;
+    GameObject& panel = scene.Object("Sky Labels", &interface, Vector3f(0, kSkyViewButtonsY, 0));
+    auto& fader = scene.Script<FadeTweenEffect>(panel);
+    SkyButton list = Button(context, "List Button", panel, Vector3f(-kSkyViewButtonX, 0, 0));
+    list.target.tapOpensList = true;
+    SkyButton path = Button(context, "Path Button", panel, Vector3f(kSkyViewButtonX, 0, 0));
+    path.target.tapOpensPathView = true;
+    AdoptFaderItems(fader, Shown(list.fader));
+    AdoptFaderItems(fader, Shown(path.fader));
+    context.controller->skyPanel = &fader;
 }
 
 // The reminder banner under the top bar: its back, and its front with the
-// two lines, each a shortcut to its entry.
+// two lines, each a shortcut to its entry; it stands on the sky view from the
+// start (the reminder checks write its lines, the alerts pulse it).
 void BuildReminderBanner(SkySceneContext& context, GameObject& interface)
 {
     SkySceneBuilder& scene = context.scene;
     app_scripts::SceneController& controller = *context.controller;
     SkyFadingPart back = SkyFadingPanel(context, "Reminder Back", interface, Vector3f(0, kSkyBannerY, 0),
                                         kSkyScreenWidth, kSkyBannerHeight, kSkyBarColour);
-    controller.reminderBack = &back.fader;
+    controller.reminderBack = &Shown(back.fader);
     SkyFadingPart front = SkyFadingPanel(context, "Reminder Front", interface, Vector3f(0, kSkyBannerY, -0.1f), 0.0f,
                                          0.0f, kSkyBarColour);
-    controller.reminderFront = &front.fader;
+    controller.reminderFront = &Shown(front.fader);
     GameObject& line1 = scene.Object("Reminder Line 1", &front.object, Vector3f(0, 0.25f, 0));
     SkyTouchTarget(scene, line1, kSkyScreenWidth, kSkyBannerHeight * 0.5f).tapSelectsShortcutA = true;
     GameObject& line2 = scene.Object("Reminder Line 2", &front.object, Vector3f(0, -0.25f, 0));
     SkyTouchTarget(scene, line2, kSkyScreenWidth, kSkyBannerHeight * 0.5f).tapSelectsShortcutB = true;
-    auto& title1 = Text(scene, "Reminder Title 1", line1, Vector3f(-3.0f, 0, 0));
-    auto& countdown1 = Text(scene, "Reminder Countdown 1", line1, Vector3f(1.0f, 0, 0));
-    auto& label1 = Text(scene, "Reminder Label 1", line1, Vector3f(3.8f, 0, 0));
-    auto& title2 = Text(scene, "Reminder Title 2", line2, Vector3f(-3.0f, 0, 0));
-    auto& countdown2 = Text(scene, "Reminder Countdown 2", line2, Vector3f(1.0f, 0, 0));
-    auto& label2 = Text(scene, "Reminder Label 2", line2, Vector3f(3.8f, 0, 0));
+    auto& title1 = SmallText(scene, "Reminder Title 1", line1, Vector3f(kSkyReminderTitleX, 0, 0));
+    auto& countdown1 = SmallText(scene, "Reminder Countdown 1", line1, Vector3f(kSkyReminderCountdownX, 0, 0));
+    auto& label1 = SmallText(scene, "Reminder Label 1", line1, Vector3f(kSkyReminderLabelX, 0, 0));
+    auto& title2 = SmallText(scene, "Reminder Title 2", line2, Vector3f(kSkyReminderTitleX, 0, 0));
+    auto& countdown2 = SmallText(scene, "Reminder Countdown 2", line2, Vector3f(kSkyReminderCountdownX, 0, 0));
+    auto& label2 = SmallText(scene, "Reminder Label 2", line2, Vector3f(kSkyReminderLabelX, 0, 0));
     controller.reminderTitle1 = &title1;
     controller.reminderCountdown1 = &countdown1;
     controller.reminderLabel1 = &label1;
@@ -247,20 +370,29 @@ void BuildSnapshot(SkySceneContext& context, GameObject& interface)
                                                   kSkyOverlaySize, kSkyOverlaySize, kSkyBackdropColour)
                                        .fader;
     Shader& cardShader = SkyShader(context, kSkyCardShaderPathID, MakeSkyCardShader(kSkyCardShaderPathID));
-    GameObject& card = scene.Object("Snapshot Card", &interface, Vector3f(0, 0, -1.5f));
+    // The card is the picture: the snapshot sets the texture of the card's
+    // own renderer.
+    GameObject& card = SkyTexturedPanel(context, "Snapshot Card", interface, cardShader, kSkyCardSize, kSkyCardSize,
+                                        kSkyCardColour);
+    card.GetTransform().SetLocalPosition(Vector3f(0, 0, -1.5f));
     auto& cardFader = scene.Script<FadeTweenEffect>(card);
-    GameObject& picture = SkyTexturedPanel(context, "Snapshot Picture", card, cardShader, kSkyCardSize,
-                                           kSkyCardSize, kSkyCardColour);
-    cardFader.rendererObjects = RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(picture)});
+    cardFader.rendererObjects = RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(card)});
     controller.snapshotCard = &cardFader;
     // The caption is an engine text mesh of the card; its message goes to
-    // the card's own object.
+    // the card's own object, whose idle handler takes it.
     GameObject& caption = scene.Object("Snapshot Caption", &card, Vector3f(0, -kSkyCardSize * 0.5f - 0.4f, 0));
     AddComponentsByName(caption, "MeshRenderer", "TextMesh", nullptr);
     auto& captionText = static_cast<TextRenderingPrivate::TextMesh&>(
         *caption.FindComponentDerivedFrom(TextRenderingPrivate::TextMesh::kClassID));
+    // Centred under the picture, a line of about 30 characters across it;
+    // it fades with the card.
+    captionText.CharacterSize() = kSkyCaptionCharacterSize;
+    captionText.SetAnchor(kSkyCaptionAnchor);
+    cardFader.rendererObjects = RefArray<OrvexEngine::GameObject>(
+        {scene.Managed<OrvexEngine::GameObject>(card), scene.Managed<OrvexEngine::GameObject>(caption)});
     auto& captionComponent = scene.Script<app_scripts::SnapshotCaption>(card);
     captionComponent.captionText = scene.Managed<OrvexEngine::TextMesh>(captionText);
+    scene.Script<app_scripts::IdleHandler>(card);
 
     GameObject& camera = *context.skyCameraObject;
     auto& saver = scene.Script<app_scripts::ScreenshotSaver>(camera);
@@ -338,6 +470,12 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     GameObject& skyTouch = scene.Object("Sky Touch", &interface, Vector3f(0, 0, 5.0f));
     SkyTouchTarget(scene, skyTouch, kSkyOverlaySize, kSkyOverlaySize).drivesCamera = true;
 
+    // The tab content (the pages and the hints) that tab 0 moves away.
+    GameObject& tabContent = scene.Object("Tab Content", &interface);
+    controller.tabContentRoot = scene.TransformOf(tabContent);
+    context.tabContent = &tabContent;
+    BuildStatusLines(context, tabContent);
+
     GameObject& top = scene.Object("Top Panels", &interface);
     auto& topGroup = scene.Script<app_scripts::FadeGroup>(top);
     BuildTopPanels(context, topGroup, top);
@@ -347,9 +485,10 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     BuildBottomPanels(context, bottomGroup, bottom);
     controller.bottomPanels = &bottomGroup;
     BuildReminderBanner(context, interface);
+    BuildSkyViewPanel(context, interface);
 
     // The hints the controller cycles through once a page is entered.
-    GameObject& hints = scene.Object("Hints", &interface, Vector3f(0, kSkyBannerY - 1.2f, 0));
+    GameObject& hints = scene.Object("Hints", context.tabContent, Vector3f(0, kSkyHintsY, 0));
     controller.hintItems = zembla::Array<zembla::Ref<FadeTweenEffect>>::New(kSkyHintCount);
     for (int32_t i = 0; i < kSkyHintCount; ++i)
     {
@@ -363,8 +502,10 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     // The entry's detail: its panel, the touch that leaves it (its colliders
     // off while a detail shows), the list's loading and scroll indicators,
     // the selected row's parent and the path view's fading object.
-    controller.detailPanel = &SkyFadingPanel(context, "Detail Panel", interface, Vector3f(0, 0, 1.0f), 9.0f, 5.0f,
-                                             kSkyDetailColour)
+    // The detail's panel is a band across the lower half, so the sky above it
+    // (the entry's path and marker) stays in view.
+    controller.detailPanel = &SkyFadingPanel(context, "Detail Panel", interface, Vector3f(0, kSkyDetailPanelY, 1.0f),
+                                             kSkyScreenWidth, kSkyDetailPanelHeight, kSkyDetailColour)
                                   .fader;
     SkyFadingPart detailTouch =
         SkyFadingPanel(context, "Detail Touch", interface, Vector3f(0, 0, 0.8f), 0.0f, 0.0f, kSkyDetailColour);
@@ -384,20 +525,25 @@ void BuildSkyControllerPanels(SkySceneContext& context)
                                               kSkyScreenWidth, 1.5f, kSkyDetailColour)
                                    .fader;
 
-    // The tab content that tab 0 moves away behind its fade, with the
-    // settings' reset slider and its marker.
-    GameObject& tabContent = scene.Object("Tab Content", &interface);
-    controller.tabContentRoot = scene.TransformOf(tabContent);
-    SkyFadingPart tabFade = SkyFadingPanel(context, "Tab Fade", tabContent, Vector3f(0, 0, 1.0f), 9.0f, 6.0f,
-                                           kSkyDetailColour);
+    // The settings' panel that fades in in the tab content's place, with the reset slider
+    // and its marker.
+    SkyFadingPart tabFade = SkyFadingPanel(context, "Tab Fade", interface, Vector3f(0, 0, 1.0f), kSkyTabPanelSize[0],
+                                           kSkyTabPanelSize[1], kSkyDetailColour);
     controller.tabFade = &tabFade.fader;
     context.tabPanel = &tabFade.object;
-    Button(context, "Follow Button", tabFade.object, Vector3f(-3.0f, 2.0f, -0.1f)).target.tapTogglesFollow = true;
-    Button(context, "Review Button", tabFade.object, Vector3f(3.0f, 2.0f, -0.1f)).target.tapAsksReview = true;
-    GameObject& slider = scene.Object("Reset Slider", &tabFade.object, Vector3f(0, -2.0f, 0));
+    // Its buttons and the reset marker show and hide with it.
+    SkyButton follow = Button(context, "Follow Button", tabFade.object, Vector3f(-1.5f, -1.8f, -0.1f));
+    follow.target.tapTogglesFollow = true;
+    SkyButton review = Button(context, "Review Button", tabFade.object, Vector3f(1.5f, -1.8f, -0.1f));
+    review.target.tapAsksReview = true;
+    AdoptFaderItems(tabFade.fader, Shown(follow.fader));
+    AdoptFaderItems(tabFade.fader, Shown(review.fader));
+    GameObject& slider = scene.Object("Reset Slider", &tabFade.object, Vector3f(0, -2.5f, 0));
     controller.resetSlider = scene.TransformOf(slider);
-    controller.resetMarker =
-        scene.TransformOf(SkyPanel(context, "Reset Marker", slider, Vector3f(0, 0, 0.4f), 0.4f, 0.4f, kSkyAccentColour));
+    GameObject& resetMarker = SkyPanel(context, "Reset Marker", slider, Vector3f(0, 0, 0.4f), 0.4f, 0.4f,
+                                       kSkyAccentColour);
+    controller.resetMarker = scene.TransformOf(resetMarker);
+    AppendFaderRenderer(tabFade.fader, resetMarker, scene);
 
     // The flash over everything, the snapshot and the star field.
     controller.flashOverlay = &SkyFadingPanel(context, "Flash", interface, Vector3f(0, 0, -2.0f), kSkyOverlaySize,
@@ -406,4 +552,16 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     BuildSnapshot(context, interface);
     BuildStarField(context, interface);
     BuildInfoPanel(context, interface);
+
+    FadeTweenEffect& reveal = *controller.loadingPanel.Get();
+    for (app_scripts::FadeGroup* group : {&topGroup, &bottomGroup})
+    {
+        for (FadeTweenEffect* panel : {group->panelA.Get(), group->panelB.Get(), group->panelC.Get(), group->panelD.Get()})
+        {
+            if (!panel->startHidden)
+                AdoptFaderItems(reveal, *panel);
+        }
+    }
+    AdoptFaderItems(reveal, *controller.reminderBack.Get());
+    AdoptFaderItems(reveal, *controller.reminderFront.Get());
 }

@@ -24,7 +24,10 @@ using app_scripts::FadeTweenEffect;
 // One row per entry the services may list, a row's height apart.
 constexpr int32_t kSkyRowCount = 8;
 constexpr float kSkyRowSpacing = 1.1f;
-constexpr float kSkyRowWidth = 9.0f;
+constexpr float kSkyRowWidth = 6.4f;
+// A row's parts stand across its width at these fractions of the width
+// they were laid out for (9 units).
+constexpr float kSkyRowX = kSkyRowWidth / 9.0f;
 constexpr float kSkyRowHeight = 1.0f;
 // Where the presenter places the list's root under the list object.
 constexpr float kSkyListRootY = -10.0f;
@@ -43,7 +46,8 @@ constexpr float kSkyMarkerColour[4] = {1.0f, 0.9f, 0.5f, 1.0f};
 FadeTweenEffect& TextPart(SkySceneContext& context, GameObject& row, const std::string& name, float x, float y,
                           zembla::Ref<text_kit::TextKitBase>& text)
 {
-    SkyFadingPart part = SkyFadingPanel(context, name.c_str(), row, Vector3f(x, y, -0.05f), 0.0f, 0.0f, kSkyRowColour);
+    SkyFadingPart part =
+        SkyFadingPanel(context, name.c_str(), row, Vector3f(x * kSkyRowX, y, -0.05f), 0.0f, 0.0f, kSkyRowColour);
     text_kit::TextKit3D& label = SkyLabel(context.scene, (name + " Text").c_str(), part.object, Vector3f(0, 0, 0));
     part.fader.texts = RefArray<text_kit::TextKitBase>({&label});
     text = &label;
@@ -53,7 +57,7 @@ FadeTweenEffect& TextPart(SkySceneContext& context, GameObject& row, const std::
 FadeTweenEffect& Part(SkySceneContext& context, GameObject& row, const std::string& name, float x, float width,
                       float height, const float colour[4])
 {
-    return SkyFadingPanel(context, name.c_str(), row, Vector3f(x, 0, -0.02f), width, height, colour).fader;
+    return SkyFadingPanel(context, name.c_str(), row, Vector3f(x * kSkyRowX, 0, -0.02f), width, height, colour).fader;
 }
 
 // A row of the list: its back and body, its tint (a renderer of its own
@@ -75,7 +79,7 @@ app_scripts::EntryRow& Row(SkySceneContext& context, GameObject& parent, int32_t
 
     SkyFadingPart body = SkyFadingPanel(context, (name + " Body").c_str(), row, Vector3f(0, 0, 0), kSkyRowWidth,
                                         kSkyRowHeight, kSkyRowColour);
-    text_kit::TextKit3D& main = SkyLabel(scene, (name + " Main Text").c_str(), body.object, Vector3f(-2.0f, 0, 0));
+    text_kit::TextKit3D& main = SkyLabel(scene, (name + " Main Text").c_str(), body.object, Vector3f(-2.0f * kSkyRowX, 0.2f, 0));
     body.fader.texts = RefArray<text_kit::TextKitBase>({&main});
     view.bodyFade = &body.fader;
     view.mainText = &main;
@@ -86,16 +90,21 @@ app_scripts::EntryRow& Row(SkySceneContext& context, GameObject& parent, int32_t
     tintRenderer.rendererObjects = RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(tint)});
     view.tintRenderer = &tintRenderer;
     view.tintFade = &Part(context, row, name + " Tint Fade", 0.0f, kSkyRowWidth, kSkyRowHeight, kSkyRowTintColour);
+    // The row's tints (its colour, which the list fills in) show and hide
+    // with its body: a row faded out leaves no band behind.
+    AdoptFaderItems(body.fader, tintRenderer);
+    AdoptFaderItems(body.fader, *view.tintFade.Get());
     view.flashFade = &Part(context, row, name + " Flash", 0.0f, kSkyRowWidth, kSkyRowHeight, kSkyRowTintColour);
     view.activeFade = &Part(context, row, name + " Active", -4.4f, 0.1f, kSkyRowHeight, kSkyRowMarkColour);
-    view.detailFade = &Part(context, row, name + " Detail", 0.0f, kSkyRowWidth, 2.0f, kSkyRowColour);
+    // The mark that a row opens to its detail (the list shows it on every row).
+    view.detailFade = &Part(context, row, name + " Detail", 4.4f, 0.1f, kSkyRowHeight * 0.5f, kSkyRowMarkColour);
 
-    GameObject& stars = scene.Object((name + " Stars").c_str(), &row, Vector3f(2.0f, 0.25f, -0.05f));
+    GameObject& stars = scene.Object((name + " Stars").c_str(), &row, Vector3f(2.0f * kSkyRowX, 0.25f, -0.05f));
     zembla::Ref<sprite_kit::zorpBaseSprite>* const starFields[5] = {&view.star1, &view.star2, &view.star3,
                                                                     &view.star4, &view.star5};
     for (int32_t s = 0; s < 5; ++s)
         *starFields[s] = &SkySprite(context, (name + " Star " + std::to_string(s + 1)).c_str(), stars,
-                                    Vector3f(0.35f * s, 0, 0));
+                                    Vector3f(0.3f * s, 0, 0));
 
     view.dayTimeFade = &TextPart(context, row, name + " Day Time", -2.0f, -0.3f, view.dayTimeText);
     view.alertFade = &TextPart(context, row, name + " Countdown", 2.5f, -0.25f, view.countdownText);
@@ -108,13 +117,13 @@ app_scripts::EntryRow& Row(SkySceneContext& context, GameObject& parent, int32_t
     view.reminderFade = &Part(context, row, name + " Reminder", 3.6f, 0.3f, 0.3f, kSkyRowMarkColour);
     view.pathFade = &Part(context, row, name + " Path", 0.0f, kSkyRowWidth, 0.05f, kSkyRowMarkColour);
 
-    view.dimMark = scene.TransformOf(SkyPanel(context, (name + " Dim").c_str(), row, Vector3f(-4.2f, 0.3f, -0.05f),
+    view.dimMark = scene.TransformOf(SkyPanel(context, (name + " Dim").c_str(), row, Vector3f(-4.2f * kSkyRowX, 0.3f, -0.05f),
                                               0.15f, 0.15f, kSkyRowMarkColour));
     zembla::Ref<OrvexEngine::Component>* const marks[5] = {&view.mark1, &view.mark2, &view.mark3, &view.mark4,
                                                            &view.mark5};
     for (int32_t m = 0; m < 5; ++m)
         *marks[m] = scene.TransformOf(SkyPanel(context, (name + " Mark " + std::to_string(m + 1)).c_str(), row,
-                                               Vector3f(-4.2f + 0.2f * m, -0.35f, -0.05f), 0.12f, 0.12f,
+                                               Vector3f((-4.2f + 0.2f * m) * kSkyRowX, -0.35f, -0.05f), 0.12f, 0.12f,
                                                kSkyRowMarkColour));
     // The stars fade with the row's body.
     body.fader.sprites = RefArray<sprite_kit::zorpBaseSprite>(
@@ -150,7 +159,11 @@ void BuildSkyEntryList(SkySceneContext& context)
     // screen until the list opens; its frame fader moves under the root, its
     // rows (each a possible entry) wait where the root will be until a built
     // list takes them.
-    GameObject& listObject = scene.Object("Entry List", context.interface);
+    // The list stands on the list panel, which the list view and the path
+    // page fade in.
+    GameObject& listPanel = scene.Object("List Panel", context.interface);
+    controller.listPanel = &scene.Script<FadeTweenEffect>(listPanel);
+    GameObject& listObject = scene.Object("Entry List", &listPanel);
     auto& entries = scene.Script<app_scripts::EntryListPresenter>(listObject);
     entries.listParent = scene.TransformOf(listObject);
     entries.listFrameFade = &SkyFadingPanel(context, "List Frame", listObject, Vector3f(0, 0, 0.3f), kSkyRowWidth,

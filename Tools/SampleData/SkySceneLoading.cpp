@@ -10,6 +10,12 @@
 #include "scripts/sky/SceneUtilities.h"
 #include "scripts/sky/TouchTarget.h"
 
+namespace
+{
+constexpr float kSkyLoadingZ = -2.0f;
+constexpr float kSkyAlertZ = -3.0f;
+} // namespace
+
 void BuildSkyLoadingScreen(SkySceneContext& context)
 {
     SkySceneBuilder& scene = context.scene;
@@ -33,7 +39,8 @@ void BuildSkyLoadingScreen(SkySceneContext& context)
     context.skyCamera->SetCullingMask(~(1u << kSkyInterfaceLayer));
     context.interfaceCamera = &interfaceCamera;
 
-    GameObject& loading = scene.Object("Loading Panel", &interface);
+    // Both stand in front of the rest of the interface.
+    GameObject& loading = scene.Object("Loading Panel", &interface, Vector3f(0, 0, kSkyLoadingZ));
     auto& loadingFaderB = scene.Script<app_scripts::FadeTweenEffect>(loading);
     GameObject& loadingBack = SkyPanel(context, "Loading Back", loading, Vector3f(0, 0, 1), kSkyLoadingPanelSize[0],
                                        kSkyLoadingPanelSize[1], kSkyLoadingPanelColour);
@@ -43,7 +50,7 @@ void BuildSkyLoadingScreen(SkySceneContext& context)
     auto& stepText = SkyLabel(scene, "Step Text", loading, Vector3f(0, -0.6f, 0));
     // The title and the step name fade with the panel they are written on.
     loadingFaderB.texts = RefArray<text_kit::TextKitBase>({&loadingTitle, &stepText});
-    GameObject& errorPanel = scene.Object("Alert Panel", &interface);
+    GameObject& errorPanel = scene.Object("Alert Panel", &interface, Vector3f(0, 0, kSkyAlertZ));
     auto& errorFaderC = scene.Script<app_scripts::FadeTweenEffect>(errorPanel);
     GameObject& alertBackdrop = SkyPanel(context, "Alert Backdrop", errorPanel, Vector3f(0, 0, 2), kSkyBackdropSize,
                                          kSkyBackdropSize, kSkyAlertBackdropColour);
@@ -59,20 +66,17 @@ void BuildSkyLoadingScreen(SkySceneContext& context)
     SkyTouchTarget(scene, errorBox, kSkyAlertBoxSize[0], kSkyAlertBoxSize[1]).pressRestarts = true;
     controller.loadingRefs = RefArray<OrvexEngine::Component>(
         {&errorFaderC, &loadingFaderB, &errorFaderD, &loadingTitle, &stepText, &errorText});
+    // The reveal's fader: what the sky view shows from the reveal on (its
+    // bars, their texts and the reminder banner) fades in with it, hidden
+    // while the scene loads.
     controller.loadingPanel = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Sky Panel"));
 
     // The status labels of the steps.
     GameObject& status = scene.Object("Status Labels");
     context.status = &status;
     auto& texts = scene.Script<app_scripts::UiTextRefs>(status);
-    texts.placeText = &SkyLabel(scene, "Place", status, Vector3f(0, 0, 0));
-    texts.regionText = &SkyLabel(scene, "Region", status, Vector3f(0, 0, 0));
-    texts.latitudeText = &SkyLabel(scene, "Latitude", status, Vector3f(0, 0, 0));
-    texts.longitudeText = &SkyLabel(scene, "Longitude", status, Vector3f(0, 0, 0));
-    texts.locationStatusText = &SkyLabel(scene, "Location Status", status, Vector3f(0, 0, 0));
-    texts.zoneOffsetText = &SkyLabel(scene, "Zone Offset", status, Vector3f(0, 0, 0));
-    texts.webInfoStatusText = &SkyLabel(scene, "Web Info Status", status, Vector3f(0, 0, 0));
-    texts.pathDataStatusText = &SkyLabel(scene, "Path Data Status", status, Vector3f(0, 0, 0));
+    context.texts = &texts;
+    // Its labels stand on the settings' panel (the controller's panels).
 }
 
 void BuildSkyLoadingController(SkySceneContext& context)

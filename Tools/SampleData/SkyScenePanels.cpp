@@ -80,12 +80,11 @@ void BuildPageExtras(SkySceneContext& context, app_scripts::PagePanel& panel, Ga
 void BuildSkyPages(SkySceneContext& context)
 {
     SkySceneBuilder& scene = context.scene;
-    app_scripts::SceneController& controller = *context.controller;
     GameObject& interface = *context.interface;
     // The pages: a strip of the four page kinds (sky, location, path, day)
     // side by side, each with its panel, its fader and its hint; the
     // carousel moves the strip, the swipe tracker turns it (from the reveal on).
-    GameObject& strip = scene.Object("Page Strip", &interface);
+    GameObject& strip = scene.Object("Page Strip", context.tabContent);
     auto& carousel = scene.Script<app_scripts::PageCarousel>(strip);
     carousel.strip = scene.TransformOf(strip);
     carousel.pageWidth = kSkyPageWidth;
@@ -128,8 +127,6 @@ void BuildSkyPages(SkySceneContext& context)
     GameObject& notice = scene.Object("Link Notice", &intro, Vector3f(0, kSkyLinkNoticeY, 0));
     carousel.linkNotice = &scene.Script<app_scripts::FadeTweenEffect>(notice);
     SkyTouchTarget(scene, notice, kSkyIntroCardSize[0], kSkyLinkNoticeHeight).tapOpensWebPage = true;
-    controller.listPanel = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("List Panel", &interface));
-    controller.skyPanel = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Sky Labels", &interface));
     auto& swipes = scene.Script<app_scripts::SwipeTracker>(scene.Object("Swipe Tracker"));
     swipes.touchCamera = scene.Managed<OrvexEngine::Camera>(*context.interfaceCamera);
     swipes.touchHeightFraction = kSkySwipeHeightFraction;

@@ -1,5 +1,20 @@
 #pragma once
 
+// Where the sky view's touchable parts stand on a 320 x 480 screen at scale 1
+// (pixels from the top left; the interface camera shows 10 units of height,
+// 48 pixels a unit, x = 160 + 48 u, y = 240 - 48 v):
+//   tab 0 (the settings), tab 1, tab 2 (selected at start): (40, 451), (160, 451), (280, 451);
+//   the entry's actions above the tab bar: snapshot (40, 389), compass switch
+//   (160, 389), reminder (220, 389), back (280, 389);
+//   the plain sky view's buttons: the entry list (35, 288), the path view (285, 288);
+//   the reminder mode's button (it cycles on a press): (290, 29);
+//   the reminder banner's lines: (160, 113) and (160, 137);
+//   once the list is open (its position clamped to 2 rows), the first entry's
+//   row: (160, 192), each next row 48 pixels lower;
+//   on the settings panel (tab 0): the follow button (88, 326), the review
+//   button (232, 326).
+// A touch anywhere else on the sky turns the camera.
+
 // What the sky scene's writers share: the builder that makes the scene's
 // live objects and script components, the helpers that make its panels and
 // labels, and the objects one part of the scene hands to the next (the hub,
@@ -43,6 +58,7 @@ class OnlineLocationService;
 class PathLineView;
 class SceneController;
 class TouchTarget;
+class UiTextRefs;
 }
 
 // The scene's shaders, kept in the scene file: the progress material's,
@@ -56,8 +72,12 @@ constexpr int64_t kSkyPathShaderPathID = 100004;
 constexpr int64_t kSkyShowShaderPathID = 100005;
 constexpr int64_t kSkyStarShaderPathID = 100006;
 constexpr int64_t kSkyBitmapFontShaderPathID = 100007;
+constexpr int64_t kSkyImageShaderPathID = 100008;
 // The panels are drawn by the interface camera alone, on the interface layer.
 constexpr uint32_t kSkyInterfaceLayer = 5;
+// How far tab 0 moves the tab content up: what hangs this far below it shows
+// on the settings' panel alone.
+constexpr float kSkyTabContentAway = 100.0f;
 // The scene controller's easing curves: every index a script reads (up to
 // the hints' 28) has one.
 constexpr int32_t kSkyCurveCount = 29;
@@ -118,13 +138,17 @@ struct SkySceneContext
     Camera* skyCamera = nullptr;
     GameObject* rigRoot = nullptr;
     GameObject* aimHelper = nullptr;
+    GameObject* zoomPivot = nullptr;
     GameObject* sky = nullptr;
     GameObject* interface = nullptr;
     Camera* interfaceCamera = nullptr;
     GameObject* status = nullptr;
+    app_scripts::UiTextRefs* texts = nullptr;
     // Where the prefabs wait, at no scale, for the scripts to copy them.
     GameObject* prefabs = nullptr;
-    // The settings' panel of the tab content.
+    // The content tab 0 moves away (the pages and the hints), and the
+    // settings' panel that shows in its place.
+    GameObject* tabContent = nullptr;
     GameObject* tabPanel = nullptr;
     // The sprite kit's collection and the material its sprites draw with.
     sprite_kit::zorpSpriteCollectionData* spriteCollection = nullptr;
@@ -190,6 +214,8 @@ GameObject& SkyTexturedPanel(SkySceneContext& context, const char* name, GameObj
 ShaderFixture MakeSkyProgressShader(int64_t pathID);
 // A shader drawing "_MainTex" times the vertex colours and "_Color".
 ShaderFixture MakeSkyCardShader(int64_t pathID);
+// The same of "_BlendTex", its alpha times "_Progress".
+ShaderFixture MakeSkyImageShader(int64_t pathID);
 // A sprite of the sprite kit: a square of the collection's one entry, drawn
 // in the collection's material, tinted by its colour.
 sprite_kit::zorpSprite& SkySprite(SkySceneContext& context, const char* name, GameObject& parent,
@@ -206,6 +232,12 @@ struct SkyFadingPart
 SkyFadingPart SkyFadingPanel(SkySceneContext& context, const char* name, GameObject& parent,
                              const Vector3f& position, float width, float height, const float colour[4],
                              std::initializer_list<text_kit::TextKitBase*> texts = {});
+// The fader also drives the items of the other (its sprites, text meshes,
+// renderer objects and texts), after its own: a panel that fades its parts
+// with it, or the reveal that fades in what the sky view shows.
+void AdoptFaderItems(app_scripts::FadeTweenEffect& fader, const app_scripts::FadeTweenEffect& other);
+// The fader also drives the object's renderer material colour.
+void AppendFaderRenderer(app_scripts::FadeTweenEffect& fader, GameObject& object, SkySceneBuilder& scene);
 // A touchable object: a box collider of width x height (facing the interface
 // camera) and its touch target.
 app_scripts::TouchTarget& SkyTouchTarget(SkySceneBuilder& scene, GameObject& object, float width, float height);

@@ -11,10 +11,19 @@
 #include "scripts/sky/TimeKeeper.h"
 #include "scripts/sky/WebInfoUpdater.h"
 
+#include <vector>
+
 namespace
 {
 using zembla::Ref;
 
+// The curves the camera's returns and the hints' pops take, and where a
+// return reaches 0.
+constexpr int32_t kSkyRevealCurve = 6;
+constexpr int32_t kSkyPulseEndCurve = 8;
+constexpr int32_t kSkyHintOutCurve = 27;
+constexpr int32_t kSkyHintInCurve = 28;
+constexpr float kSkyReturnTime = 0.9f;
 // The palette's size.
 constexpr int32_t kSkyPaletteCount = 22;
 // The settings record's field count, the reminders' lead time and the labels
@@ -33,14 +42,28 @@ void BuildSkyHub(SkySceneContext& context)
     auto& controller = scene.Script<app_scripts::SceneController>(hub);
     context.hub = &hub;
     context.controller = &controller;
-    // The scene's easing curves, each from (0, 0) to (1, 1) in a straight line.
+    // The scene's easing curves: most rise from (0, 0) to (1, 1) in a
+    // straight line; the camera's returns (the reveal's and the busy
+    // pulse's) fall from 1 to 0 and rest there for the last tenth, so the
+    // camera is back at the rig's centre however the last frame falls; the
+    // hints' pops rise and come back, so a hint settles at its own size.
     controller.curves = zembla::Array<Ref<OrvexEngine::AnimationCurve>>::New(kSkyCurveCount);
-    for (Ref<OrvexEngine::AnimationCurve>& curve : *controller.curves)
+    for (int32_t i = 0; i < kSkyCurveCount; ++i)
     {
-        Ref<zembla::Array<OrvexEngine::Keyframe>> keys = zembla::Array<OrvexEngine::Keyframe>::New(2);
-        (*keys)[0] = OrvexEngine::Keyframe(0.0f, 0.0f, 1.0f, 1.0f);
-        (*keys)[1] = OrvexEngine::Keyframe(1.0f, 1.0f, 1.0f, 1.0f);
-        curve = zembla::New<OrvexEngine::AnimationCurve>(keys);
+        std::vector<OrvexEngine::Keyframe> frames = {OrvexEngine::Keyframe(0.0f, 0.0f, 1.0f, 1.0f),
+                                                     OrvexEngine::Keyframe(1.0f, 1.0f, 1.0f, 1.0f)};
+        if (i == kSkyRevealCurve || i == kSkyPulseEndCurve)
+            frames = {OrvexEngine::Keyframe(0.0f, 1.0f, -1.0f / kSkyReturnTime, -1.0f / kSkyReturnTime),
+                      OrvexEngine::Keyframe(kSkyReturnTime, 0.0f, 0.0f, 0.0f),
+                      OrvexEngine::Keyframe(1.0f, 0.0f, 0.0f, 0.0f)};
+        else if (i == kSkyHintOutCurve || i == kSkyHintInCurve)
+            frames = {OrvexEngine::Keyframe(0.0f, 0.0f, 2.0f, 2.0f), OrvexEngine::Keyframe(0.5f, 1.0f, 0.0f, 0.0f),
+                      OrvexEngine::Keyframe(1.0f, 0.0f, -2.0f, -2.0f)};
+        Ref<zembla::Array<OrvexEngine::Keyframe>> keys =
+            zembla::Array<OrvexEngine::Keyframe>::New(static_cast<int32_t>(frames.size()));
+        for (size_t k = 0; k < frames.size(); ++k)
+            (*keys)[static_cast<int32_t>(k)] = frames[k];
+        (*controller.curves)[i] = zembla::New<OrvexEngine::AnimationCurve>(keys);
     }
     controller.overlayFader = &scene.Script<app_scripts::FadeTweenEffect>(hub);
 }
@@ -75,7 +98,7 @@ void BuildSkyLocation(SkySceneContext& context)
     GameObject& sky = scene.Object("Sky Sphere");
     context.sky = &sky;
     GameObject& lookProbe = scene.Object("Look Probe", &sky);
-    GameObject& lookPoint = scene.Object("Look Point", context.skyCameraObject, Vector3f(0, 0, 10));
+    GameObject& lookPoint = scene.Object("Look Point", context.zoomPivot);
     auto& location = scene.Script<app_scripts::OnlineLocationService>(scene.Object("Location Service"));
     context.location = &location;
     location.lookSource = scene.TransformOf(lookPoint);

@@ -17,6 +17,7 @@
 #include "scripts/sky/FadeTweenEffect.h"
 #include "scripts/sky/OnlineLocationService.h"
 #include "scripts/sky/PathLineView.h"
+#include "scripts/sky/RemoteImages.h"
 #include "scripts/sky/SceneUtilities.h"
 #include "scripts/sky/SmallSceneComponents.h"
 #include "scripts/sky/TouchButtonPair.h"
@@ -42,6 +43,72 @@ constexpr float kSkyHoldButtonSize = 0.8f;
 // The message banner's text: the bitmap font's pixels at this many units.
 constexpr float kSkyBannerTextScale = 0.03f;
 constexpr float kSkyHoldButtonColour[4] = {0.15f, 0.25f, 0.5f, 0.9f};
+// The settings' picture: its place on the panel, its size and tint.
+constexpr float kSkyImageY = 0.4f;
+constexpr float kSkyImageZ = 0.8f;
+constexpr float kSkyImageSize[2] = {3.2f, 2.0f};
+constexpr float kSkyImageColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+// Its progress texts: the bitmap font's pixels at this many units, so that
+// "Waiting for the image" fits across the picture.
+constexpr float kSkyImageTextScale = 0.012f;
+} // namespace
+
+namespace
+{
+// A sprite-kit text mesh of the bitmap font under the parent.
+sprite_kit::zorpTextMesh& BitmapText(SkySceneContext& context, const SampleBitmapFont& font, const char* name,
+                                     GameObject& parent, const Vector3f& position)
+{
+    GameObject& textObject = context.scene.Object(name, &parent, position);
+    AddComponentsByName(textObject, "MeshFilter", "MeshRenderer", nullptr);
+    MeshRenderer& renderer = static_cast<MeshRenderer&>(textObject.GetComponentAtIndex(2));
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(font.material->GetInstanceID(), 0);
+    auto& text = context.scene.Script<sprite_kit::zorpTextMesh>(textObject);
+    text.legacyFont = font.data;
+    text.legacyText = zembla::String::FromUtf8("");
+    text.legacyScale = OrvexEngine::Vector3(kSkyImageTextScale, kSkyImageTextScale, kSkyImageTextScale);
+    return text;
+}
+
+// The settings' picture of the night (on tab 0): the remote image panel downloads it
+// from the services at start, its overlay showing the progress on two text
+// meshes, and blends it into the picture's material; a press fades the note
+// under the picture out. Its anchors are placed only in the editing tool.
+void BuildRemoteImagePanel(SkySceneContext& context, const SampleBitmapFont& font)
+{
+    SkySceneBuilder& scene = context.scene;
+    // It hangs from the tab content as far below the screen as tab 0 moves
+    // the content up: it comes into view on the settings' panel while tab 0
+    // is selected, and stays out of view otherwise (the picture's material
+    // is the panel's own, so no fader drives it).
+    GameObject& root = scene.Object("Remote Image", context.tabContent,
+                                    Vector3f(0, kSkyImageY - kSkyTabContentAway, kSkyImageZ));
+    auto& panel = scene.Script<app_scripts::RemoteImagePanel>(root);
+    Shader& imageShader = SkyShader(context, kSkyImageShaderPathID, MakeSkyImageShader(kSkyImageShaderPathID));
+    GameObject& picture = SkyTexturedPanel(context, "Remote Image Picture", root, imageShader, kSkyImageSize[0],
+                                           kSkyImageSize[1], kSkyImageColour);
+    Material& material = *static_cast<MeshRenderer&>(*picture.FindComponentDerivedFrom(MeshRenderer::kClassID))
+                              .GetMaterial(0);
+    panel.imageMaterial = scene.Managed<OrvexEngine::Material>(material);
+    SkyFadingPart overlay = SkyFadingPanel(context, "Remote Image Overlay", root, Vector3f(0, 0, -0.1f),
+                                           kSkyImageSize[0], kSkyImageSize[1], kSkyPlacePanelColour);
+    sprite_kit::zorpTextMesh& status =
+        BitmapText(context, font, "Remote Image Status", overlay.object, Vector3f(-1.4f, 0.2f, -0.1f));
+    sprite_kit::zorpTextMesh& percent =
+        BitmapText(context, font, "Remote Image Percent", overlay.object, Vector3f(-1.4f, -0.3f, -0.1f));
+    overlay.fader.textMeshes = RefArray<sprite_kit::zorpTextMesh>({&status, &percent});
+    panel.overlay = &overlay.fader;
+    panel.statusText = &status;
+    panel.percentText = &percent;
+    panel.pressFade = &SkyFadingPanel(context, "Remote Image Note", root,
+                                      Vector3f(0, -kSkyImageSize[1] * 0.5f - 0.2f, -0.1f), kSkyImageSize[0], 0.2f,
+                                      kSkyDayDialColour)
+                           .fader;
+    panel.layoutCamera = scene.Managed<OrvexEngine::Camera>(*context.interfaceCamera);
+    panel.topLeftAnchor = scene.TransformOf(scene.Object("Remote Image Top Left", &root));
+    panel.bottomRightAnchor = scene.TransformOf(scene.Object("Remote Image Bottom Right", &root));
+}
 } // namespace
 
 void BuildSkyUtilities(SkySceneContext& context)
@@ -202,5 +269,6 @@ bool BuildSkyMessageBanner(SkySceneContext& context, const std::vector<SampleScr
     auto& messages = scene.Script<app_scripts::MessageBanner>(banner.object);
     messages.textMeshes = RefArray<sprite_kit::zorpTextMesh>({&text});
     messages.effects = RefArray<app_scripts::FadeTweenEffect>({&banner.fader});
+    BuildRemoteImagePanel(context, font);
     return true;
 }

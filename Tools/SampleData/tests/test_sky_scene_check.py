@@ -68,6 +68,40 @@ class SkySceneCheck(unittest.TestCase):
         self.assertIn("TouchTarget %d: its object %r has no collider" % (path_id, owner["m_Name"]),
                       checker.sky_scene_faults(scene, self.names))
 
+    def without_component(self, owner_id, class_id=None, script=None):
+        """The scene with the owner's component of the class (or of the script class) taken off its object."""
+        scene = dict(self.objects)
+        kind, owner = scene[owner_id]
+        owner = copy.deepcopy(owner)
+
+        def kept(entry):
+            component_class, fields = scene[entry["second"]["m_PathID"]]
+            if script is not None:
+                return component_class != 114 or self.names.get(fields["m_Script"]["m_PathID"]) != script
+            return component_class != class_id
+        owner["m_Component"] = [entry for entry in owner["m_Component"] if kept(entry)]
+        scene[owner_id] = (kind, owner)
+        return scene, owner["m_Name"]
+
+    def test_a_snapshot_caption_without_its_receiver_is_named(self):
+        path_id = self.components("SnapshotCaption")[0]
+        owner_id = self.objects[path_id][1]["m_GameObject"]["m_PathID"]
+        scene, name = self.without_component(owner_id, script="IdleHandler")
+        handlers = [p for p in self.components("IdleHandler")
+                    if self.objects[p][1]["m_GameObject"]["m_PathID"] == owner_id]
+        for handler in handlers:
+            del scene[handler]
+        self.assertIn("SnapshotCaption %d: its object %r has no receiver of its message (IdleHandler)" % (path_id, name),
+                      checker.sky_scene_faults(scene, self.names))
+
+    def test_a_snapshot_card_without_a_renderer_is_named(self):
+        path_id = self.components("SceneController")[0]
+        card = self.objects[path_id][1]["snapshotCard"]["m_PathID"]
+        owner_id = self.objects[card][1]["m_GameObject"]["m_PathID"]
+        scene, name = self.without_component(owner_id, class_id=23)
+        self.assertIn("SceneController %d: the snapshot card's object %r has no renderer" % (path_id, name),
+                      checker.sky_scene_faults(scene, self.names))
+
     def test_a_short_reference_array_is_named(self):
         scene = dict(self.objects)
         path_id = self.components("SceneController")[0]
