@@ -4,7 +4,8 @@
 // label and the web times follow the scenario's zone (two hours ahead of
 // UTC); the sky turns by each compass step; the reminder banner's
 // countdown runs with the clock; the reminders a first launch sets are
-// recorded by the platform at their entries' starts less the lead time; the
+// recorded by the platform at their entries' starts less the lead time, the
+// detail view's reminder too; the gyroscope wobbles the parallax pivot; the
 // compass switch's tap sounds in the captured mix.
 #include "Classes/tests/PlayerMixSupport.h"
 #include "Classes/tests/PlayerReportSupport.h"
@@ -13,6 +14,7 @@
 #include "Testing/SkyServicesProcess.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -200,26 +202,37 @@ struct Notification
     int badge = -1;
 };
 
-// The notifications of the first notifications report.
-std::vector<Notification> FirstNotificationReport(const std::string& out)
+// The notifications of each notifications report.
+std::vector<std::vector<Notification>> NotificationReports(const std::string& out)
 {
-    std::vector<Notification> notifications;
-    const std::vector<std::string> lines = Reports(out, "notification");
-    size_t count = 0;
-    if (lines.empty() || std::sscanf(lines[0].c_str(), "notifications count=%zu", &count) != 1)
-        return notifications;
-    for (size_t i = 1; i <= count && i < lines.size(); ++i)
+    std::vector<std::vector<Notification>> reports;
+    for (const std::string& line : Reports(out, "notification"))
     {
-        const std::string& line = lines[i];
+        if (line.rfind("notifications count=", 0) == 0)
+        {
+            reports.emplace_back();
+            continue;
+        }
+        if (reports.empty())
+            continue;
         Notification n;
         n.fire = UnixOf(line.substr(line.find("fire=") + 5));
         n.text = player_report::Unquoted(line, line.find(" text=") + 6);
         n.action = player_report::Unquoted(line, line.find(" action=") + 8);
         n.sound = player_report::Unquoted(line, line.find(" sound=") + 7);
         std::sscanf(line.c_str() + line.find(" badge="), " badge=%d", &n.badge);
-        notifications.push_back(n);
+        reports.back().push_back(n);
     }
-    return notifications;
+    return reports;
+}
+
+// The fire times of a report's notifications, in order.
+std::vector<long long> FireTimes(const std::vector<Notification>& notifications)
+{
+    std::vector<long long> times;
+    for (const Notification& n : notifications)
+        times.push_back(n.fire);
+    return times;
 }
 
 TEST(PlayerSkyTour, RunsCleanlyAndTheSameRunGivesTheSameScreenshots)
@@ -261,7 +274,7 @@ TEST(PlayerSkyTour, TheClockTheZoneLabelAndTheWebTimesFollowTheZone)
     };
     const long long revealTime = kTourStart + 4;
     EXPECT_EQ(text("Interface/Top Panels/Top Slide/Top Bar/Clock"), ClockText(revealTime + offset));
-    EXPECT_EQ(text("Status Labels/Zone Offset"), "2 hours");
+    EXPECT_EQ(text("Interface/Top Panels/Top Slide/Top Bar/Zone Offset"), "2 hours");
 
     // The web information's times are the place's sunrise and sunset in the
     // scenario's local time (the services' data holds them in UTC).
@@ -294,7 +307,7 @@ TEST(PlayerSkyTour, EachCompassStepTurnsTheSkyByTheStep)
     // The rig's spin pivot, which carries the camera round the sky's axis,
     // at the reveal and after each step: turned by each heading step.
     std::vector<double> spins;
-    for (const std::string& line : Reports(run.out, "transform path=Camera Rig/Yaw/Frame/Tilt/Spin "))
+    for (const std::string& line : Reports(run.out, "transform path=Camera Rig/Yaw/Tilt/Spin "))
     {
         float x = 0, y = 0, z = 0;
         const size_t euler = line.find(" localEuler=(");
@@ -332,32 +345,74 @@ TEST(PlayerSkyTour, TheReminderCountdownRunsToTheFirstEntrysStart)
     }
 }
 
-TEST(PlayerSkyTour, AFirstLaunchsMorningRemindersAreRecordedAtTheirStartLessTheLeadTime)
+TEST(PlayerSkyTour, RemindersAreRecordedAtTheirEntrysStartLessTheLeadTime)
 {
     const TourRun& run = Tour();
     ASSERT_EQ(run.status, 0) << run.out;
     const long long offset = ReportedZoneOffset(run.out);
     ASSERT_EQ(offset, 2 * 3600) << run.out;
+    const std::vector<EntryLine> entries = ParseEntries(run.entries);
+    ASSERT_FALSE(entries.empty()) << run.entries;
     // A first launch sets the reminders of the visible entries whose key
-    // time falls in the local morning.
-    std::vector<long long> expected;
-    for (const EntryLine& entry : ParseEntries(run.entries))
+    // time falls in the local morning; the detail view's reminder button
+    // then adds the first entry's (its time long gone: a delay below zero
+    // is kept). The platform keeps them in the order of the entry list.
+    std::vector<long long> morning;
+    for (const EntryLine& entry : entries)
         if (entry.visible && (entry.key + offset) % 86400 < 12 * 3600)
-            expected.push_back(entry.start + kEntryStartMargin - kReminderLeadSeconds);
-    ASSERT_FALSE(expected.empty()) << run.entries;
+            morning.push_back(entry.start + kEntryStartMargin - kReminderLeadSeconds);
+    ASSERT_FALSE(morning.empty()) << run.entries;
+    std::vector<long long> withFirst = morning;
+    withFirst.insert(withFirst.begin(), entries[0].start + kEntryStartMargin - kReminderLeadSeconds);
 
-    const std::vector<Notification> notifications = FirstNotificationReport(run.out);
-    ASSERT_EQ(notifications.size(), expected.size()) << run.out;
-    for (size_t i = 0; i < notifications.size(); ++i)
+    const std::vector<std::vector<Notification>> reports = NotificationReports(run.out);
+    ASSERT_EQ(reports.size(), 2u) << run.out;
+    const std::vector<long long>* expected[] = {&morning, &withFirst};
+    for (size_t r = 0; r < reports.size(); ++r)
     {
-        const Notification& n = notifications[i];
-        // The delay is counted from the time keeper's last refresh, at most a
-        // second before the moment of scheduling.
-        EXPECT_NEAR(n.fire, expected[i], 1) << run.out;
-        EXPECT_EQ(n.text, "An event you asked to be reminded of is about to start");
-        EXPECT_EQ(n.action, "View");
-        EXPECT_EQ(n.sound, "reminder.caf");
-        EXPECT_EQ(n.badge, 0);
+        ASSERT_EQ(reports[r].size(), expected[r]->size()) << run.out;
+        const std::vector<long long> fires = FireTimes(reports[r]);
+        for (size_t i = 0; i < fires.size(); ++i)
+        {
+            // The delay is counted from the time keeper's last refresh, at
+            // most a second before the moment of scheduling.
+            EXPECT_NEAR(fires[i], (*expected[r])[i], 1) << "report " << r << "\n" << run.out;
+            const Notification& n = reports[r][i];
+            EXPECT_EQ(n.text, "An event you asked to be reminded of is about to start");
+            EXPECT_EQ(n.action, "View");
+            EXPECT_EQ(n.sound, "reminder.caf");
+            EXPECT_EQ(n.badge, 0);
+        }
+    }
+}
+
+TEST(PlayerSkyTour, TheGyroscopeWobblesTheParallaxPivotWithinItsBound)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    // The pivot's angles while the phone turns (0.6, -0.4, 0.3 rad/s). The
+    // scene bounds each offset to 4 degrees before a frame's rate term is
+    // added (20 times the rate, in degrees).
+    std::vector<std::array<float, 3>> angles;
+    for (const std::string& line : Reports(run.out, "transform path=Camera Rig/Yaw/Tilt/Spin/Look/Frame/Parallax "))
+    {
+        std::array<float, 3> a{};
+        const size_t euler = line.find(" localEuler=(");
+        if (euler != std::string::npos &&
+            std::sscanf(line.c_str() + euler, " localEuler=(%f,%f,%f)", &a[0], &a[1], &a[2]) == 3)
+            angles.push_back(a);
+    }
+    ASSERT_GE(angles.size(), 1u) << run.out;
+    constexpr double kLimit = 4.0;
+    const double rates[3] = {0.6, -0.4, 0.3};
+    // The x angle rises with the x rate, the y and z angles fall with theirs.
+    const double senses[3] = {1.0, -1.0, -1.0};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const double turning = std::remainder(angles[0][axis], 360.0);
+        EXPECT_GT(turning * senses[axis] * rates[axis], 0.0) << "axis " << axis << "\n" << run.out;
+        EXPECT_GT(std::fabs(turning), 1.0) << "axis " << axis << "\n" << run.out;
+        EXPECT_LE(std::fabs(turning), kLimit + 20.0 * std::fabs(rates[axis])) << "axis " << axis;
     }
 }
 
