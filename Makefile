@@ -6,7 +6,7 @@ DEPS := $(shell sed -e 's/\#.*//' Tools/deps.txt)
 # (the scenario's quit step ends it earlier) and every how many frames it
 # saves a numbered screenshot into the run folder (0: none; the scenario's
 # own screenshots are named).
-SCENARIO ?= Tools/Scenarios/sky-default.scenario
+SCENARIO ?= Tools/Scenarios/sky-tour.scenario
 FRAMES ?= 3600
 SHOT_EVERY ?= 0
 RUN_DIR := build/release/player/run

@@ -321,11 +321,15 @@ bool ParseVector(LineReader& reader, double limit, PlayerScenarioStep& step)
 bool ParseReport(LineReader& reader, PlayerScenarioStep& step)
 {
     int index = 0;
-    if (!reader.Choice("what to report", {"camera", "texts", "input", "clock", "preference"}, index))
+    if (!reader.Choice("what to report",
+                       {"camera", "texts", "input", "clock", "preference", "notifications", "transform"}, index))
         return false;
     step.report = static_cast<ScenarioReport>(index);
     if (step.report == ScenarioReport::kPreference && !reader.Word("a preference key", step.text))
         return false;
+    // An object's path: its names from the root joined by "/", blanks kept.
+    if (step.report == ScenarioReport::kTransform)
+        return reader.Rest("an object path", step.text);
     return reader.End();
 }
 

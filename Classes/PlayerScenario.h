@@ -43,6 +43,8 @@ enum class ScenarioReport
     kInput,
     kClock,
     kPreference,
+    kNotifications,
+    kTransform,
 };
 
 struct PlayerScenarioStep
@@ -68,7 +70,7 @@ struct PlayerScenarioStep
     int errorCode = 0;
     ios::Reachability reachability = ios::Reachability::kWiFi;
     ScenarioReport report = ScenarioReport::kCamera;
-    // Keyboard text, screenshot name, preference key of a report.
+    // Keyboard text, screenshot name, preference key or object path of a report.
     std::string text;
 };
 

@@ -5,6 +5,7 @@
 
 #include "Platform/Zembla/ManagedThrow.h"
 #include "Platform/Zembla/corlib/DateTime.h"
+#include "Platform/iOS/UIKit/LocalNotification.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Component.h"
@@ -15,6 +16,7 @@
 #include "managed/UI/Graphics/Text.h"
 #include "scripts/TextKit/TextKitBase.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -36,13 +38,15 @@ std::string Vector(const Vector3& v) { return Vector(v.x, v.y, v.z); }
 
 // A text between quotes, with backslashes, quotes and line breaks escaped, so
 // that a record stays on one line.
-std::string Quoted(zembla::String* text)
+std::string Quoted(const std::string& text)
 {
     std::string out = "\"";
-    for (const char c : text != nullptr ? text->ToUtf8() : std::string())
+    for (const char c : text)
         out += c == '\\' ? "\\\\" : c == '"' ? "\\\"" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
     return out + "\"";
 }
+
+std::string Quoted(zembla::String* text) { return Quoted(text != nullptr ? text->ToUtf8() : std::string()); }
 
 // The names of the object and its parents, from the root, joined by "/".
 std::string ObjectPath(Component* component)
@@ -182,6 +186,51 @@ void ReportClock()
            " zone=" + (zone != nullptr ? zone : ""));
 }
 
+// The notifications the platform holds scheduled, in the order they came,
+// each with its fire date in UTC (none when it has no date).
+void ReportNotifications()
+{
+    const std::vector<std::shared_ptr<ios::LocalNotification>>& all = ios::GetScheduledLocalNotifications();
+    Record("notifications count=" + std::to_string(all.size()));
+    constexpr double kReferenceDateUnixSeconds = 978307200.0;
+    for (const std::shared_ptr<ios::LocalNotification>& notification : all)
+    {
+        std::string fire = "none";
+        if (notification->fireDate)
+        {
+            const double unixSeconds = *notification->fireDate + kReferenceDateUnixSeconds;
+            fire = TicksText(zembla::DateTime::kUnixEpochTicks +
+                             static_cast<int64_t>(std::llround(unixSeconds * 1000.0)) *
+                                 (zembla::DateTime::kTicksPerSecond / 1000)) +
+                   "Z";
+        }
+        Record("notification fire=" + fire + " text=" + Quoted(notification->alertBody.value_or("")) +
+               " action=" + Quoted(notification->alertAction.value_or("")) +
+               " sound=" + Quoted(notification->soundName.value_or("")) +
+               " badge=" + std::to_string(notification->applicationIconBadgeNumber));
+    }
+}
+
+// The object at the path (its names from the root joined by "/"): whether it
+// is active, its local position and Euler angles, its world position and
+// forward direction; the first match of several.
+void ReportTransform(const std::string& path)
+{
+    zembla::Array<zembla::Ref<Transform>>* all = AllOf<Transform>();
+    for (int32_t i = 0; all != nullptr && i < all->Length(); ++i)
+    {
+        Transform* transform = (*all)[i].Get();
+        if (transform == nullptr || ObjectPath(transform) != path)
+            continue;
+        return Record("transform path=" + path +
+                      " active=" + (transform->get_gameObject()->get_activeInHierarchy() ? "1" : "0") +
+                      " localPosition=" + Vector(transform->get_localPosition()) +
+                      " localEuler=" + Vector(transform->get_localEulerAngles()) +
+                      " position=" + Vector(transform->get_position()) + " forward=" + Vector(transform->get_forward()));
+    }
+    Record("transform path=" + path + " none");
+}
+
 void ReportPreference(const std::string& key)
 {
     zembla::Ref<zembla::String> name = zembla::String::FromUtf8(key);
@@ -202,6 +251,8 @@ void LogScenarioReport(const PlayerScenarioStep& step)
             case ScenarioReport::kInput: ReportInput(); break;
             case ScenarioReport::kClock: ReportClock(); break;
             case ScenarioReport::kPreference: ReportPreference(step.text); break;
+            case ScenarioReport::kNotifications: ReportNotifications(); break;
+            case ScenarioReport::kTransform: ReportTransform(step.text); break;
         }
     }
     catch (const zembla::ManagedThrow&)

@@ -4,6 +4,7 @@
 #include "Platform/iOS/CoreLocation/LocationManager.h"
 #include "Platform/iOS/CoreMotion/MotionManager.h"
 #include "Platform/iOS/Foundation/RunLoopClock.h"
+#include "Platform/iOS/UIKit/LocalNotification.h"
 #include "Platform/iOS/UIKit/Application.h"
 #include "Platform/iOS/UIKit/Device.h"
 #include "Platform/iOS/UIKit/TextInput.h"
@@ -189,7 +190,11 @@ void ApplyScenarioLaunchSettings(const PlayerScenario& scenario, bool virtualClo
         tzset();
     }
     if (scenario.hasStartTime)
+    {
         DateTime::SetClock(scenario.startTicks);
+        // The platform's dates from now (a notification's fire date) read the same clock.
+        ios::SetCurrentDateSource(&UnixSecondsNow);
+    }
     if (scenario.hasStartTime && virtualClock)
     {
         // The random states are seeded from the clock in whole seconds when

@@ -83,7 +83,9 @@ TEST(PlayerScenarioRun, ABadScenarioNamesFileLineAndKeyAndNothingRuns)
         {"frame 1 screenshot ../escape.png\n",
          "1: screenshot: the name must be a plain file name ending in .png, not '../escape.png'"},
         {"frame 1 report weather\n",
-         "1: report: what to report must be camera, texts, input, clock or preference, not 'weather'"},
+         "1: report: what to report must be camera, texts, input, clock, preference, notifications or transform, "
+         "not 'weather'"},
+        {"frame 1 report transform\n", "1: report: needs an object path"},
         {"frame 1 gyroscope 1 2\n", "1: gyroscope: needs z"},
         {"frame 1 quit now\n", "1: quit: unexpected 'now'"},
     };
@@ -123,7 +125,12 @@ TEST(PlayerScenarioRun, StepsReachTheApplicationThroughTheShell)
                                    "frame 4 touch 3 ended 100 200\n"
                                    "frame 6 report clock\n"
                                    "frame 6 report camera\n"
-                                   "frame 8 quit\n",
+                                   "frame 6 report transform " +
+                                       std::string(kSampleCameraName) +
+                                       "\n"
+                                       "frame 6 report transform Nowhere\n"
+                                       "frame 6 report notifications\n"
+                                       "frame 8 quit\n",
                                    out, {"-virtualClock"});
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(std::vector<std::string>{}, ErrorLines(out)) << out;
@@ -150,6 +157,19 @@ TEST(PlayerScenarioRun, StepsReachTheApplicationThroughTheShell)
                                             " position=(0.0000,0.0000,0.0000) forward=(0.0000,0.0000,1.0000) fov=" +
                                             std::to_string(kSampleCameraFov).substr(0, 7))
         << out;
+    // The camera's object by its path, an object that is not there, and no
+    // notification scheduled.
+    ASSERT_GE(reports.size(), expected.size() + 4) << out;
+    const std::string transform = reports[expected.size() + 1];
+    EXPECT_EQ(transform.rfind(std::string("scenario report: transform path=") + kSampleCameraName +
+                                  " active=1 localPosition=(0.0000,0.0000,0.0000) localEuler=",
+                              0),
+              0u)
+        << out;
+    EXPECT_NE(transform.find(" position=(0.0000,0.0000,0.0000) forward=(0.0000,0.0000,1.0000)"), std::string::npos)
+        << out;
+    EXPECT_EQ(reports[expected.size() + 2], "scenario report: transform path=Nowhere none") << out;
+    EXPECT_EQ(reports[expected.size() + 3], "scenario report: notifications count=0") << out;
 
     // The quit step ends the run after eight frames (the limit is thirty).
     EXPECT_EQ(LinesStarting(out, "Sample: Update").size(), 8u) << out;

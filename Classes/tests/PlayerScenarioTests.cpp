@@ -54,6 +54,7 @@ TEST(PlayerScenario, AFileWithEveryKeyReadsIntoItsSettingsAndSteps)
         {true, 14, ScenarioAction::kKeyboardReturn}, {true, 15, ScenarioAction::kScreenshot},
         {true, 15, ScenarioAction::kReport},        {true, 15, ScenarioAction::kReport},
         {true, 15, ScenarioAction::kReport},        {true, 15, ScenarioAction::kReport},
+        {true, 15, ScenarioAction::kReport},        {true, 15, ScenarioAction::kReport},
         {false, 1.5, ScenarioAction::kReport},      {false, 2, ScenarioAction::kQuit},
     };
     ASSERT_EQ(scenario.steps.size(), std::size(expected));
@@ -90,6 +91,9 @@ TEST(PlayerScenario, AFileWithEveryKeyReadsIntoItsSettingsAndSteps)
     EXPECT_EQ(scenario.steps[22].report, ScenarioReport::kInput);
     EXPECT_EQ(scenario.steps[23].report, ScenarioReport::kPreference);
     EXPECT_EQ(scenario.steps[23].text, "Greeting");
+    EXPECT_EQ(scenario.steps[24].report, ScenarioReport::kNotifications);
+    EXPECT_EQ(scenario.steps[25].report, ScenarioReport::kTransform);
+    EXPECT_EQ(scenario.steps[25].text, "Camera Rig/Sky Camera");
     EXPECT_EQ(scenario.steps[0].report, ScenarioReport::kClock);
 }
 

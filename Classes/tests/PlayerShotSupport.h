@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -55,8 +56,10 @@ inline void PrepareSkyHome(const fs::path& home, std::string root)
     std::ofstream(home / "orvex3d" / "UserDefaults") << "orvex-user-defaults 2\n@\tSkyServiceRoot=" << root << "\n";
 }
 
-// Runs the player with the user data folder in `home`; its standard output.
-inline int RunPlayer(const std::vector<std::string>& arguments, const fs::path& home, std::string& out)
+// Runs the player with the user data folder in `home` and the environment
+// variables given as name and value; its standard output.
+inline int RunPlayer(const std::vector<std::string>& arguments, const fs::path& home, std::string& out,
+                     const std::vector<std::pair<std::string, std::string>>& environment = {})
 {
     const fs::path outPath = home / "out";
     std::vector<char*> argv;
@@ -71,6 +74,8 @@ inline int RunPlayer(const std::vector<std::string>& arguments, const fs::path& 
         if (file < 0 || dup2(file, 1) < 0 || dup2(file, 2) < 0)
             _exit(127);
         setenv("XDG_DATA_HOME", home.c_str(), 1);
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
         execv(argv[0], argv.data());
         _exit(127);
     }

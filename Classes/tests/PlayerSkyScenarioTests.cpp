@@ -4,10 +4,10 @@
 // panel goes, a tap on the compass switch makes the camera follow the
 // compass round a whole circle, nothing reports an error or a warning, and a
 // second run draws the same frames.
+#include "Classes/tests/PlayerReportSupport.h"
 #include "Classes/tests/PlayerShotSupport.h"
 
 #include "Tools/SampleData/SkyScene.h"
-#include "Runtime/Foundation/Math/Vector3f.h"
 #include "Testing/SkyServicesProcess.h"
 
 #include <algorithm>
@@ -17,6 +17,9 @@
 namespace
 {
 using namespace player_shot;
+using player_report::CameraReport;
+using player_report::ProblemLines;
+using player_report::ReportedCameras;
 
 constexpr const char* kShots[] = {"sky-01-loading.png", "sky-02-revealed.png", "sky-03-south.png",
                                   "sky-04-north-again.png"};
@@ -82,40 +85,6 @@ std::vector<std::pair<double, double>> ReportedCompass(const std::string& out)
             headings.emplace_back(magnetic, trueHeading);
     }
     return headings;
-}
-
-// The camera's position and forward direction at each camera report.
-struct CameraReport
-{
-    Vector3f position;
-    Vector3f forward;
-};
-std::vector<CameraReport> ReportedCameras(const std::string& out)
-{
-    std::vector<CameraReport> cameras;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);)
-    {
-        const size_t position = line.find(" position=(");
-        if (line.rfind("scenario report: camera ", 0) != 0 || position == std::string::npos)
-            continue;
-        CameraReport c;
-        if (std::sscanf(line.c_str() + position, " position=(%f,%f,%f) forward=(%f,%f,%f)", &c.position.x,
-                        &c.position.y, &c.position.z, &c.forward.x, &c.forward.y, &c.forward.z) == 6)
-            cameras.push_back(c);
-    }
-    return cameras;
-}
-
-// Lines of the player's log that report an error, an exception or a warning.
-std::vector<std::string> ProblemLines(const std::string& out)
-{
-    std::vector<std::string> lines = ErrorLines(out);
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-        if (line.find("arning") != std::string::npos)
-            lines.push_back(line);
-    return lines;
 }
 
 TEST(PlayerSkyScenario, TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTurnsWithTheCompass)

@@ -1,5 +1,6 @@
 #include "Platform/iOS/UIKit/LocalNotification.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -110,6 +111,23 @@ std::shared_ptr<LocalNotification> NewLocalNotification()
 {
     return s_ClassAvailable ? std::make_shared<LocalNotification>() : nullptr;
 }
+
+namespace
+{
+// Seconds from 1970-01-01 to 2001-01-01, the platform's reference date.
+constexpr double kReferenceDateUnixSeconds = 978307200.0;
+double (*s_CurrentDateSource)() = nullptr;
+} // namespace
+
+double CurrentDateSinceReferenceDate()
+{
+    if (s_CurrentDateSource != nullptr)
+        return s_CurrentDateSource() - kReferenceDateUnixSeconds;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration<double>(now).count() - kReferenceDateUnixSeconds;
+}
+
+void SetCurrentDateSource(double (*unixSecondsNow)()) { s_CurrentDateSource = unixSecondsNow; }
 
 void ScheduleLocalNotification(const LocalNotification& notification) { s_Scheduled.push_back(notification.Copy()); }
 const std::vector<std::shared_ptr<LocalNotification>>& GetScheduledLocalNotifications() { return s_Scheduled; }

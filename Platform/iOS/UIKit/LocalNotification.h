@@ -86,6 +86,14 @@ void SetLocalNotificationClassAvailable(bool available);
 // A new notification, null when the class is not available.
 std::shared_ptr<LocalNotification> NewLocalNotification();
 
+// The current moment in seconds since 2001-01-01 00:00:00 UTC, as a date
+// made "from now" reads it: the system's clock, or the clock a host gave
+// (the player's scenario clock, so that a run's dates repeat).
+double CurrentDateSinceReferenceDate();
+// The host's clock in seconds since 1970-01-01 00:00:00 UTC; null goes back
+// to the system's.
+void SetCurrentDateSource(double (*unixSecondsNow)());
+
 // Schedules a copy; the copies in order, and clearing them.
 void ScheduleLocalNotification(const LocalNotification& notification);
 const std::vector<std::shared_ptr<LocalNotification>>& GetScheduledLocalNotifications();

@@ -46,6 +46,7 @@ constexpr int kAfterScriptsDelayedCalls = kDelayedCallFrameClock;
 constexpr int kEndOfFrameDelayedCalls = kDelayedCallEndOfFrame;
 
 FrameTimingStats s_FrameTimingStats = {};
+FrameTimingStats s_LastFrameTimingStats = {};
 int32_t s_PlayerPause = 0;
 bool s_InsidePlayerLoop = false;
 int32_t s_TargetFrameRate = -1;
@@ -121,6 +122,7 @@ void Present()
         device.SetInvertProjectionMatrix(false);
         device.PresentFrame();
     }
+    s_LastFrameTimingStats = s_FrameTimingStats;
     std::memset(&s_FrameTimingStats, 0, sizeof(s_FrameTimingStats));
 }
 
@@ -299,6 +301,7 @@ void GUIPass(int displayIndex)
 } // namespace
 
 const FrameTimingStats& GetFrameTimingStats() { return s_FrameTimingStats; }
+const FrameTimingStats& GetLastFrameTimingStats() { return s_LastFrameTimingStats; }
 
 void PlayerLoop()
 {

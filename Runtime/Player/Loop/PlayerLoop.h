@@ -21,6 +21,9 @@ struct FrameTimingStats
 };
 
 const FrameTimingStats& GetFrameTimingStats();
+// The sums of the frame last presented, as they stood before the present
+// started the next record (the present's own time is in the next one).
+const FrameTimingStats& GetLastFrameTimingStats();
 
 void PlayerLoop();
 void RenderFrame(bool presentNow);

@@ -284,10 +284,12 @@ TEST_F(PlayerLoopTest, FixedStepsAndClockOfTheFirstFrames)
 
     Frame(0.0);
     Frame(0.1);
+    EXPECT_EQ(1, GetLastFrameTimingStats().fixedStepCount) << "the presented frame's record is kept";
     Frame(0.005);
     // The first step after a reset runs at time 0; a short frame yields none.
     EXPECT_EQ((std::vector<int32_t>{1, 1, 0}), s_Steps);
     EXPECT_EQ(0, GetFrameTimingStats().fixedStepCount) << "the present zeroes the record";
+    EXPECT_EQ(0, GetLastFrameTimingStats().fixedStepCount);
 
     ASSERT_EQ(3u, s_Seen.size());
     EXPECT_EQ(0.0, s_Seen[0].time);

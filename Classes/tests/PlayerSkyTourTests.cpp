@@ -1,0 +1,435 @@
+// The sky view's tour (Tools/Scenarios/sky-tour.scenario), the run `make
+// run` shows, against the sample services on loopback on the virtual clock:
+// it ends cleanly and repeats itself frame for frame; the clock, the zone
+// label and the web times follow the scenario's zone (two hours ahead of
+// UTC); the sky turns by each compass step; the reminder banner's
+// countdown runs with the clock; the reminders a first launch sets are
+// recorded by the platform at their entries' starts less the lead time, the
+// detail view's reminder too; the gyroscope wobbles the parallax pivot; the
+// compass switch's tap sounds in the captured mix.
+#include "Classes/tests/PlayerMixSupport.h"
+#include "Classes/tests/PlayerReportSupport.h"
+#include "Classes/tests/PlayerShotSupport.h"
+
+#include "Testing/SkyServicesProcess.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <map>
+
+namespace
+{
+using namespace player_shot;
+using player_report::ReportedTexts;
+using player_report::Reports;
+
+// The tour's launch time and the display rate of its virtual clock.
+constexpr long long kTourStart = 1774029600; // 2026-03-20T18:00:00Z
+constexpr double kFramesPerSecond = 60.0;
+// The entry list's time margin: an entry's start as the list keeps it is
+// the start the services send plus this.
+constexpr long long kEntryStartMargin = 180;
+// The reminder lead time of the sample Data's settings screen.
+constexpr long long kReminderLeadSeconds = 600;
+
+struct TourRun
+{
+    int status = -1;
+    std::string out;
+    // The entry list the services gave the run.
+    std::string entries;
+    // The screenshots by name, in the tour's order.
+    std::vector<std::pair<std::string, Image>> shots;
+    player_mix::Mix mix;
+};
+
+// The screenshot names of the tour, in its order.
+std::vector<std::string> TourShotNames()
+{
+    std::vector<std::string> names;
+    std::istringstream lines(ReadWhole(ORVEX_TOUR_SCENARIO));
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream words(line);
+        std::string when, at, step, name;
+        if (words >> when >> at >> step >> name && when == "frame" && step == "screenshot")
+            names.push_back(name);
+    }
+    return names;
+}
+
+TourRun RunTour()
+{
+    TourRun run;
+    sky_services_test::ServicesProcess services({"-data", ORVEX_SKY_SERVICES_DATA_DIR});
+    if (services.Port() == 0)
+    {
+        ADD_FAILURE() << "the sky services did not start: " << services.Errors();
+        return run;
+    }
+    TemporaryFolder home;
+    const fs::path documents = home.Path() / "orvex3d" / "Documents";
+    fs::create_directories(documents);
+    const fs::path scenario = home.Path() / "run.scenario";
+    {
+        std::ofstream file(scenario);
+        file << "preference SkyServiceRoot http://127.0.0.1:" << services.Port() << "\n"
+             << ReadWhole(ORVEX_TOUR_SCENARIO);
+    }
+    run.status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scenario",
+                            scenario.string(), "-virtualClock", "-frames", "3600"},
+                           home.Path(), run.out, {{"ORVEX_AUDIO_CAPTURE", (documents / "mix.wav").string()}});
+    // The entry list as the run asked for it.
+    std::istringstream requests(services.Log());
+    for (std::string method, target, status, bytes; requests >> method >> target >> status >> bytes;)
+        if (target.rfind("/sky/events?", 0) == 0)
+            run.entries = sky_services_test::Get(services.Port(), target).body;
+    for (const std::string& name : TourShotNames())
+    {
+        Image shot;
+        if (ReadPng(documents / name, shot))
+            run.shots.emplace_back(name, shot);
+    }
+    run.mix = player_mix::ReadMix(documents / "mix.wav");
+    return run;
+}
+
+const TourRun& Tour()
+{
+    static const TourRun* run = new TourRun(RunTour());
+    return *run;
+}
+
+// Unix seconds of "YYYY-MM-DD?hh:mm:ss" (any separator between day and
+// time) in UTC; -1 when the text is not one.
+long long UnixOf(const std::string& text)
+{
+    std::tm parts{};
+    char separator = 0;
+    if (std::sscanf(text.c_str(), "%d-%d-%d%c%d:%d:%d", &parts.tm_year, &parts.tm_mon, &parts.tm_mday, &separator,
+                    &parts.tm_hour, &parts.tm_min, &parts.tm_sec) != 7)
+        return -1;
+    parts.tm_year -= 1900;
+    parts.tm_mon -= 1;
+    return static_cast<long long>(timegm(&parts));
+}
+
+// "h:mm (AM)" of a wall-clock time, as the sky view's clocks show it.
+std::string ClockText(long long wallSeconds)
+{
+    const long long secondOfDay = ((wallSeconds % 86400) + 86400) % 86400;
+    const int hour = static_cast<int>(secondOfDay / 3600), minute = static_cast<int>(secondOfDay / 60 % 60);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d (%s)", hour % 12 == 0 ? 12 : hour % 12, minute, hour < 12 ? "AM" : "PM");
+    return text;
+}
+
+// The local time's offset from UTC at the first clock report, in seconds.
+long long ReportedZoneOffset(const std::string& out)
+{
+    const std::vector<std::string> clocks = Reports(out, "clock ");
+    if (clocks.empty())
+        return -1;
+    const size_t utc = clocks[0].find("utc="), local = clocks[0].find(" local=");
+    if (utc == std::string::npos || local == std::string::npos)
+        return -1;
+    return UnixOf(clocks[0].substr(local + 7)) - UnixOf(clocks[0].substr(utc + 4));
+}
+
+// A countdown text in seconds: its numbers and their units ("2 minutes 59
+// seconds"), the colour tags taken out; -1 when it holds none.
+long long CountdownSeconds(const std::string& text)
+{
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '<')
+            i = text.find('>', i);
+        else
+            plain += text[i];
+        if (i == std::string::npos)
+            break;
+    }
+    std::istringstream words(plain);
+    long long total = 0;
+    bool any = false;
+    long long value = 0;
+    for (std::string unit; words >> value >> unit;)
+    {
+        const long long scale = unit.rfind("hour", 0) == 0     ? 3600
+                                : unit.rfind("minute", 0) == 0 ? 60
+                                : unit.rfind("second", 0) == 0 ? 1
+                                                               : 0;
+        if (scale == 0)
+            return -1;
+        total += value * scale;
+        any = true;
+    }
+    return any ? total : -1;
+}
+
+struct EntryLine
+{
+    long long key = 0;
+    bool visible = false;
+    long long start = 0;
+};
+
+// The services' entry list: "key;visible;...;start;end|" a line.
+std::vector<EntryLine> ParseEntries(const std::string& reply)
+{
+    std::vector<EntryLine> entries;
+    std::istringstream lines(reply);
+    for (std::string line; std::getline(lines, line, '|');)
+    {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, ';');)
+            fields.push_back(field);
+        if (fields.size() >= 10)
+            entries.push_back({UnixOf(fields[0]), fields[1] == "1", UnixOf(fields[8])});
+    }
+    return entries;
+}
+
+struct Notification
+{
+    long long fire = 0;
+    std::string text, action, sound;
+    int badge = -1;
+};
+
+// The notifications of each notifications report.
+std::vector<std::vector<Notification>> NotificationReports(const std::string& out)
+{
+    std::vector<std::vector<Notification>> reports;
+    for (const std::string& line : Reports(out, "notification"))
+    {
+        if (line.rfind("notifications count=", 0) == 0)
+        {
+            reports.emplace_back();
+            continue;
+        }
+        if (reports.empty())
+            continue;
+        Notification n;
+        n.fire = UnixOf(line.substr(line.find("fire=") + 5));
+        n.text = player_report::Unquoted(line, line.find(" text=") + 6);
+        n.action = player_report::Unquoted(line, line.find(" action=") + 8);
+        n.sound = player_report::Unquoted(line, line.find(" sound=") + 7);
+        std::sscanf(line.c_str() + line.find(" badge="), " badge=%d", &n.badge);
+        reports.back().push_back(n);
+    }
+    return reports;
+}
+
+// The fire times of a report's notifications, in order.
+std::vector<long long> FireTimes(const std::vector<Notification>& notifications)
+{
+    std::vector<long long> times;
+    for (const Notification& n : notifications)
+        times.push_back(n.fire);
+    return times;
+}
+
+TEST(PlayerSkyTour, RunsCleanlyAndTheSameRunGivesTheSameScreenshots)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(std::vector<std::string>{}, player_report::ProblemLines(run.out)) << run.out;
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << run.out;
+    const std::vector<std::string> names = TourShotNames();
+    ASSERT_EQ(run.shots.size(), names.size()) << run.out;
+    for (const auto& [name, shot] : run.shots)
+    {
+        EXPECT_EQ(shot.width, 512) << name;
+        EXPECT_EQ(shot.height, 512) << name;
+    }
+
+    const TourRun again = RunTour();
+    ASSERT_EQ(again.status, 0) << again.out;
+    ASSERT_EQ(again.shots.size(), run.shots.size());
+    for (size_t i = 0; i < run.shots.size(); ++i)
+        EXPECT_EQ(ImageText(again.shots[i].second), ImageText(run.shots[i].second)) << run.shots[i].first;
+}
+
+TEST(PlayerSkyTour, TheClockTheZoneLabelAndTheWebTimesFollowTheZone)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    // The Helsinki zone stands two hours ahead of UTC on the tour's date.
+    const long long offset = ReportedZoneOffset(run.out);
+    ASSERT_EQ(offset, 2 * 3600) << run.out;
+    const auto dumps = ReportedTexts(run.out);
+    ASSERT_GE(dumps.size(), 2u) << run.out;
+    // The dump at the reveal, four seconds in.
+    const std::map<std::string, std::string>& revealed = dumps[1];
+    auto text = [&](const std::string& path) {
+        const auto found = revealed.find(path);
+        return found == revealed.end() ? std::string("(none)") : found->second;
+    };
+    const long long revealTime = kTourStart + 4;
+    EXPECT_EQ(text("Interface/Top Panels/Top Slide/Top Bar/Clock"), ClockText(revealTime + offset));
+    EXPECT_EQ(text("Interface/Top Panels/Top Slide/Top Bar/Zone Offset"), "2 hours");
+
+    // The web information's times are the place's sunrise and sunset in the
+    // scenario's local time (the services' data holds them in UTC).
+    std::map<std::string, long long> place;
+    std::istringstream lines(ReadWhole(fs::path(ORVEX_SKY_SERVICES_DATA_DIR) / "place.tsv"));
+    for (std::string key, value; lines >> key >> value;)
+        if (key == "sunrise" || key == "sunset")
+            place[key] = std::stoll(value);
+    ASSERT_EQ(place.size(), 2u);
+    EXPECT_EQ(text("Interface/Top Panels/Top Slide/Web Info/Web Time 1"), ClockText(place["sunrise"] + offset));
+    EXPECT_EQ(text("Interface/Top Panels/Top Slide/Web Info/Web Time 2"), ClockText(place["sunset"] + offset));
+    EXPECT_NE(text("Interface/Top Panels/Top Slide/Web Info/Web Info Text"), "");
+    EXPECT_NE(text("Interface/Top Panels/Top Slide/Web Info/Web Info Text"), "(none)");
+}
+
+TEST(PlayerSkyTour, EachCompassStepTurnsTheSkyByTheStep)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    // The headings the application read after each step (the first input
+    // report is the loading's, before the compass switch).
+    std::vector<double> headings;
+    for (const std::string& line : Reports(run.out, "input "))
+    {
+        double magnetic = 0.0, trueHeading = 0.0;
+        if (std::sscanf(line.c_str(), "input compass=(%lf,%lf)", &magnetic, &trueHeading) == 2)
+            headings.push_back(trueHeading);
+    }
+    ASSERT_EQ(headings, (std::vector<double>{0, 90, 180, 270, 0})) << run.out;
+    // The rig's spin pivot, which carries the camera round the sky's axis,
+    // at the reveal and after each step: turned by each heading step.
+    std::vector<double> spins;
+    for (const std::string& line : Reports(run.out, "transform path=Camera Rig/Yaw/Tilt/Spin "))
+    {
+        float x = 0, y = 0, z = 0;
+        const size_t euler = line.find(" localEuler=(");
+        if (euler != std::string::npos && std::sscanf(line.c_str() + euler, " localEuler=(%f,%f,%f)", &x, &y, &z) == 3)
+            spins.push_back(z);
+    }
+    ASSERT_EQ(spins.size(), headings.size()) << run.out;
+    for (size_t i = 1; i < spins.size(); ++i)
+    {
+        const double turn = std::remainder(spins[i] - spins[i - 1], 360.0);
+        const double step = std::remainder(headings[i] - headings[i - 1], 360.0);
+        EXPECT_NEAR(turn, step, 0.5) << "the step to " << headings[i] << "\n" << run.out;
+    }
+}
+
+TEST(PlayerSkyTour, TheReminderCountdownRunsToTheFirstEntrysStart)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::vector<EntryLine> entries = ParseEntries(run.entries);
+    ASSERT_FALSE(entries.empty()) << run.entries;
+    const long long start = entries[0].start + kEntryStartMargin;
+    // The dumps at frames 240, 1130 and 1250 (the reveal and the two of the
+    // countdown step), each against the time of its frame.
+    const auto dumps = ReportedTexts(run.out);
+    ASSERT_GE(dumps.size(), 4u) << run.out;
+    const std::pair<size_t, int> reports[] = {{1, 240}, {2, 1130}, {3, 1250}};
+    for (const auto& [index, frame] : reports)
+    {
+        const auto found = dumps[index].find("Interface/Reminder Front/Reminder Line 1/Reminder Countdown 1");
+        ASSERT_NE(found, dumps[index].end()) << run.out;
+        const long long now = kTourStart + static_cast<long long>(frame / kFramesPerSecond);
+        // The time keeper refreshes its time once a second.
+        EXPECT_NEAR(CountdownSeconds(found->second), start - now, 1) << "frame " << frame << ": " << found->second;
+    }
+}
+
+TEST(PlayerSkyTour, RemindersAreRecordedAtTheirEntrysStartLessTheLeadTime)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    const long long offset = ReportedZoneOffset(run.out);
+    ASSERT_EQ(offset, 2 * 3600) << run.out;
+    const std::vector<EntryLine> entries = ParseEntries(run.entries);
+    ASSERT_FALSE(entries.empty()) << run.entries;
+    // A first launch sets the reminders of the visible entries whose key
+    // time falls in the local morning; the detail view's reminder button
+    // then adds the first entry's (its time long gone: a delay below zero
+    // is kept). The platform keeps them in the order of the entry list.
+    std::vector<long long> morning;
+    for (const EntryLine& entry : entries)
+        if (entry.visible && (entry.key + offset) % 86400 < 12 * 3600)
+            morning.push_back(entry.start + kEntryStartMargin - kReminderLeadSeconds);
+    ASSERT_FALSE(morning.empty()) << run.entries;
+    std::vector<long long> withFirst = morning;
+    withFirst.insert(withFirst.begin(), entries[0].start + kEntryStartMargin - kReminderLeadSeconds);
+
+    const std::vector<std::vector<Notification>> reports = NotificationReports(run.out);
+    ASSERT_EQ(reports.size(), 2u) << run.out;
+    const std::vector<long long>* expected[] = {&morning, &withFirst};
+    for (size_t r = 0; r < reports.size(); ++r)
+    {
+        ASSERT_EQ(reports[r].size(), expected[r]->size()) << run.out;
+        const std::vector<long long> fires = FireTimes(reports[r]);
+        for (size_t i = 0; i < fires.size(); ++i)
+        {
+            // The delay is counted from the time keeper's last refresh, at
+            // most a second before the moment of scheduling.
+            EXPECT_NEAR(fires[i], (*expected[r])[i], 1) << "report " << r << "\n" << run.out;
+            const Notification& n = reports[r][i];
+            EXPECT_EQ(n.text, "An event you asked to be reminded of is about to start");
+            EXPECT_EQ(n.action, "View");
+            EXPECT_EQ(n.sound, "reminder.caf");
+            EXPECT_EQ(n.badge, 0);
+        }
+    }
+}
+
+TEST(PlayerSkyTour, TheGyroscopeWobblesTheParallaxPivotWithinItsBound)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    // The pivot's angles while the phone turns (0.6, -0.4, 0.3 rad/s). The
+    // scene bounds each offset to 4 degrees before a frame's rate term is
+    // added (20 times the rate, in degrees).
+    std::vector<std::array<float, 3>> angles;
+    for (const std::string& line : Reports(run.out, "transform path=Camera Rig/Yaw/Tilt/Spin/Look/Frame/Parallax "))
+    {
+        std::array<float, 3> a{};
+        const size_t euler = line.find(" localEuler=(");
+        if (euler != std::string::npos &&
+            std::sscanf(line.c_str() + euler, " localEuler=(%f,%f,%f)", &a[0], &a[1], &a[2]) == 3)
+            angles.push_back(a);
+    }
+    ASSERT_GE(angles.size(), 1u) << run.out;
+    constexpr double kLimit = 4.0;
+    const double rates[3] = {0.6, -0.4, 0.3};
+    // The x angle rises with the x rate, the y and z angles fall with theirs.
+    const double senses[3] = {1.0, -1.0, -1.0};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const double turning = std::remainder(angles[0][axis], 360.0);
+        EXPECT_GT(turning * senses[axis] * rates[axis], 0.0) << "axis " << axis << "\n" << run.out;
+        EXPECT_GT(std::fabs(turning), 1.0) << "axis " << axis << "\n" << run.out;
+        EXPECT_LE(std::fabs(turning), kLimit + 20.0 * std::fabs(rates[axis])) << "axis " << axis;
+    }
+}
+
+TEST(PlayerSkyTour, TheCompassSwitchsTapSoundsInTheMixAfterASilentLoading)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    const player_mix::Mix& mix = run.mix;
+    ASSERT_GT(mix.sampleRate, 0) << run.out;
+    // The mixer writes the mix as its own clock runs, not the virtual
+    // frames', so the sound is found by its level: nothing plays while the
+    // sky loads (well over a second), then the switch's tap clicks.
+    constexpr int kAudible = 1000;
+    const auto loud = std::find_if(mix.first.begin(), mix.first.end(),
+                                   [](int16_t sample) { return std::abs(static_cast<int>(sample)) > kAudible; });
+    ASSERT_NE(loud, mix.first.end()) << "the mix is silent";
+    const auto first = std::find_if(mix.first.begin(), mix.first.end(), [](int16_t sample) { return sample != 0; });
+    EXPECT_GT(static_cast<double>(first - mix.first.begin()) / mix.sampleRate, 1.0);
+}
+} // namespace
