@@ -1,4 +1,5 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 
 #include <cstdio>
 #include <cstring>
@@ -454,7 +455,10 @@ void GameObject::DispatchMessageSkipping(const MessageIdentifier& message, Messa
     const int32_t messageID = message.messageID;
     if (handler == nullptr || messageID < 0 || !MayHandleMessage(messageID))
         return;
-    // Handlers may add or remove components: the count is read again each step.
+    // Handlers may add or remove components: the count is read again each
+    // step. A handler may also destroy this object at once: then nothing of it
+    // is read again.
+    const int32_t instanceID = GetInstanceID();
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         const ComponentPair pair = m_Component[i];
@@ -464,6 +468,9 @@ void GameObject::DispatchMessageSkipping(const MessageIdentifier& message, Messa
             handler->GetClassCallback(pair.classID, messageID) == idleCallback)
             continue;
         handler->HandleMessage(pair.component, pair.classID, messageID, data);
+        InstanceIDMap* objects = GetInstanceIDMap();
+        if (objects == nullptr || objects->Find(instanceID) != this)
+            return;
     }
 }
 

@@ -30,11 +30,20 @@ std::vector<Received> s_Received;
 // The receiving components, in the order they were called.
 std::vector<Object*> s_Receivers;
 
+// The game object whose first listener destroys it at once on its next message.
+GameObject* s_DestroyedByItsListener = nullptr;
+
 void Record(Object* receiver, int32_t messageID, MessageData& data)
 {
     s_Received.push_back(
         Received{receiver->GetName(), GetMessageHandler()->MessageIDToName(messageID), data.value});
     s_Receivers.push_back(receiver);
+    if (GameObject* destroyed = s_DestroyedByItsListener;
+        destroyed != nullptr && &static_cast<Component*>(receiver)->GetGameObject() == destroyed)
+    {
+        s_DestroyedByItsListener = nullptr;
+        DestroyObjectImmediate(destroyed, 0);
+    }
 }
 
 void ClearReceived()
@@ -411,4 +420,19 @@ int main(int argc, char** argv)
     ExecuteCleanup();
     MemoryManagerThreadCleanup();
     return result;
+}
+
+TEST(TransformMessages, AListenerDestroyingItsObjectAtOnceEndsTheDelivery)
+{
+    GameObject* gameObject = MakeGameObject("doomed");
+    Listener::AddTo(*gameObject);
+    Listener::AddTo(*gameObject);
+    const int32_t instanceID = gameObject->GetInstanceID();
+    ClearReceived();
+    s_DestroyedByItsListener = gameObject;
+    gameObject->SetLayer(5);
+    // The first listener heard it and destroyed the object with both listeners;
+    // nothing of the freed object was read for the second.
+    EXPECT_EQ((std::vector<Received>{{"doomed", "OnLayersChanged", 0}}), s_Received);
+    EXPECT_EQ(InstanceIDToObject(instanceID, kInstanceIDToObjectThreadSafe), nullptr);
 }
