@@ -10,7 +10,9 @@ namespace font_asset_maker
 {
 namespace
 {
-// The kit's material properties the shader reads, with their defaults.
+// The kit's material properties the shader reads, with their defaults. The
+// stencil reference and comparison are what the canvas masks' variants set
+// (comparison 8, always, draws unmasked).
 constexpr const char kDistanceFieldProperties[] =
     " _MainTex (\"Font Atlas\", 2D) = \"white\" {}\n _FaceColor (\"Face Color\", Color) = (1,1,1,1)\n"
     " _FaceDilate (\"Face Dilate\", Range(-1,1)) = 0\n _OutlineColor (\"Outline Color\", Color) = (0,0,0,1)\n"
@@ -18,7 +20,8 @@ constexpr const char kDistanceFieldProperties[] =
     " _WeightBold (\"Weight Bold\", Float) = 0.5\n _Spread (\"Spread\", Float) = 8\n"
     " _CullMode (\"Cull Mode\", Float) = 0\n _DepthTestMode (\"Depth Test\", Float) = 4\n"
     " _ClipRect (\"Clip Rect\", Vector) = (0,0,32767,32767)\n _MaskSoftnessX (\"Mask SoftnessX\", Float) = 0\n"
-    " _MaskSoftnessY (\"Mask SoftnessY\", Float) = 0\n";
+    " _MaskSoftnessY (\"Mask SoftnessY\", Float) = 0\n _StencilRef (\"Stencil Reference\", Float) = 0\n"
+    " _StencilComp (\"Stencil Comparison\", Float) = 8\n";
 
 // The variants, each a vertex and a fragment program: unmasked first, then
 // one per mask keyword.
@@ -77,7 +80,7 @@ bool MakeDistanceFieldShader(const char* sourceFile, const std::string& name, in
     }
     shader.script = "Shader \"" + name + "\" {\nProperties {\n" + kDistanceFieldProperties +
                     "}\nSubShader {\n Tags { \"Queue\"=\"Transparent\" \"RenderType\"=\"Transparent\" }\n Pass {\n"
-                    "  Cull [_CullMode]\n  ZWrite Off\n  ZTest [_DepthTestMode]\n  Blend SrcAlpha OneMinusSrcAlpha\n"
+                    "  Stencil { Ref [_StencilRef] Comp [_StencilComp] }\n  Cull [_CullMode]\n  ZWrite Off\n  ZTest [_DepthTestMode]\n  Blend SrcAlpha OneMinusSrcAlpha\n"
                     "  Program \"vp\" {" +
                     vertexPrograms + " }\n  Program \"fp\" {" + fragmentPrograms + " }\n }\n}\n}\n";
     shader.baked = true;

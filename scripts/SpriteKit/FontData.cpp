@@ -124,26 +124,27 @@ void zorpFontData::OnDestroy()
 
 zorpGlyph* zorpFontData::LookupGlyph(int32_t code, int32_t& substituted)
 {
+    zorpGlyph* glyph = nullptr;
     if (keyedGlyphs)
     {
-        Ref<zorpGlyph> glyph;
-        if (glyphLookup->TryGetValue(code, &glyph))
-        {
+        Ref<zorpGlyph> found;
+        if (glyphLookup->TryGetValue(code, &found))
             substituted = code;
-            return glyph.Get();
-        }
-        if (!glyphLookup->TryGetValue(0, &glyph))
+        else if (glyphLookup->TryGetValue(0, &found))
+            substituted = 0;
+        else
             zembla::RaiseArgumentException(kMissingKey);
-        substituted = 0;
-        return glyph.Get();
+        glyph = found.Get();
     }
-    if (code >= 0 && code < glyphTable->Length())
+    else
     {
-        substituted = code;
-        return (*glyphTable)[code].Get();
+        substituted = code >= 0 && code < glyphTable->Length() ? code : 0;
+        glyph = (*glyphTable)[substituted].Get();
     }
-    substituted = 0;
-    return (*glyphTable)[0].Get();
+    // A table made in code may hold nulls: reading one is the script's error.
+    if (glyph == nullptr)
+        zembla::RaiseNullReferenceException();
+    return glyph;
 }
 
 // ---- zorpFont ----

@@ -71,7 +71,8 @@ public:
 
     // The glyph drawn for the code: the keyed entry or table element, else
     // the one of code 0. A keyed set without code 0 raises the dictionary's
-    // key error. `substituted` receives the code actually used.
+    // key error, a null entry or element the null-reference error.
+    // `substituted` receives the code actually used.
     zorpGlyph* LookupGlyph(int32_t code, int32_t& substituted);
     zorpGlyph* LookupGlyph(int32_t code)
     {

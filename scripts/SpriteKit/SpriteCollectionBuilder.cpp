@@ -1,6 +1,8 @@
 // Sprite collections built while the program runs: from a texture and pixel
 // regions, or from the line text a texture packer writes beside its atlas.
 
+#include "Platform/Zembla/ManagedThrow.h"
+#include "Platform/Zembla/corlib/CompositeFormat.h"
 #include "Platform/Zembla/corlib/List.h"
 #include "Platform/Zembla/corlib/NumberText.h"
 #include "managed/OrvexEngine/Debug.h"
@@ -145,6 +147,22 @@ Ref<String> Rest(std::u16string_view line)
     return line.size() > 2 ? String::FromUtf16(line.substr(2)) : String::Empty();
 }
 
+// The header's atlas size must be given and positive: the texture
+// coordinates divide by it. Raises FormatException naming the line (the
+// size's own, or the line where the header ended without it).
+void CheckAtlasSize(const char* key, int32_t size, int32_t sizeLine, int32_t headerEndLine)
+{
+    std::string message = "Packer text: line ";
+    if (sizeLine == 0)
+        message += std::to_string(headerEndLine) + ": the header has no atlas size \"" + key + "\".";
+    else if (size <= 0)
+        message += std::to_string(sizeLine) + ": the atlas size \"" + key + "\" is " + std::to_string(size) +
+                   ", not positive.";
+    else
+        return;
+    zembla::Raise(zembla::New<zembla::FormatException>(String::FromUtf8(message)));
+}
+
 template <class E> ArrayRef<E> ToArray(List<E>& list)
 {
     ArrayRef<E> array = Array<E>::New(list.get_Count());
@@ -263,9 +281,19 @@ Ref<zorpSpriteCollectionData> zorpSpriteCollectionData::CreateFromTexturePacker(
     Rect region(0.0f, 0.0f, 0.0f, 0.0f);
     Rect frame(0.0f, 0.0f, 0.0f, 0.0f);
     const std::u16string_view text = packerText->View();
+    int32_t lineNumber = 0;
+    int32_t widthLine = 0;
+    int32_t heightLine = 0;
+    const auto endHeader = [&]
+    {
+        inHeader = false;
+        CheckAtlasSize("w", atlasWidth, widthLine, lineNumber);
+        CheckAtlasSize("h", atlasHeight, heightLine, lineNumber);
+    };
     size_t start = 0;
     while (start < text.size())
     {
+        ++lineNumber;
         size_t end = text.find_first_of(u"\r\n", start);
         if (end == std::u16string_view::npos)
             end = text.size();
@@ -279,11 +307,17 @@ Ref<zorpSpriteCollectionData> zorpSpriteCollectionData::CreateFromTexturePacker(
         if (inHeader)
         {
             if (key == u'h')
+            {
                 atlasHeight = zembla::ParseInt32(Rest(line));
+                heightLine = lineNumber;
+            }
             else if (key == u'w')
+            {
                 atlasWidth = zembla::ParseInt32(Rest(line));
+                widthLine = lineNumber;
+            }
             else if (key == u'~')
-                inHeader = false;
+                endHeader();
             continue;
         }
         switch (key)
@@ -319,6 +353,8 @@ Ref<zorpSpriteCollectionData> zorpSpriteCollectionData::CreateFromTexturePacker(
             break;
         }
     }
+    if (inHeader)
+        endHeader();
     return CreateFromTexture(nullptr, texture, sizing, ToArray(*names), ToArray(*regions), ToArray(*frames),
                              ToArray(*anchors), atlasWidth, atlasHeight, ToArray(*rotations));
 }

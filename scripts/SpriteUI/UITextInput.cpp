@@ -282,9 +282,13 @@ void zorpUITextInput::ReadTypedInput()
         return;
     std::u16string n(m_text != nullptr ? m_text->View() : std::u16string_view());
     bool changed = false;
-    // A frame adds at most the limit beyond the text it began with: a huge
-    // paste costs bounded work and is cut back to the limit anyway.
-    const size_t mostLength = n.size() + static_cast<size_t>(std::max(m_characterLimit, 0));
+    // A frame adds at most the limit beyond the text it began with, and never
+    // more than it typed (a negative limit is no limit): a huge paste costs
+    // bounded work and is cut back to the limit anyway.
+    const size_t typedLength = typed->View().size();
+    const size_t mostLength =
+        n.size() + (m_characterLimit < 0 ? typedLength
+                                          : std::min(typedLength, static_cast<size_t>(m_characterLimit)));
     for (char16_t c : typed->View())
     {
         if (c == kDeleteCharacter)

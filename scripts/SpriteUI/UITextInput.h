@@ -89,6 +89,8 @@ public:
     zembla::Ref<OrvexEngine::GameObject> m_focusedVisual;
     zembla::Ref<OrvexEngine::GameObject> m_caret;
     float m_fieldWidth;
+    // The most characters the field keeps; a negative limit is no limit, on
+    // the typed path as on the set one.
     int32_t m_characterLimit;
     zembla::Ref<zembla::String> m_placeholderText;
     bool m_maskInput;

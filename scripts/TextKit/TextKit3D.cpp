@@ -1,5 +1,6 @@
 #include "scripts/TextKit/TextKit3D.h"
 
+#include "managed/OrvexEngine/AttributeHelperEngine.h"
 #include "managed/OrvexEngine/Attributes.h"
 #include "managed/OrvexEngine/ComponentAttributes.h"
 #include "managed/OrvexEngine/Component.h"
@@ -63,13 +64,15 @@ void TextKit3D::Awake()
     }
     m_container = Ref<TextKitContainer>(GetComponent<TextKitContainer>());
     // The renderer and mesh filter the text draws through, added when missing.
-    if (FindRenderer() == nullptr)
-        get_gameObject()->AddComponent<OrvexEngine::MeshRenderer>();
+    m_meshRenderer = Ref<OrvexEngine::Renderer>(GetComponent<OrvexEngine::Renderer>());
+    if (m_meshRenderer == nullptr)
+        m_meshRenderer = Ref<OrvexEngine::Renderer>(get_gameObject()->AddComponent<OrvexEngine::MeshRenderer>());
     get_rectTransform();
     get_transform();
     OrvexEngine::MeshFilter* filter = GetComponent<OrvexEngine::MeshFilter>();
     if (filter == nullptr)
         filter = get_gameObject()->AddComponent<OrvexEngine::MeshFilter>();
+    m_textMeshFilter = Ref<OrvexEngine::MeshFilter>(filter);
     if (OrvexEngine::Object::op_Equality(m_glyphMesh.Get(), nullptr))
     {
         m_glyphMesh = zembla::New<OrvexEngine::Mesh>();
@@ -119,6 +122,9 @@ void TextKit3D::OnDestroy()
 {
     if (!OrvexEngine::Object::op_Equality(m_glyphMesh.Get(), nullptr))
         OrvexEngine::Object::DestroyImmediate(m_glyphMesh.Get());
+    if (OrvexEngine::Object::op_Implicit(m_maskingMaterial.Get()))
+        OrvexEngine::Object::DestroyImmediate(m_maskingMaterial.Get());
+    m_maskingMaterial = nullptr;
     TextKitRebuildQueue::Unregister(Ref<TextKitBase>(this));
 }
 
@@ -206,6 +212,13 @@ void TextKit3D::RebuildForStage(OrvexEngine::CanvasUpdateStage stage)
     PrepareForRendering();
     geometryDirty = false;
     m_layoutDirty = false;
+}
+
+Ref<OrvexEngine::Renderer> TextKit3D::get_meshRenderer()
+{
+    if (!OrvexEngine::Object::op_Implicit(m_meshRenderer.Get()))
+        m_meshRenderer = Ref<OrvexEngine::Renderer>(GetComponent<OrvexEngine::Renderer>());
+    return m_meshRenderer;
 }
 
 Ref<TextKitContainer> TextKit3D::get_container()
@@ -419,28 +432,45 @@ void TextKit3D::BuildTextMesh()
     GenerateTextMesh();
 }
 
+namespace
+{
+zembla::Object* RequiresContainerRendererAndFilter()
+{
+    return zembla::New<OrvexEngine::RequiresComponentsAttribute>(
+               Ref<zembla::SystemType>(OrvexEngine::TypeOf<TextKitContainer>()),
+               Ref<zembla::SystemType>(OrvexEngine::TypeOf<OrvexEngine::MeshRenderer>()),
+               Ref<zembla::SystemType>(OrvexEngine::TypeOf<OrvexEngine::MeshFilter>()))
+        .AsObject();
+}
+} // namespace
+
 void ZemblaDescribe(zembla::ClassBuilder<TextKit3D>& c)
 {
     using T = TextKit3D;
     c.Name("", "TextKit3D").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.Attribute<OrvexEngine::ComponentMenuAttribute>("Mesh/Glyphora");
+    c.Attribute<OrvexEngine::RequiresComponentsAttribute>(&RequiresContainerRendererAndFilter);
+    c.Attribute<OrvexEngine::RunInEditModeAttribute>();
     constexpr uint32_t kStored = zembla::kFieldAttrFamily;
     constexpr uint32_t kRunTime = zembla::kFieldAttrFamily | zembla::kFieldAttrNotSerialized;
     ZEMBLA_FIELD(c, T, m_texCoordOffset, kStored).Attribute<OrvexEngine::SerializeField>();
     ZEMBLA_FIELD(c, T, m_texCoordLineOffset, kStored).Attribute<OrvexEngine::SerializeField>();
     ZEMBLA_FIELD(c, T, m_rightToLeft, kStored).Attribute<OrvexEngine::SerializeField>();
+    ZEMBLA_FIELD(c, T, m_lastLossyScale, kRunTime);
+    ZEMBLA_FIELD(c, T, m_meshRenderer, kRunTime);
+    ZEMBLA_FIELD(c, T, m_textMeshFilter, kRunTime);
     ZEMBLA_FIELD(c, T, m_isFirstBufferAllocation, kRunTime);
     ZEMBLA_FIELD(c, T, m_charBufferInitialLength, kRunTime);
     ZEMBLA_FIELD(c, T, m_meshBoundsTemplate, kRunTime);
-    ZEMBLA_FIELD(c, T, m_lastLossyScale, kRunTime);
+    ZEMBLA_FIELD(c, T, m_maskRectDirty, kRunTime);
+    ZEMBLA_FIELD(c, T, m_maskMode, kStored).Attribute<OrvexEngine::SerializeField>();
+    ZEMBLA_FIELD(c, T, m_environmentMatrix, kRunTime);
     ZEMBLA_FIELD(c, T, m_container, kRunTime);
     ZEMBLA_FIELD(c, T, m_legacyLineLength, kStored).Attribute<OrvexEngine::SerializeField>();
     ZEMBLA_FIELD(c, T, m_legacyLineSetting, kStored).Attribute<OrvexEngine::SerializeField>();
     ZEMBLA_FIELD(c, T, m_autoFitContainer, kStored).Attribute<OrvexEngine::SerializeField>();
     ZEMBLA_FIELD(c, T, m_savedAutoSizing, kRunTime);
-    ZEMBLA_FIELD(c, T, m_maskMode, kStored).Attribute<OrvexEngine::SerializeField>();
-    ZEMBLA_FIELD(c, T, m_maskRectDirty, kRunTime);
-    ZEMBLA_FIELD(c, T, m_environmentMatrix, kRunTime);
+    ZEMBLA_FIELD(c, T, m_maskingMaterial, kRunTime);
     c.Method<&T::Ctor>(".ctor", zembla::kMethodAttrPublic);
     constexpr uint32_t kMessage = zembla::kMethodAttrPrivate;
     c.Method<&T::Awake>("Awake", kMessage);
@@ -454,6 +484,7 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKit3D>& c)
     c.Method<&T::UpdateMeshNow>("UpdateMeshNow", zembla::kMethodAttrPublic);
     c.Method<&T::get_bounds>("get_bounds", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
     c.Method<&T::get_mesh>("get_mesh", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
+    c.Method<&T::get_meshRenderer>("get_meshRenderer", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
 }
 ZEMBLA_REGISTER(TextKit3D);
 } // namespace text_kit

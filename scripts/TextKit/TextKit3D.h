@@ -136,6 +136,8 @@ public:
                                     OrvexEngine::Vector2 pivot, float softnessX, float softnessY);
 
     zembla::Ref<TextKitContainer> get_container();
+    // The text's renderer, fetched from the game object when there is none.
+    zembla::Ref<OrvexEngine::Renderer> get_meshRenderer();
     bool get_autoFitContainer() { return m_autoFitContainer; }
     // On: queued once for the layout stage, where a default-sized container
     // takes the preferred size.
@@ -152,18 +154,23 @@ public:
     OrvexEngine::Vector2 m_texCoordOffset;
     float m_texCoordLineOffset;
     bool m_rightToLeft;
+    OrvexEngine::Vector3 m_lastLossyScale;
+    // Found or added in Awake.
+    zembla::Ref<OrvexEngine::Renderer> m_meshRenderer;
+    zembla::Ref<OrvexEngine::MeshFilter> m_textMeshFilter;
     bool m_isFirstBufferAllocation;
     int32_t m_charBufferInitialLength;
     OrvexEngine::Bounds m_meshBoundsTemplate;
-    OrvexEngine::Vector3 m_lastLossyScale;
+    bool m_maskRectDirty;
+    int32_t m_maskMode;
+    OrvexEngine::Matrix4x4 m_environmentMatrix;
     zembla::Ref<TextKitContainer> m_container;
     float m_legacyLineLength;
     int32_t m_legacyLineSetting;
     bool m_autoFitContainer;
     bool m_savedAutoSizing;
-    int32_t m_maskMode;
-    bool m_maskRectDirty;
-    OrvexEngine::Matrix4x4 m_environmentMatrix;
+    // The per-object material masking made; destroyed with the component.
+    zembla::Ref<OrvexEngine::Material> m_maskingMaterial;
 
 protected:
     OrvexEngine::Renderer* FindRenderer();

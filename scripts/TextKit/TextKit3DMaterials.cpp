@@ -47,7 +47,7 @@ void SetDepthAndCull(const Ref<Material>& material, float depth, float cull)
 
 OrvexEngine::Renderer* TextKit3D::FindRenderer()
 {
-    return GetComponent<OrvexEngine::Renderer>();
+    return get_meshRenderer().Get();
 }
 
 void TextKit3D::ResolveFontAsset()
@@ -319,6 +319,23 @@ void TextKit3D::StartMasking()
     TextKitShaderIds::RegisterPropertyIds();
     if (!Alive(m_commonMaterial) || !m_commonMaterial->HasProperty(TextKitShaderIds::ClipRectId))
         return;
+    // The keywords, rectangle and softness belong to this text alone: they go
+    // on the drawn per-object material (the renderer's own instance), never
+    // on the font's shared one.
+    if (!Alive(m_instanceMaterial) || m_instanceMaterial.Get() != m_commonMaterial.Get())
+    {
+        OrvexEngine::Renderer* renderer = FindRenderer();
+        if (renderer != nullptr)
+        {
+            ApplyInstanceMaterial(renderer->get_material());
+        }
+        else
+        {
+            CopyMaterial();
+            m_commonMaterial = m_instanceMaterial;
+        }
+        m_maskingMaterial = m_instanceMaterial;
+    }
     TextKitShaderIds::SetMaskKeywords(m_commonMaterial, true, false);
     m_isMaskingActive = true;
     RefreshMaskRect();

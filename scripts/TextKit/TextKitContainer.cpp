@@ -1,5 +1,6 @@
 #include "scripts/TextKit/TextKitContainer.h"
 
+#include "managed/OrvexEngine/AttributeHelperEngine.h"
 #include "managed/OrvexEngine/Attributes.h"
 #include "managed/OrvexEngine/ComponentAttributes.h"
 #include "managed/OrvexEngine/Debug.h"
@@ -48,21 +49,35 @@ void TextKitContainer::Ctor()
 
 Ref<RectTransform> TextKitContainer::get_rectTransform()
 {
-    if (m_cachedRectTransform.IsNull())
+    if (!OrvexEngine::Object::op_Implicit(m_cachedRectTransform.Get()))
         m_cachedRectTransform = Ref<RectTransform>(GetComponent<RectTransform>());
     return m_cachedRectTransform;
+}
+
+OrvexEngine::Transform* TextKitContainer::LiveTransform()
+{
+    if (!OrvexEngine::Object::op_Implicit(m_cachedTransform.Get()))
+        m_cachedTransform = Ref<OrvexEngine::Transform>(get_transform());
+    return OrvexEngine::Object::op_Implicit(m_cachedTransform.Get()) ? m_cachedTransform.Get() : nullptr;
+}
+
+TextKit3D* TextKitContainer::LiveText()
+{
+    if (!OrvexEngine::Object::op_Implicit(m_textComponent.Get()))
+        m_textComponent = Ref<TextKit3D>(GetComponent<TextKit3D>());
+    return OrvexEngine::Object::op_Implicit(m_textComponent.Get()) ? m_textComponent.Get() : nullptr;
 }
 
 void TextKitContainer::Awake()
 {
     if (get_rectTransform() == nullptr)
         m_cachedRectTransform = Ref<RectTransform>(get_gameObject()->AddComponent<RectTransform>());
-    m_textComponent = GetComponent<TextKit3D>();
+    TextKit3D* text = LiveText();
     if (m_rect.width != 0.0f && m_rect.height != 0.0f)
         return;
     // An older line length converts; 0 (a new text) is unset like 72.
-    const float legacyLength = m_textComponent != nullptr ? m_textComponent->m_legacyLineLength : 0.0f;
-    if (m_textComponent != nullptr && legacyLength != kOlderDefaultLineLength && legacyLength != 0.0f)
+    const float legacyLength = text != nullptr ? text->m_legacyLineLength : 0.0f;
+    if (text != nullptr && legacyLength != kOlderDefaultLineLength && legacyLength != 0.0f)
     {
         OrvexEngine::Debug::LogWarning(
             Ref<zembla::Object>(zembla::String::FromUtf8("Text container: the text's older line length is "
@@ -70,7 +85,7 @@ void TextKitContainer::Awake()
                                     .AsObject()),
             Ref<OrvexEngine::Object>(this));
         m_defaultHeightInUse = true;
-        m_anchorPosition = static_cast<TextKitContainerAnchor>(m_textComponent->m_legacyLineSetting);
+        m_anchorPosition = static_cast<TextKitContainerAnchor>(text->m_legacyLineSetting);
         m_pivot = PivotOf(m_anchorPosition);
         m_rect.width = legacyLength;
     }
@@ -90,10 +105,6 @@ void TextKitContainer::Awake()
 
 void TextKitContainer::OnEnable()
 {
-    if (m_cachedTransform == nullptr)
-        m_cachedTransform = get_transform();
-    if (m_textComponent == nullptr)
-        m_textComponent = GetComponent<TextKit3D>();
     NotifyTextOfChange();
 }
 
@@ -199,11 +210,12 @@ void TextKitContainer::RecomputeCorners()
 
 void TextKitContainer::RecomputeWorldCorners()
 {
-    if (m_cachedTransform == nullptr)
+    OrvexEngine::Transform* transform = LiveTransform();
+    if (transform == nullptr)
         return;
-    const Vector3 origin = m_cachedTransform->get_position();
+    const Vector3 origin = transform->get_position();
     for (int32_t i = 0; i < 4; ++i)
-        (*m_worldCorners)[i] = origin + m_cachedTransform->TransformDirection((*m_corners)[i]);
+        (*m_worldCorners)[i] = origin + transform->TransformDirection((*m_corners)[i]);
     Array<Vector3>& world = *m_worldCorners;
     m_normal = Vector3::Cross(world[1] - world[0], world[3] - world[0]);
 }
@@ -217,12 +229,12 @@ void TextKitContainer::NotifyTextOfChange()
         m_cachedRectTransform->set_sizeDelta(Vector2(m_rect.width, m_rect.height));
         m_cachedRectTransform->set_hasChanged(true);
     }
-    if (m_textComponent != nullptr)
+    if (TextKit3D* text = LiveText())
     {
-        m_textComponent->MarkGeometryDirty();
-        m_textComponent->m_areaMargins = m_margins;
-        m_textComponent->m_needsRebuild = true;
-        m_textComponent->MarkGeometryDirty();
+        text->MarkGeometryDirty();
+        text->m_areaMargins = m_margins;
+        text->m_needsRebuild = true;
+        text->MarkGeometryDirty();
     }
 }
 
@@ -231,11 +243,22 @@ ZEMBLA_ENUM(TextKitContainerAnchor)
     c.Name("", "TextKitContainerAnchor").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
 }
 
+namespace
+{
+zembla::Object* RequiresRectTransform()
+{
+    return zembla::New<OrvexEngine::RequiresComponentsAttribute>(
+               Ref<zembla::SystemType>(OrvexEngine::TypeOf<OrvexEngine::RectTransform>()))
+        .AsObject();
+}
+} // namespace
+
 void ZemblaDescribe(zembla::ClassBuilder<TextKitContainer>& c)
 {
     using T = TextKitContainer;
     c.Name("", "TextKitContainer").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.Attribute<OrvexEngine::ComponentMenuAttribute>("Layout/Text Container");
+    c.Attribute<OrvexEngine::RequiresComponentsAttribute>(&RequiresRectTransform);
     constexpr uint32_t kStored = zembla::kFieldAttrFamily;
     constexpr uint32_t kRunTime = zembla::kFieldAttrFamily | zembla::kFieldAttrNotSerialized;
 #define TEXT_KIT_STORED(field) ZEMBLA_FIELD(c, T, field, kStored).Attribute<OrvexEngine::SerializeField>()
@@ -252,6 +275,8 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitContainer>& c)
     TEXT_KIT_STORED(m_margins);
 #undef TEXT_KIT_STORED
     ZEMBLA_FIELD(c, T, m_cachedRectTransform, kRunTime);
+    ZEMBLA_FIELD(c, T, m_cachedTransform, kRunTime);
+    ZEMBLA_FIELD(c, T, m_textComponent, kRunTime);
     c.Method<&T::Ctor>(".ctor", zembla::kMethodAttrPublic);
 }
 ZEMBLA_REGISTER(TextKitContainer);

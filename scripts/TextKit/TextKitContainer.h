@@ -98,11 +98,15 @@ public:
     zembla::Ref<zembla::Array<Vector3>> m_worldCorners;
     Vector3 m_normal;
     Vector4 m_margins;
+    // Engine-object references, looked up again once their object is gone
+    // (the text destroyed, a rect transform replacing the transform).
     zembla::Ref<OrvexEngine::RectTransform> m_cachedRectTransform;
-    OrvexEngine::Transform* m_cachedTransform;
-    TextKit3D* m_textComponent;
+    zembla::Ref<OrvexEngine::Transform> m_cachedTransform;
+    zembla::Ref<TextKit3D> m_textComponent;
 
 private:
     void Changed();
+    OrvexEngine::Transform* LiveTransform();
+    TextKit3D* LiveText();
 };
 } // namespace text_kit

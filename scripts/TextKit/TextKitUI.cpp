@@ -1,5 +1,6 @@
 #include "scripts/TextKit/TextKitUI.h"
 
+#include "managed/OrvexEngine/AttributeHelperEngine.h"
 #include "managed/OrvexEngine/Attributes.h"
 #include "managed/OrvexEngine/ComponentAttributes.h"
 #include "managed/OrvexEngine/Debug.h"
@@ -548,11 +549,25 @@ void TextKitUI::BuildTextMesh()
         m_textCanvasRenderer->SetMesh(buffers.mesh);
 }
 
+namespace
+{
+zembla::Object* RequiresRectTransformAndCanvasRenderer()
+{
+    return zembla::New<OrvexEngine::RequiresComponentsAttribute>(
+               Ref<zembla::SystemType>(OrvexEngine::TypeOf<OrvexEngine::RectTransform>()),
+               Ref<zembla::SystemType>(OrvexEngine::TypeOf<OrvexEngine::CanvasRenderer>()))
+        .AsObject();
+}
+} // namespace
+
 void ZemblaDescribe(zembla::ClassBuilder<TextKitUI>& c)
 {
     using T = TextKitUI;
     c.Name("", "TextKitUI").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     c.Attribute<OrvexEngine::ComponentMenuAttribute>("UI/Glyphora Text");
+    c.Attribute<OrvexEngine::RequiresComponentsAttribute>(&RequiresRectTransformAndCanvasRenderer);
+    c.Attribute<OrvexEngine::RunInEditModeAttribute>();
+    c.Attribute<OrvexEngine::SingleInstanceAttribute>();
     c.Implements<OrvexEngine::ILayoutElement>();
     constexpr uint32_t kStored = zembla::kFieldAttrFamily;
     constexpr uint32_t kRunTime = zembla::kFieldAttrFamily | zembla::kFieldAttrNotSerialized;

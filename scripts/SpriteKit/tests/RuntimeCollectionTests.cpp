@@ -251,8 +251,14 @@ TEST_F(RuntimeCollections, BadPackerTextRaisesTheRuntimesErrorsAndBuildsNothing)
     {
         const char* text;
         const char* exception;
+        const char* message = ""; // a part of the message
     };
     const Case cases[] = {
+        // The atlas size: missing, zero or negative (the texture coordinates divide by it).
+        {"h 8\n~\nn a\ns 0 0 8 8\n~\n", "System.FormatException", "line 2: the header has no atlas size \"w\""},
+        {"w 8\nn a\n", "System.FormatException", "line 2: the header has no atlas size \"h\""},
+        {"w 0\nh 8\n~\nn a\ns 0 0 8 8\n~\n", "System.FormatException", "line 1: the atlas size \"w\" is 0"},
+        {"w 8\n\nh -4\n~\n", "System.FormatException", "line 3: the atlas size \"h\" is -4"},
         {"w 8\nh 8\n~\nn a\ns 1 2 3\n~\n", "System.IndexOutOfRangeException"},
         {"w 8\nh 8\n~\nn a\ns 0 0 8 8\no 1 2\n~\n", "System.IndexOutOfRangeException"},
         {"w 8\nh 8\n~\ns\n~\n", "System.IndexOutOfRangeException"},
@@ -267,7 +273,9 @@ TEST_F(RuntimeCollections, BadPackerTextRaisesTheRuntimesErrorsAndBuildsNothing)
     for (const Case& c : cases)
     {
         const int32_t before = CollectionCount();
-        EXPECT_EQ(RaisedException([&] { Packer(c.text, texture); }).first, c.exception) << c.text;
+        const auto [exception, message] = RaisedException([&] { Packer(c.text, texture); });
+        EXPECT_EQ(exception, c.exception) << c.text;
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
         EXPECT_EQ(CollectionCount(), before) << c.text;
     }
     EXPECT_EQ(RaisedException([&] { Packer(nullptr, texture); }).first, "System.NullReferenceException");

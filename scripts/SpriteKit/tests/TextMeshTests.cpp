@@ -294,6 +294,24 @@ TEST_F(TextMeshTest, AFontThatCannotLoadRaisesOnceAndKeepsNoOtherLabelWaiting)
     zorpTextMesh::CommitAll();
 }
 
+TEST_F(TextMeshTest, ANullGlyphAtADrawnCodeRaisesOnBuildAndOnMeasureAndLeavesTheMesh)
+{
+    zorpTextMesh* label = NewLabel();
+    (*m_Font->glyphTable)['x'] = nullptr;
+    label->set_Text(Text("axb"));
+    using OrvexEngine::testing::RaisedException;
+    EXPECT_EQ(RaisedException([] { zorpTextMesh::CommitAll(); }).first, "System.NullReferenceException");
+    EXPECT_EQ(RaisedException([&] { label->ForceRebuild(); }).first, "System.NullReferenceException");
+    EXPECT_EQ(RaisedException([&] { label->GetEstimatedMeshBoundsForString(Text("x")); }).first,
+              "System.NullReferenceException");
+    ArrayRef<Vector2> uv = MeshOf(label)->get_uv();
+    ASSERT_GE(uv->Length(), 8);
+    EXPECT_EQ(static_cast<int32_t>((*uv)[0].x), 'a');
+    EXPECT_EQ(static_cast<int32_t>((*uv)[4].x), 'b');
+    EXPECT_NEAR(label->GetEstimatedMeshBoundsForString(Text("ab")).get_size().x, 2.0f, kTol)
+        << "codes whose glyphs exist still measure";
+}
+
 TEST_F(TextMeshTest, AMeshDestroyedWhileQueuedIsSkippedAndItsMeshGoesWithIt)
 {
     zorpTextMesh* label = NewLabel();

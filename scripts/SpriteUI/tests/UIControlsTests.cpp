@@ -6,6 +6,8 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Testing/LogCapture.h"
+#include "managed/OrvexEngine/Audio.h"
+#include "managed/OrvexEngine/tests/ReplacedBinding.h"
 #include "scripts/SpriteUI/UIAudioManager.h"
 #include "scripts/SpriteUI/UIBaseItemControl.h"
 #include "scripts/SpriteUI/UIButtons.h"
@@ -242,27 +244,76 @@ TEST_F(UIControlTest, AHoverItemWithoutObjectsStillSendsTheEventAndTheMessage)
 
 // ---- sound item and up/down buttons ----
 
+// One-shot plays recorded in place of the audio core, under a listener
+// volume of 0.25.
+struct OneShot
+{
+    OrvexEngine::AudioSource* source;
+    OrvexEngine::AudioClip* clip;
+    float volume;
+};
+
+std::vector<OneShot>& OneShots()
+{
+    static std::vector<OneShot> plays;
+    return plays;
+}
+
+class OneShotRecorder
+{
+public:
+    OneShotRecorder() { OneShots().clear(); }
+    ~OneShotRecorder() { OneShots().clear(); }
+    OneShotRecorder(const OneShotRecorder&) = delete;
+    OneShotRecorder& operator=(const OneShotRecorder&) = delete;
+
+private:
+    OrvexEngine::testing::ReplacedBinding<OrvexEngine::AudioSource_INTERNAL_PlayOneShot> m_Play{
+        "OrvexEngine.AudioSource::PlayOneShot(OrvexEngine.AudioClip,System.Single)",
+        [](OrvexEngine::AudioSource* source, OrvexEngine::AudioClip* clip, float volume)
+        { OneShots().push_back({source, clip, volume}); }};
+    OrvexEngine::testing::ReplacedBinding<OrvexEngine::AudioListener_INTERNAL_get_volume> m_Volume{
+        "OrvexEngine.AudioListener::get_volume()", [] { return 0.25f; }};
+};
+
 TEST_F(UIControlTest, AClickOnlySoundItemPlaysOnClickedOnlyAndALateClipAfterTheNextEnable)
 {
-    World().AddScript<zorpUIAudioManager>(World().NewObject("Sounds"));
+    OneShotRecorder recorder;
+    auto* manager = World().AddScript<zorpUIAudioManager>(World().NewObject("Sounds"));
     zorpUIItem* item = NewItem("Box", 0.0f);
     auto* sound = World().AddScript<zorpUISoundItem>(item->get_gameObject());
     sound->set_enabled(false);
     sound->m_item = item;
-    sound->m_clickClip = NewClip();
+    Ref<OrvexEngine::AudioClip> clip = NewClip();
+    sound->m_clickClip = clip;
     sound->set_enabled(true);
-    EXPECT_TRUE(item->pressBegan.IsNull());
-    EXPECT_TRUE(item->pressEnded.IsNull());
-    EXPECT_TRUE(item->touchReleased.IsNull());
-    EXPECT_EQ(Parts(item->clicked), (std::vector<std::string>{"PlayClickClip"}));
-    item->SimulateClick(); // through the audio manager's silent source
 
-    sound->m_pressClip = sound->m_clickClip;
-    EXPECT_TRUE(item->pressBegan.IsNull()) << "a clip set while enabled waits for the next enable";
+    Down(1, 0.0f);
+    World().Step();
+    EXPECT_TRUE(OneShots().empty()) << "a press plays nothing";
+    Up(1);
+    World().Step();
+    ASSERT_EQ(OneShots().size(), 1u) << "the click plays once";
+    EXPECT_EQ(OneShots()[0].source, manager->m_audioSource.Get());
+    EXPECT_EQ(OneShots()[0].clip, clip.Get());
+    EXPECT_FLOAT_EQ(OneShots()[0].volume, 0.25f);
+
+    OneShots().clear();
+    sound->m_pressClip = clip;
+    Down(1, 0.0f);
+    World().Step();
+    EXPECT_TRUE(OneShots().empty()) << "a clip set while enabled waits for the next enable";
+    Up(1);
+    World().Step();
     sound->set_enabled(false);
-    EXPECT_TRUE(item->clicked.IsNull());
     sound->set_enabled(true);
-    EXPECT_EQ(Parts(item->pressBegan), (std::vector<std::string>{"PlayPressClip"}));
+    OneShots().clear();
+    Down(1, 0.0f);
+    World().Step();
+    ASSERT_EQ(OneShots().size(), 1u) << "after the enable the press plays";
+    EXPECT_EQ(OneShots()[0].clip, clip.Get());
+    Up(1);
+    World().Step();
 }
 
 TEST_F(UIControlTest, AnUpDownButtonShowsItsDownObjectUntilTheLiftItListensTo)
@@ -599,6 +650,39 @@ TEST_F(UISpriteBarTest, ASlicedBarGrowsFromItsEndCapsToItsFullWidth)
     EXPECT_EQ(bar->m_currentSliceSize.y, 40.0f);
     bar->set_Value(1.0f);
     EXPECT_EQ(sliced->get_SizeInTexels(), Vector2(200.0f, 40.0f));
+}
+
+TEST_F(UISpriteBarTest, InEditModeTheValueIsStoredAndNoBarChanges)
+{
+    GameObject* fill = World().NewObject("Fill");
+    auto* clip = NewSprite<sprite_kit::zorpClippedSprite>("Clipped");
+    auto* sliced = NewSprite<sprite_kit::zorpSlicedSprite>("Sliced");
+    sliced->set_SizeInTexels(Vector2(200.0f, 40.0f));
+    const Vector2 clipMax = clip->get_ClipMax();
+    auto* scaled = World().AddScript<zorpUIProgressBar>(World().NewObject("Scaled"));
+    scaled->m_scaledFill = fill->get_transform();
+    auto* clipped = World().AddScript<zorpUIProgressBar>(World().NewObject("ClippedBar"));
+    clipped->m_clippedFill = clip;
+    auto* slicedBar = World().AddScript<zorpUIProgressBar>(World().NewObject("SlicedBar"));
+    slicedBar->m_slicedFill = sliced;
+    for (zorpUIProgressBar* bar : {scaled, clipped, slicedBar})
+        bar->add_Completed(Probe<zembla::Action>("Completed", "Plain", 0));
+    World().SetPlaying(false);
+    for (zorpUIProgressBar* bar : {scaled, clipped, slicedBar})
+    {
+        bar->set_Value(0.25f);
+        EXPECT_EQ(bar->get_Value(), 0.25f);
+    }
+    EXPECT_EQ(fill->get_transform()->get_localScale().x, 1.0f);
+    EXPECT_EQ(clip->get_ClipMax(), clipMax);
+    EXPECT_EQ(sliced->get_SizeInTexels(), Vector2(200.0f, 40.0f));
+    EXPECT_FALSE(slicedBar->m_sliceSizesTaken);
+    for (zorpUIProgressBar* bar : {scaled, clipped, slicedBar})
+        bar->set_Value(1.0f);
+    World().SetPlaying(true);
+    EXPECT_TRUE(EventLog().empty()) << "no completion in edit mode";
+    scaled->set_Value(0.5f);
+    EXPECT_EQ(fill->get_transform()->get_localScale().x, 0.5f) << "playing again, the bar follows";
 }
 
 // Layouts reshape their sprite entries through the sprites' own bounds.

@@ -400,6 +400,26 @@ TEST_F(UITextInputTest, TypedCharactersApplyInOrderWithinTheLimit)
     EXPECT_TRUE(EventLog().empty()) << "setting the text reports nothing";
 }
 
+TEST_F(UITextInputTest, TypedAndSetTextsKeepTheSameCharactersForEveryLimit)
+{
+    const std::pair<int32_t, const char*> cases[] = {
+        {-1, "hello world"}, // a negative limit is no limit
+        {0, ""},
+        {3, "hel"},
+        {30, "hello world"},
+    };
+    for (const auto& [limit, expected] : cases)
+    {
+        zorpUITextInput* field = NewField(limit);
+        Focus(field);
+        Type(field, "hello world");
+        EXPECT_EQ(field->get_FieldText()->ToUtf8(), expected) << "typed, limit " << limit;
+        field->set_FieldText(Text(""));
+        field->set_FieldText(Text("hello world"));
+        EXPECT_EQ(field->get_FieldText()->ToUtf8(), expected) << "set, limit " << limit;
+    }
+}
+
 TEST_F(UITextInputTest, APasswordShowsOneMaskPerCharacterAndAsterisksWithoutAMask)
 {
     zorpUITextInput* field = NewField(30);

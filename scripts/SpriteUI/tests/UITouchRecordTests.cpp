@@ -2,6 +2,7 @@
 // records the manager makes from the mouse.
 
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Testing/FreshProcess.h"
 #include "scripts/SpriteUI/tests/UITestWorld.h"
 
 namespace sprite_ui_test
@@ -30,8 +31,14 @@ protected:
 
 TEST_F(UIClockTest, BeforeInitTheStepIsOneSixtieth)
 {
-    // The value the static starts with (earlier tests may have advanced it).
-    EXPECT_EQ(zorpUIClock::kInitialDeltaTime, 0.016666668f);
+    // Read in a process of its own: other tests advance the clock.
+    // Re-executed for this test alone (a forked child would keep the clock
+    // of the tests before); the child ends the fixture's world itself.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_IN_A_FRESH_PROCESS_THEN([this] { TearDown(); },
+                                   [] { EXPECT_FLOAT_EQ(zorpUIClock::get_deltaTime(), 1.0f / 60.0f); });
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(UIClockTest, APausedGameStepsByRealTimeCappedAtOneFifteenth)

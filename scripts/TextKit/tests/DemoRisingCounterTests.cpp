@@ -132,6 +132,46 @@ TEST_F(RisingCounterTest, EveryStartCountsDownInTwoSecondsRisingByItsCountAndFad
     }
 }
 
+TEST_F(RisingCounterTest, OnlyACameraMoveTheThousandthsSeeTurnsTheCounterAndItsOwner)
+{
+    using OrvexEngine::Quaternion;
+    const auto same = [](Quaternion a, Quaternion b) { return std::abs(Quaternion::Dot(a, b)) > 0.99999f; };
+    GetScriptRandomState().SetSeed(7);
+    TextKitRisingCounter* counter = NewCounter(TextKitRisingCounter::kKitText);
+    OrvexEngine::Transform* camera = counter->m_viewTransform.Get();
+    ASSERT_NE(nullptr, camera);
+    struct Case
+    {
+        Vector3 move;
+        float turn;
+        bool turns;
+    };
+    for (const Case& c : {Case{Vector3(0.0004f, 0.0f, 0.0f), 0.0f, false}, Case{Vector3(0.0f, 0.0f, 0.0f), 0.01f, false},
+                          Case{Vector3(0.0f, 0.01f, 0.0f), 0.0f, true}, Case{Vector3(4.0f, 0.0f, 0.0f), 0.0f, true},
+                          Case{Vector3(0.0f, 0.0f, 0.0f), 5.0f, true}})
+    {
+        SCOPED_TRACE(c.turns);
+        // Each move starts at whole thousandths, so that a small step stays
+        // inside one.
+        camera->set_position(Vector3(0.0f, 10.0f, -50.0f));
+        camera->set_rotation(Quaternion::get_identity());
+        m_World->Step();
+        counter->m_counterTransform->set_rotation(Quaternion::Euler(0.0f, 90.0f, 0.0f));
+        counter->m_ownTransform->set_rotation(Quaternion::Euler(0.0f, 90.0f, 0.0f));
+        camera->set_position(Vector3(0.0f, 10.0f, -50.0f) + c.move);
+        camera->set_rotation(Quaternion::Euler(0.0f, c.turn, 0.0f));
+        m_World->Step();
+        EXPECT_EQ(c.turns, same(camera->get_rotation(), counter->m_counterTransform->get_rotation()));
+        // The owner looks along the level direction away from the camera.
+        Vector3 away = counter->m_ownTransform->get_position() - camera->get_position();
+        away.y = 0.0f;
+        away = away.get_normalized();
+        const Vector3 forward = counter->m_ownTransform->get_forward();
+        EXPECT_EQ(c.turns, std::abs(forward.x - away.x) < 1e-4f && std::abs(forward.z - away.z) < 1e-4f)
+            << forward.x << " " << forward.z;
+    }
+}
+
 TEST_F(RisingCounterTest, AnUnknownKindMakesTheCountingObjectButNoText)
 {
     TextKitRisingCounter* counter = NewCounter(2);

@@ -7,6 +7,9 @@
 // font maker writes has a variant per mask keyword.
 #include "Runtime/Shaders/GpuProgramBlob/ReadGpuProgramBlob.h"
 #include "Runtime/Shaders/Keywords/ShaderKeywords.h"
+#include "Runtime/Shaders/Parser/ParserShader.h"
+#include "Runtime/Shaders/Parser/ShaderParser.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Testing/GLESTestContext.h"
 #include "Tools/FontAssetMaker/DistanceFieldShader.h"
 
@@ -350,5 +353,30 @@ TEST(DistanceFieldShaderRecord, EachMaskKeywordHasItsOwnVariantInBothStages)
     }
     for (const char* property : {"_ClipRect", "_MaskSoftnessX", "_MaskSoftnessY"})
         EXPECT_NE(std::string::npos, shader.script.find(std::string(" ") + property + " (")) << property;
+}
+
+// Under a canvas mask the text's stencil variant sets the reference and the
+// comparison: the pass's stencil state reads both from the material.
+TEST(DistanceFieldShaderRecord, ThePassReadsItsStencilReferenceAndComparisonFromTheMaterial)
+{
+    ShaderFixture shader;
+    std::string error;
+    ASSERT_TRUE(font_asset_maker::MakeDistanceFieldShader(ORVEX_TEXT_KIT_SHADER_FILE, "TextKit Test/Distance Field",
+                                                          1, shader, error))
+        << error;
+    for (const char* property : {"_StencilRef", "_StencilComp"})
+        EXPECT_NE(std::string::npos, shader.script.find(std::string(" ") + property + " (")) << property;
+    Tintforge::ShaderErrors errors;
+    Tintforge::ParserShaderPtr parsed = ParseShaderText(shader.script.data(), shader.script.size(), 4, errors);
+    ASSERT_NE(nullptr, parsed);
+    const auto& pass = static_cast<const Tintforge::ParserPass&>(*parsed->subShaders.at(0)->passes.at(0));
+    const auto id = [](const char* name)
+    {
+        FastPropertyName property;
+        property.Init(name);
+        return property.index;
+    };
+    EXPECT_EQ(Tintforge::ValueRef::Property(id("_StencilRef")), pass.state.state.stencilRef);
+    EXPECT_EQ(Tintforge::ValueRef::Property(id("_StencilComp")), pass.state.state.stencilOp[Tintforge::kStencilOpComp]);
 }
 } // namespace

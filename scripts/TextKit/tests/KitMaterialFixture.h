@@ -53,6 +53,8 @@ inline const char* const kFullShader = R"(Shader "TextKit Test/Full" {
         _ShadowSoftness ("Shadow softness", Float) = 0
         _ShadowRatio ("Shadow ratio", Float) = 0
         _ClipRect ("Clip", Vector) = (0, 0, 0, 0)
+        _MaskSoftnessX ("Mask softness x", Float) = 0
+        _MaskSoftnessY ("Mask softness y", Float) = 0
     }
     SubShader { Pass { Program "vp" { SubProgram { "v" } } Program "fp" { SubProgram { "f" } } } } })";
 

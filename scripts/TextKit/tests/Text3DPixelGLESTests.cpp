@@ -23,7 +23,9 @@
 #include "Tools/FontAssetMaker/DistanceFieldShader.h"
 #include "Tools/FontAssetMaker/FontAssetFile.h"
 #include "managed/OrvexEngine/Camera.h"
+#include "managed/OrvexEngine/RectTransform.h"
 #include "scripts/TextKit/TextKit3D.h"
+#include "scripts/TextKit/TextKitContainer.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
 #include "scripts/TextKit/TextKitShaderIds.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
@@ -323,5 +325,64 @@ TEST_F(Text3DPixelGLESTest, AMaskKeywordClipsTheTextToTheClipRect)
         material->DisableKeyword(keyword);
         EXPECT_EQ(whole, LitEachSide(DrawFrame(), kCut)) << "unmasked again";
     }
+}
+
+// Two texts on the font's shared material, one above the other: the upper
+// one overflows a container 24 wide in masking mode and is cut to it, the
+// lower one draws whole.
+TEST_F(Text3DPixelGLESTest, AMaskedTextIsCutAndAnotherOnTheSameFontDrawsWhole)
+{
+    m_Text->get_gameObject()->SetActive(false);
+    const auto newText = [this](const char* name, float y)
+    {
+        GameObject* object = m_World->NewObject(name);
+        object->get_transform()->set_position(OrvexEngine::Vector3(0.0f, y, 0.0f));
+        TextKit3D* text = nullptr;
+        {
+            LogCapture log;
+            log.Expect("no font asset");
+            log.Expect("left without a font");
+            text = m_World->AddScript<TextKit3D>(object);
+        }
+        text->m_typeface = m_Font->asset;
+        text->ReloadFontAsset();
+        text->m_orthographicScale = true;
+        text->m_wrapWords = false;
+        text->set_textSize(kTextSize);
+        text->set_color(OrvexEngine::Color(kFace[0], kFace[1], kFace[2], 1.0f));
+        return text;
+    };
+    TextKit3D* masked = newText("Masked", 16.0f);
+    text_kit::TextKitContainer* container =
+        m_World->AddScript<text_kit::TextKitContainer>(masked->get_gameObject());
+    container->set_width(24.0f);
+    container->set_height(32.0f);
+    masked->m_overflow = 2;
+    masked->set_text(zembla::String::FromUtf8("HgHg"));
+    TextKit3D* whole = newText("Whole", -16.0f);
+    whole->m_areaWidth = static_cast<float>(kSize);
+    whole->m_areaHeight = static_cast<float>(kSize / 2);
+    whole->set_text(zembla::String::FromUtf8("HgHg"));
+    m_CameraTransform->set_position(OrvexEngine::Vector3(0.0f, 0.0f, -10.0f));
+    const std::vector<uint8_t> pixels = DrawFrame();
+    ASSERT_TRUE(masked->m_isMaskingActive);
+
+    // Per half of the screen: lit pixels inside columns 19 to 44 (the
+    // container's 24 and a pixel of antialiasing each side) and outside.
+    std::pair<int, int> halves[2] = {{0, 0}, {0, 0}};
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (Lit(pixels, x, y))
+            {
+                std::pair<int, int>& half = halves[y < kSize / 2 ? 0 : 1];
+                ++(x >= 19 && x <= 44 ? half.first : half.second);
+            }
+    const bool upperFirst = halves[1].second < halves[0].second;
+    const std::pair<int, int>& cut = upperFirst ? halves[1] : halves[0];
+    const std::pair<int, int>& drawnWhole = upperFirst ? halves[0] : halves[1];
+    EXPECT_GT(cut.first, 50) << "the masked text inside its container";
+    EXPECT_EQ(0, cut.second) << "nothing of it outside";
+    EXPECT_GT(drawnWhole.second, 50) << "the other text is not cut";
+    EXPECT_FALSE(OrvexEngine::Object::op_Equality(masked->get_material().Get(), whole->get_material().Get()));
 }
 } // namespace

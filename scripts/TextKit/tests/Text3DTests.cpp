@@ -3,6 +3,7 @@
 // colours reached through a character's first vertex; and, with a mesh
 // renderer, its sorting values, material, padding and font reload.
 
+#include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "Testing/TextKitFixtures.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -137,22 +140,68 @@ TEST_F(Text3DTest, BoundsAfterTheMeshIsDestroyedAreZero)
     EXPECT_EQ(0.0f, bounds.get_center().x);
 }
 
+TEST_F(Text3DTest, AddedToABareObjectItsRendererAndFilterComeFirstAndOnce)
+{
+    OrvexEngine::GameObject* object = m_World->NewObject("Bare");
+    {
+        LogCapture log;
+        log.Expect("no font asset");
+        log.Expect("left without a font");
+        ASSERT_NE(nullptr, object->AddComponent<TextKit3D>());
+    }
+    const auto* native = static_cast<::GameObject*>(object->GetCachedPtr());
+    std::vector<int32_t> classes;
+    for (int i = 0; i < native->GetComponentCount(); ++i)
+        classes.push_back(native->GetComponentAtIndex(i).GetClassID());
+    // The rect transform, the text's own needs (mesh renderer and filter)
+    // before the canvas renderer its graphic base needs, then the text.
+    EXPECT_EQ(classes, (std::vector<int32_t>{224, 23, 33, 222, 114}));
+}
+
 TEST_F(Text3DTest, ColoursSetThroughAFirstVertexRecolourExactlyThatGlyph)
 {
-    m_Text->set_text(String::FromUtf8("abc"));
+    // A space between and a bold glyph after a tag: the records' vertex
+    // indices are not their character indices.
+    m_Text->set_text(String::FromUtf8("a b<b>c</b>"));
     TextKitRebuildQueue::FlushBeforeRender(nullptr);
-    text_kit::TextKitMeshBuffers& buffers = (*m_Text->get_layoutInfo()->meshes)[0];
-    const int32_t first = (*m_Text->get_layoutInfo()->characters)[1].firstVertex;
-    ASSERT_EQ(4, first);
-    for (int32_t v = first; v < first + 4; ++v)
+    text_kit::TextKitTextInfo& info = *m_Text->get_layoutInfo();
+    ASSERT_EQ(4, info.characterCount);
+    Ref<Array<Vector3>> vertices = m_Text->get_mesh()->get_vertices();
+    ASSERT_NE(nullptr, vertices);
+    int32_t visible = 0;
+    for (int32_t r = 0; r < info.characterCount; ++r)
+    {
+        const text_kit::TextKitCharacterRecord& record = (*info.characters)[r];
+        if (!record.visible)
+            continue;
+        ++visible;
+        const int32_t first = record.firstVertex;
+        ASSERT_LE(first + 4, vertices->Length()) << r;
+        const Vector3 corners[4] = {record.bottomLeft, record.topLeft, record.topRight, record.bottomRight};
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            EXPECT_FLOAT_EQ(corners[k].x, (*vertices)[first + k].x) << "record " << r << " corner " << k;
+            EXPECT_FLOAT_EQ(corners[k].y, (*vertices)[first + k].y) << "record " << r << " corner " << k;
+        }
+    }
+    EXPECT_EQ(3, visible);
+    EXPECT_EQ(8, (*info.characters)[3].firstVertex) << "the space takes no quad";
+
+    // Recoloured through its first vertex, exactly the vertices at the bold
+    // glyph's corners turn.
+    const text_kit::TextKitCharacterRecord& bold = (*info.characters)[3];
+    text_kit::TextKitMeshBuffers& buffers = (*info.meshes)[0];
+    for (int32_t v = bold.firstVertex; v < bold.firstVertex + 4; ++v)
         (*buffers.colors)[v] = Color32(255, 0, 0, 255);
     m_Text->get_mesh()->set_colors32(buffers.colors);
     Ref<Array<Color32>> uploaded = m_Text->get_mesh()->get_colors32();
-    ASSERT_NE(nullptr, uploaded);
     for (int32_t v = 0; v < 12; ++v)
     {
-        const bool glyph1 = v >= first && v < first + 4;
-        EXPECT_EQ(glyph1 ? 0 : 255, (*uploaded)[v].g) << v;
+        const Vector3 p = (*vertices)[v];
+        bool atBold = false;
+        for (const Vector3& corner : {bold.bottomLeft, bold.topLeft, bold.topRight, bold.bottomRight})
+            atBold = atBold || (p.x == corner.x && p.y == corner.y);
+        EXPECT_EQ(atBold ? 0 : 255, (*uploaded)[v].g) << v;
     }
 }
 } // namespace
@@ -266,6 +315,25 @@ TEST_F(ContainerTest, SettingTheWidthToItsValueStillClearsItsDefaultFlag)
     EXPECT_FALSE(container->get_defaultWidthInUse());
     EXPECT_TRUE(container->get_defaultHeightInUse());
     EXPECT_TRUE(container->get_hasChanged());
+}
+
+TEST_F(ContainerTest, AfterItsTextIsDestroyedAResizeReachesTheNextTextOnly)
+{
+    TextKit3D* first = AddText();
+    TextKitContainer* container = AddContainer();
+    TextKitRebuildQueue::Unregister(Ref<TextKitBase>(first));
+    OrvexEngine::Object::DestroyImmediate(first);
+    container->set_margins(OrvexEngine::Vector4(1.0f, 2.0f, 3.0f, 4.0f));
+    TextKit3D* second = AddText();
+    second->m_needsRebuild = false;
+    container->set_width(40.0f);
+    EXPECT_TRUE(second->m_needsRebuild) << "the container found the live text";
+    EXPECT_FLOAT_EQ(3.0f, second->m_areaMargins.z);
+    m_Object->get_transform()->set_position(Vector3(10.0f, 0.0f, 0.0f));
+    Array<Vector3>& world = *container->GetWorldCorners();
+    EXPECT_FLOAT_EQ(-10.0f, world[0].x) << "from the live transform";
+    EXPECT_FLOAT_EQ(30.0f, world[2].x);
+    TextKitRebuildQueue::Unregister(Ref<TextKitBase>(second));
 }
 
 TEST_F(ContainerTest, AUserSetContainerKeepsItsSizeWhenTheTextFitsIt)
@@ -444,6 +512,19 @@ protected:
     Ref<text_kit::TextKitFontAsset> m_Font;
 };
 
+TEST_F(Text3DRendererTest, AwakeKeepsTheRendererAndFilterAndTheStoredFieldsFollowTheDeclaredOrder)
+{
+    EXPECT_EQ(m_Renderer, m_Text->m_meshRenderer.Get());
+    EXPECT_EQ(m_Renderer, m_Text->get_meshRenderer().Get());
+    EXPECT_EQ(m_Text->GetComponent<OrvexEngine::MeshFilter>(), m_Text->m_textMeshFilter.Get());
+    std::vector<std::string> stored;
+    for (const zembla::Field* field : zembla::ClassOf<TextKit3D>()->fields)
+        if ((field->flags & (zembla::kFieldAttrStatic | zembla::kFieldAttrNotSerialized)) == 0)
+            stored.push_back(field->name);
+    EXPECT_EQ(stored, (std::vector<std::string>{"m_texCoordOffset", "m_texCoordLineOffset", "m_rightToLeft", "m_maskMode",
+                                                "m_legacyLineLength", "m_legacyLineSetting", "m_autoFitContainer"}));
+}
+
 TEST_F(Text3DRendererTest, SortingValuesGoToTheRenderer)
 {
     // The default layer's id is 0, the one layer the test project has.
@@ -491,6 +572,71 @@ TEST_F(Text3DRendererTest, ReloadingTheFontPutsItsMaterialOnTheRenderer)
     m_Text->ReloadFontAsset();
     EXPECT_EQ(m_Font->m_material.Get(), m_Renderer->get_sharedMaterial().Get())
         << "a material that does not draw the font's atlas is replaced";
+}
+
+bool HasKeyword(Ref<Material> material, const char* keyword)
+{
+    Ref<Array<Ref<String>>> words = material->get_shaderKeywords();
+    for (int32_t i = 0; words != nullptr && i < words->Length(); ++i)
+        if ((*words)[i]->ToUtf8() == keyword)
+            return true;
+    return false;
+}
+
+// Two texts on one font, one overflowing its container in masking mode: the
+// cut is made on that text's own drawn material only.
+TEST_F(Text3DRendererTest, AMaskedTextCutsItsOwnDrawnCopyAndLeavesTheFontsMaterialAlone)
+{
+    Ref<Material> fontMaterial = NewMaterial("TextKit Test/Full");
+    Set(fontMaterial, "_MaskSoftnessX", 5.0f);
+    Set(fontMaterial, "_MaskSoftnessY", 5.0f);
+    m_Font->m_material = fontMaterial;
+    m_Text->ReloadFontAsset();
+
+    OrvexEngine::GameObject* object = m_World->NewObject("Masked");
+    object->AddComponent<OrvexEngine::RectTransform>();
+    OrvexEngine::MeshRenderer* renderer = object->AddComponent<OrvexEngine::MeshRenderer>();
+    object->AddComponent<OrvexEngine::MeshFilter>();
+    TextKit3D* masked = nullptr;
+    {
+        LogCapture log;
+        log.Expect("no font asset");
+        log.Expect("left without a font");
+        masked = m_World->AddScript<TextKit3D>(object);
+    }
+    masked->m_typeface = m_Font;
+    masked->ReloadFontAsset();
+    text_kit::TextKitContainer* container = m_World->AddScript<text_kit::TextKitContainer>(object);
+    container->set_width(20.0f);
+    container->set_height(5.0f);
+    container->set_margins(OrvexEngine::Vector4(4.0f, 0.0f, 2.0f, 0.0f));
+    masked->m_orthographicScale = true;
+    masked->m_textSize = 10.0f;
+    masked->m_wrapWords = false;
+    masked->m_overflow = 2;
+    masked->set_text(String::FromUtf8("abcdefghij"));
+    m_Text->m_orthographicScale = true;
+    m_Text->m_textSize = 10.0f;
+    m_Text->set_text(String::FromUtf8("ab"));
+    TextKitRebuildQueue::FlushBeforeRender(nullptr);
+
+    ASSERT_TRUE(masked->m_isMaskingActive);
+    Ref<Material> drawn = renderer->get_sharedMaterial();
+    ASSERT_NE(fontMaterial.Get(), drawn.Get()) << "the masked text draws its own copy";
+    EXPECT_TRUE(HasKeyword(drawn, "TEXTKIT_MASK_SOFT"));
+    // Centre (4 - 2) / 2 = 1, softness min(2, 5) = 2, half width 2 + (20 - 6) / 2.
+    const OrvexEngine::Vector4 rect = drawn->GetVector(text_kit_test::Text("_ClipRect"));
+    EXPECT_FLOAT_EQ(1.0f, rect.x);
+    EXPECT_FLOAT_EQ(0.0f, rect.y);
+    EXPECT_FLOAT_EQ(9.0f, rect.z);
+    EXPECT_FLOAT_EQ(2.5f, rect.w);
+    EXPECT_FLOAT_EQ(2.0f, drawn->GetFloat(text_kit_test::Text("_MaskSoftnessX")));
+    EXPECT_FLOAT_EQ(0.0f, drawn->GetFloat(text_kit_test::Text("_MaskSoftnessY")));
+
+    EXPECT_EQ(fontMaterial.Get(), m_Renderer->get_sharedMaterial().Get()) << "the other text keeps the font's";
+    EXPECT_FALSE(HasKeyword(fontMaterial, "TEXTKIT_MASK_SOFT"));
+    EXPECT_FLOAT_EQ(0.0f, fontMaterial->GetVector(text_kit_test::Text("_ClipRect")).z);
+    EXPECT_FLOAT_EQ(5.0f, fontMaterial->GetFloat(text_kit_test::Text("_MaskSoftnessX")));
 }
 
 TEST_F(Text3DRendererTest, TheObsoleteLineLengthOnlyLogsWhenSet)

@@ -163,6 +163,19 @@ TEST_F(UITextTest, AwakeAddsTheRectTransformAndCanvasRendererAndAHiddenMesh)
     EXPECT_TRUE(label->m_isFirstBufferAllocation);
 }
 
+TEST_F(UITextTest, ASecondTextOnTheObjectIsRefusedAndTheFirstStays)
+{
+    TextKitUI* first = NewText();
+    GameObject* object = first->get_gameObject();
+    {
+        LogCapture log;
+        log.Expect("Can't add 'TextKitUI'");
+        EXPECT_EQ(nullptr, object->AddComponent<TextKitUI>());
+    }
+    EXPECT_EQ(first, object->GetComponent<TextKitUI>());
+    EXPECT_TRUE(OrvexEngine::Object::op_Implicit(first));
+}
+
 TEST_F(UITextTest, TheCanvasBuildsOnceBeforeRenderingAndAgainAfterReEnabling)
 {
     TextKitUI* label = NewText();
