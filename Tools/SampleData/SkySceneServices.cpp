@@ -30,8 +30,10 @@ constexpr int32_t kSkyPaletteCount = 22;
 // of the four automatic-reminder modes.
 constexpr int32_t kSkySettingsFieldCount = 22;
 constexpr int32_t kSkyReminderLeadSeconds = 600;
-constexpr const char* kSkyAutoReminderLabels[4] = {"Reminders: off", "Reminders: evenings", "Reminders: all",
-                                                   "Reminders: mornings"};
+// Mode 0 sets the reminders of the morning passes, 1 of the evening ones, 2 of
+// all, 3 none.
+constexpr const char* kSkyAutoReminderLabels[4] = {"Reminders: mornings", "Reminders: evenings", "Reminders: all",
+                                                   "Reminders: off"};
 } // namespace
 
 void BuildSkyHub(SkySceneContext& context)
