@@ -346,7 +346,7 @@ struct GrabWorld
         static GrabWorld* s_World = nullptr;
         return s_World;
     }
-    GrabWorld()
+    GrabWorld() : previous(GetPassApplyServices())
     {
         Current() = this;
         PassApplyServices& s = GetPassApplyServices();
@@ -374,9 +374,11 @@ struct GrabWorld
     ~GrabWorld()
     {
         ReleaseGrabTextures();
-        GetPassApplyServices() = PassApplyServices{};
+        // The services the process had (the error shader's, for one) come back.
+        GetPassApplyServices() = previous;
         Current() = nullptr;
     }
+    const PassApplyServices previous;
     bool camera = true;
     bool hdr = false;
     bool textures = true;
