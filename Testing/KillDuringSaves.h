@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -25,7 +26,8 @@
 //
 // Each round runs a child (gtest re-executes the program for it) that saves numbered documents into one folder,
 // noting each number once its save returned, while a thread of its own kills
-// the child with SIGKILL after a delay drawn from a fixed seed. After each
+// the child with SIGKILL at a moment drawn from a fixed seed among the saves
+// after the first. After each
 // round the parent reads the file back; the next round's child saves over what
 // the kill left. The folder reaches the child through the environment.
 constexpr long kSavedFileTorn = -1;
@@ -59,23 +61,34 @@ inline void NoteFinished(const std::string& folder, long number)
         std::abort();
 }
 
+// Saves until killed. The kill comes `fraction` of three save times after the
+// first save finished: the rounds land at drawn moments among the saves that
+// follow, however fast the build runs them.
 template <typename Save>
-[[noreturn]] void SaveUntilKilled(const std::string& folder, long first, std::chrono::microseconds delay, Save& save)
+[[noreturn]] void SaveUntilKilled(const std::string& folder, long first, double fraction, Save& save)
 {
-    std::thread([delay] {
-        std::this_thread::sleep_for(delay);
+    static std::atomic<long long> s_FirstSaveMicroseconds{-1};
+    std::thread([fraction] {
+        while (s_FirstSaveMicroseconds.load() < 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(static_cast<long long>(fraction * 3.0 * double(s_FirstSaveMicroseconds.load()))));
         ::kill(::getpid(), SIGKILL);
     }).detach();
     for (long number = first;; ++number)
     {
+        const auto started = std::chrono::steady_clock::now();
         save(folder, number);
         NoteFinished(folder, number);
+        if (number == first)
+            s_FirstSaveMicroseconds.store(
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count() + 1);
     }
 }
 } // namespace kill_during_saves
 
 template <typename Save, typename ReadBack>
-void KillDuringSaves(int rounds, Save save, ReadBack readBack, std::chrono::milliseconds longestDelay = std::chrono::milliseconds(40))
+void KillDuringSaves(int rounds, Save save, ReadBack readBack)
 {
     using namespace kill_during_saves;
     std::string folder;
@@ -96,14 +109,14 @@ void KillDuringSaves(int rounds, Save save, ReadBack readBack, std::chrono::mill
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::mt19937 random(20261228u);
-    std::uniform_int_distribution<long> delays(1000, std::chrono::microseconds(longestDelay).count());
+    std::uniform_real_distribution<double> fractions(0.0, 1.0);
     for (int round = 0; round < rounds; ++round)
     {
         const long before = LastFinished(folder);
         // The number under way at the last kill may have landed: the next round starts past it.
         const long first = before + 2;
-        const std::chrono::microseconds delay(delays(random));
-        EXPECT_EXIT(SaveUntilKilled(folder, first, delay, save), ::testing::KilledBySignal(SIGKILL), "");
+        const double fraction = fractions(random);
+        EXPECT_EXIT(SaveUntilKilled(folder, first, fraction, save), ::testing::KilledBySignal(SIGKILL), "");
         const long after = LastFinished(folder);
         std::set<long> allowed;
         if (after >= first)
@@ -114,7 +127,7 @@ void KillDuringSaves(int rounds, Save save, ReadBack readBack, std::chrono::mill
             allowed.insert(kSavedFileMissing);
         const long found = readBack(folder);
         EXPECT_TRUE(allowed.count(found) == 1)
-            << "round " << round << " (killed after " << delay.count() << " us): the file holds "
+            << "round " << round << " (killed " << fraction * 3.0 << " save times after the first): the file holds "
             << (found == kSavedFileTorn ? std::string("a torn save")
                                         : found == kSavedFileMissing ? std::string("nothing") : "save " + std::to_string(found))
             << ", the last finished save is " << after;

@@ -220,8 +220,7 @@ TEST(JsonBinary, AKillDuringSavesLeavesTheLastFinishedOrTheNextWholeFile)
                 return kSavedFileTorn;
             const long found = std::stol(number->ToUtf8());
             return Compact(tree) == Compact(JsonTree::Parse(S(NumberedTreeText(found)))) ? found : kSavedFileTorn;
-        },
-        std::chrono::milliseconds(100));
+        });
 }
 
 TEST(JsonBinary, TheCompressedFormIsNotAvailable)
