@@ -52,6 +52,17 @@ protected:
         DirectorTest::TearDown();
     }
 
+    // A player without the director's own stage callbacks that logs each of
+    // the seven stages instead.
+    RecordingDirectorPlayer& MakeStageLoggingPlayer()
+    {
+        RecordingDirectorPlayer& player = MakePlayer();
+        player.useBaseCallbacks = false;
+        player.extraCallbacks = {{&LogStage<0>, 0}, {&LogStage<1>, 1}, {&LogStage<2>, 2}, {&LogStage<3>, 3},
+                                 {&LogStage<4>, 4}, {&LogStage<5>, 5}, {&LogStage<6>, 6}};
+        return player;
+    }
+
     PlayerLoopHooks m_SavedHooks = {};
     TimeManager* m_Time = nullptr;
 };
@@ -61,10 +72,7 @@ TEST_F(DirectorPlayerLoopTest, StagesFallAtTheirPlacesInAFrame)
 {
     RecordingGfxDevice device;
     ScopedGfxDevice scope(&device);
-    RecordingDirectorPlayer& player = MakePlayer();
-    player.useBaseCallbacks = false;
-    player.extraCallbacks = {{&LogStage<0>, 0}, {&LogStage<1>, 1}, {&LogStage<2>, 2}, {&LogStage<3>, 3},
-                             {&LogStage<4>, 4}, {&LogStage<5>, 5}, {&LogStage<6>, 6}};
+    RecordingDirectorPlayer& player = MakeStageLoggingPlayer();
     player.Play(Node("root"), nullptr);
     PlayerLoop();
     s_Now += 0.05;
@@ -90,10 +98,7 @@ TEST_F(DirectorPlayerLoopTest, FixedStepsAndStagesZeroOneThreeAndFourRunOnlyWhil
 {
     RecordingGfxDevice device;
     ScopedGfxDevice scope(&device);
-    RecordingDirectorPlayer& player = MakePlayer();
-    player.useBaseCallbacks = false;
-    player.extraCallbacks = {{&LogStage<0>, 0}, {&LogStage<1>, 1}, {&LogStage<2>, 2}, {&LogStage<3>, 3},
-                             {&LogStage<4>, 4}, {&LogStage<5>, 5}, {&LogStage<6>, 6}};
+    RecordingDirectorPlayer& player = MakeStageLoggingPlayer();
     player.Play(Node("root"), nullptr);
     // A graph prepared in the fixed step advances by the fixed clock.
     RecordingDirectorPlayer& fixed = MakePlayer("Fixed");

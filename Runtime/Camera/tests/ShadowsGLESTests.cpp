@@ -264,6 +264,23 @@ protected:
         data.m_Shadows.m_Strength = kShadowStrength;
         return light;
     }
+    // A shadowed sun leaning 30 degrees off straight down towards +x; answers
+    // the direction its light travels.
+    Vector3f MakeLeaningSun()
+    {
+        Light& sun = MakeShadowedLight("Sun", kLightDirectional);
+        Transform& sunTransform = sun.GetGameObject().GetTransform();
+        sunTransform.SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f) *
+                                 AxisAngleToQuaternion(Vector3f(1, 0, 0), 1.0471976f));
+        sun.Precalc();
+        return sunTransform.TransformDirection(Vector3f(0, 0, 1));
+    }
+    // Where the light through the cube's middle meets the plane, moved a
+    // little towards the camera so that the cube does not hide it.
+    static Vector3f ShadowProbe(const Vector3f& toward)
+    {
+        return kCubeMiddle + toward * (-kCubeMiddle.y / toward.y) + Vector3f(0.0f, 0.0f, -0.2f);
+    }
     // The camera looks down at the middle from above and in front, into a
     // target of its own; renders one frame and reads it back.
     std::vector<uint8_t> RenderFrame(int renderingPath)
@@ -331,22 +348,13 @@ TEST_F(ShadowsGLESTest, CubeShadowOnThePlaneIsDarkerThanTheLitPlaneByTheShadowSt
     m_Assets.push_back(material);
     MakeCubeOnPlane(*material);
 
-    // The sun leans 30 degrees off straight down towards +x.
-    Light& sun = MakeShadowedLight("Sun", kLightDirectional);
-    Transform& sunTransform = sun.GetGameObject().GetTransform();
-    sunTransform.SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f) *
-                             AxisAngleToQuaternion(Vector3f(1, 0, 0), 1.0471976f));
-    sun.Precalc();
-    const Vector3f toward = sunTransform.TransformDirection(Vector3f(0, 0, 1));
+    const Vector3f toward = MakeLeaningSun();
     ASSERT_LT(toward.y, -0.5f);
 
     const std::vector<uint8_t> pixels = RenderFrame(Camera::kRenderPathForward);
 
-    // The probe in the shadow: where the light through the cube's middle
-    // meets the plane, moved a little towards the camera so the cube does
-    // not hide it. The lit probe is far from the cube on the other side.
-    const Vector3f shadowed =
-        kCubeMiddle + toward * (-kCubeMiddle.y / toward.y) + Vector3f(0.0f, 0.0f, -0.2f);
+    // The probe in the shadow, and a lit one far from the cube on the other side.
+    const Vector3f shadowed = ShadowProbe(toward);
     const Vector3f lit(-2.5f, 0.0f, -1.0f);
     const int litValue = RedAt(pixels, m_Camera->WorldToViewportPoint(lit));
     const int shadowValue = RedAt(pixels, m_Camera->WorldToViewportPoint(shadowed));
@@ -371,17 +379,10 @@ TEST_F(ShadowsGLESTest, PrePassDirectionalLightShadowsThePlaneByTheShadowStrengt
     m_Assets.push_back(material);
     MakeCubeOnPlane(*material);
 
-    // As in the forward case: 30 degrees off straight down towards +x.
-    Light& sun = MakeShadowedLight("Sun", kLightDirectional);
-    Transform& sunTransform = sun.GetGameObject().GetTransform();
-    sunTransform.SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f) *
-                             AxisAngleToQuaternion(Vector3f(1, 0, 0), 1.0471976f));
-    sun.Precalc();
-    const Vector3f toward = sunTransform.TransformDirection(Vector3f(0, 0, 1));
+    const Vector3f toward = MakeLeaningSun();
 
     const std::vector<uint8_t> pixels = RenderFrame(Camera::kRenderPathPrePass);
-    const Vector3f shadowed =
-        kCubeMiddle + toward * (-kCubeMiddle.y / toward.y) + Vector3f(0.0f, 0.0f, -0.2f);
+    const Vector3f shadowed = ShadowProbe(toward);
     const int litValue = RedAt(pixels, m_Camera->WorldToViewportPoint(Vector3f(-2.5f, 0.0f, -1.0f)));
     const int shadowValue = RedAt(pixels, m_Camera->WorldToViewportPoint(shadowed));
     EXPECT_NEAR(kPlaneBrightness * 255.0f, litValue, 2.0f);

@@ -155,15 +155,8 @@ TEST_F(NetworkMessageLoopTest, PlayerInitReadsOnlyTheBatchesThePacketHolds)
         log.Expect("Failed to send client init to server.");
         Handle(other, {14}, kServer);
     }
-    netkit::BitStream init;
-    init.Write(uint8_t(129));
-    init.Write(uint32_t(1));
-    init.Write(int32_t(0));
-    init.Write(int32_t(4));
-    init.Write(uint32_t(50));
-    init.Write(uint32_t(0xFFFFFFFF)); // claims four billion batches
-    init.Write(uint32_t(9));
-    Handle(other, init.GetData(), kServer);
+    // It claims four billion batches.
+    Handle(other, PlayerInitMessage(4, {9}, 0xFFFFFFFF), kServer);
     EXPECT_EQ(other.GetViewIDAllocator().GetOwnBatches(), (std::vector<uint32_t>{9}));
 }
 
@@ -191,20 +184,12 @@ TEST_F(NetworkMessageLoopTest, PlayerInitFromAnyoneButTheServerConnectedToIsRefu
         const int32_t playerID = c.manager->GetPlayerID();
         const size_t players = c.manager->GetPlayerCount();
         const std::vector<uint32_t> batches = c.manager->GetViewIDAllocator().GetOwnBatches();
-        netkit::BitStream init;
-        init.Write(uint8_t(129));
-        init.Write(uint32_t(1));
-        init.Write(int32_t(0));
-        init.Write(int32_t(9));
-        init.Write(uint32_t(50));
-        init.Write(uint32_t(1));
-        init.Write(uint32_t(12));
         s_Notifications.clear();
         LogCapture log;
         const std::string refusal = "Player initialisation from " + std::string(c.sender.ToString().c_str()) +
                                     " refused: it is not the server this peer connects to";
         log.Expect(refusal.c_str());
-        Handle(*c.manager, init.GetData(), c.sender);
+        Handle(*c.manager, PlayerInitMessage(9, {12}), c.sender);
         EXPECT_EQ(c.manager->GetPeerType(), peerType);
         EXPECT_EQ(c.manager->GetPlayerID(), playerID);
         EXPECT_EQ(c.manager->GetPlayerCount(), players);

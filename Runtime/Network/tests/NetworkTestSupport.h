@@ -196,17 +196,26 @@ protected:
             log.Expect("Failed to send client init to server.");
             Handle(client, {14}, serverAddress);
         }
+        Handle(client, PlayerInitMessage(3, {6, 7}), serverAddress);
+        return client;
+    }
+
+    // A player initialisation (129) as the server sends it: server index 0,
+    // the new player's index, batches of 50, the batch count (the list's size
+    // unless another is claimed) and the batches.
+    static std::vector<uint8_t> PlayerInitMessage(int32_t playerIndex, const std::vector<uint32_t>& batches,
+                                                  int64_t claimedCount = -1)
+    {
         netkit::BitStream init;
         init.Write(uint8_t(129));
         init.Write(uint32_t(1));
         init.Write(int32_t(0));
-        init.Write(int32_t(3));
+        init.Write(playerIndex);
         init.Write(uint32_t(50));
-        init.Write(uint32_t(2));
-        init.Write(uint32_t(6));
-        init.Write(uint32_t(7));
-        Handle(client, init.GetData(), serverAddress);
-        return client;
+        init.Write(static_cast<uint32_t>(claimedCount >= 0 ? claimedCount : static_cast<int64_t>(batches.size())));
+        for (uint32_t batch : batches)
+            init.Write(batch);
+        return init.GetData();
     }
 
     std::vector<NetworkManager*> m_Managers;
