@@ -102,6 +102,7 @@ const ClassRow kClassRows[] = {
     {198, 2, "ParticleSystem", false},
     {199, 25, "ParticleSystemRenderer", false},
     {300, 6, "RuntimeInitializeOnLoadManager", false},
+    {310, 8, "ForceZone", false},
 };
 
 template <int kClassID>
@@ -235,4 +236,5 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<198>();
     RegisterPlayerClassCallbacks<199>();
     RegisterPlayerClassCallbacks<300>();
+    RegisterPlayerClassCallbacks<310>();
 }
