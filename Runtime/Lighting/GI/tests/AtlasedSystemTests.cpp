@@ -310,14 +310,18 @@ TEST_F(AtlasedSystemTest, AWhiteEnvironmentSolvesToTheBounceScaledColourInEveryT
         worker.m_BounceScale = 0.75f;
         manager.EnqueueSetWorkerProperties(worker);
         manager.EnqueueSetUpdateCount(-1);
+        // The worker may finish its solves within the frames or only by its
+        // shutdown: what it wrote is uploaded in one of them.
+        bool uploaded = false;
         for (int frame = 0; frame < 8; ++frame)
         {
             manager.EnqueueUpdate();
-            source.atlases.UploadDirtyTextures();
+            uploaded = source.atlases.UploadDirtyTextures() || uploaded;
         }
         manager.FlushCommands();
         manager.ShutdownWorker();
-        EXPECT_TRUE(source.atlases.UploadDirtyTextures());
+        uploaded = source.atlases.UploadDirtyTextures() || uploaded;
+        EXPECT_TRUE(uploaded);
     }
     group->Release();
     EXPECT_EQ(0, Set().m_UserCount.load());
