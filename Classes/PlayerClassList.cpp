@@ -16,7 +16,6 @@
 #include "Runtime/Physics/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
-#include "Runtime/Particles/ForceZone.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Physics/Colliders/BoxCollider.h"
@@ -73,7 +72,6 @@ const ClassCallback kPlayerClasses[] = {
     &AudioManager::RegisterClass,
     &ParticleSystem::RegisterClass,
     &ParticleSystemRenderer::RegisterClass,
-    &ForceZone::RegisterClass,
 };
 } // namespace
 

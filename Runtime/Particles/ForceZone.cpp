@@ -1,19 +1,7 @@
 #include "Runtime/Particles/ForceZone.h"
 
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
-#include "Runtime/Objects/BaseClasses/PlayerClassCallbacks.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
-
-namespace
-{
-struct ForceZoneClassRegistration
-{
-    ForceZoneClassRegistration()
-    {
-        InstallPlayerClassCallbacks(ForceZone::kClassID, &ForceZone::RegisterClass, nullptr, nullptr, nullptr);
-    }
-} s_ForceZoneClassRegistration;
-} // namespace
 
 ForceZone::ForceZone(MemoryLabel label, CreationMode mode) : Behaviour(label, mode)
 {

@@ -135,6 +135,8 @@ void ParticleSystem::RegisterClass()
     RegisterBaseClassIfNeeded(Component::kClassID);
     RegisterObjectClass(kClassID, Component::kClassID, "ParticleSystem", sizeof(ParticleSystem),
                         &ProduceObjectOfClass<ParticleSystem>, false);
+    // The zones the external-forces module sums come with the particles.
+    ForceZone::RegisterClass();
 }
 
 void ParticleSystem::InitializeClass()

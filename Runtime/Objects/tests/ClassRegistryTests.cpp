@@ -78,7 +78,7 @@ TEST(ClassRegistry, RecordsOfTheRegisteredClasses)
     int count = 0;
     for (int classID = 0; classID < kClassIDCount; ++classID)
         count += IsClassRegistered(classID) ? 1 : 0;
-    EXPECT_EQ(count, 87); // the 86 listed classes and Object
+    EXPECT_EQ(count, 86); // the 85 listed classes and Object
 }
 
 TEST(ClassRegistry, AbstractAndFactorylessClassesProduceNothing)

@@ -107,8 +107,8 @@ TEST(ObjectModelStartup, DuplicateClassCallbacksAreReportedWithTheClassID)
             LogCapture capture;
             capture.Expect("ClassID: 4 is already registered. ClassID's have to be unique", 1);
             InitNativeClassRegistrations(); // every class again; only the check for 4 is counted here
-            EXPECT_EQ(capture.Count("is already registered"), 87);
-            capture.Expect("is already registered", 87);
+            EXPECT_EQ(capture.Count("is already registered"), 86);
+            capture.Expect("is already registered", 86);
         }
         StartUp();
         ShutDown();

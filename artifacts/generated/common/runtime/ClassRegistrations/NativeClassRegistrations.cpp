@@ -102,7 +102,6 @@ const ClassRow kClassRows[] = {
     {198, 2, "ParticleSystem", false},
     {199, 25, "ParticleSystemRenderer", false},
     {300, 6, "RuntimeInitializeOnLoadManager", false},
-    {310, 8, "ForceZone", false},
 };
 
 template <int kClassID>
@@ -236,5 +235,4 @@ void InitNativeClassRegistrations()
     RegisterPlayerClassCallbacks<198>();
     RegisterPlayerClassCallbacks<199>();
     RegisterPlayerClassCallbacks<300>();
-    RegisterPlayerClassCallbacks<310>();
 }
