@@ -39,7 +39,7 @@ test: deps layering
 test-whole: deps
 	cmake --preset ci
 	cmake --build --preset ci -j $(JOBS)
-	ASAN_OPTIONS=intercept_tls_get_addr=0 python3 Testing/run_whole_programs.py build/ci --jobs $(JOBS)
+	ASAN_OPTIONS=intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions=$(CURDIR)/Testing/LeakSanitizer/suppressions.txt python3 Testing/run_whole_programs.py build/ci --jobs $(JOBS)
 
 # The subsystems that run code on several threads, under ThreadSanitizer.
 tsan: deps
