@@ -18,7 +18,7 @@
 namespace
 {
 // Every orientation adjustment of this file.
-constexpr bool kAdjustSensorsToOrientation = true;
+constexpr bool AdjustSensorsToOrientation = true;
 constexpr int kButtonCount = 17; // BTN_COUNT
 constexpr int kPauseFlagCount = 4;
 // Interval of the gyroscope and device-motion updates; nothing changes it.
@@ -59,7 +59,7 @@ struct Turned
 
 Turned TurnToOrientation(float x, float y)
 {
-    if (!kAdjustSensorsToOrientation)
+    if (!AdjustSensorsToOrientation)
         return {x, y};
     switch (s_ContentOrientation.load(std::memory_order_relaxed))
     {
@@ -99,7 +99,7 @@ bool OrientationQuaternion(int orientation, float q[4])
 
 float HeadingForOrientation(float heading)
 {
-    if (!kAdjustSensorsToOrientation)
+    if (!AdjustSensorsToOrientation)
         return heading;
     float offset = 0.0f;
     switch (s_ContentOrientation.load(std::memory_order_relaxed))

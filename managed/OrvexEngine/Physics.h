@@ -58,28 +58,28 @@ class Physics final : public zembla::Object
     ZEMBLA_CLASS(Physics, zembla::Object)
 public:
     // Every layer but "Ignore Raycast".
-    static constexpr int32_t kDefaultRaycastLayers = ~(1 << 2);
+    static constexpr int32_t DefaultRaycastLayers = ~(1 << 2);
 
     // True when the ray hits a collider within the distance on the layers.
-    static bool Raycast(Ray ray, float distance, int32_t layerMask = kDefaultRaycastLayers,
+    static bool Raycast(Ray ray, float distance, int32_t layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = kQueryTriggerInteractionUseGlobal);
-    static bool Raycast(Vector3 origin, Vector3 direction, float distance, int32_t layerMask = kDefaultRaycastLayers,
+    static bool Raycast(Vector3 origin, Vector3 direction, float distance, int32_t layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = kQueryTriggerInteractionUseGlobal);
     // True when the ray hits a collider within the distance on the layers;
     // the hit record is filled then.
     static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float distance,
-                        int32_t layerMask = kDefaultRaycastLayers,
+                        int32_t layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = kQueryTriggerInteractionUseGlobal);
-    static bool Raycast(Ray ray, RaycastHit& hitInfo, float distance, int32_t layerMask = kDefaultRaycastLayers,
+    static bool Raycast(Ray ray, RaycastHit& hitInfo, float distance, int32_t layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = kQueryTriggerInteractionUseGlobal);
     // Every hit along the ray within the distance on the layers, in no
     // particular order.
     static zembla::Ref<zembla::Array<RaycastHit>> RaycastAll(Ray ray, float maxDistance,
-                                                             int32_t layerMask = kDefaultRaycastLayers,
+                                                             int32_t layerMask = DefaultRaycastLayers,
                                                              QueryTriggerInteraction triggers =
                                                                  kQueryTriggerInteractionUseGlobal);
     static zembla::Ref<zembla::Array<RaycastHit>> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
-                                                             int32_t layerMask = kDefaultRaycastLayers,
+                                                             int32_t layerMask = DefaultRaycastLayers,
                                                              QueryTriggerInteraction triggers =
                                                                  kQueryTriggerInteractionUseGlobal);
     static bool Internal_Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float distance,

@@ -15,14 +15,14 @@ using zembla::Encoding;
 using zembla::Ref;
 using zembla::String;
 
-constexpr std::string_view kQpHexDigits = "0123456789ABCDEF";
-constexpr std::string_view kUrlHexDigits = "0123456789abcdef";
-constexpr std::string_view kUrlForbidden = "@&;:<>=?\"'/\\!#%+$,{}|^[]`";
-constexpr std::string_view kQpForbidden = "&;=?\"'%+_";
+constexpr std::string_view qpHexDigits = "0123456789ABCDEF";
+constexpr std::string_view urlHexDigits = "0123456789abcdef";
+constexpr std::string_view urlForbidden = "@&;:<>=?\"'/\\!#%+$,{}|^[]`";
+constexpr std::string_view qpForbidden = "&;=?\"'%+_";
 constexpr uint8_t kUrlEscape = '%';
-constexpr uint8_t kUrlSpace = '+';
+constexpr uint8_t urlSpace = '+';
 constexpr uint8_t kQpEscape = '=';
-constexpr uint8_t kQpSpace = '_';
+constexpr uint8_t qpSpace = '_';
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr int32_t kBoundaryLength = 40;
 
@@ -79,7 +79,7 @@ Ref<Array<uint8_t>> WebTranscoder::ByteToHex(uint8_t value, Ref<Array<uint8_t>> 
 
 Ref<Array<uint8_t>> WebTranscoder::UrlEncode(Ref<Array<uint8_t>> bytes)
 {
-    return Encode(bytes, kUrlEscape, kUrlSpace, Ascii(kUrlForbidden), false);
+    return Encode(bytes, kUrlEscape, urlSpace, Ascii(urlForbidden), false);
 }
 
 Ref<String> WebTranscoder::UrlEncode(Ref<String> text, Ref<Encoding> encoding)
@@ -90,14 +90,14 @@ Ref<String> WebTranscoder::UrlEncode(Ref<String> text, Ref<Encoding> encoding)
 
 Ref<String> WebTranscoder::QuotedPrintableEncode(Ref<String> text, Ref<Encoding> encoding)
 {
-    Ref<Array<uint8_t>> encoded = Encode(encoding->GetBytes(text), kQpEscape, kQpSpace, Ascii(kQpForbidden), true);
+    Ref<Array<uint8_t>> encoded = Encode(encoding->GetBytes(text), kQpEscape, qpSpace, Ascii(qpForbidden), true);
     return Encoding::get_ASCII()->GetString(encoded);
 }
 
 Ref<Array<uint8_t>> WebTranscoder::Encode(Ref<Array<uint8_t>> input, uint8_t escape, uint8_t space,
                                           Ref<Array<uint8_t>> forbidden, bool useQpDigits)
 {
-    Ref<Array<uint8_t>> digits = Ascii(useQpDigits ? kQpHexDigits : kUrlHexDigits);
+    Ref<Array<uint8_t>> digits = Ascii(useQpDigits ? qpHexDigits : urlHexDigits);
     std::vector<uint8_t> stream;
     stream.reserve(static_cast<size_t>(input->Length()) * 2);
     for (uint8_t b : *input.Get())

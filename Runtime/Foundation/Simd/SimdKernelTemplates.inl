@@ -107,12 +107,12 @@ struct KernelBodies
         for (ptrdiff_t i = 0; i < count; ++i)
         {
             const uint8_t* vertex = position + i * stride;
-            if (kFamily == kTransformVerticesP)
+            if (kFamily == TransformVerticesP)
                 Ops::Store3(dst, PointBatched(m, vertex));
             else
                 Ops::Store3(dst, PointFused(m, vertex));
             dst += 12;
-            if (kFamily != kTransformVerticesP)
+            if (kFamily != TransformVerticesP)
             {
                 Ops::Store3(dst, Direction(m, vertex + 12));
                 dst += 12;
@@ -122,7 +122,7 @@ struct KernelBodies
                 memcpy(dst, extra + i * stride, kExtraBytes);
                 dst += kExtraBytes;
             }
-            if (kFamily == kTransformVerticesPNT)
+            if (kFamily == TransformVerticesPNT)
             {
                 const uint8_t* t = tangent + i * stride;
                 Ops::Store3(dst, Direction(m, t));
@@ -250,9 +250,9 @@ struct KernelBodies
         set.multiplyMatrices = &MultiplyMatrices;
         set.multiplyMatrixArray = &MultiplyMatrixArray;
         set.multiplyMatrixArrayWithBase = &MultiplyMatrixArrayWithBase;
-        FillFamily<kTransformVerticesP>(set);
-        FillFamily<kTransformVerticesPN>(set);
-        FillFamily<kTransformVerticesPNT>(set);
+        FillFamily<TransformVerticesP>(set);
+        FillFamily<TransformVerticesPN>(set);
+        FillFamily<TransformVerticesPNT>(set);
         set.transformSprite[0] = &TransformSprite<0>;
         set.transformSprite[1] = &TransformSprite<1>;
         set.transformSprite[2] = &TransformSprite<2>;

@@ -35,9 +35,9 @@ typedef void (*TransformVerticesKernel)(const uint8_t* position, const uint8_t* 
 
 enum VertexTransformFamily
 {
-    kTransformVerticesP = 0,
-    kTransformVerticesPN = 1,
-    kTransformVerticesPNT = 2,
+    TransformVerticesP = 0,
+    TransformVerticesPN = 1,
+    TransformVerticesPNT = 2,
 };
 
 // Entry family * 6 + extraBytes / 4, for 0, 4, 8, 12, 16 or 20 extra bytes.

@@ -371,7 +371,7 @@ TEST(SimdKernelsTests, PNTWithEightExtraBytesWrites48BytesPerVertex)
     std::vector<float> source = RandomFloats(random, 2 * stride / 4);
     const uint8_t* src = Bytes(source);
     std::vector<uint8_t> out(2 * 48 + 4, kCanary);
-    VertexTransformKernelTable[kTransformVerticesPNT * 6 + 2](src, src + 2 * stride, src + 24, m, out.data(), stride, src + 32);
+    VertexTransformKernelTable[TransformVerticesPNT * 6 + 2](src, src + 2 * stride, src + 24, m, out.data(), stride, src + 32);
     EXPECT_EQ(std::memcmp(out.data() + 48 + 24, src + stride + 24, 8), 0);
     EXPECT_EQ(std::memcmp(out.data() + 48 + 44, src + stride + 44, 4), 0); // tangent w copied
     EXPECT_EQ(out[96], kCanary);

@@ -197,7 +197,7 @@ void TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t 
                                 extra, extraInfo, flags);
         return;
     }
-    const int family = hasTangent ? kTransformVerticesPNT : hasNormal ? kTransformVerticesPN : kTransformVerticesP;
+    const int family = hasTangent ? TransformVerticesPNT : hasNormal ? TransformVerticesPN : TransformVerticesP;
     const uint8_t* end = source + size_t(vertexCount) * sourceStride;
     VertexTransformKernelTable[family * 6 + extraBytes / 4](source, end, extraBytes != 0 ? extra : source, matrix,
                                                             destination, static_cast<int>(sourceStride),

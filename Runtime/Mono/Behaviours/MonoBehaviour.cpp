@@ -594,7 +594,7 @@ void MonoBehaviour::HandleEngineMessage(Object* receiver, int32_t messageID, Mes
     if (method == nullptr)
         return;
     const MessageIdentifier message = GetMessageHandler()->MessageIDToMessageIdentifier(messageID);
-    if (!behaviour.GetEnabled() && (message.options & kMessageEnabledOnly) != 0)
+    if (!behaviour.GetEnabled() && (message.options & EnabledOnly) != 0)
         return;
     ScriptingInvocation invocation(method);
     invocation.object = behaviour.GetInstance();

@@ -316,7 +316,7 @@ MonoScriptCache* BuildScriptCache(const EngineString& key, ScriptingClassPtr kla
     for (int32_t m = 0; m < messageCount; ++m)
     {
         const MessageIdentifier message = handler->MessageIDToMessageIdentifier(m);
-        if ((message.options & kMessageScriptsReceive) == 0)
+        if ((message.options & ScriptsReceive) == 0)
             continue;
         auto found = byName.find(message.name);
         if (found != byName.end() && CheckMessageMethod(message, found->second, askingInstanceID))

@@ -47,6 +47,34 @@ size_t BaseBehaviourManager::UpperBound(int executionOrder) const
     return low;
 }
 
+namespace
+{
+// The private list of one pass over a queue: it takes the queue's whole active
+// list, and each Next puts the first node left back at the end of the active
+// list before handing it out. A node unlinked in the meantime (its behaviour
+// removed by a callback) is no longer in the private list and is never reached.
+class SafeIterator
+{
+public:
+    explicit SafeIterator(BehaviourList& active) : m_Active(active) { m_Remaining.splice_back(active); }
+
+    SafeIterator(const SafeIterator&) = delete;
+    SafeIterator& operator=(const SafeIterator&) = delete;
+
+    BehaviourListNode* Next()
+    {
+        BehaviourListNode* node = m_Remaining.front();
+        if (node != nullptr)
+            m_Active.push_back(*node);
+        return node;
+    }
+
+private:
+    BehaviourList& m_Active;
+    BehaviourList m_Remaining;
+};
+} // namespace
+
 void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int executionOrder)
 {
     const size_t at = LowerBound(executionOrder);
@@ -75,13 +103,9 @@ void BaseBehaviourManager::CommonUpdate()
     {
         const int executionOrder = m_Queues[index].executionOrder;
         Queue& queue = *m_Queues[index].queue;
-        BehaviourList pass;
-        pass.splice_back(queue.active);
-        while (BehaviourListNode* node = pass.front())
-        {
-            queue.active.push_back(*node);
+        SafeIterator pass(queue.active);
+        while (BehaviourListNode* node = pass.Next())
             (node->GetData()->*kCall)();
-        }
         // A queue made by a callback of this pass may sit before `index` now.
         index = UpperBound(executionOrder);
     }

@@ -436,18 +436,26 @@ int CollectNames(const char* first, va_list args, const char* (&names)[kMaxCompo
     return count;
 }
 
-GameObject& NewGameObject(const char* name, bool setHideFlags, int hideFlags, bool activate)
+GameObject& NewGameObject(bool setHideFlags, int hideFlags)
 {
     Object* object = ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreationModeRegister);
     GameObject& gameObject = *static_cast<GameObject*>(object);
     if (setHideFlags)
         gameObject.SetHideFlags(hideFlags);
+    return gameObject;
+}
+
+void ResetAndName(GameObject& gameObject, const char* name)
+{
     gameObject.Reset();
     gameObject.SetName(name);
     gameObject.AwakeAfterLoad(4);
-    if (activate)
-        gameObject.Activate();
-    return gameObject;
+}
+
+void ResetNameAndActivate(GameObject& gameObject, const char* name)
+{
+    ResetAndName(gameObject, name);
+    gameObject.Activate();
 }
 }
 
@@ -468,7 +476,8 @@ GameObject& CreateGameObject(const char* name, const char* firstComponent, ...)
     va_start(args, firstComponent);
     const int count = CollectNames(firstComponent, args, names);
     va_end(args);
-    GameObject& gameObject = NewGameObject(name, false, 0, true);
+    GameObject& gameObject = NewGameObject(false, 0);
+    ResetNameAndActivate(gameObject, name);
     AddComponentsByNameList(gameObject, names, count);
     return gameObject;
 }
@@ -481,7 +490,11 @@ GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, int h
     va_start(args, firstComponent);
     const int count = CollectNames(firstComponent, args, names);
     va_end(args);
-    GameObject& gameObject = NewGameObject(name, true, hideFlags, activate);
+    GameObject& gameObject = NewGameObject(true, hideFlags);
+    if (activate)
+        ResetNameAndActivate(gameObject, name);
+    else
+        ResetAndName(gameObject, name);
     AddComponentsByNameList(gameObject, names, count);
     return gameObject;
 }

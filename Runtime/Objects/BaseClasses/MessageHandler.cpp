@@ -75,7 +75,7 @@ bool MessageForwarder::HasMessageCallback(const MessageIdentifier& message) cons
     if (GetCallback(message.messageID) != nullptr)
         return true;
     if (m_GeneralHandler != nullptr)
-        return (message.options & kMessageScriptsReceive) != 0;
+        return (message.options & ScriptsReceive) != 0;
     return false;
 }
 
@@ -91,7 +91,7 @@ bool MessageForwarder::WillHandleMessage(Object* receiver, const MessageIdentifi
 {
     if (GetCallback(message.messageID) != nullptr)
         return true;
-    if (m_GeneralHandler == nullptr || (message.options & kMessageScriptsReceive) == 0)
+    if (m_GeneralHandler == nullptr || (message.options & ScriptsReceive) == 0)
         return false;
     if (m_CanHandle == nullptr)
         return true;
@@ -141,7 +141,7 @@ void MessageHandler::Initialize()
     if (MessageIdentifierList* list = GetMessageIdentifierList())
     {
         for (MessageIdentifier* identifier : *list)
-            identifier->messageID = (identifier->options & kMessageNoTableEntry) != 0 ? -1 : MessageNameToID(identifier->name);
+            identifier->messageID = (identifier->options & NoTableEntry) != 0 ? -1 : MessageNameToID(identifier->name);
     }
 }
 

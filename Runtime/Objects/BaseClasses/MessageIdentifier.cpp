@@ -183,7 +183,7 @@ void GetRegisteredMessages(bool noTableEntry, dynamic_array<MessageIdentifier>& 
     auto byName = [](const MessageIdentifier& entry, const char* name) { return std::strcmp(entry.name, name) < 0; };
     for (const MessageIdentifier* identifier : *s_MessageIdentifiers)
     {
-        if (((identifier->options & kMessageNoTableEntry) != 0) != noTableEntry)
+        if (((identifier->options & NoTableEntry) != 0) != noTableEntry)
             continue;
         MessageIdentifier* at = std::lower_bound(messages.begin(), messages.end(), identifier->name, byName);
         if (at == messages.end() || std::strcmp(at->name, identifier->name) != 0)

@@ -6,9 +6,9 @@
 
 enum MessageOptions : int32_t
 {
-    kMessageScriptsReceive = 1, // offered to a class's general handler (scripts)
-    kMessageNoTableEntry = 2,   // no message ID, no column of the bit table
-    kMessageEnabledOnly = 4,    // scripts get it only while enabled
+    ScriptsReceive = 1, // offered to a class's general handler (scripts)
+    NoTableEntry = 2,   // no message ID, no column of the bit table
+    EnabledOnly = 4,    // scripts get it only while enabled
 };
 
 // Parameter kinds from 100000 up are payloads that are not engine objects.

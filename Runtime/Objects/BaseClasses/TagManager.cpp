@@ -264,7 +264,7 @@ void TagManager::EnsureDefaultSortingLayer()
 
 void TagManager::ApplyReadTags(const dynamic_array<EngineString>& tags)
 {
-    int32_t next = kFirstUserTag;
+    int32_t next = FirstUserTag;
     for (const EngineString& name : tags)
     {
         if (name.empty())
@@ -302,7 +302,7 @@ void TagManager::GetLayerNames(dynamic_array<EngineString>& layers) const
 void TagManager::GetUserTagNames(dynamic_array<EngineString>& tags) const
 {
     tags.clear();
-    for (auto at = m_TagToString.lower_bound(kFirstUserTag);
+    for (auto at = m_TagToString.lower_bound(FirstUserTag);
          at != m_TagToString.end() && at->first <= kLastUserTag; ++at)
         tags.push_back(at->second);
 }

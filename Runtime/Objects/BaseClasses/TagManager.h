@@ -31,7 +31,7 @@ class TagManager : public GlobalGameManager
 {
 public:
     static constexpr int kClassID = 78;
-    static constexpr int32_t kFirstUserTag = 20000;
+    static constexpr int32_t FirstUserTag = 20000;
     static constexpr int32_t kLastUserTag = 30000;
     static constexpr int kLayerCount = 32;
     static constexpr int kFirstUserLayer = 8;

@@ -129,7 +129,7 @@ void RuntimeScene::DestroyRoots()
 
 void RuntimeScene::AddRootTransform(Transform& transform)
 {
-    ListNode<Transform>& node = transform.GetSceneRootNode();
+    ListNode<Transform>& node = transform.GetSceneRootLink();
     if (node.IsInList())
         return;
     m_Roots.push_back(node);
@@ -138,5 +138,5 @@ void RuntimeScene::AddRootTransform(Transform& transform)
 
 void RuntimeScene::RemoveRootTransform(Transform& transform, bool /*ignored*/)
 {
-    transform.GetSceneRootNode().RemoveFromList();
+    transform.GetSceneRootLink().RemoveFromList();
 }

@@ -261,7 +261,7 @@ Transform::Transform(MemoryLabel label, CreationMode mode)
       m_ScaleType(kScaleTypeUnit),
       m_Children(label),
       m_Father(nullptr),
-      m_SceneRootNode(this),
+      m_SceneRootLink(this),
       m_Scene(nullptr)
 {
 }
@@ -271,7 +271,7 @@ Transform::~Transform() = default;
 void Transform::CleanupBeforeDestroy()
 {
     if (m_Father == nullptr)
-        m_SceneRootNode.RemoveFromList();
+        m_SceneRootLink.RemoveFromList();
     Component::CleanupBeforeDestroy();
 }
 
@@ -331,7 +331,7 @@ void Transform::AwakeAfterLoad(int awakeMode)
         RecalculateScaleType();
         SendTransformChanged(kTRSChanged | kInternalUpdate);
     }
-    if (m_SceneRootNode.IsInList())
+    if (m_SceneRootLink.IsInList())
         return;
     RuntimeScene* scene = GetLastRuntimeScene();
     if (scene == nullptr)
@@ -1091,7 +1091,7 @@ bool Transform::SetParent(Transform* newParent, int options)
     }
 
     if (former == nullptr)
-        m_SceneRootNode.RemoveFromList();
+        m_SceneRootLink.RemoveFromList();
     if (newParent == nullptr)
     {
         RuntimeScene* scene = GetActiveRuntimeScene();

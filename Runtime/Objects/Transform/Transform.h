@@ -230,7 +230,7 @@ public:
     EngineString GetRelativePath(const Transform* ancestor) const;
 
     // Scene roots.
-    ListNode<Transform>& GetSceneRootNode() { return m_SceneRootNode; }
+    ListNode<Transform>& GetSceneRootLink() { return m_SceneRootLink; }
     RuntimeScene* GetScene() const { return m_Scene; }
     void SetScene(RuntimeScene* scene) { m_Scene = scene; }
 
@@ -361,7 +361,7 @@ private:
     uint8_t m_ScaleType;
     TransformComList m_Children;
     Transform* m_Father;
-    ListNode<Transform> m_SceneRootNode;
+    ListNode<Transform> m_SceneRootLink;
     RuntimeScene* m_Scene;
 };
 

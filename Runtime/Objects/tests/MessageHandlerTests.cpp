@@ -35,7 +35,7 @@ TEST(MessageHandler, MessageIDsFollowTheSortedNames)
     EXPECT_EQ(handler.MessageNameToID("OnDestroyedComponent"), -1);
     const MessageIdentifier copy = handler.MessageIDToMessageIdentifier(kOnServerInitialized.messageID);
     EXPECT_STREQ(copy.scriptParameterClassName, "NetworkPlayer");
-    EXPECT_EQ(copy.options, kMessageScriptsReceive);
+    EXPECT_EQ(copy.options, ScriptsReceive);
 }
 
 TEST(MessageHandler, DeclaredKindMustMatchTheMessageParameter)

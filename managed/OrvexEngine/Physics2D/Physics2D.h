@@ -21,21 +21,21 @@ class Physics2D final : public zembla::Object
     ZEMBLA_CLASS(Physics2D, zembla::Object)
 public:
     // Every layer but "Ignore Raycast".
-    static constexpr int32_t kDefaultRaycastLayers = ~(1 << 2);
+    static constexpr int32_t DefaultRaycastLayers = ~(1 << 2);
 
     // The first hit of the cast; its collider is null when nothing was hit.
     static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance,
-                                int32_t layerMask = kDefaultRaycastLayers,
+                                int32_t layerMask = DefaultRaycastLayers,
                                 float minDepth = -std::numeric_limits<float>::infinity(),
                                 float maxDepth = std::numeric_limits<float>::infinity());
     // Every hit of the cast, nearest first.
     static zembla::Ref<zembla::Array<RaycastHit2D>>
-    RaycastAll(Vector2 origin, Vector2 direction, float distance, int32_t layerMask = kDefaultRaycastLayers,
+    RaycastAll(Vector2 origin, Vector2 direction, float distance, int32_t layerMask = DefaultRaycastLayers,
                float minDepth = -std::numeric_limits<float>::infinity(),
                float maxDepth = std::numeric_limits<float>::infinity());
     // A collider on the layers, between the depths, that holds the point;
     // null when none does.
-    static zembla::Ref<Component> OverlapPoint(Vector2 point, int32_t layerMask = kDefaultRaycastLayers,
+    static zembla::Ref<Component> OverlapPoint(Vector2 point, int32_t layerMask = DefaultRaycastLayers,
                                                float minDepth = -std::numeric_limits<float>::infinity(),
                                                float maxDepth = std::numeric_limits<float>::infinity());
 };

@@ -134,7 +134,7 @@ TEST(ObjectModelStartup, ConflictingMessageDefinitionsKeepTheFirst)
         const MessageHandler& handler = *GetMessageHandler();
         EXPECT_EQ(handler.GetMessageCount(), 70);
         EXPECT_EQ(handler.MessageIDToParameter(kOnLayersChanged.messageID), 0);
-        EXPECT_EQ(handler.MessageIDToMessageIdentifier(kOnBecameVisible.messageID).options, kMessageScriptsReceive);
+        EXPECT_EQ(handler.MessageIDToMessageIdentifier(kOnBecameVisible.messageID).options, ScriptsReceive);
         // The later definitions learn their IDs too.
         EXPECT_EQ(s_ConflictingParameter.messageID, kOnLayersChanged.messageID);
         EXPECT_EQ(handler.GetClassCount(), 321); // highest registered class ID + 1
