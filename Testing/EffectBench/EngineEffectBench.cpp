@@ -47,6 +47,8 @@ constexpr const char* kBlitMultiTap = "OrvexEngine.Graphics::Internal_BlitMultiT
                                       "RenderTexture,OrvexEngine.Material,OrvexEngine.Vector2[])";
 constexpr const char* kSetPass = "OrvexEngine.Material::SetPass(System.Int32)";
 constexpr const char* kEnd = "OrvexEngine.GL::End()";
+constexpr const char* kDrawIndirect =
+    "OrvexEngine.Graphics::DrawProceduralIndirect(OrvexEngine.MeshTopology,OrvexEngine.ComputeBuffer,System.Int32)";
 
 EngineEffectBench* s_Bench = nullptr;
 std::map<std::string, const void*> s_Originals;
@@ -120,6 +122,15 @@ void End()
         s_Bench->CheckDraw(s_PassShader, s_PassIndex);
 }
 
+// An indirect draw of procedural geometry draws with the pass SetPass made
+// current.
+void DrawIndirect(int32_t topology, OrvexEngine::ComputeBuffer* arguments, int32_t offset)
+{
+    Original<OrvexEngine::Graphics_DrawProceduralIndirect::Function>(kDrawIndirect)(topology, arguments, offset);
+    if (s_Bench != nullptr && s_PassIndex >= 0)
+        s_Bench->CheckDraw(s_PassShader, s_PassIndex);
+}
+
 struct Wrapped
 {
     const char* name;
@@ -131,6 +142,7 @@ const Wrapped kWrapped[] = {
     {kBlitMultiTap, reinterpret_cast<const void*>(&MultiTapBlit)},
     {kSetPass, reinterpret_cast<const void*>(&SetPass)},
     {kEnd, reinterpret_cast<const void*>(&End)},
+    {kDrawIndirect, reinterpret_cast<const void*>(&DrawIndirect)},
 };
 
 const char* FactorName(GLint factor)

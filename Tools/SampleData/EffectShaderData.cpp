@@ -23,6 +23,8 @@ constexpr BlendedPass kBlendedPasses[] = {
     {"AdditiveCombine.glsl", -1, "Blend One One"},
     {"GlowCompose.glsl", -1, "Blend One One"},
     {"MotionBlurAccumulation.glsl", -1, "Blend SrcAlpha OneMinusSrcAlpha"},
+    {"ScatterBokeh.glsl", 1, "Blend One One"},
+    {"ScatterBokeh.glsl", 2, "Blend One One"},
 };
 
 std::string BlendOf(const std::string& file, int pass)
@@ -61,7 +63,8 @@ bool MakeEffectShaderFixtures(const std::string& shaderFolder, std::vector<Shade
         text << in.rdbuf();
         const std::string code = text.str();
         const size_t versionEnd = code.find('\n');
-        if (!in || code.rfind("#version 300 es", 0) != 0 || versionEnd == std::string::npos)
+        if (!in || (code.rfind("#version 300 es", 0) != 0 && code.rfind("#version 310 es", 0) != 0) ||
+            versionEnd == std::string::npos)
         {
             error = "cannot read the effect shader " + path;
             shaders.clear();

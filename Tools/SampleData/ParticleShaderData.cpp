@@ -1,6 +1,12 @@
 #include "Tools/SampleData/ParticleShaderData.h"
 
+#include "Runtime/Shaders/Material/Material.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Shaders/Shader/Shader.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Testing/GpuProgramBlobWriter.h"
+#include "Testing/SerializedFileWriter.h"
+#include "Tools/SampleData/SampleDataParts.h"
 
 namespace
 {
@@ -72,4 +78,27 @@ bool AddParticleShaderFixture(std::vector<ShaderFixture>& shaders, std::string& 
         }
     shaders.push_back(MakeParticleShaderFixture());
     return true;
+}
+
+void AddParticleMaterial(OwnedObjects& owned, LiveObjectFileWriter& writer)
+{
+    // The shader stands in for the record of the same file.
+    Shader& shader = static_cast<Shader&>(*owned.Produce(Shader::kClassID));
+    writer.MapExternalReference(shader.GetInstanceID(), 0, kParticleShaderPathID);
+    Material& material = static_cast<Material&>(*owned.Produce(Material::kClassID));
+    material.SetName(kParticleMaterialName);
+    material.SetShader(&shader);
+    Texture2D& texture = static_cast<Texture2D&>(*owned.Produce(Texture2D::kClassID));
+    texture.SetName(kParticleTextureName);
+    texture.InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1, nullptr);
+    const std::vector<ColorRGBA32> white(16, ColorRGBA32(255, 255, 255, 255));
+    texture.SetPixels32(0, white.data(), static_cast<int>(white.size()));
+    FastPropertyName mainTexture;
+    mainTexture.index = FastPropertyName::LookupOrRegister("_MainTex");
+    material.GetSavedProperties().m_TexEnvs[mainTexture].m_Texture = PPtr<Texture>(&texture);
+    FastPropertyName tint;
+    tint.index = FastPropertyName::LookupOrRegister("_TintColor");
+    material.GetSavedProperties().m_Colors[tint] = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+    writer.Add(material, kParticleMaterialPathID);
+    writer.Add(texture, kParticleTexturePathID);
 }

@@ -208,7 +208,11 @@ std::vector<uint8_t> MakePreloadDataFile(const std::vector<SampleScriptAsset>& s
         for (const MappedShader& mapped : kMappedShaders)
             AddShaderRecord(writer.GetDescription(), mapped.make(mapped.pathID));
         for (const ShaderFixture& effect : effectShaders)
+        {
             AddShaderRecord(writer.GetDescription(), effect);
+            if (effect.pathID == kParticleShaderPathID)
+                AddParticleMaterial(owned, writer);
+        }
     }
     return writer.Write();
 }

@@ -83,6 +83,8 @@ inline constexpr char kAdditiveCombineShaderName[] = "Hidden/Effects/AdditiveCom
 
 // The GLSL ES 3 source of each shader (in Shaders/, every pass chosen by
 // the PASS macro, the stages by VERTEX and FRAGMENT) and its pass count.
+// The bokeh sprites' shader needs GLSL ES 3.10 (storage buffers and atomic
+// counters): it is drawn only where the device has compute-class support.
 struct EffectShaderSource
 {
     const char* name;
@@ -138,6 +140,7 @@ inline constexpr EffectShaderSource kEffectShaderSources[] = {
     {kDofGatherShaderName, "DepthOfFieldGather.glsl", 5},
     {kDofBokehShaderName, "DepthOfFieldBokeh.glsl", 1},
     {kScatterDofShaderName, "ScatterDepthOfField.glsl", 22},
+    {kScatterBokehShaderName, "ScatterBokeh.glsl", 3},
     {kCameraMotionBlurShaderName, "CameraMotionBlur.glsl", 8},
     {kVelocityClearShaderName, "VelocityClear.glsl", 1},
     {kCameraMotionBlurComputeShaderName, "CameraMotionBlurCompute.glsl", 3},

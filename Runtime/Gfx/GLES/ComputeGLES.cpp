@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Gfx/GLES/DataBufferGLES.h"
 #include "Runtime/Gfx/GLES/GfxDeviceGLES.h"
+#include "Runtime/Gfx/GLES/RenderTargetStateGLES.h"
 #include "Runtime/Gfx/GLES/TextureRecordGLES.h"
 #include "Runtime/Gfx/GLES/TranslateGLES.h"
 #include "Runtime/Gfx/GfxDevice/TextureIdMap.h"
@@ -484,7 +485,15 @@ void GfxDeviceGLES::DrawNullGeometryIndirect(GfxPrimitiveType topology, int buff
     m_State.barriers.mask = kIndirectDrawMask;
     BeforeDrawCall();
     m_GL.BindDrawIndirectBuffer(record.data->name());
+    // An indirect draw needs a vertex array object other than 0, which the
+    // state reset leaves bound for every draw: the context's own (it holds
+    // no attributes) for this draw only.
+    const uint32_t vertexArray = m_Contexts != nullptr ? m_Contexts->GetCurrentVertexArray() : 0;
+    if (vertexArray != 0)
+        m_GL.BindVertexArray(vertexArray);
     m_GL.DrawArraysIndirect(topology, uintptr_t(byteOffset));
+    if (vertexArray != 0)
+        m_GL.BindVertexArray(0);
 }
 
 void GfxDeviceGLES::ReleaseComputeResources()

@@ -164,6 +164,8 @@ public:
         return m_CurrentEntry != nullptr ? m_CurrentEntry->state : nullptr;
     }
     size_t size() const { return m_Entries.size(); }
+    // The current context's own vertex array object (0: none).
+    uint32_t GetCurrentVertexArray() const { return m_CurrentEntry != nullptr ? m_CurrentEntry->vertexArray : 0; }
 
 private:
     std::map<const void*, ContextEntryGLES*> m_Entries;

@@ -1,5 +1,6 @@
 // Per-particle evaluation over 10,000 particle ages, in the random order a
-// particle storage keeps them: a 3-key MinMaxCurve through its fast form
+// particle storage keeps them: a 3-key MinMaxCurve through its fast form,
+// read as the modules read it (the reader WithCurveForm hands their loops),
 // against AnimationCurve::Evaluate of the same curve, and particle colours
 // through a BakedGradient (baked once per update, as the colour modules do)
 // against evaluation from the gradient's keys. Heap allocations in the loops
@@ -12,6 +13,7 @@
 
 #include "Runtime/Particles/Curves/MinMaxCurve.h"
 #include "Runtime/Particles/Curves/MinMaxGradient.h"
+#include "Runtime/Particles/Modules/CurveForms.h"
 #include "Runtime/Particles/ParticleRandom.h"
 #include "Testing/MallocCounter.h"
 
@@ -72,7 +74,10 @@ void MinMaxCurveOptimized(benchmark::State& state)
     uint64_t before = CountedMallocs();
     for (auto _ : state)
     {
-        curve.Evaluate(ages.data(), random.data(), out.data(), kParticles);
+        WithCurveForm(curve, [&](const auto& read) {
+            for (int i = 0; i < kParticles; ++i)
+                out[i] = read(ages[i], random[i]);
+        });
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

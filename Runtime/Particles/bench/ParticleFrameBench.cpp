@@ -1,6 +1,9 @@
 // The per-frame particle paths against their baselines:
-// - GenerateBillboardVertices on 16,384 camera-facing particles against a
-//   memcpy of the same 16,384 x 208 bytes;
+// - GenerateBillboardVertices on 16,384 camera-facing particles: each turned
+//   its own way against a plain loop that takes each particle's sine and
+//   cosine and writes the same four 52-byte camera-facing vertices (no size
+//   limits, no sheet); all alike against a memcpy of the same 16,384 x 208
+//   bytes;
 // - SortParticles by distance on 10,000 particles against std::sort of the
 //   float keys;
 // - one frame of 200 systems of 1,000 particles through the update jobs on
@@ -12,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -141,6 +145,50 @@ void GenerateBillboards(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kQuadParticles));
 }
 BENCHMARK(GenerateBillboards)->Arg(0)->Arg(1);
+
+// The turned quads' least work: per particle a sine and a cosine, the four
+// corners on the camera's right and up axes turned by them, and the four
+// vertices written whole.
+void PlainTurnedQuadLoop(benchmark::State& state)
+{
+    ParticleArrays particles;
+    FillParticles(particles, kQuadParticles);
+    ParticleRenderSettings settings;
+    const ParticleRenderData data = PerspectiveData(settings);
+    const Matrix4x4f& toCamera = data.m_WorldToCamera;
+    const Vector3f right(toCamera.Get(0, 0), toCamera.Get(0, 1), toCamera.Get(0, 2));
+    const Vector3f up(toCamera.Get(1, 0), toCamera.Get(1, 1), toCamera.Get(1, 2));
+    const Vector3f normal(-toCamera.Get(2, 0), -toCamera.Get(2, 1), -toCamera.Get(2, 2));
+    constexpr float kCorners[4][2] = {{-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}, {-1.0f, -1.0f}};
+    constexpr float kUVs[4][2] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
+    std::vector<ParticleVertex> out(4 * kQuadParticles);
+    for (auto _ : state)
+    {
+        ParticleVertex* vertex = out.data();
+        for (size_t i = 0; i < kQuadParticles; ++i)
+        {
+            const float sn = std::sin(particles.m_Rotation[i]);
+            const float cs = std::cos(particles.m_Rotation[i]);
+            const float h = particles.m_Size[i] * 0.5f;
+            const Vector3f& centre = particles.m_Position[i];
+            for (int corner = 0; corner < 4; ++corner, ++vertex)
+            {
+                const float x = (kCorners[corner][0] * cs - kCorners[corner][1] * sn) * h;
+                const float y = (kCorners[corner][0] * sn + kCorners[corner][1] * cs) * h;
+                vertex->position = centre + right * x + up * y;
+                vertex->normal = normal;
+                vertex->color = particles.m_Color[i];
+                vertex->uv[0] = kUVs[corner][0];
+                vertex->uv[1] = kUVs[corner][1];
+                vertex->nextUV[0] = vertex->nextUV[1] = vertex->nextUV[2] = vertex->nextUV[3] = 0.0f;
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kQuadParticles));
+}
+BENCHMARK(PlainTurnedQuadLoop);
 
 void CopyQuadBytes(benchmark::State& state)
 {

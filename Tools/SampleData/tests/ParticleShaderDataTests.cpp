@@ -2,8 +2,11 @@
 // rasteriser with a camera's matrices: 64 particles of a fixed seed against
 // a golden, the clear colour at the corners, a lone particle's colour times
 // the tint times the texel, and a two-frame sheet half way between its
-// frames.
+// frames; and the particle material the Data carries beside the shader,
+// loaded from a file and drawing a particle in its own colour.
+#include <ftw.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -36,8 +39,13 @@
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Runtime/Files/AsyncRead/AsyncReadManager.h"
+#include "Runtime/Files/FileSystem/FileSystem.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/SerializedFileWriter.h"
 #include "Tools/SampleData/ParticleShaderData.h"
+#include "Tools/SampleData/SampleDataParts.h"
 
 namespace
 {
@@ -201,6 +209,11 @@ protected:
     RenderTexture* m_Target = nullptr;
     Camera* m_Camera = nullptr;
 };
+
+int RemoveItem(const char* path, const struct stat*, int, struct FTW*)
+{
+    return remove(path);
+}
 } // namespace
 
 TEST_F(ParticleShaderGLESTest, TheShaderParsesIntoOneSupportedPass)
@@ -281,4 +294,67 @@ TEST_F(ParticleShaderGLESTest, ATwoFrameSheetHalfWayShowsTheMixOfItsFrames)
     const int expected[3] = {(first.r + second.r) / 2, (first.g + second.g) / 2, (first.b + second.b) / 2};
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(expected[c], centre[c], 2.0f) << c;
+}
+
+// The particle shader's record and the material beside it, as the Data's
+// file holds them, loaded through the persistent manager.
+TEST_F(ParticleShaderGLESTest, TheCarriedMaterialLoadsWithTheShaderAndDrawsAParticleInItsColour)
+{
+    if (!m_ES3)
+        GTEST_SKIP() << "the pass is GLSL ES 3";
+    char pattern[] = "/tmp/orvex-particle-material-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/particles.assets";
+    {
+        OwnedObjects owned;
+        LiveObjectFileWriter writer;
+        AddShaderRecord(writer.GetDescription(), MakeParticleShaderFixture());
+        AddParticleMaterial(owned, writer);
+        ASSERT_TRUE(WriteBytesToPath(path, writer.Write()));
+    }
+    CreateFileSystem();
+    CreateAsyncReadManager();
+    CreatePersistentManager();
+    EXPECT_EQ(0, GetPersistentManager().LoadFileCompletely(path.c_str()));
+    Object* loaded =
+        InstanceIDToObject(GetPersistentManager().InstanceIDFromPathAndLocalID(path.c_str(), kParticleMaterialPathID), 0);
+    Object* loadedShader =
+        InstanceIDToObject(GetPersistentManager().InstanceIDFromPathAndLocalID(path.c_str(), kParticleShaderPathID), 0);
+    Object* loadedTexture =
+        InstanceIDToObject(GetPersistentManager().InstanceIDFromPathAndLocalID(path.c_str(), kParticleTexturePathID), 0);
+    if (loaded != nullptr && loaded->GetClassID() == Material::kClassID)
+    {
+        Material& material = static_cast<Material&>(*loaded);
+        EXPECT_STREQ(kParticleMaterialName, material.GetName());
+        EXPECT_EQ(loadedShader, material.GetShader());
+        EXPECT_EQ(loadedTexture, material.GetTexture(FastPropertyName::LookupOrRegister("_MainTex")));
+        if (material.GetShader() != nullptr)
+        {
+            EXPECT_STREQ(kParticleShaderName, material.GetShader()->GetName());
+            EXPECT_TRUE(material.GetShader()->IsSupported());
+        }
+        EXPECT_EQ(ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f), material.GetColor(FastPropertyName::LookupOrRegister("_TintColor")));
+        // The shader's white texture and tint leave the particle's own colour.
+        const ColorRGBA32 color(255, 128, 64, 255);
+        ParticleSystem& system = MakeSystem(material, {Vector3f(0.0f, 0.0f, kDepth)}, {color}, 2.0f);
+        const std::vector<uint8_t> pixels = Render(*system.GetRenderer(), material);
+        ExpectCornersCleared(pixels);
+        const uint8_t* centre = PixelAt(pixels, Vector3f(0.0f, 0.0f, kDepth));
+        EXPECT_NEAR(color.r, centre[0], 2);
+        EXPECT_NEAR(color.g, centre[1], 2);
+        EXPECT_NEAR(color.b, centre[2], 2);
+    }
+    else
+    {
+        ADD_FAILURE() << "no material at path ID " << kParticleMaterialPathID;
+    }
+    // What the file made goes before the managers that loaded it.
+    for (Object* object : {loaded, loadedShader, loadedTexture})
+        if (object != nullptr)
+            DestroyObjectImmediate(object, 0);
+    DestroyPersistentManager();
+    DestroyAsyncReadManager();
+    nftw(pattern, RemoveItem, 16, FTW_DEPTH | FTW_PHYS);
+    ClearCurrentDirectory();
+    DestroyFileSystem();
 }

@@ -1,5 +1,6 @@
 // Every pass of the effects' shaders compiles and links as GLSL ES 3 on the
-// software rasteriser.
+// software rasteriser (the bokeh sprites' shader as GLSL ES 3.10, where the
+// context has OpenGL ES 3.1).
 #include "Testing/GLESTestContext.h"
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 #include "scripts/ImageEffects/tests/EffectShaderSource.h"
@@ -39,7 +40,13 @@ TEST(EffectShaders, EveryPassCompilesAndLinks)
     {
         const std::string source = effect_test::EffectShaderFile(shader.file);
         ASSERT_FALSE(source.empty()) << shader.file;
-        EXPECT_EQ(0u, source.rfind("#version 300 es\n", 0)) << shader.file;
+        const bool es31 = source.rfind("#version 310 es\n", 0) == 0;
+        EXPECT_TRUE(es31 || source.rfind("#version 300 es\n", 0) == 0) << shader.file;
+        EXPECT_EQ(es31, std::string(shader.name) == image_effects::kScatterBokehShaderName) << shader.file;
+        GLint minor = 0;
+        glGetIntegerv(GL_MINOR_VERSION, &minor);
+        if (es31 && GetGLESTestContextMajorVersion() == 3 && minor < 1)
+            continue;
         for (int pass = 0; pass < shader.passCount; ++pass)
         {
             std::string vertexLog, fragmentLog;

@@ -1,9 +1,12 @@
 // Tonemapping through the engine: the adaptive chain (an image turned
 // bright adapts darker over frames, through the chain's blended adaptation
-// pass) and an HDR camera's values above 1 brought below 1 in order.
+// pass), an HDR camera's values above 1 brought below 1 in order, and the
+// user curve baked into its ramp (a halving curve halves).
 #include "scripts/ImageEffects/EffectShaderProperties.h"
 #include "scripts/ImageEffects/Tonemapping.h"
 #include "scripts/ImageEffects/tests/EnginePathTest.h"
+
+#include "managed/OrvexEngine/Math/AnimationCurve.h"
 
 #include <algorithm>
 
@@ -62,6 +65,34 @@ TEST_F(EngineToneTest, AnHdrCameraMapsValuesAboveOneBelowOneInOrder)
         EXPECT_GT(out, previous + 4) << value;
         previous = out;
     }
+}
+// The curve operator over a grey ramp: a straight curve from (0, 0) to
+// (1, 0.5) halves every band, over several frames (each bakes the ramp
+// again).
+TEST_F(EngineToneTest, AHalvingUserCurveHalvesTheImage)
+{
+    if (!StartBench())
+        GTEST_SKIP() << "needs an OpenGL ES 3 context";
+    GreyRamp();
+    const Frame before = Render();
+    Tonemapping* tone = AddTone(1);
+    Ref<zembla::Array<OrvexEngine::Keyframe>> keys = zembla::Array<OrvexEngine::Keyframe>::New(2);
+    (*keys)[0] = OrvexEngine::Keyframe(0.0f, 0.0f, 0.5f, 0.5f);
+    (*keys)[1] = OrvexEngine::Keyframe(1.0f, 0.5f, 0.5f, 0.5f);
+    tone->userCurve = zembla::New<OrvexEngine::AnimationCurve>(keys);
+    Frame after;
+    for (int frame = 0; frame < 3; ++frame)
+        after = Render();
+    int worst = 0;
+    for (int band = 0; band < 16; ++band)
+    {
+        const int x = band * 4 + 2;
+        for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(2 * int(At(after, x, 32)[c]) - int(At(before, x, 32)[c])));
+    }
+    EXPECT_LE(worst, 4) << "twice each band within 2/255";
+    const auto& drawn = Bench().DrawnPasses();
+    EXPECT_NE(drawn.end(), std::find(drawn.begin(), drawn.end(), std::string(kTonemapperShaderName) + "/4"));
 }
 } // namespace
 } // namespace effect_test

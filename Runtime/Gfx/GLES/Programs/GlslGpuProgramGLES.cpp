@@ -477,6 +477,12 @@ const uint8_t* GlslGpuProgramGLES::ApplyGpuProgram(const GpuProgramParamTable& t
         device->BindStorageBuffer(bufferID, param.index, ComputeCounterInfoGLES{param.value1, param.value2}, false,
                                   false, false);
     }
+    // A random-write target at one of the program's buffer bindings counts
+    // its appends with the counter the program declares for that buffer.
+    if (active && !bufferParams.empty() && IsGfxDevice())
+        if (GfxDeviceGLES* writer = dynamic_cast<GfxDeviceGLES*>(&GetRealGfxDevice()))
+            for (const GpuProgramBufferParam& param : bufferParams)
+                writer->SetRandomWriteCounterInfo(param.index, ComputeCounterInfoGLES{param.value1, param.value2});
     return position;
 }
 
