@@ -78,7 +78,8 @@ std::vector<std::string> TourShotNames()
     return names;
 }
 
-TourRun RunTour()
+// The tour, or another scenario of the sky view against the services.
+TourRun RunTour(const std::string& scenarioText = ReadWhole(ORVEX_TOUR_SCENARIO))
 {
     TourRun run;
     sky_services_test::ServicesProcess services({"-data", ORVEX_SKY_SERVICES_DATA_DIR});
@@ -94,7 +95,7 @@ TourRun RunTour()
     {
         std::ofstream file(scenario);
         file << "preference SkyServiceRoot http://127.0.0.1:" << services.Port() << "\n"
-             << ReadWhole(ORVEX_TOUR_SCENARIO);
+             << scenarioText;
     }
     run.status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scenario",
                             scenario.string(), "-virtualClock", "-frames", "3600"},
@@ -562,5 +563,51 @@ TEST(PlayerSkyTour, TheDetailsBackReturnsToTheListAndTheListsBackToTheSky)
         EXPECT_EQ(pixel[2] > 100, shown) << name << ": " << int(pixel[0]) << " " << int(pixel[1]) << " "
                                           << int(pixel[2]);
     }
+}
+
+// The spin pivot's turn at each of its transform reports.
+std::vector<float> SpinAngles(const std::string& out)
+{
+    std::vector<float> spins;
+    for (const std::string& line : Reports(out, "transform path=Camera Rig/Yaw/Tilt/Spin "))
+    {
+        float x = 0, y = 0, z = 0;
+        const size_t euler = line.find(" localEuler=(");
+        if (euler != std::string::npos && std::sscanf(line.c_str() + euler, " localEuler=(%f,%f,%f)", &x, &y, &z) == 3)
+            spins.push_back(z);
+    }
+    return spins;
+}
+
+TEST(PlayerSkyTour, AFingerThatSlidesOffTheCompassSwitchDoesNotTapIt)
+{
+    // The compass points east throughout. A finger presses the compass
+    // switch, slides up onto the sky and lifts there: its slot holds the
+    // no-target stand-in from the slide on, so the switch is not tapped
+    // and the sky keeps its turn; a tap then puts the sky in compass mode.
+    const TourRun run = RunTour(R"(start 2026-03-20T18:00:00Z
+zone Europe/Helsinki
+culture en-US
+device iPhone8,1
+screen 512x512 1 163
+network wifi
+location-services off
+sensors compass gyroscope accelerometer
+frame 1 compass 90 90
+frame 244 touch 0 began 256 415
+frame 246 touch 0 moved 256 300
+frame 248 touch 0 ended 256 300
+frame 300 report transform Camera Rig/Yaw/Tilt/Spin
+frame 310 touch 0 began 256 415
+frame 312 touch 0 ended 256 415
+frame 420 report transform Camera Rig/Yaw/Tilt/Spin
+frame 430 quit
+)");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(std::vector<std::string>{}, player_report::ProblemLines(run.out)) << run.out;
+    const std::vector<float> spins = SpinAngles(run.out);
+    ASSERT_EQ(spins.size(), 2u) << run.out;
+    EXPECT_NEAR(std::remainder(spins[0], 360.0), 0.0, 0.5) << "the slid-off press tapped the switch";
+    EXPECT_NEAR(std::remainder(spins[1], 360.0), 90.0, 0.5) << run.out;
 }
 } // namespace
