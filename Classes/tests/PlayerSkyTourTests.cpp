@@ -579,12 +579,14 @@ std::vector<float> SpinAngles(const std::string& out)
     return spins;
 }
 
-TEST(PlayerSkyTour, AFingerThatSlidesOffTheCompassSwitchDoesNotTapIt)
+TEST(PlayerSkyTour, AFingerThatSlidesOffTheCompassSwitchDoesNotTapItAndOneThatStaysOnItDoes)
 {
     // The compass points east throughout. A finger presses the compass
     // switch, slides up onto the sky and lifts there: its slot holds the
     // no-target stand-in from the slide on, so the switch is not tapped
-    // and the sky keeps its turn; a tap then puts the sky in compass mode.
+    // and the sky keeps its turn. A tap then, off the switch's middle and
+    // moving a little on it (the press pops the switch's picture, not the
+    // part that takes the touch), puts the sky in compass mode.
     const TourRun run = RunTour(R"(start 2026-03-20T18:00:00Z
 zone Europe/Helsinki
 culture en-US
@@ -598,8 +600,9 @@ frame 244 touch 0 began 256 415
 frame 246 touch 0 moved 256 300
 frame 248 touch 0 ended 256 300
 frame 300 report transform Camera Rig/Yaw/Tilt/Spin
-frame 310 touch 0 began 256 415
-frame 312 touch 0 ended 256 415
+frame 310 touch 0 began 262 421
+frame 312 touch 0 moved 259 412
+frame 314 touch 0 ended 259 412
 frame 420 report transform Camera Rig/Yaw/Tilt/Spin
 frame 430 quit
 )");
