@@ -6,7 +6,11 @@
 // countdown runs with the clock; the reminders a first launch sets are
 // recorded by the platform at their entries' starts less the lead time, the
 // detail view's reminder too; the gyroscope wobbles the parallax pivot; the
-// compass switch's tap sounds in the captured mix.
+// compass switch's tap sounds in the captured mix; the reminder-mode button
+// steps the label through every mode; the snapshot button writes the screen's
+// square, which the snapshot card then shows; the detail's back returns to
+// the list and the list's back to the sky; a swipe along the bottom turns
+// the page strip by a page.
 #include "Classes/tests/PlayerMixSupport.h"
 #include "Classes/tests/PlayerReportSupport.h"
 #include "Classes/tests/PlayerShotSupport.h"
@@ -44,7 +48,20 @@ struct TourRun
     // The screenshots by name, in the tour's order.
     std::vector<std::pair<std::string, Image>> shots;
     player_mix::Mix mix;
+    // The snapshot the snapshot button wrote under the persistent data path
+    // (the documents folder); no size when there is none.
+    Image snapshot;
 };
+
+// A screenshot of the tour by name; an empty image when it has none.
+const Image& Shot(const TourRun& run, const std::string& name)
+{
+    static const Image none;
+    for (const auto& [shotName, shot] : run.shots)
+        if (shotName == name)
+            return shot;
+    return none;
+}
 
 // The screenshot names of the tour, in its order.
 std::vector<std::string> TourShotNames()
@@ -61,7 +78,8 @@ std::vector<std::string> TourShotNames()
     return names;
 }
 
-TourRun RunTour()
+// The tour, or another scenario of the sky view against the services.
+TourRun RunTour(const std::string& scenarioText = ReadWhole(ORVEX_TOUR_SCENARIO))
 {
     TourRun run;
     sky_services_test::ServicesProcess services({"-data", ORVEX_SKY_SERVICES_DATA_DIR});
@@ -77,7 +95,7 @@ TourRun RunTour()
     {
         std::ofstream file(scenario);
         file << "preference SkyServiceRoot http://127.0.0.1:" << services.Port() << "\n"
-             << ReadWhole(ORVEX_TOUR_SCENARIO);
+             << scenarioText;
     }
     run.status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scenario",
                             scenario.string(), "-virtualClock", "-frames", "3600"},
@@ -94,6 +112,8 @@ TourRun RunTour()
             run.shots.emplace_back(name, shot);
     }
     run.mix = player_mix::ReadMix(documents / "mix.wav");
+    if (!ReadPng(documents / "snapshot.png", run.snapshot))
+        run.snapshot = Image{};
     return run;
 }
 
@@ -431,5 +451,166 @@ TEST(PlayerSkyTour, TheCompassSwitchsTapSoundsInTheMixAfterASilentLoading)
     ASSERT_NE(loud, mix.first.end()) << "the mix is silent";
     const auto first = std::find_if(mix.first.begin(), mix.first.end(), [](int16_t sample) { return sample != 0; });
     EXPECT_GT(static_cast<double>(first - mix.first.begin()) / mix.sampleRate, 1.0);
+}
+
+TEST(PlayerSkyTour, EachPressOfTheReminderModeButtonShowsTheLabelOfTheModeItStepsTo)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto dumps = ReportedTexts(run.out);
+    // The reveal's dump (a first launch starts in mode 0), then one after
+    // each of the four presses (modes 1, 2, 3 and round to 0).
+    const std::pair<size_t, const char*> labels[] = {{1, "Reminders: mornings"}, {4, "Reminders: evenings"},
+                                                     {5, "Reminders: all"},      {6, "Reminders: off"},
+                                                     {7, "Reminders: mornings"}};
+    ASSERT_GE(dumps.size(), 8u) << run.out;
+    for (const auto& [index, label] : labels)
+    {
+        const auto found = dumps[index].find("Interface/Top Panels/Top Slide/Reminder Mode/Reminder Mode Text");
+        ASSERT_NE(found, dumps[index].end()) << "dump " << index;
+        EXPECT_EQ(found->second, label) << "dump " << index;
+    }
+}
+
+TEST(PlayerSkyTour, ASwipeAlongTheBottomTurnsThePageStripByAPage)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::vector<float> xs;
+    for (const std::string& line : Reports(run.out, "transform path=Interface/Tab Content/Page Strip "))
+    {
+        float x = 0, y = 0, z = 0;
+        const size_t at = line.find(" localPosition=(");
+        if (at != std::string::npos && std::sscanf(line.c_str() + at, " localPosition=(%f,%f,%f)", &x, &y, &z) == 3)
+            xs.push_back(x);
+    }
+    // Before the swipe and after it: the next page (ten units to the right)
+    // has come to where the sky's page stood.
+    ASSERT_EQ(xs.size(), 2u) << run.out;
+    EXPECT_NEAR(xs[0], 0.0f, 0.01f);
+    EXPECT_NEAR(xs[1], -10.0f, 0.05f);
+}
+
+// The mean difference per channel between the image's block of w x h pixels
+// at (x, y) and the half-size copy of `full`'s block at (2 fx, 2 fy).
+double HalfSizeDifference(const Image& image, int x, int y, const Image& full, int fx, int fy, int w, int h)
+{
+    double sum = 0.0;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+        {
+            const uint8_t* a = At(image, x + i, y + j);
+            for (int c = 0; c < 3; ++c)
+            {
+                int b = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        b += At(full, 2 * (fx + i) + dx, 2 * (fy + j) + dy)[c];
+                sum += std::abs(a[c] - b / 4.0);
+            }
+        }
+    return sum / (3.0 * w * h);
+}
+
+TEST(PlayerSkyTour, TheSnapshotButtonWritesTheScreensSquareWhichTheCardShows)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    const Image& png = run.snapshot;
+    ASSERT_EQ(png.width, 512) << "no snapshot PNG\n" << run.out;
+    ASSERT_EQ(png.height, 512);
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device";
+    // The card (half the screen's size, near its middle) shows the capture:
+    // the middle of the capture at half size is found on the card shot, and
+    // not on the shot before the snapshot.
+    constexpr int kBlock = 48;
+    const int fx = 128 - kBlock / 2, fy = 128 - kBlock / 2;
+    auto best = [&](const Image& shot) {
+        double least = 1e9;
+        for (int y = 256 - kBlock / 2 - 64; y <= 256 - kBlock / 2 + 64; ++y)
+            for (int x = 256 - kBlock / 2 - 16; x <= 256 - kBlock / 2 + 16; ++x)
+                least = std::min(least, HalfSizeDifference(shot, x, y, png, fx, fy, kBlock, kBlock));
+        return least;
+    };
+    const Image& card = Shot(run, "tour-12-snapshot.png");
+    const Image& before = Shot(run, "tour-11-settings.png");
+    ASSERT_EQ(card.width, 512);
+    ASSERT_EQ(before.width, 512);
+    const double onCard = best(card), without = best(before);
+    EXPECT_LT(onCard, 6.0);
+    EXPECT_GT(without, 3.0 * onCard);
+}
+
+TEST(PlayerSkyTour, TheDetailsBackReturnsToTheListAndTheListsBackToTheSky)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device";
+    // The list's back button (left of the first row) shows with the list
+    // alone: in the list before the detail and after its back, not in the
+    // detail, nor in the sky after the list's back.
+    const std::pair<const char*, bool> shots[] = {{"tour-06-list.png", true},
+                                                  {"tour-07-detail.png", false},
+                                                  {"tour-13-list.png", true},
+                                                  {"tour-14-swiped.png", false}};
+    for (const auto& [name, shown] : shots)
+    {
+        const Image& shot = Shot(run, name);
+        ASSERT_EQ(shot.width, 512) << name;
+        const uint8_t* pixel = At(shot, 33, 205);
+        EXPECT_EQ(pixel[2] > 100, shown) << name << ": " << int(pixel[0]) << " " << int(pixel[1]) << " "
+                                          << int(pixel[2]);
+    }
+}
+
+// The spin pivot's turn at each of its transform reports.
+std::vector<float> SpinAngles(const std::string& out)
+{
+    std::vector<float> spins;
+    for (const std::string& line : Reports(out, "transform path=Camera Rig/Yaw/Tilt/Spin "))
+    {
+        float x = 0, y = 0, z = 0;
+        const size_t euler = line.find(" localEuler=(");
+        if (euler != std::string::npos && std::sscanf(line.c_str() + euler, " localEuler=(%f,%f,%f)", &x, &y, &z) == 3)
+            spins.push_back(z);
+    }
+    return spins;
+}
+
+TEST(PlayerSkyTour, AFingerThatSlidesOffTheCompassSwitchDoesNotTapItAndOneThatStaysOnItDoes)
+{
+    // The compass points east throughout. A finger presses the compass
+    // switch, slides up onto the sky and lifts there: its slot holds the
+    // no-target stand-in from the slide on, so the switch is not tapped
+    // and the sky keeps its turn. A tap then, off the switch's middle and
+    // moving a little on it (the press pops the switch's picture, not the
+    // part that takes the touch), puts the sky in compass mode.
+    const TourRun run = RunTour(R"(start 2026-03-20T18:00:00Z
+zone Europe/Helsinki
+culture en-US
+device iPhone8,1
+screen 512x512 1 163
+network wifi
+location-services off
+sensors compass gyroscope accelerometer
+frame 1 compass 90 90
+frame 244 touch 0 began 256 415
+frame 246 touch 0 moved 256 300
+frame 248 touch 0 ended 256 300
+frame 300 report transform Camera Rig/Yaw/Tilt/Spin
+frame 310 touch 0 began 262 421
+frame 312 touch 0 moved 259 412
+frame 314 touch 0 ended 259 412
+frame 420 report transform Camera Rig/Yaw/Tilt/Spin
+frame 430 quit
+)");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(std::vector<std::string>{}, player_report::ProblemLines(run.out)) << run.out;
+    const std::vector<float> spins = SpinAngles(run.out);
+    ASSERT_EQ(spins.size(), 2u) << run.out;
+    EXPECT_NEAR(std::remainder(spins[0], 360.0), 0.0, 0.5) << "the slid-off press tapped the switch";
+    EXPECT_NEAR(std::remainder(spins[1], 360.0), 90.0, 0.5) << run.out;
 }
 } // namespace

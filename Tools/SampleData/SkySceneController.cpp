@@ -106,13 +106,21 @@ struct SkyButton
 };
 
 // A square button: its back fades with its fader, its collider takes the
-// touches; a press bounces it, a tap clicks.
+// touches; a press bounces its back, a tap clicks. The bounce grows the back
+// from nothing, so it scales the back alone: bouncing the object that holds
+// the collider would pull the collider from under the finger, and a finger
+// off the button's very middle would slide off it at once and never tap.
 SkyButton Button(SkySceneContext& context, const char* name, GameObject& parent, const Vector3f& position)
 {
     const SkyFadingPart panel =
         SkyFadingPanel(context, name, parent, position, kSkyButtonSize, kSkyButtonSize, kSkyButtonColour);
     TouchTarget& target = SkyTouchTarget(context.scene, panel.object, kSkyButtonSize, kSkyButtonSize);
-    target.bounceTarget = &panel.fader;
+    // The back (the panel's one child) gets an effect of its own that only
+    // moves its transform: the button's fader keeps fading the back.
+    GameObject& back = panel.object.GetTransform().GetChild(0).GetGameObject();
+    FadeTweenEffect& bounce = context.scene.Script<FadeTweenEffect>(back);
+    bounce.startHidden = false;
+    target.bounceTarget = &bounce;
     target.pressBounces = true;
     target.tapPlaysSound = true;
     return {panel.object, panel.fader, target};

@@ -41,6 +41,13 @@ constexpr float kSkyRowColour[4] = {0.08f, 0.14f, 0.32f, 0.9f};
 constexpr float kSkyRowTintColour[4] = {1.0f, 1.0f, 1.0f, 0.3f};
 constexpr float kSkyRowMarkColour[4] = {0.9f, 0.75f, 0.3f, 1.0f};
 constexpr float kSkyMarkerColour[4] = {1.0f, 0.9f, 0.5f, 1.0f};
+// The list's way back to the sky: a button at the left of the first row,
+// clear of the rows (which cover the entry's actions while the list shows),
+// in front of them.
+constexpr float kSkyListBackX = -4.35f;
+constexpr float kSkyListBackY = 1.0f;
+constexpr float kSkyListBackSize = 0.8f;
+constexpr float kSkyListBackColour[4] = {0.15f, 0.25f, 0.5f, 0.9f};
 
 // A fader of a row's part with a text of its own.
 FadeTweenEffect& TextPart(SkySceneContext& context, GameObject& row, const std::string& name, float x, float y,
@@ -178,6 +185,13 @@ void BuildSkyEntryList(SkySceneContext& context)
     entries.paletteIndexOn = kSkyPaletteOn;
     entries.paletteIndexOff = kSkyPaletteOff;
     entries.paletteIndexDim = kSkyPaletteDim;
+    // It shows, takes touches and hides with the list panel.
+    SkyFadingPart back = SkyFadingPanel(context, "List Back", listPanel, Vector3f(kSkyListBackX, kSkyListBackY, -0.2f),
+                                        kSkyListBackSize, kSkyListBackSize, kSkyListBackColour);
+    app_scripts::TouchTarget& backTouch = SkyTouchTarget(scene, back.object, kSkyListBackSize, kSkyListBackSize);
+    backTouch.tapGoesBack = true;
+    backTouch.tapPlaysSound = true;
+    AdoptFaderItems(*controller.listPanel.Get(), back.fader);
     GameObject& rows = scene.Object("Entry Rows", &listObject, Vector3f(0, kSkyListRootY, 0));
     entries.rowObjects = zembla::Array<zembla::Ref<OrvexEngine::GameObject>>::New(kSkyRowCount);
     entries.rowSlots = zembla::Array<zembla::Ref<OrvexEngine::Component>>::New(kSkyRowCount);

@@ -19,6 +19,10 @@ namespace
 constexpr int32_t kSkyPageCount = 4;
 constexpr float kSkyPageWidth = 10.0f;
 constexpr float kSkyPageSmoothTime = 0.2f;
+// The strip follows the finger: the swipe tracker's steps (0.02 of a unit a
+// pixel) move it one for one, so a swipe across half the screen's width
+// turns the page.
+constexpr float kSkyPageDragFactor = 1.0f;
 struct SkyPage
 {
     const char* name;
@@ -89,6 +93,7 @@ void BuildSkyPages(SkySceneContext& context)
     carousel.strip = scene.TransformOf(strip);
     carousel.pageWidth = kSkyPageWidth;
     carousel.smoothTime = kSkyPageSmoothTime;
+    carousel.dragFactor = kSkyPageDragFactor;
     carousel.pages = zembla::Array<zembla::Ref<OrvexEngine::Transform>>::New(kSkyPageCount);
     carousel.pageEffects = zembla::Array<zembla::Ref<app_scripts::FadeTweenEffect>>::New(kSkyPageCount);
     for (int32_t kind = 0; kind < kSkyPageCount; ++kind)

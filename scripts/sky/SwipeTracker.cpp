@@ -70,6 +70,11 @@ Ref<IEnumerator> SwipeTracker::TouchLoop()
                     (*touchClaimed)[i] = 0;
                 for (int32_t i = activeTouch->Length() - 1; i >= 0; --i)
                     (*activeTouch)[i] = kNoTouch;
+                // A lock belongs to a touch that is down: with none seen (or
+                // the end of the locking touch unseen while suspended) it
+                // goes too, and a high touch still down locks again once it
+                // is looked at.
+                Unlock();
                 EndTouch();
             }
         }

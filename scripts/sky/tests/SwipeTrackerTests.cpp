@@ -221,3 +221,21 @@ TEST_F(SwipeTrackerTest, TouchesPastTheTenthAreSkippedAndTheLoopGoesOn)
     Moved({Finger{12, 150.0f, kLow}});
     EXPECT_EQ(PageCalls(), Calls({"drag 1.00"}));
 }
+
+// A tap high on the screen that opens a view suspends the tracker in the
+// frame it ends, so the tracker never sees that end: the lock it set must not
+// outlast the touch, or the first swipe after the view closes is lost.
+TEST_F(SwipeTrackerTest, ALockWhoseTouchEndedWhileSuspendedDoesNotOutlastIt)
+{
+    StartLoop();
+    Began({Finger{1, 100.0f, kMiddle}});
+    ASSERT_TRUE(m_Swipe->locked);
+    m_Swipe->suspended = true;
+    Ended({1});
+    World().Step(2);
+    m_Swipe->suspended = false;
+    Began({Finger{2, 100.0f, kLow}});
+    EXPECT_FALSE(m_Swipe->locked);
+    Moved({Finger{2, 160.0f, kLow}});
+    EXPECT_EQ(PageCalls(), Calls({"drag 1.20"}));
+}
