@@ -164,6 +164,11 @@ public:
     // selected animators' graphs on jobs and fires their clip events; the
     // write writes the evaluated values to the scene.
     static void UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool runWrite, bool forced = false);
+    // The update pass's job for one animator: its graph evaluated.
+    static JobFunctionAndData EvaluationJob(Animator& animator) { return {&EvaluateJob, &animator}; }
+    // A pass's wave: the jobs run on the workers, a few contiguous ranges of
+    // them per worker; returns once all have run.
+    static void RunWave(const JobFunctionAndData* jobs, uint32_t count);
 
     // Ready: the avatar records and the controller's bindings exist (built on demand).
     bool EnsureReady();

@@ -217,6 +217,8 @@ bool Animator::EnsureReady()
     return m_AvatarSet.m_Ready && m_Bindings != nullptr;
 }
 
+void Animator::RunWave(const JobFunctionAndData* jobs, uint32_t count) { RunAnimatorWave(jobs, count); }
+
 void Animator::EvaluateJob(void* animator) { static_cast<Animator*>(animator)->Evaluate(); }
 
 void Animator::Evaluate()
@@ -558,9 +560,9 @@ void Animator::UpdateAnimators(DirectorRecordList& records, bool runUpdate, bool
             animator->m_AvatarSet.m_Memory->m_SkeletonPoseOutputReady = false;
             if (forced)
                 animator->ForcedControllerStep(delta);
-            jobs[count++] = JobFunctionAndData{&Animator::EvaluateJob, animator};
+            jobs[count++] = EvaluationJob(*animator);
         }
-        RunAnimatorWave(jobs, count);
+        RunWave(jobs, count);
         // Scripts called from here (clip events, move receivers) destroy
         // objects only at the end of the frame.
         const bool wasForbidden = IsImmediateDestroyForbidden();

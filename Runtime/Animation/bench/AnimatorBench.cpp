@@ -2,12 +2,15 @@
 // clip holds 20 float curves (on a component of the animator's object) and 3
 // transform curves (position, rotation and scale of a child), through the
 // director's stages: the prepare walk, the update pass (graphs evaluated on
-// jobs) and the write pass, on 8 workers and on 1; against writing the same
-// 30 values per animator through raw pointers, the lower bound. The heap
-// blocks a frame takes outside TempAlloc are counted.
+// jobs) and the write pass, on 8 workers and on 1; the update pass's wave of
+// evaluations alone on 8 workers and on 1; against writing the same 30 values
+// per animator through raw pointers, the lower bound. The heap blocks a frame
+// takes outside TempAlloc are counted.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
@@ -135,9 +138,34 @@ void BuildScene()
     }
 }
 
+// Holds each worker and the main thread in one job until all of them have
+// arrived: the new queue's workers have started, and taken the heap blocks
+// a thread takes when it starts, before any frame is counted.
+void WaitForWorkersToStart(int workers)
+{
+    struct Arrivals
+    {
+        std::atomic<int> arrived{0};
+        int expected = 0;
+    } arrivals;
+    arrivals.expected = workers + 1;
+    JobWaitHandle fence;
+    ScheduleJobForEach(
+        fence,
+        [](void* data, unsigned) {
+            Arrivals& a = *static_cast<Arrivals*>(data);
+            a.arrived.fetch_add(1);
+            while (a.arrived.load() < a.expected)
+                std::this_thread::yield();
+        },
+        &arrivals, static_cast<uint32_t>(arrivals.expected), nullptr);
+    SyncFence(fence);
+}
+
 void AnimatorFrame(benchmark::State& state, int workers)
 {
     CreateJobQueue("Bench Jobs", "Bench Worker", workers);
+    WaitForWorkersToStart(workers);
     Scene& scene = TheScene();
     DirectorManager& director = GetDirectorManager();
     for (Animator* animator : scene.animators)
@@ -168,6 +196,42 @@ BENCHMARK(BM_AnimatorPasses8Workers)->Unit(benchmark::kMicrosecond)->UseRealTime
 
 void BM_AnimatorPasses1Worker(benchmark::State& state) { AnimatorFrame(state, 1); }
 BENCHMARK(BM_AnimatorPasses1Worker)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The update pass's wave alone, on 8 workers and on 1: each animator's graph
+// evaluated as the pass hands it to the workers, after a frame that made
+// every animator ready. The frame's main-thread steps (the prepare walk,
+// clip events, behaviour messages, the move step, the value writes) are
+// left out: no worker count shrinks them.
+void EvaluateWave(benchmark::State& state, int workers)
+{
+    CreateJobQueue("Bench Jobs", "Bench Worker", workers);
+    Scene& scene = TheScene();
+    std::vector<JobFunctionAndData> jobs;
+    for (Animator* animator : scene.animators)
+    {
+        if (!animator->EnsureReady())
+        {
+            state.SkipWithError("an animator is not ready");
+            DestroyJobQueue();
+            return;
+        }
+        jobs.push_back(Animator::EvaluationJob(*animator));
+    }
+    for (Animator* animator : scene.animators)
+        animator->GetGraph()->AdvanceTime(kStep);
+    GetDirectorManager().ExecuteStage(3);
+    GetDirectorManager().ExecuteStage(4);
+    for (auto _ : state)
+        Animator::RunWave(jobs.data(), static_cast<uint32_t>(jobs.size()));
+    state.SetItemsProcessed(state.iterations() * kAnimators);
+    DestroyJobQueue();
+}
+
+void BM_AnimatorEvaluateWave8Workers(benchmark::State& state) { EvaluateWave(state, 8); }
+BENCHMARK(BM_AnimatorEvaluateWave8Workers)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_AnimatorEvaluateWave1Worker(benchmark::State& state) { EvaluateWave(state, 1); }
+BENCHMARK(BM_AnimatorEvaluateWave1Worker)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The lower bound: the frame's 30 values per animator written through raw
 // pointers into the same components and transforms' storage.

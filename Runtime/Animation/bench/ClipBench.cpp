@@ -1,8 +1,10 @@
 // The clip's native stream read of 200 rotation curves of 300 keys against a
 // memcpy of the same bytes (the read goes into a warm clip, as a reload does);
 // writing 1,000 animated floats over 50 components through their bound curves
-// against stores through raw pointers; and binding curves on warm property
-// tables against look-ups in a std::unordered_map of the same fields.
+// against stores through raw pointers and against the same stores compared
+// first, with one change notification per component; and binding curves on
+// warm property tables against look-ups in a std::unordered_map of the same
+// fields.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -163,6 +165,46 @@ void RawPointerStoresBaseline(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(targets.size()));
 }
 BENCHMARK(RawPointerStoresBaseline);
+
+// The same stores, each compared with the field first, and one virtual
+// AwakeAfterLoad (mode 16, after animation) per component that changed: the
+// change test and notification every animated write owes its object.
+void ComparedStoresWithNotifyBaseline(benchmark::State& state)
+{
+    const BindingScene& scene = Scene();
+    std::vector<float*> targets;
+    std::vector<Object*> owners;
+    for (const BoundCurve& bound : scene.curves)
+    {
+        targets.push_back(static_cast<float*>(bound.targetPtr));
+        owners.push_back(bound.targetObject);
+    }
+    AlternatingValues values;
+    int which = 0;
+    for (auto _ : state)
+    {
+        const float* source = values.floats[which].data();
+        float* const* target = targets.data();
+        Object* const* owner = owners.data();
+        benchmark::DoNotOptimize(target);
+        benchmark::DoNotOptimize(owner);
+        for (size_t first = 0; first < targets.size(); first += kFloatsPerComponent)
+        {
+            bool changed = false;
+            for (size_t i = first; i < first + kFloatsPerComponent; ++i)
+            {
+                changed |= *target[i] != source[i];
+                *target[i] = source[i];
+            }
+            if (changed)
+                owner[first]->AwakeAfterLoad(16);
+        }
+        which ^= 1;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(targets.size()));
+}
+BENCHMARK(ComparedStoresWithNotifyBaseline);
 
 // Binding every curve again on the warm tables, as an animator rebinding
 // after a clip change does.

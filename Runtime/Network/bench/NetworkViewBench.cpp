@@ -4,7 +4,8 @@
 //   snapshots (time and bytes on the wire);
 // - one state pass of 1,000 synchronised views (moving transforms) to 8
 //   players on loopback against sending the same 1,000 packed streams to
-//   them directly through the kit's peer.
+//   them directly through the kit's peer, and against packing each view's
+//   state inside the loop as the pass does, then the same sends.
 
 #include <benchmark/benchmark.h>
 
@@ -267,6 +268,49 @@ void BM_DirectSendsOfPackedStreams(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kTransformCount * kPlayerCount);
 }
 BENCHMARK(BM_DirectSendsOfPackedStreams)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The pass's own work done by hand: after the same moves, each view's state
+// packed inside the timing as the pass packs it (a delta against the state
+// last sent, once for all its players), then the same sends to the 8 players.
+void BM_PackAndSendDirectly(benchmark::State& state)
+{
+    SyncScene scene;
+    if (!scene.Start())
+    {
+        state.SkipWithError("the peers do not connect");
+        return;
+    }
+    std::vector<netkit::SystemAddress> players;
+    for (const PlayerRecord& player : scene.server->GetPlayers())
+        players.push_back(player.m_Address);
+    netkit::Peer& peer = *scene.server->GetPeer();
+    std::vector<std::vector<uint8_t>> lastSent(scene.views.size());
+    std::vector<uint8_t> next;
+    netkit::BitStream stream;
+    int step = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        scene.Move(++step);
+        state.ResumeTiming();
+        for (size_t i = 0; i < scene.views.size(); ++i)
+        {
+            next.clear();
+            std::vector<uint8_t>& last = lastSent[i];
+            if (!scene.views[i]->PackState(stream, &next, last.data(), static_cast<int32_t>(last.size()),
+                                           NetworkView::kStateUpdate))
+                continue;
+            for (const netkit::SystemAddress& player : players)
+                peer.Send(stream, 1, netkit::kReliableOrdered, 0, player, false);
+            last.swap(next);
+        }
+        state.PauseTiming();
+        scene.Drain();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kTransformCount * kPlayerCount);
+}
+BENCHMARK(BM_PackAndSendDirectly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 bool SetUpBenchmarks()
 {

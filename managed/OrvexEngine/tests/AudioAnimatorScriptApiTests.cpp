@@ -104,9 +104,21 @@ Managed* Wrap(Native& native)
 
 TEST(AnimatorScriptApi, StringToHashIsTheCrcOfTheBytes)
 {
-    const char* jump = "Jump";
-    const uint32_t crc = CRC32End(CRC32Update(CRC32Begin(), jump, 4));
-    EXPECT_EQ(static_cast<int32_t>(crc), OrvexEngine::Animator::StringToHash(Text(jump)));
+    // ASCII names and names with other characters after an ASCII head, at
+    // the start, in pairs of units, and heads and tails longer than the
+    // stack buffer: each hashes its UTF-8 bytes.
+    const std::string longAscii(300, 'a');
+    std::string longTail = "Base.";
+    for (int i = 0; i < 150; ++i)
+        longTail += "\xC3\xBC";
+    const std::string names[] = {"Jump", "Base Layer.Jump", "Sprung \xC3\xBC" "ber", "\xC3\x9C" "ber",
+                                 "Base.\xF0\x9F\x98\x80.Run", longAscii, longAscii + "\xE2\x82\xAC", longTail};
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name.substr(0, 20));
+        const uint32_t crc = CRC32End(CRC32Update(CRC32Begin(), name.data(), name.size()));
+        EXPECT_EQ(static_cast<int32_t>(crc), OrvexEngine::Animator::StringToHash(Text(name.c_str())));
+    }
     EXPECT_EQ(0, OrvexEngine::Animator::StringToHash(Text("")));
     EXPECT_EQ(0, OrvexEngine::Animator::StringToHash(zembla::Ref<zembla::String>()));
 }

@@ -1,9 +1,23 @@
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Bindings/AnimationBinding.h"
+#include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animation/Director/DirectorManager.h"
+#include "Runtime/Animation/tests/AnimationSetTestSupport.h"
+#include "Runtime/Animation/tests/ControllerTestSupport.h"
+#include "Runtime/Foundation/Hashing/CRC32.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Testing/ObjectTransferBytes.h"
+#include "managed/OrvexEngine/Animator.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/UI/Controls/Slider.h"
 #include "managed/UI/Events/EventSystemTypes.h"
 #include "managed/UI/tests/ControlTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +26,7 @@ namespace
 using namespace OrvexEngine;
 using namespace ui_test;
 using GameObject = OrvexEngine::GameObject;
+using Component = OrvexEngine::Component;
 using zembla::Ref;
 using Strings = std::vector<std::string>;
 
@@ -37,15 +52,36 @@ void ZemblaDescribe(zembla::ClassBuilder<SliderListenerProbe>& c)
 }
 ZEMBLA_REGISTER(SliderListenerProbe);
 
+// Switches its target off on every value it hears, as a user's listener may.
+class SliderSwitchOffProbe final : public zembla::Object
+{
+    ZEMBLA_CLASS(SliderSwitchOffProbe, zembla::Object)
+public:
+    void Changed(float value)
+    {
+        Calls().push_back("off " + Number(value));
+        target->SetActive(false);
+    }
+    Ref<GameObject> target;
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<SliderSwitchOffProbe>& c)
+{
+    c.Name("", "UITestSliderSwitchOffProbe").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    ZEMBLA_FIELD(c, SliderSwitchOffProbe, target, zembla::kFieldAttrPublic);
+    c.Method<&SliderSwitchOffProbe::Changed>("Changed", zembla::kMethodAttrPublic);
+}
+ZEMBLA_REGISTER(SliderSwitchOffProbe);
+
 // A 100 x 20 slider centred on the origin of the world x-y plane (x from -50
 // to 50), with a fill area and a handle area filling it; the fill and the
 // 10-wide handle are their children. Screen points are world points here.
 class SliderTest : public ControlTest
 {
 protected:
-    Slider* NewSlider(const char* name = "S", float x = 0)
+    Slider* NewSlider(const char* name = "S", float x = 0, GameObject* parent = nullptr)
     {
-        Slider* slider = NewControl<Slider>(name, nullptr, x, 0);
+        Slider* slider = NewControl<Slider>(name, parent, x, 0);
         RectTransform* rect = Rect(slider);
         rect->set_sizeDelta(Vector2(100, 20));
         GameObject* fillArea = Stretched("Fill Area", slider->get_gameObject());
@@ -330,5 +366,158 @@ TEST_F(SliderTest, AnAnimatedValueIsConstrainedAndHeardWhenTheLayoutMoves)
     Calls().clear();
     slider->OnDidApplyAnimationProperties();
     EXPECT_TRUE(Calls().empty()) << "the parts already show the value";
+}
+
+// Sliders whose values an animator drives: the animator's own slider and the
+// sliders of its children "Knob" and "Thumb". The sliders' script asset names
+// the behaviour the clip's curves bind, and the player loop's director stages
+// evaluate and write them. Each changed object is told when the write pass's
+// walk reaches the next one, so the first is told with curves still to write.
+class SliderAnimationTest : public SliderTest
+{
+protected:
+    static constexpr float kAnimated = 0.75f;
+
+    static constexpr const char* kChildren[] = {"Knob", "Thumb"};
+    // The animator's own slider first.
+    using AnimatedSliders = std::vector<Slider*>;
+
+    void SetUp() override
+    {
+        SliderTest::SetUp();
+        m_OwnsDirector = GetDirectorManagerPtr() == nullptr;
+        if (m_OwnsDirector)
+            CreateDirectorManager();
+        // The sliders' script asset; its image is not among the ones the
+        // test runtime's manager loads, so the asset is handed its class.
+        m_Script = CreateMonoScriptForClass(zembla::ClassOf<Slider>());
+        m_Script->RebuildCache(zembla::ClassOf<Slider>());
+        m_Controller = SliderController();
+    }
+    void TearDown() override
+    {
+        SliderTest::TearDown();
+        for (::Object* asset : {static_cast<::Object*>(m_Controller), static_cast<::Object*>(m_Clip),
+                                static_cast<::Object*>(m_Script)})
+            DestroyAndFreeObject(asset);
+        if (m_OwnsDirector)
+            DestroyDirectorManager();
+    }
+    // The sliders (listened to, as every test's) held at 0.75 by the
+    // animator on the first one's object.
+    AnimatedSliders Animated(const char* name, GameObject* parent, float x)
+    {
+        AnimatedSliders sliders{NewSlider(name, x, parent)};
+        for (const char* child : kChildren)
+            sliders.push_back(NewSlider(child, 0, sliders[0]->get_gameObject()));
+        EXPECT_NE(nullptr, sliders[0]->get_gameObject()->AddComponent<OrvexEngine::Animator>());
+        NativeAnimator(sliders[0]).SetRuntimeAnimatorController(m_Controller);
+        return sliders;
+    }
+    static ::Animator& NativeAnimator(Slider* slider)
+    {
+        return *static_cast<::Animator*>(
+            slider->get_gameObject()->GetComponent<OrvexEngine::Animator>()->GetCachedPtr());
+    }
+    // Listens to the slider and switches the target off on what it hears.
+    void SwitchOffOnChange(Slider* slider, GameObject* target)
+    {
+        Ref<SliderSwitchOffProbe> probe = zembla::New<SliderSwitchOffProbe>();
+        probe->target = Ref<GameObject>(target);
+        slider->get_valueChanged()->AddListener(zembla::NewDelegate<ScriptAction<float>>(
+            probe, zembla::FindMethod(zembla::ClassOf<SliderSwitchOffProbe>(), "Changed", 1, 1)));
+        m_SwitchOffProbes.push_back(probe);
+    }
+
+private:
+    // One state playing a clip that holds the sliders' stored values.
+    AnimatorController* SliderController()
+    {
+        std::vector<uint32_t> paths{0u};
+        for (const char* child : kChildren)
+            paths.push_back(CRC32End(CRC32Update(CRC32Begin(), child, std::strlen(child))));
+        std::vector<GenericBinding> bindings;
+        for (uint32_t path : paths)
+        {
+            GenericBinding value;
+            value.path = path;
+            value.classID = ::MonoBehaviour::kClassID;
+            value.script = PPtr<::Object>(m_Script->GetInstanceID());
+            value.attribute = ComputeAttributeHash("m_StoredValue");
+            bindings.push_back(value);
+        }
+        const uint32_t count = static_cast<uint32_t>(bindings.size());
+        kinetra_testing::ClipBuilder clip;
+        clip.Dense(count, 2, 1, 0, std::vector<float>(2 * count, kAnimated))
+            .Deltas(std::vector<kinetra::ValueDelta>(count, {kAnimated, kAnimated}))
+            .Times(0, 1);
+        m_Clip = animation_testing::BuildAnimationClip(clip, bindings);
+        auto* controller = static_cast<AnimatorController*>(
+            ProduceObject(AnimatorController::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        const std::vector<uint8_t> bytes = animation_testing::StoredController(0, {}, {}, {});
+        EXPECT_EQ(ReadObjectTransfer(*controller, bytes), bytes.size());
+        controller->m_AnimationClips.push_back(PPtr<AnimationClip>(m_Clip));
+        controller->AwakeAfterLoad(0);
+        return controller;
+    }
+
+    bool m_OwnsDirector = false;
+    MonoScript* m_Script = nullptr;
+    AnimationClip* m_Clip = nullptr;
+    AnimatorController* m_Controller = nullptr;
+    std::vector<Ref<SliderSwitchOffProbe>> m_SwitchOffProbes;
+};
+
+TEST_F(SliderAnimationTest, AValueListenerSwitchingItsAnimatorOffInTheWriteLeavesTheOtherAnimatorsSliders)
+{
+    enum Switched
+    {
+        kAnimatorsObject,
+        kItsParent,
+    };
+    struct Case
+    {
+        Switched switched;
+        // The switched-off animator is made before the other one (else after).
+        bool madeFirst;
+    };
+    const Case cases[] = {{kAnimatorsObject, true}, {kAnimatorsObject, false}, {kItsParent, true}, {kItsParent, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "switched " << c.switched << (c.madeFirst ? ", made first" : ", made last"));
+        GameObject* rig = World().NewObject("Rig");
+        AnimatedSliders other;
+        if (!c.madeFirst)
+            other = Animated("Other", nullptr, 200);
+        const AnimatedSliders switching = Animated("Switching", rig, 0);
+        if (c.madeFirst)
+            other = Animated("Other", nullptr, 200);
+        // Whichever of its sliders the pass tells first switches it off.
+        GameObject* off = c.switched == kAnimatorsObject ? switching[0]->get_gameObject() : rig;
+        for (Slider* slider : switching)
+            SwitchOffOnChange(slider, off);
+        Calls().clear();
+
+        World().Step();
+        EXPECT_FALSE(switching[0]->get_gameObject()->get_activeInHierarchy());
+        EXPECT_NE(Calls().end(), std::find(Calls().begin(), Calls().end(), "off 0.75"));
+        EXPECT_EQ(kAnimated, switching[0]->m_StoredValue) << "written before its listeners ran";
+        EXPECT_EQ(nullptr, NativeAnimator(switching[0]).GetBindings()) << "released by the end of the pass";
+        for (Slider* slider : other)
+        {
+            EXPECT_EQ(kAnimated, slider->get_value());
+            EXPECT_EQ(Vector2(kAnimated, 1), slider->get_fillRect()->get_anchorMax());
+        }
+
+        // Later frames write nothing to the switched-off sliders.
+        for (Slider* slider : switching)
+            slider->m_StoredValue = 0.25f;
+        World().Step();
+        for (Slider* slider : switching)
+            EXPECT_EQ(0.25f, slider->m_StoredValue);
+        EXPECT_EQ(nullptr, NativeAnimator(switching[0]).GetBindings());
+        for (GameObject* object : {rig, other[0]->get_gameObject()})
+            object->SetActive(false);
+    }
 }
 } // namespace

@@ -914,6 +914,8 @@ void BM_HumanPoseToSkeleton(benchmark::State& state)
         benchmark::DoNotOptimize(s.local->m_X.Get());
         benchmark::ClobberMemory();
     }
+    // One item per conversion.
+    state.SetItemsProcessed(state.iterations());
     state.counters["mallocs"] = benchmark::Counter(static_cast<double>(CountedMallocs() - mallocs),
                                                    benchmark::Counter::kAvgIterations);
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
+#include "Runtime/Foundation/Hashing/CRC32.h"
 #include "Runtime/Foundation/Strings/UnicodeConversion.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "artifacts/generated/common/runtime/ModuleScriptingClasses.h"
@@ -39,8 +40,8 @@ namespace
 
 int32_t Hash(const EngineString& name) { return ::Animator::StringToHash(name.c_str(), name.size()); }
 
-// Names up to this many UTF-16 units are encoded on the stack; longer ones
-// through the engine string.
+// Tails past the ASCII head up to this many UTF-16 units are encoded on the
+// stack; longer ones through the engine string.
 constexpr int32_t kStackNameUnits = 128;
 
 int32_t Animator_CUSTOM_StringToHash(zembla::String* name)
@@ -48,22 +49,35 @@ int32_t Animator_CUSTOM_StringToHash(zembla::String* name)
     if (name == nullptr)
         return 0;
     const int32_t length = name->Length();
-    if (length > kStackNameUnits)
-        return Hash(ScriptingStringToCpp(reinterpret_cast<ScriptingStringPtr>(name)));
-    char utf8[kStackNameUnits * 4];
+    if (length == 0)
+        return 0;
+    // The hash is the CRC-32 of the name's UTF-8 bytes. Names are nearly
+    // always ASCII, whose bytes are the units themselves: those are hashed
+    // as they are read, with no copy.
+    static const uint32_t* const table = BuildCrc32Table();
     const char16_t* units = name->Chars();
-    // Names are nearly always ASCII: their bytes are the units themselves.
+    uint32_t crc = CRC32Begin();
     int32_t ascii = 0;
-    while (ascii < length && units[ascii] < 0x80)
+    for (; ascii < length; ++ascii)
     {
-        utf8[ascii] = static_cast<char>(units[ascii]);
-        ++ascii;
+        const uint32_t unit = units[ascii];
+        if (unit >= 0x80)
+            break;
+        crc = table[(crc ^ unit) & 0xFF] ^ (crc >> 8);
     }
     if (ascii == length)
-        return ::Animator::StringToHash(utf8, static_cast<size_t>(length));
+        return static_cast<int32_t>(CRC32End(crc));
+    // The rest starts at a unit of its own (no pair is split), encoded and
+    // hashed on from the head's CRC.
+    const int32_t rest = length - ascii;
+    if (rest > kStackNameUnits)
+        return Hash(ScriptingStringToCpp(reinterpret_cast<ScriptingStringPtr>(name)));
+    char utf8[kStackNameUnits * 4];
     size_t byteCount = 0;
-    Utf16ToUtf8Lenient(reinterpret_cast<const uint16_t*>(units), static_cast<size_t>(length), utf8, byteCount);
-    return ::Animator::StringToHash(utf8, byteCount);
+    if (!Utf16ToUtf8Lenient(reinterpret_cast<const uint16_t*>(units + ascii), static_cast<size_t>(rest), utf8,
+                            byteCount))
+        return 0;
+    return static_cast<int32_t>(CRC32End(CRC32Update(crc, utf8, byteCount)));
 }
 
 void Animator_CUSTOM_SetTriggerString(Animator* self, zembla::String* name)
