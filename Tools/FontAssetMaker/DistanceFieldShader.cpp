@@ -27,19 +27,35 @@ constexpr const char kDistanceFieldProperties[] =
 // one per mask keyword.
 constexpr const char* kMaskKeywords[] = {"TEXTKIT_MASK_SOFT", "TEXTKIT_MASK_HARD", "TEXTKIT_MASK_SPARE"};
 
-// The source with `#define keyword` after its `#version` line (or first, when
-// it has none).
-std::string WithDefine(const std::string& source, const char* keyword)
+// The text with `#define keyword` after its first line.
+std::string WithDefine(const std::string& text, const char* keyword)
 {
     const std::string define = std::string("#define ") + keyword + "\n";
-    if (source.compare(0, 8, "#version") != 0)
-        return define + source;
-    const size_t end = source.find('\n');
+    const size_t end = text.find('\n');
     if (end == std::string::npos)
-        return source + "\n" + define;
-    return source.substr(0, end + 1) + define + source.substr(end + 1);
+        return text + "\n" + define;
+    return text.substr(0, end + 1) + define + text.substr(end + 1);
 }
+
+// The program types of the two levels in a program record.
+constexpr uint32_t kGlslEs3ProgramType = 4;
+constexpr uint32_t kGlslEs1ProgramType = 5;
 } // namespace
+
+std::string DistanceFieldProgramText(const std::string& source, bool glslEs1, const char* keyword)
+{
+    std::string text = source;
+    if (glslEs1)
+    {
+        if (text.compare(0, 8, "#version") == 0)
+        {
+            const size_t end = text.find('\n');
+            text = end == std::string::npos ? std::string() : text.substr(end + 1);
+        }
+        text = "#define TEXTKIT_GLSL_ES1\n#extension GL_OES_standard_derivatives : enable\n" + text;
+    }
+    return keyword != nullptr ? WithDefine(text, keyword) : text;
+}
 
 bool MakeDistanceFieldShader(const char* sourceFile, const std::string& name, int64_t pathID, ShaderFixture& shader,
                              std::string& error)
@@ -56,27 +72,33 @@ bool MakeDistanceFieldShader(const char* sourceFile, const std::string& name, in
     shader.name = name;
     // The engine takes a variant's keywords from its compiled program, so each
     // entry names its own; the text names them too, for the reader.
+    // The ES 3 level's entries first (the unmasked variant, then one per
+    // keyword, each vertex then fragment), then the ES 2 level's.
     std::string vertexPrograms;
     std::string fragmentPrograms;
-    for (int variant = 0; variant <= static_cast<int>(std::size(kMaskKeywords)); ++variant)
+    for (bool glslEs1 : {false, true})
     {
-        const char* keyword = variant > 0 ? kMaskKeywords[variant - 1] : nullptr;
-        GpuProgramBlobDescription program;
-        program.programType = 4;
-        program.code = keyword != nullptr ? WithDefine(source, keyword) : source;
-        if (keyword != nullptr)
-            program.keywords = {keyword};
-        // Position, colour and the two texture coordinates.
-        program.bindings = {{0, 0}, {2, 1}, {3, 4}, {4, 5}};
-        const std::vector<uint8_t> entry = GpuProgramBlobWriter::Write(program);
-        const std::string keywords =
-            keyword != nullptr ? std::string("Keywords { \"") + keyword + "\" } " : std::string();
-        vertexPrograms += " SubProgram \"gles3 \" { " + keywords + "GpuProgramIndex " +
-                          std::to_string(shader.entries.size()) + " }";
-        shader.entries.push_back(entry);
-        fragmentPrograms += " SubProgram \"gles3 \" { " + keywords + "GpuProgramIndex " +
-                            std::to_string(shader.entries.size()) + " }";
-        shader.entries.push_back(entry);
+        const char* level = glslEs1 ? "gles " : "gles3 ";
+        for (int variant = 0; variant <= static_cast<int>(std::size(kMaskKeywords)); ++variant)
+        {
+            const char* keyword = variant > 0 ? kMaskKeywords[variant - 1] : nullptr;
+            GpuProgramBlobDescription program;
+            program.programType = glslEs1 ? kGlslEs1ProgramType : kGlslEs3ProgramType;
+            program.code = DistanceFieldProgramText(source, glslEs1, keyword);
+            if (keyword != nullptr)
+                program.keywords = {keyword};
+            // Position, colour and the two texture coordinates.
+            program.bindings = {{0, 0}, {2, 1}, {3, 4}, {4, 5}};
+            const std::vector<uint8_t> entry = GpuProgramBlobWriter::Write(program);
+            const std::string keywords =
+                keyword != nullptr ? std::string("Keywords { \"") + keyword + "\" } " : std::string();
+            vertexPrograms += std::string(" SubProgram \"") + level + "\" { " + keywords + "GpuProgramIndex " +
+                              std::to_string(shader.entries.size()) + " }";
+            shader.entries.push_back(entry);
+            fragmentPrograms += std::string(" SubProgram \"") + level + "\" { " + keywords + "GpuProgramIndex " +
+                                std::to_string(shader.entries.size()) + " }";
+            shader.entries.push_back(entry);
+        }
     }
     shader.script = "Shader \"" + name + "\" {\nProperties {\n" + kDistanceFieldProperties +
                     "}\nSubShader {\n Tags { \"Queue\"=\"Transparent\" \"RenderType\"=\"Transparent\" }\n Pass {\n"

@@ -90,8 +90,9 @@ void zorpButton::Start()
         const Vector3 size = box->get_size();
         box->set_size(Vector3(size.x, size.y, kColliderDepth));
     }
-    // Sounds need an audio source, which this engine does not have: they are
-    // skipped (see PlaySound).
+    const bool hasClip = downSound != nullptr || upSound != nullptr || pressedSound != nullptr;
+    if (hasClip && GetComponent<OrvexEngine::AudioSource>() == nullptr)
+        get_gameObject()->AddComponent<OrvexEngine::AudioSource>()->set_playOnAwake(false);
 }
 
 bool zorpButton::PressHits(Vector3 screenPoint)
@@ -165,10 +166,12 @@ void zorpButton::ShowSprite(int32_t id)
         targetSprite->set_SpriteIndex(id);
 }
 
-void zorpButton::PlaySound(const Ref<OrvexEngine::Object>& /*clip*/)
+void zorpButton::PlaySound(const Ref<OrvexEngine::AudioClip>& clip)
 {
-    // Played once through the object's audio source when both exist; the
-    // engine has no audio source, so there is nothing to play a clip on.
+    if (clip == nullptr)
+        return;
+    if (OrvexEngine::AudioSource* source = GetComponent<OrvexEngine::AudioSource>())
+        source->PlayOneShot(clip);
 }
 
 Ref<IEnumerator> zorpButton::TrackPress(int32_t fingerId)

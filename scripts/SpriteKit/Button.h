@@ -9,6 +9,7 @@
 
 #include "Platform/Zembla/Iterator.h"
 #include "Platform/Zembla/corlib/Delegate.h"
+#include "managed/OrvexEngine/Audio.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Component.h"
 #include "scripts/SpriteKit/BaseSprite.h"
@@ -65,11 +66,11 @@ public:
     int32_t downSpriteId;
     int32_t upSpriteId;
     int32_t pressedSpriteId;
-    // Sound clips; played through the object's audio source where there is
-    // one.
-    zembla::Ref<OrvexEngine::Object> downSound;
-    zembla::Ref<OrvexEngine::Object> upSound;
-    zembla::Ref<OrvexEngine::Object> pressedSound;
+    // Sound clips, played once each through the object's audio source (one
+    // is added at start when a clip is set and the object has none).
+    zembla::Ref<OrvexEngine::AudioClip> downSound;
+    zembla::Ref<OrvexEngine::AudioClip> upSound;
+    zembla::Ref<OrvexEngine::AudioClip> pressedSound;
     zembla::Ref<OrvexEngine::GameObject> messageTarget;
     zembla::Ref<zembla::String> messageName;
     zembla::Ref<zorpBaseSprite> targetSprite;
@@ -93,7 +94,7 @@ private:
     // The pointer of the finger while it is down.
     static bool FindPointer(int32_t fingerId, Vector3& position);
     void ShowSprite(int32_t id);
-    void PlaySound(const zembla::Ref<OrvexEngine::Object>& clip);
+    void PlaySound(const zembla::Ref<OrvexEngine::AudioClip>& clip);
     int32_t ResolveId(const zembla::Ref<zembla::String>& name);
 };
 } // namespace sprite_kit

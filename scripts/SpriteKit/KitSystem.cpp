@@ -123,9 +123,14 @@ Ref<zorpAssetPlatform> zorpKitSystem::FindPlatform(Ref<String> platformName)
 Ref<OrvexEngine::Object> zorpKitSystem::LoadObjectByKey(Ref<String> key)
 {
     Ref<zorpKitSystem> settings = KitInstance();
-    if (settings == nullptr || settings->resources == nullptr)
+    return settings != nullptr ? settings->ObjectByKey(key) : nullptr;
+}
+
+Ref<OrvexEngine::Object> zorpKitSystem::ObjectByKey(Ref<String> key)
+{
+    if (resources == nullptr)
         return nullptr;
-    for (Ref<zorpResourceEntry>& entry : *settings->resources)
+    for (Ref<zorpResourceEntry>& entry : *resources)
         if (entry != nullptr && String::op_Equality(entry->assetKey, key))
             return LoadHeldObject(entry->resourceName);
     return nullptr;

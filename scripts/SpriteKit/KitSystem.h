@@ -85,6 +85,14 @@ public:
     }
 
     static zembla::Ref<OrvexEngine::Object> LoadObjectByKey(zembla::Ref<zembla::String> key);
+    // On this settings asset: the asset of its first resource entry with that
+    // key (ordinal), empty slots skipped; null without one.
+    zembla::Ref<OrvexEngine::Object> ObjectByKey(zembla::Ref<zembla::String> key);
+    // The same, when it is a T.
+    template <class T> zembla::Ref<T> ResourceByKey(zembla::Ref<zembla::String> key)
+    {
+        return AsType<T>(ObjectByKey(key));
+    }
     // The resource key of the current platform's variant: the key beside the
     // first name equal to the current platform (ordinal), or the first key
     // when no name matches or the matching key is empty.

@@ -6,6 +6,7 @@
 // MeshRenderer. Main thread only.
 
 #include "scripts/SpriteKit/BaseSprite.h"
+#include "scripts/SpriteKit/SpriteSizing.h"
 
 namespace sprite_kit
 {
@@ -48,6 +49,22 @@ public:
         return AddSprite<S>(gameObject, collection, index);
     }
     static void LogMissingSprite(zembla::Ref<zembla::String> name, zembla::Ref<zorpSpriteCollectionData> collection);
+    // A new game object showing the one-sprite collection the run-time
+    // builder makes from the texture's region with the sizing and anchor;
+    // null, and no object, when it makes none.
+    template <class S>
+    static zembla::Ref<OrvexEngine::GameObject> SpawnFromTexture(zembla::Ref<OrvexEngine::Texture> texture,
+                                                                 zembla::Ref<zorpSpriteSizing> sizing,
+                                                                 OrvexEngine::Rect region, Vector2 anchor)
+    {
+        zembla::Ref<zorpSpriteCollectionData> collection =
+            zorpSpriteCollectionData::CreateFromTexture(texture, sizing, region, anchor);
+        if (collection == nullptr)
+            return nullptr;
+        zembla::Ref<OrvexEngine::GameObject> gameObject(OrvexEngine::GameObject::New());
+        AddSprite<S>(gameObject.Get(), collection, 0);
+        return gameObject;
+    }
 
     // ---- engine entry points ----
     void Awake();

@@ -70,6 +70,42 @@ Vector2 Flat(const Matrix4x4& m, Vector3 p)
     const Vector3 moved = m.MultiplyPoint3x4(p);
     return Vector2(moved.x, moved.y);
 }
+
+// The normals and tangents of a tiled, sliced or clipped item's vertices (in
+// the item's own space), blended from its four-corner entry's over the
+// rectangle its separate sprite blends them over.
+void FillShapedNormals(ArrayRef<Vector3> positions, ArrayRef<Vector3> normals, ArrayRef<Vector4> tangents,
+                       int32_t offset, int32_t count, const zorpBatchItem& item, const Ref<zorpSpriteEntry>& entry)
+{
+    if ((normals == nullptr && tangents == nullptr) || count <= 0 || entry == nullptr)
+        return;
+    ArrayRef<Vector3> local = Array<Vector3>::New(count);
+    for (int32_t v = 0; v < count; ++v)
+        (*local)[v] = (*positions)[offset + v];
+    Vector3 minimum = (*local)[0];
+    Vector3 maximum = (*local)[count - 1];
+    if (item.itemKind == zorpBatchItemKind::TiledItem)
+    {
+        if (entry->meshPositions == nullptr || entry->meshPositions->Length() < 4)
+            return;
+        const Vector3 p0 = (*entry->meshPositions)[0];
+        const Vector3 p3 = (*entry->meshPositions)[3];
+        const Vector2 texel = entry->unitsPerTexel;
+        minimum = Vector3(p0.x * item.shapeC.x * texel.x, p0.y * item.shapeC.y * texel.y, 0.0f);
+        maximum = Vector3(p3.x * item.shapeC.x * texel.x, p3.y * item.shapeC.y * texel.y, 0.0f);
+    }
+    ArrayRef<Vector3> itemNormals = normals != nullptr ? Array<Vector3>::New(count) : nullptr;
+    ArrayRef<Vector4> itemTangents = tangents != nullptr ? Array<Vector4>::New(count) : nullptr;
+    zorpGeometryBuilder::InterpolateQuadNormals(local, entry->meshNormals, entry->meshTangents, itemNormals,
+                                                itemTangents, minimum, maximum);
+    for (int32_t v = 0; v < count; ++v)
+    {
+        if (itemNormals != nullptr)
+            (*normals)[offset + v] = (*itemNormals)[v];
+        if (itemTangents != nullptr)
+            (*tangents)[offset + v] = (*itemTangents)[v];
+    }
+}
 } // namespace
 
 // ---- zorpBatchItem ----
@@ -482,6 +518,9 @@ void zorpStaticSpriteBatcher::BuildRenderMesh()
         default:
             break;
         }
+        if (item.itemKind == zorpBatchItemKind::TiledItem || item.itemKind == zorpBatchItemKind::SlicedItem ||
+            item.itemKind == zorpBatchItemKind::ClippedItem)
+            FillShapedNormals(positions, normals, tangents, vertexOffset, vertexCount, item, entry);
         item.boundsCenter = boxCenter;
         item.boundsExtents = boxExtents;
         if (item.itemKind != zorpBatchItemKind::TextItem)

@@ -757,6 +757,17 @@ void zorpTextUpdateQueue::FlushPending()
         zembla::Raise(firstError);
 }
 
+void zorpTextUpdateQueue::Start()
+{
+    StartCoroutine(FlushOnce());
+}
+
+Ref<zembla::IEnumerator> zorpTextUpdateQueue::FlushOnce()
+{
+    Flush();
+    co_return;
+}
+
 void zorpTextUpdateQueue::LateUpdate()
 {
     Flush();
@@ -820,6 +831,7 @@ void ZemblaDescribe(zembla::ClassBuilder<zorpTextUpdateQueue>& c)
     c.Name("", "zorpTextUpdateQueue").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
     ZEMBLA_FIELD(c, Q, pending, zembla::kFieldAttrPrivate | zembla::kFieldAttrNotSerialized);
     c.StaticField("instance", &Q::instance, zembla::kFieldAttrPrivate);
+    c.Method<&Q::Start>("Start", kMessage);
     c.Method<&Q::LateUpdate>("LateUpdate", kMessage);
 }
 

@@ -8,6 +8,7 @@
 // asks (CommitAll). A commit redoes only what the marks ask for. Main thread
 // only.
 
+#include "Platform/Zembla/Iterator.h"
 #include "Platform/Zembla/corlib/List.h"
 #include "managed/OrvexEngine/Math/Geometry.h"
 #include "managed/OrvexEngine/Mesh.h"
@@ -157,7 +158,10 @@ private:
     zembla::Ref<zembla::String> Wrap(zembla::Ref<zembla::String> source);
 };
 
-// The hidden component that commits queued text meshes.
+// The hidden component that commits queued text meshes: in its late update
+// every frame and, once, from its Start, through a coroutine whose single
+// step flushes, so that texts queued before the queue's first frame are
+// committed before the other scripts' updates of that frame read them.
 class zorpTextUpdateQueue : public OrvexEngine::MonoBehaviour
 {
     ZEMBLA_CLASS(zorpTextUpdateQueue, OrvexEngine::MonoBehaviour)
@@ -170,7 +174,10 @@ public:
     static void Enqueue(zembla::Ref<zorpTextMesh> textMesh);
     static void Flush();
     void FlushPending();
+    void Start();
     void LateUpdate();
+    // One step: Flush.
+    zembla::Ref<zembla::IEnumerator> FlushOnce();
 
     zembla::Ref<zembla::List<zembla::Ref<zorpTextMesh>>> pending;
     static zembla::Ref<zorpTextUpdateQueue> instance;

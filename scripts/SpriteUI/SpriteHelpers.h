@@ -29,6 +29,17 @@ zembla::Ref<T> AddSpriteComponentByName(OrvexEngine::GameObject* gameObject,
     return sprite_kit::zorpSprite::AddSprite<T>(gameObject, collection, spriteName);
 }
 
+// A new game object showing the one sprite made from the texture's region
+// with its anchor (the kit's run-time collection builder); null, and no
+// object, when no collection is made.
+template <class T>
+zembla::Ref<OrvexEngine::GameObject> CreateSpriteObject(zembla::Ref<OrvexEngine::Texture> texture,
+                                                        zembla::Ref<sprite_kit::zorpSpriteSizing> sizing,
+                                                        OrvexEngine::Rect region, OrvexEngine::Vector2 anchor)
+{
+    return sprite_kit::zorpSprite::SpawnFromTexture<T>(texture, sizing, region, anchor);
+}
+
 template <class T> zembla::Ref<T> AddComponentTo(OrvexEngine::GameObject* gameObject)
 {
     return zembla::Ref<T>(gameObject->AddComponent<T>());
@@ -45,12 +56,7 @@ template <class T> zembla::Ref<T> LoadNamedResource(zembla::Ref<zembla::String> 
 template <class T>
 zembla::Ref<T> FindResourceEntry(sprite_kit::zorpKitSystem& settings, zembla::Ref<zembla::String> key)
 {
-    if (settings.resources == nullptr)
-        return nullptr;
-    for (zembla::Ref<sprite_kit::zorpResourceEntry>& entry : *settings.resources)
-        if (entry != nullptr && zembla::String::op_Equality(entry->assetKey, key))
-            return LoadNamedResource<T>(entry->resourceName);
-    return nullptr;
+    return settings.ResourceByKey<T>(key);
 }
 
 // Through the settings asset the kit finds or makes.

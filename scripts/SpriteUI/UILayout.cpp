@@ -19,28 +19,10 @@ using zembla::Ref;
 
 namespace
 {
-const Vector3 kZero(0.0f, 0.0f, 0.0f);
-
 void LogSetUpError(const char* text, OrvexEngine::MonoBehaviour* where)
 {
     OrvexEngine::Debug::LogError(zembla::String::FromUtf8(std::string(text) + sprite_kit::NameOf(where)),
                                  Ref<OrvexEngine::Object>(where));
-}
-
-// The world bounds of a box collider: the box of its eight corners.
-OrvexEngine::Bounds WorldBoxBounds(OrvexEngine::BoxCollider& box, const Matrix4x4& localToWorld)
-{
-    const Vector3 center = box.get_center();
-    const Vector3 half = box.get_size() * 0.5f;
-    OrvexEngine::Bounds bounds(localToWorld.MultiplyPoint(center - half), kZero);
-    for (int32_t corner = 1; corner < 8; ++corner)
-    {
-        const Vector3 sign((corner & 1) != 0 ? 1.0f : -1.0f, (corner & 2) != 0 ? 1.0f : -1.0f,
-                           (corner & 4) != 0 ? 1.0f : -1.0f);
-        bounds.Encapsulate(
-            localToWorld.MultiplyPoint(center + Vector3(half.x * sign.x, half.y * sign.y, half.z * sign.z)));
-    }
-    return bounds;
 }
 } // namespace
 
@@ -211,7 +193,7 @@ void zorpUILayout::FitToCollider()
     if (!IsLive(box))
         return;
     OrvexEngine::Transform* transform = get_transform();
-    const OrvexEngine::Bounds bounds = WorldBoxBounds(*box, transform->get_localToWorldMatrix());
+    const OrvexEngine::Bounds bounds = box->get_bounds();
     const Matrix4x4 worldToLocal = transform->get_worldToLocalMatrix();
     const Vector3 start = transform->get_position();
     Reshape(worldToLocal.MultiplyPoint(bounds.get_min()) - m_boundsMin,

@@ -374,6 +374,14 @@ public:
     virtual void EmptyMesh() {}
     virtual void StartMasking() {}
     virtual void StopMasking() {}
+    // Canvas text only (the 3D text lays out no inline sprites): the four
+    // vertices of the sprite record at the laid count, with the vertex
+    // colour; that record's vertices into the inline-graphics buffer at
+    // vertexIndex; and, at the end of a pass that uploaded, the mesh and the
+    // laid sprites handed to their canvas renderers.
+    virtual void RecordSpriteVertices(Color32) {}
+    virtual void CopySpriteVertices(int32_t, int32_t) {}
+    virtual void PresentCanvasMesh() {}
     // One strip of three quads (start cap, middle, end cap) of the underline
     // glyph from start to end, written at vertexIndex, which advances by 12;
     // the buffers grow when the strip does not fit. Without the underline
@@ -563,6 +571,12 @@ public:
     int32_t m_buildPassCount;
     int32_t m_charWrapRetryCount;
     bool m_isMaskingActive;
+
+    // The code buffer ends after the source of the character record (an
+    // ellipsis in its place when asked) and the character list after the
+    // record; false, nothing written, when the record is not one of the
+    // records or its source is not a code before the buffer's last entry.
+    bool CutCodesAfter(int32_t recordIndex, bool withEllipsis);
 
 protected:
     friend class TextKitLayoutPass;

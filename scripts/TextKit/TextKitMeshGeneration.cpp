@@ -9,6 +9,7 @@
 #include "scripts/TextKit/TextKitArrays.h"
 #include "scripts/TextKit/TextKitBase.h"
 #include "scripts/TextKit/TextKitCharacterClass.h"
+#include "scripts/TextKit/TextKitInlineGraphics.h"
 #include "scripts/TextKit/TextKitPassCommon.h"
 #include "scripts/TextKit/TextKitRebuildQueue.h"
 #include "scripts/TextKit/TextKitShaderIds.h"
@@ -353,22 +354,6 @@ public:
         return StepEnd::GoOn;
     }
 
-    // The buffer ends after the record that the ellipsis or the truncation
-    // keeps; false when the record's source lies outside the buffer.
-    bool CutAfter(int32_t recordIndex, bool withEllipsis)
-    {
-        if (recordIndex < 0 || recordIndex >= t.m_layoutInfo->characters->Length())
-            return false;
-        const int32_t source = Record(recordIndex).sourceIndex;
-        if (source < 0 || source + 1 >= t.m_codeBuffer->Length())
-            return false;
-        if (withEllipsis)
-            (*t.m_codeBuffer)[source] = kEllipsis;
-        (*t.m_codeBuffer)[source + 1] = 0;
-        TrimList(t.m_elementList, recordIndex + 1);
-        return true;
-    }
-
     // V: the vertical fit of every element.
     StepEnd TestHeight(int32_t& i, int32_t c, float descender)
     {
@@ -401,7 +386,7 @@ public:
                 t.EmptyMesh();
                 return StepEnd::Finished;
             }
-            if (!CutAfter(p.ellipsisTarget, t.m_overflow == 1))
+            if (!t.CutCodesAfter(p.ellipsisTarget, t.m_overflow == 1))
                 break;
             t.m_truncated = true;
             return StepEnd::Restart;
@@ -485,6 +470,22 @@ public:
             page.lastCharacter = count;
     }
 };
+
+bool TextKitBase::CutCodesAfter(int32_t recordIndex, bool withEllipsis)
+{
+    if (m_layoutInfo == nullptr || m_layoutInfo->characters == nullptr || m_codeBuffer == nullptr)
+        return false;
+    if (recordIndex < 0 || recordIndex >= m_layoutInfo->characters->Length())
+        return false;
+    const int32_t source = (*m_layoutInfo->characters)[recordIndex].sourceIndex;
+    if (source < 0 || source + 1 >= m_codeBuffer->Length())
+        return false;
+    if (withEllipsis)
+        (*m_codeBuffer)[source] = kEllipsis;
+    (*m_codeBuffer)[source + 1] = 0;
+    TrimList(m_elementList, recordIndex + 1);
+    return true;
+}
 
 void TextKitBase::ResetPenAndLines()
 {
@@ -648,19 +649,37 @@ TextKitBase::PassEnd TextKitBase::RunMeshPass()
             if (parsed)
             {
                 i = end;
-                // The 3D text has no inline sprites: a sprite element is skipped.
-                continue;
+                // Only the canvas text lays out a sprite element; the 3D text
+                // skips it, as it skips every other tag.
+                if (!canvasText || m_elementKind != 1)
+                    continue;
             }
         }
+        const bool isSprite = m_elementKind == 1;
 
         // Case styles.
         const Ref<TextKitFaceInfo> face = m_activeTypeface->get_faceInfo();
-        c = ApplyCaseStyle(c, canvasText || m_orthographicScale ? 1.0f : 0.1f);
+        if (!isSprite)
+            c = ApplyCaseStyle(c, canvasText || m_orthographicScale ? 1.0f : 0.1f);
 
-        // Glyph lookup, then the other case, then the replacement.
+        // Glyph lookup, then the other case, then the replacement; a sprite
+        // from the inline-graphics manager (which has warned when it has none).
         Ref<TextKitGlyph> glyph;
         bool replaced = false;
-        if (!LookUpGlyphAnyCase(c, glyph))
+        float spriteScale = 0.0f;
+        if (isSprite)
+        {
+            const Ref<TextKitSprite> sprite =
+                m_inlineSprites != nullptr ? m_inlineSprites->GetSprite(m_inlineSpriteIndex) : nullptr;
+            if (sprite == nullptr)
+                continue;
+            glyph = Ref<TextKitGlyph>(sprite.Get());
+            c = kTextKitSpriteCharacterBase + m_inlineSpriteIndex;
+            spriteScale = sprite->height != 0.0f
+                              ? locals.baseScale * sprite->scale * baseFace->ascender / sprite->height
+                              : 0.0f;
+        }
+        else if (!LookUpGlyphAnyCase(c, glyph))
         {
             // Canvas text: a red "X" in place of an invisible space.
             const int32_t replacement = canvasText ? 'X' : kSpace;
@@ -673,8 +692,8 @@ TextKitBase::PassEnd TextKitBase::RunMeshPass()
         }
         m_currentGlyph = glyph;
         const TextKitGlyph& g = *glyph;
-        locals.elementPadding = m_materialPadding;
-        const float s = m_sizeScale;
+        locals.elementPadding = isSprite ? 0.0f : m_materialPadding;
+        const float s = isSprite ? spriteScale : m_sizeScale;
         TextKitFontAsset& font = *m_activeTypeface;
         const float a = 1.0f - m_fitWidthAdjust;
 
@@ -687,7 +706,7 @@ TextKitBase::PassEnd TextKitBase::RunMeshPass()
             TextKitArrays::GrowArray(m_layoutInfo->characters, count + 1);
         TextKitCharacterRecord& record = pass.Record(count);
         record.character = static_cast<char16_t>(c & 0xFFFF);
-        record.kind = TextKitElementKind::Character;
+        record.kind = isSprite ? TextKitElementKind::Sprite : TextKitElementKind::Character;
         record.textSize = m_activeTextSize;
         record.color = m_tagColor;
         record.styleFlags = m_activeStyleFlags;
@@ -753,12 +772,13 @@ TextKitBase::PassEnd TextKitBase::RunMeshPass()
         record.baseline = m_baselineShift - m_lineDrop;
         record.glyphAspect = g.height != 0.0f ? g.width / g.height : 0.0f;
 
-        // Ascender and descender.
-        locals.elementAscender = m_baselineShift + face->ascender * s;
+        // Ascender and descender: a sprite's are the font's at the base scale.
+        const float e = isSprite ? locals.baseScale : s;
+        locals.elementAscender = m_baselineShift + face->ascender * e;
         record.ascender = locals.elementAscender - m_lineDrop;
         const float lineTopBefore = m_lineTopExtent;
         m_lineTopExtent = std::max(m_lineTopExtent, locals.elementAscender);
-        locals.elementDescender = m_baselineShift + face->descender * s;
+        locals.elementDescender = m_baselineShift + face->descender * e;
         record.descender = locals.elementDescender - m_lineDrop;
         const float lineBottomBefore = m_lineBottomExtent;
         m_lineBottomExtent = std::min(m_lineBottomExtent, locals.elementDescender);
@@ -779,7 +799,7 @@ TextKitBase::PassEnd TextKitBase::RunMeshPass()
 
         // Visibility class, the width test and the vertices.
         const bool isTab = c == kTab;
-        if (!isTab && cc::IsWhiteSpace(c))
+        if (!isTab && !isSprite && cc::IsWhiteSpace(c))
         {
             if (cc::IsSeparator(c))
             {
@@ -802,7 +822,10 @@ TextKitBase::PassEnd TextKitBase::RunMeshPass()
                 Color32 vertexColor = m_ignoreColorTags ? m_textColorBytes : m_tagColor;
                 if (canvasText && replaced)
                     vertexColor = Color32(255, 0, 0, 255);
-                RecordGlyphVertices(vertexColor, locals.elementPadding, locals.stylePadding);
+                if (isSprite)
+                    RecordSpriteVertices(vertexColor);
+                else
+                    RecordGlyphVertices(vertexColor, locals.elementPadding, locals.stylePadding);
             }
             else
             {
@@ -818,7 +841,10 @@ TextKitBase::PassEnd TextKitBase::RunMeshPass()
                     m_lineFirstVisibleIndex = count;
                     locals.awaitingFirstVisible = false;
                 }
-                ++m_laidVisibleCount;
+                if (isSprite)
+                    ++m_laidSpriteCount;
+                else
+                    ++m_laidVisibleCount;
                 m_lineLastVisibleIndex = count;
             }
         }
@@ -909,8 +935,13 @@ TextKitBase::PassEnd TextKitBase::RunMeshPass()
     info.lineCount = laid >= 1 ? static_cast<int16_t>(pass.Record(laid - 1).line + 1) : 0;
     info.wordCount = info.wordCount != 0 && laid >= 1 ? static_cast<int16_t>(info.wordCount) : 1;
     info.pageCount = m_currentPage + 1;
+    if (canvasText)
+        info.spriteCount = m_inlineSpriteCount;
     TextKitMeshBuffers& buffers = (*info.meshes)[0];
     const bool meshAlive = !OrvexEngine::Object::op_Equality(buffers.mesh.Get(), nullptr);
+    // Canvas text keeping its arrays: the mesh is left as it is.
+    if (canvasText && m_outputMode != 0)
+        return PassEnd::Finished;
     if (m_outputMode == 0 && meshAlive)
     {
         if (!canvasText)
@@ -922,8 +953,10 @@ TextKitBase::PassEnd TextKitBase::RunMeshPass()
     }
     if (meshAlive)
         buffers.mesh->RecalculateBounds();
-    // Canvas text: handed to its canvas renderer by the component, no event.
-    if (!canvasText)
+    // Canvas text: to its canvas renderer and the sprites to theirs, no event.
+    if (canvasText)
+        PresentCanvasMesh();
+    else
         TextKitEvents::RaiseTextChanged(Ref<OrvexEngine::Object>(this));
     return PassEnd::Finished;
 }

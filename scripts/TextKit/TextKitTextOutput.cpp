@@ -120,6 +120,7 @@ void TextKitBase::WriteTextVertices(const LayoutOutcome& outcome)
     int32_t wordStart = 0;
     bool inWord = false;
     int32_t characterVertex = 0;
+    int32_t spriteVertex = 0;
     DecorationWalk walk;
 
     for (int32_t r = 0; r < count; ++r)
@@ -184,6 +185,11 @@ void TextKitBase::WriteTextVertices(const LayoutOutcome& outcome)
             {
                 CopyCharacterVertices(r, characterVertex);
                 characterVertex += 4;
+            }
+            else
+            {
+                CopySpriteVertices(r, spriteVertex);
+                spriteVertex += 4;
             }
         }
 

@@ -14,6 +14,7 @@
 #include "scripts/TextKit/TextKitStencilMaterials.h"
 #include "scripts/TextKit/TextKitStyles.h"
 #include "scripts/TextKit/TextKitTextInfo.h"
+#include "scripts/TextKit/TextKitValues.h"
 
 #include <algorithm>
 #include <string>
@@ -536,17 +537,90 @@ void TextKitUI::EmptyMesh()
 {
     if (m_textCanvasRenderer != nullptr && Alive(m_textCanvasRenderer.Get()))
         m_textCanvasRenderer->SetMesh(Ref<OrvexEngine::Mesh>());
+    if (m_inlineSprites != nullptr && Alive(m_inlineSprites.Get()))
+        m_inlineSprites->ClearQuads();
 }
 
 void TextKitUI::BuildTextMesh()
 {
     GenerateTextMesh();
-    // The canvas renderer draws the uploaded mesh.
-    if (m_layoutInfo == nullptr || m_outputMode != 0)
+}
+
+void TextKitUI::RecordSpriteVertices(OrvexEngine::Color32 vertexColor)
+{
+    if (m_layoutInfo == nullptr || m_layoutInfo->characters == nullptr || m_laidCharacterCount < 0 ||
+        m_laidCharacterCount >= m_layoutInfo->characters->Length() || m_currentGlyph == nullptr)
         return;
+    TextKitCharacterRecord& record = (*m_layoutInfo->characters)[m_laidCharacterCount];
+    const TextKitGlyph& sprite = *m_currentGlyph;
+
+    // The sheet's size; without a sheet the coordinates stay in pixels.
+    float sheetWidth = 1.0f;
+    float sheetHeight = 1.0f;
+    if (m_inlineSprites != nullptr && m_inlineSprites->m_spriteSet != nullptr &&
+        Alive(m_inlineSprites->m_spriteSet->atlasTexture.Get()))
+    {
+        sheetWidth = static_cast<float>(std::max(1, m_inlineSprites->m_spriteSet->atlasTexture->get_width()));
+        sheetHeight = static_cast<float>(std::max(1, m_inlineSprites->m_spriteSet->atlasTexture->get_height()));
+    }
+    const float left = sprite.x / sheetWidth;
+    const float right = (sprite.x + sprite.width) / sheetWidth;
+    const float bottom = sprite.y / sheetHeight;
+    const float top = (sprite.y + sprite.height) / sheetHeight;
+
+    if (m_tintInlineSprites)
+        m_tintThisSprite = true;
+    OrvexEngine::Color32 color =
+        m_tintThisSprite ? TextKitValues::MultiplyColor32(m_inlineSpriteColor, vertexColor) : m_inlineSpriteColor;
+    color.a = color.a < m_textColorBytes.a ? std::min(color.a, vertexColor.a) : m_textColorBytes.a;
+
+    const auto fill = [&](TextKitQuadVertex& vertex, Vector3 position, Vector2 uv)
+    {
+        vertex.position = position;
+        vertex.texCoord0 = uv;
+        vertex.texCoord1 = Vector2(0.0f, 0.0f);
+        vertex.texCoord2 = Vector2(0.0f, 0.0f);
+        vertex.color = color;
+    };
+    fill(record.vertexBottomLeft, record.bottomLeft, Vector2(left, bottom));
+    fill(record.vertexTopLeft, record.topLeft, Vector2(left, top));
+    fill(record.vertexTopRight, record.topRight, Vector2(right, top));
+    fill(record.vertexBottomRight, record.bottomRight, Vector2(right, bottom));
+}
+
+void TextKitUI::CopySpriteVertices(int32_t characterIndex, int32_t vertexIndex)
+{
+    if (m_layoutInfo == nullptr || m_layoutInfo->characters == nullptr || characterIndex < 0 ||
+        characterIndex >= m_layoutInfo->characters->Length())
+        return;
+    TextKitCharacterRecord& record = (*m_layoutInfo->characters)[characterIndex];
+    record.firstVertex = vertexIndex;
+    if (m_inlineSprites == nullptr || !Alive(m_inlineSprites.Get()))
+        return;
+    Ref<Array<OrvexEngine::UIVertex>> vertices = m_inlineSprites->get_quadVertices();
+    // The buffer was reserved for every sprite of the text; a shorter one
+    // (changed from outside) takes no quad past its end.
+    if (vertices == nullptr || vertexIndex < 0 || vertexIndex + 4 > vertices->Length())
+        return;
+    const TextKitQuadVertex* corners[4] = {&record.vertexBottomLeft, &record.vertexTopLeft,
+                                           &record.vertexTopRight, &record.vertexBottomRight};
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        OrvexEngine::UIVertex vertex{};
+        vertex.position = corners[k]->position;
+        vertex.color = corners[k]->color;
+        vertex.uv0 = corners[k]->texCoord0;
+        (*vertices)[vertexIndex + k] = vertex;
+    }
+}
+
+void TextKitUI::PresentCanvasMesh()
+{
     TextKitMeshBuffers& buffers = (*m_layoutInfo->meshes)[0];
     if (Alive(buffers.mesh.Get()) && m_textCanvasRenderer != nullptr && Alive(m_textCanvasRenderer.Get()))
         m_textCanvasRenderer->SetMesh(buffers.mesh);
+    if (m_inlineSprites != nullptr && Alive(m_inlineSprites.Get()))
+        m_inlineSprites->PlaceSprite(m_inlineSprites->get_quadVertices(), m_laidSpriteCount);
 }
 
 namespace

@@ -142,9 +142,17 @@ public:
     // The buffers resized and their mesh given to the canvas renderer.
     void GrowMeshBuffers(int32_t quadCount) override;
     void RescaleGlyphScale(float oldScale, float newScale) override;
-    // The canvas renderer shows no mesh.
+    // The canvas renderer shows no mesh, nor the inline graphic any sprite.
     void EmptyMesh() override;
     void BuildTextMesh() override;
+    // The sprite record's vertices: texture coordinates over the manager's
+    // sprite sheet and the colour of the tint rules.
+    void RecordSpriteVertices(OrvexEngine::Color32 vertexColor) override;
+    // firstVertex, and the four vertices bottom-left, top-left, top-right,
+    // bottom-right into the manager's buffer at vertexIndex.
+    void CopySpriteVertices(int32_t characterIndex, int32_t vertexIndex) override;
+    // The mesh to the canvas renderer, the laid sprites to the manager's.
+    void PresentCanvasMesh() override;
 
     OrvexEngine::Vector2 m_texCoordOffset;
     float m_texCoordLineOffset;

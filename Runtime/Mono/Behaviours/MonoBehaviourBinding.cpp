@@ -93,9 +93,10 @@ void HookBindScript(Object& behaviour, void* scriptClass)
     static_cast<MonoBehaviour&>(behaviour).SetScriptFromClass(static_cast<ScriptingClassPtr>(scriptClass), nullptr);
 }
 
-// The engine classes of the types the script's managed attribute helper
-// reports; script types among them are not engine classes and are skipped.
-int32_t HookRequiredComponents(void* scriptClass, int32_t* out, int32_t capacity)
+// The types the script's managed attribute helper reports: a script type
+// with its script asset as a behaviour of that class (one without an asset
+// cannot be bound and is left out), any other as its engine class.
+int32_t HookRequiredComponents(void* scriptClass, ScriptRequirement* out, int32_t capacity)
 {
     ScriptingMethodPtr method = GetCommonScriptingClasses().attributeHelperEngineGetRequiredComponents;
     if (scriptClass == nullptr || method == nullptr || GetMonoManagerPtr() == nullptr)
@@ -113,11 +114,28 @@ int32_t HookRequiredComponents(void* scriptClass, int32_t* out, int32_t capacity
         ScriptingObjectPtr type = ScriptingArrayGetRef(array, i);
         if (type == nullptr)
             continue;
-        const int32_t classID = GetScriptingManager().ScriptingClassToClassID(ScriptingClassFromSystemType(type));
-        if (classID != -1)
-            out[count++] = classID;
+        ScriptingClassPtr required = ScriptingClassFromSystemType(type);
+        const int32_t classID = GetScriptingManager().ScriptingClassToClassID(required);
+        const bool isScript = classID == -1 || classID == MonoBehaviour::kClassID;
+        if (isScript && required != nullptr && GetScriptingManager().FindScriptForClass(required) != nullptr)
+            out[count++] = ScriptRequirement{MonoBehaviour::kClassID, required};
+        else if (!isScript)
+            out[count++] = ScriptRequirement{classID, nullptr};
     }
     return count;
+}
+
+bool HookBehaviourIsOfScriptClass(const Object& behaviour, void* scriptClass)
+{
+    ScriptingClassPtr bound = static_cast<const MonoBehaviour&>(behaviour).GetScriptClass();
+    return bound != nullptr && (bound == scriptClass ||
+                                ScriptingClassIsSubclassOf(bound, static_cast<ScriptingClassPtr>(scriptClass)));
+}
+
+bool HookScriptClassDerivesFrom(void* scriptClass, void* baseClass)
+{
+    return scriptClass == baseClass || ScriptingClassIsSubclassOf(static_cast<ScriptingClassPtr>(scriptClass),
+                                                                  static_cast<ScriptingClassPtr>(baseClass));
 }
 
 // The class of the script's ancestry that allows a single instance, from the
@@ -173,7 +191,8 @@ ScriptInstanceRange HookScriptInstanceRange(Object& object)
 const ScriptComponentHooks kScriptComponentHooks = {&HookScriptClassName,       &HookExecutionOrder,
                                                     &HookDescribeScript,        &HookFindScriptClassByName,
                                                     &HookBindScript,            &HookRequiredComponents,
-                                                    &HookFindSingleInstanceConflict};
+                                                    &HookFindSingleInstanceConflict, &HookBehaviourIsOfScriptClass,
+                                                    &HookScriptClassDerivesFrom};
 
 void ReportBindingMessage(const EngineString& message, int line, uint32_t mode, int32_t instanceID)
 {

@@ -287,6 +287,42 @@ bool PlanRequiredComponent(GameObject& gameObject, int32_t requiredID, AddCompon
         return false;
     return CheckAddComponent(gameObject, requiredID, nullptr, addList, pending, error);
 }
+
+// A behaviour on the object, or a planned one, whose script is the class or
+// derives from it.
+bool HasOrPlansScript(GameObject& gameObject, void* scriptClass, const AddComponentList& pending,
+                      const ScriptComponentHooks& hooks)
+{
+    for (const AddComponentEntry& entry : pending)
+    {
+        if (entry.classID != kMonoBehaviourClassID || entry.scriptClass == nullptr)
+            continue;
+        if (entry.scriptClass == scriptClass ||
+            (hooks.scriptClassDerivesFrom != nullptr && hooks.scriptClassDerivesFrom(entry.scriptClass, scriptClass)))
+            return true;
+    }
+    if (hooks.behaviourIsOfScriptClass == nullptr)
+        return false;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        const Component& component = gameObject.GetComponentAtIndex(i);
+        if (component.IsScriptComponent() && hooks.behaviourIsOfScriptClass(component, scriptClass))
+            return true;
+    }
+    return false;
+}
+
+// Plans what a script requires: an engine class as another component's
+// requirement, a script once, before the script that requires it.
+bool PlanScriptRequirement(GameObject& gameObject, const ScriptRequirement& required, AddComponentList& addList,
+                           AddComponentList& pending, EngineString* error, const ScriptComponentHooks& hooks)
+{
+    if (required.scriptClass == nullptr)
+        return PlanRequiredComponent(gameObject, required.classID, addList, pending, error);
+    if (HasOrPlansScript(gameObject, required.scriptClass, pending, hooks))
+        return true;
+    return CheckAddComponent(gameObject, kMonoBehaviourClassID, required.scriptClass, addList, pending, error);
+}
 } // namespace
 
 bool CheckAddComponent(GameObject& gameObject, int classID, void* scriptClass, AddComponentList& addList,
@@ -361,12 +397,12 @@ bool CheckAddComponent(GameObject& gameObject, int classID, void* scriptClass, A
         if (hooks != nullptr && hooks->findSingleInstanceConflict != nullptr &&
             hooks->findSingleInstanceConflict(gameObject, scriptClass, error))
             return false;
-        int32_t scriptRequired[kMaxScriptRequirements];
+        ScriptRequirement scriptRequired[kMaxScriptRequirements];
         const int32_t count = hooks != nullptr && hooks->requiredComponents != nullptr
                                   ? hooks->requiredComponents(scriptClass, scriptRequired, kMaxScriptRequirements)
                                   : 0;
         for (int32_t i = 0; i < count && i < kMaxScriptRequirements; ++i)
-            if (!PlanRequiredComponent(gameObject, scriptRequired[i], addList, pending, error))
+            if (!PlanScriptRequirement(gameObject, scriptRequired[i], addList, pending, error, *hooks))
                 return false;
     }
     addList.push_back(AddComponentEntry{classID, scriptClass});

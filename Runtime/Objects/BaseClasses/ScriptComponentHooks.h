@@ -21,6 +21,14 @@ struct ScriptDescription
     bool isEditorScript;
 };
 
+// A component a script class requires: an engine class (scriptClass null),
+// or a script (the behaviour class with the script's class).
+struct ScriptRequirement
+{
+    int32_t classID;
+    void* scriptClass;
+};
+
 struct ScriptComponentHooks
 {
     // The script's class name, namespace-qualified; empty when unknown.
@@ -33,15 +41,22 @@ struct ScriptComponentHooks
     bool (*findScriptClassByName)(const char* className, void*& scriptClass);
     // Binds a behaviour just attached by the add-component path to the class's script.
     void (*bindScript)(Object& behaviour, void* scriptClass);
-    // The engine classes the script class requires on its game object (its
-    // require-component attributes), written to out up to capacity; returns
-    // how many there are. Null: scripts require nothing.
-    int32_t (*requiredComponents)(void* scriptClass, int32_t* out, int32_t capacity);
+    // The components the script class requires on its game object (its
+    // require-component attributes): engine classes, and script classes that
+    // have a script asset (others are left out), written to out up to
+    // capacity; returns how many there are. Null: scripts require nothing.
+    int32_t (*requiredComponents)(void* scriptClass, ScriptRequirement* out, int32_t capacity);
     // True when the script class's ancestry allows a single instance and a
     // behaviour of the game object already has a script of that kind; the
     // refusal is then written to error (when given). Null: no script forbids
     // a second instance.
     bool (*findSingleInstanceConflict)(GameObject& gameObject, void* scriptClass, EngineString* error);
+    // True when the behaviour's script is of the script class or derives
+    // from it. Null: no behaviour on the object stands for a required script.
+    bool (*behaviourIsOfScriptClass)(const Object& behaviour, void* scriptClass);
+    // True when the script class is the base class or derives from it. Null:
+    // only the same class.
+    bool (*scriptClassDerivesFrom)(void* scriptClass, void* baseClass);
 };
 
 const ScriptComponentHooks* GetScriptComponentHooks();

@@ -1,3 +1,4 @@
+#include <map>
 #include <string>
 #include <vector>
 
@@ -124,8 +125,13 @@ struct FakeScripts
     static inline bool s_Editor = false;
     static inline std::vector<void*> s_Bound;
     static inline bool s_DestroyOnBind = false;
-    // The engine classes the script requires.
-    static inline std::vector<int32_t> s_Required;
+    // What the script requires, and what a second script, "Rail", requires.
+    static inline std::vector<ScriptRequirement> s_Required;
+    static inline int s_RailClassTag = 0;
+    static inline void* s_RailClass = &s_RailClassTag;
+    static inline std::vector<ScriptRequirement> s_RailRequired;
+    // The script each bound behaviour has.
+    static inline std::map<const Object*, void*> s_BoundTo;
 
     static EngineString ClassName(const Object&) { return EngineString("Mover"); }
     static int32_t Order(const Object&) { return 0; }
@@ -148,16 +154,26 @@ struct FakeScripts
     static void Bind(Object& behaviour, void* scriptClass)
     {
         s_Bound.push_back(scriptClass);
+        s_BoundTo[&behaviour] = scriptClass;
         if (s_DestroyOnBind)
             DestroyObjectImmediate(&behaviour, kDestroyObjectForced);
     }
-    static int32_t Required(void* scriptClass, int32_t* out, int32_t capacity)
+    static int32_t Required(void* scriptClass, ScriptRequirement* out, int32_t capacity)
     {
-        const int32_t count = scriptClass == s_ScriptClass ? static_cast<int32_t>(s_Required.size()) : 0;
+        const std::vector<ScriptRequirement> none;
+        const std::vector<ScriptRequirement>& list =
+            scriptClass == s_ScriptClass ? s_Required : scriptClass == s_RailClass ? s_RailRequired : none;
+        const int32_t count = static_cast<int32_t>(list.size());
         for (int32_t i = 0; i < count && i < capacity; ++i)
-            out[i] = s_Required[static_cast<size_t>(i)];
+            out[i] = list[static_cast<size_t>(i)];
         return count;
     }
+    static bool BehaviourIsOf(const Object& behaviour, void* scriptClass)
+    {
+        const auto found = s_BoundTo.find(&behaviour);
+        return found != s_BoundTo.end() && found->second == scriptClass;
+    }
+    static bool DerivesFrom(void* scriptClass, void* baseClass) { return scriptClass == baseClass; }
     // A second behaviour of the script is refused while this is set.
     static inline bool s_SingleInstance = false;
     static bool SingleInstanceConflict(GameObject& gameObject, void* scriptClass, EngineString* error)
@@ -168,8 +184,9 @@ struct FakeScripts
             *error = "one Mover only";
         return true;
     }
-    static inline const ScriptComponentHooks kHooks = {&ClassName, &Order, &Describe, &FindByName,
-                                                       &Bind,      &Required, &SingleInstanceConflict};
+    static inline const ScriptComponentHooks kHooks = {&ClassName, &Order,    &Describe,
+                                                       &FindByName, &Bind,    &Required,
+                                                       &SingleInstanceConflict, &BehaviourIsOf, &DerivesFrom};
 };
 
 class ScriptStandIn : public Component
@@ -192,6 +209,8 @@ protected:
         FakeScripts::s_Bound.clear();
         FakeScripts::s_DestroyOnBind = false;
         FakeScripts::s_Required.clear();
+        FakeScripts::s_RailRequired.clear();
+        FakeScripts::s_BoundTo.clear();
         FakeScripts::s_SingleInstance = false;
     }
     void TearDown() override { SetScriptComponentHooks(m_Previous); }
@@ -271,7 +290,7 @@ TEST_F(ScriptPlanner, AScriptsRequiredClassesAreAddedBeforeItOnceEach)
 {
     auto meshFilter = ScopedStandIn::For<33>();
     auto meshRenderer = ScopedStandIn::For<23>();
-    FakeScripts::s_Required = {33, 23};
+    FakeScripts::s_Required = {{33, nullptr}, {23, nullptr}};
     GameObject* bare = MakeGameObject("Sprite");
     ASSERT_NE(AddComponent(*bare, 114, FakeScripts::s_ScriptClass, nullptr), nullptr);
     EXPECT_EQ(ComponentClasses(*bare), (std::vector<int>{4, 33, 23, 114}));
@@ -282,13 +301,36 @@ TEST_F(ScriptPlanner, AScriptsRequiredClassesAreAddedBeforeItOnceEach)
     EXPECT_EQ(ComponentClasses(*prepared), (std::vector<int>{4, 33, 23, 114})) << "a present class is not added again";
 
     // An abstract requirement refuses the script and adds nothing.
-    FakeScripts::s_Required = {56};
+    FakeScripts::s_Required = {{56, nullptr}};
     GameObject* refused = MakeGameObject("Refused");
     EngineString error;
     EXPECT_EQ(AddComponent(*refused, 114, FakeScripts::s_ScriptClass, &error), nullptr);
     EXPECT_NE(error.find("Add required component of type"), EngineString::npos) << error.c_str();
     EXPECT_EQ(ComponentClasses(*refused), (std::vector<int>{4}));
     for (GameObject* gameObject : {bare, prepared, refused})
+        DestroyObjectImmediate(gameObject, 0);
+}
+
+// A script required by a script comes before it, once: not again when the
+// object has one, nor when it requires the first one back.
+TEST_F(ScriptPlanner, AScriptRequiredByAScriptIsAddedOnceBeforeIt)
+{
+    auto meshFilter = ScopedStandIn::For<33>();
+    FakeScripts::s_Required = {{114, FakeScripts::s_RailClass}, {33, nullptr}};
+    FakeScripts::s_RailRequired = {{114, FakeScripts::s_ScriptClass}};
+    GameObject* bare = MakeGameObject("Train");
+    ASSERT_NE(AddComponent(*bare, 114, FakeScripts::s_ScriptClass, nullptr), nullptr);
+    EXPECT_EQ(ComponentClasses(*bare), (std::vector<int>{4, 114, 33, 114}));
+    EXPECT_EQ(FakeScripts::s_Bound, (std::vector<void*>{FakeScripts::s_RailClass, FakeScripts::s_ScriptClass}));
+
+    FakeScripts::s_RailRequired.clear();
+    GameObject* railed = MakeGameObject("Railed train");
+    ASSERT_NE(AddComponent(*railed, 114, FakeScripts::s_RailClass, nullptr), nullptr);
+    FakeScripts::s_Bound.clear();
+    ASSERT_NE(AddComponent(*railed, 114, FakeScripts::s_ScriptClass, nullptr), nullptr);
+    EXPECT_EQ(FakeScripts::s_Bound, (std::vector<void*>{FakeScripts::s_ScriptClass})) << "its rail is kept";
+    EXPECT_EQ(ComponentClasses(*railed), (std::vector<int>{4, 114, 33, 114}));
+    for (GameObject* gameObject : {bare, railed})
         DestroyObjectImmediate(gameObject, 0);
 }
 

@@ -3,14 +3,18 @@
 // its ray casts go through the scene's colliders.
 
 #include "Platform/Zembla/ClassBuilder.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Testing/LogCapture.h"
+#include "managed/OrvexEngine/Audio.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Physics/Colliders.h"
+#include "managed/OrvexEngine/tests/ReplacedBinding.h"
 #include "scripts/SpriteKit/Button.h"
 #include "scripts/SpriteKit/Sprite.h"
 #include "scripts/SpriteKit/tests/SpriteKitSpriteFixture.h"
@@ -34,6 +38,34 @@ Record& Events()
     static Record record;
     return record;
 }
+
+// The one-shot plays of the audio sources while a recorder lives.
+struct OneShot
+{
+    OrvexEngine::AudioSource* source;
+    OrvexEngine::AudioClip* clip;
+};
+
+std::vector<OneShot>& OneShots()
+{
+    static std::vector<OneShot> plays;
+    return plays;
+}
+
+class OneShotRecorder
+{
+public:
+    OneShotRecorder() { OneShots().clear(); }
+    ~OneShotRecorder() { OneShots().clear(); }
+    OneShotRecorder(const OneShotRecorder&) = delete;
+    OneShotRecorder& operator=(const OneShotRecorder&) = delete;
+
+private:
+    OrvexEngine::testing::ReplacedBinding<OrvexEngine::AudioSource_INTERNAL_PlayOneShot> m_Play{
+        "OrvexEngine.AudioSource::PlayOneShot(OrvexEngine.AudioClip,System.Single)",
+        [](OrvexEngine::AudioSource* source, OrvexEngine::AudioClip* clip, float)
+        { OneShots().push_back({source, clip}); }};
+};
 
 // Writes the button's events (Held only when asked) and the messages it
 // receives.
@@ -91,6 +123,12 @@ protected:
     void TearDown() override
     {
         SpriteKindTest::TearDown();
+        for (::AudioClip* clip : m_MadeClips)
+            DestroyObjectImmediate(clip, 0);
+        m_MadeClips.clear();
+        for (Ref<OrvexEngine::AudioClip>& clip : m_Clips)
+            clip = nullptr;
+        m_SourceFirst = false;
         SetGameManagerInSlot(kPhysicsManagerSlot, m_PreviousPhysics);
         DestroyObjectImmediate(m_Physics, 0);
         SetScreenManager(nullptr);
@@ -111,7 +149,12 @@ protected:
         OrvexEngine::BoxCollider* box = object->AddComponent<OrvexEngine::BoxCollider>();
         box->set_center(Vector3(0, 0, 0));
         box->set_size(Vector3(2, 2, 0.2f));
+        if (m_SourceFirst)
+            object->AddComponent<OrvexEngine::AudioSource>();
         auto* button = m_World->AddScript<zorpButton>(object);
+        button->downSound = m_Clips[0];
+        button->upSound = m_Clips[1];
+        button->pressedSound = m_Clips[2];
         button->pressedSpriteName = zembla::String::FromUtf8("done");
         button->pressScale = pressScale;
         GameObject* target = m_World->NewObject("Target");
@@ -155,6 +198,20 @@ protected:
         m_World->Step(1);
     }
 
+    // A clip of its own, destroyed after the test.
+    Ref<OrvexEngine::AudioClip> NewClip()
+    {
+        auto* clip = static_cast<::AudioClip*>(
+            ProduceObject(::AudioClip::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        m_MadeClips.push_back(clip);
+        return Ref<OrvexEngine::AudioClip>(reinterpret_cast<OrvexEngine::AudioClip*>(ScriptingWrapperFor(clip)));
+    }
+
+    // The down, up and pressed clips and an audio source of its own for the
+    // next button.
+    Ref<OrvexEngine::AudioClip> m_Clips[3];
+    bool m_SourceFirst = false;
+    std::vector<::AudioClip*> m_MadeClips;
     PhysicsManager* m_Physics = nullptr;
     GameManager* m_PreviousPhysics = nullptr;
     Ref<sprite_kit::zorpSprite> m_Sprite;
@@ -213,6 +270,52 @@ TEST_F(ButtonTest, SlidingOutAndBackInBeforeTheReleaseCompletesThePress)
     m_World->StepSeconds(0.35);
     EXPECT_EQ(m_Sprite->get_SpriteIndex(), 2);
     EXPECT_FALSE(button->isDown);
+}
+
+// Each clip plays once through the button's audio source as its sprite
+// shows: press, slide out, back in and release play down, up, down,
+// pressed. The source is added at start when a clip is set, not without
+// clips, and one already there is used.
+TEST_F(ButtonTest, ItsClipsPlayOnceEachThroughItsAudioSource)
+{
+    struct Case
+    {
+        bool clips;
+        bool sourceFirst;
+    };
+    for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}})
+    {
+        TearDown();
+        SetUp();
+        OneShotRecorder recorder;
+        if (c.clips)
+        {
+            for (Ref<OrvexEngine::AudioClip>& clip : m_Clips)
+                clip = NewClip();
+        }
+        m_SourceFirst = c.sourceFirst;
+        zorpButton* button = NewButton();
+        const int32_t sources = button->get_gameObject()->GetComponents<OrvexEngine::AudioSource>()->Length();
+        EXPECT_EQ(c.clips || c.sourceFirst ? 1 : 0, sources) << c.clips << c.sourceFirst;
+        Press();
+        MoveTo(5.0f, 5.0f);
+        MoveTo(kCentreX, kCentreY);
+        Release();
+        if (!c.clips)
+        {
+            EXPECT_TRUE(OneShots().empty());
+            continue;
+        }
+        OrvexEngine::AudioSource* source = button->GetComponent<OrvexEngine::AudioSource>();
+        ASSERT_EQ(4u, OneShots().size());
+        OrvexEngine::AudioClip* const expected[] = {m_Clips[0].Get(), m_Clips[1].Get(), m_Clips[0].Get(),
+                                                    m_Clips[2].Get()};
+        for (size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(expected[i], OneShots()[i].clip) << i;
+            EXPECT_EQ(source, OneShots()[i].source) << i;
+        }
+    }
 }
 
 TEST_F(ButtonTest, AReleaseOutsideSendsNoMessage)

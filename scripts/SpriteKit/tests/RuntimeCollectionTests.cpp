@@ -328,9 +328,51 @@ TEST_F(RuntimeCollections, WithoutTheUnlitShaderNothingIsBuilt)
     zorpSpriteFromTexture* holder = TextureSprite();
     holder->Create(zorpSpriteSizing::DefaultSizing(), texture, AnchorPoint::Center);
     EXPECT_FALSE(holder->HasGeneratedData());
-    log.Expect("Sprite Kit/Unlit Transparent Textured", 2);
+    EXPECT_TRUE(sprite_kit::zorpSprite::SpawnFromTexture<sprite_kit::zorpSprite>(
+                    texture, zorpSpriteSizing::DefaultSizing(), Rect(0, 0, 8, 8), Vector2(4, 4))
+                    .IsNull());
+    log.Expect("Sprite Kit/Unlit Transparent Textured", 3);
     EXPECT_EQ(CollectionCount(), 0);
     EXPECT_EQ(OrvexEngine::Object::FindObjectsOfType<OrvexEngine::GameObject>()->Length(), 1) << "the holder only";
+}
+
+// A sprite spawned from a texture's region shows the one-sprite collection
+// the builder makes of it: the same positions for that region and anchor,
+// on an object of its own.
+TEST_F(RuntimeCollections, ASpriteSpawnedFromATextureRegionShowsTheBuildersPositions)
+{
+    Ref<Texture2D> texture = NewTexture(64, 32);
+    const Rect region(16, 8, 32, 16);
+    const Vector2 anchor(8, 4);
+    Ref<zorpSpriteCollectionData> built =
+        zorpSpriteCollectionData::CreateFromTexture(texture, zorpSpriteSizing::DefaultSizing(), region, anchor);
+    Track(built.Get());
+    const int32_t objects = OrvexEngine::Object::FindObjectsOfType<OrvexEngine::GameObject>()->Length();
+    Ref<OrvexEngine::GameObject> spawned = sprite_kit::zorpSprite::SpawnFromTexture<sprite_kit::zorpSprite>(
+        texture, zorpSpriteSizing::DefaultSizing(), region, anchor);
+    ASSERT_NE(nullptr, spawned);
+    Track(static_cast<OrvexEngine::Object*>(spawned.Get()));
+    sprite_kit::zorpSprite* sprite = spawned->GetComponent<sprite_kit::zorpSprite>();
+    ASSERT_NE(nullptr, sprite);
+    ASSERT_NE(nullptr, sprite->get_SpriteCollection());
+    Track(sprite->get_SpriteCollection().Get());
+    EXPECT_NE(built.Get(), sprite->get_SpriteCollection().Get()) << "a collection of its own";
+    EXPECT_EQ(objects + 2, OrvexEngine::Object::FindObjectsOfType<OrvexEngine::GameObject>()->Length())
+        << "the sprite's object and its collection's";
+    EXPECT_EQ(0, sprite->spriteIndex);
+
+    const ArrayRef<Vector3> expected = (*built->entries)[0]->meshPositions;
+    Ref<Array<Vector3>> shown = sprite->spriteMesh->get_vertices();
+    ASSERT_EQ(expected->Length(), shown->Length());
+    for (int32_t i = 0; i < shown->Length(); ++i)
+    {
+        EXPECT_NEAR((*expected)[i].x, (*shown)[i].x, kTolerance) << i;
+        EXPECT_NEAR((*expected)[i].y, (*shown)[i].y, kTolerance) << i;
+    }
+    Vector3 low, high;
+    PositionRange(*(*built->entries)[0], low, high);
+    EXPECT_NEAR(-0.08f, low.x, kTolerance) << "the anchor at the origin";
+    EXPECT_NEAR(0.24f, high.x, kTolerance);
 }
 
 TEST_F(RuntimeCollections, ATextureSpriteBuildsItsOwnCollectionAndRebuildsIt)

@@ -7,7 +7,11 @@
 #include "managed/OrvexEngine/Physics2D/Colliders2D.h"
 #include "managed/OrvexEngine/Renderer.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
+#include "scripts/SpriteKit/ClippedSprite.h"
+#include "scripts/SpriteKit/SlicedSprite.h"
+#include "scripts/SpriteKit/Sprite.h"
 #include "scripts/SpriteKit/StaticSpriteBatcher.h"
+#include "scripts/SpriteKit/TiledSprite.h"
 #include "scripts/SpriteKit/tests/RuntimeCollectionFixture.h"
 #include "scripts/SpriteKit/tests/SpriteKitSpriteFixture.h"
 #include "scripts/SpriteKit/tests/TestFonts.h"
@@ -246,6 +250,84 @@ TEST_F(BatcherTest, ShapedItemsUseTheirKindsBuildersAndBoxColliders)
     for (int32_t v = 24; v < 28; ++v)
         clippedRight = std::max(clippedRight, (*mesh->get_vertices())[v].x);
     EXPECT_NEAR(clippedRight, 0.16f, 1e-5f) << "half of the 0.32 quad";
+}
+
+// Tiled, sliced and clipped items of an entry with corner normals and
+// tangents get the normals and tangents their separate sprites blend,
+// turned by the item's rotation.
+TEST_F(BatcherTest, ShapedItemsBlendTheirEntrysNormalsAsTheirSpritesDoAndTurnThem)
+{
+    Ref<zorpSpriteEntry> lit = QuadSprite("lit");
+    lit->meshNormals = ArrayOf<Vector3>({Vector3(0, 0, -1), Vector3(1, 0, -1), Vector3(0, 1, -1), Vector3(1, 1, -1)});
+    lit->meshTangents = ArrayOf<OrvexEngine::Vector4>({OrvexEngine::Vector4(1, 0, 0, -1), OrvexEngine::Vector4(0, 1, 0, -1),
+                                                       OrvexEngine::Vector4(0, 0, 1, -1), OrvexEngine::Vector4(1, 1, 0, -1)});
+    zorpSpriteCollectionData* atlas = NewCollection({lit});
+    const OrvexEngine::Quaternion turn = OrvexEngine::Quaternion::Euler(0.0f, 0.0f, 90.0f);
+
+    Ref<zorpBatchItem> tiled = Item(atlas, 0, Vector3(0, 0, 0), "T");
+    tiled->itemKind = zorpBatchItemKind::TiledItem;
+    tiled->set_TiledSize(Vector2(64, 32));
+    Ref<zorpBatchItem> sliced = Item(atlas, 0, Vector3(5, 0, 0), "S");
+    sliced->itemKind = zorpBatchItemKind::SlicedItem;
+    sliced->set_SlicedSize(Vector2(100, 50));
+    sliced->set_BorderBottomLeft(Vector2(0.25f, 0.25f));
+    sliced->set_BorderTopRight(Vector2(0.25f, 0.25f));
+    Ref<zorpBatchItem> clipped = Item(atlas, 0, Vector3(0, 5, 0), "C");
+    clipped->itemKind = zorpBatchItemKind::ClippedItem;
+    clipped->set_ClipBottomLeft(Vector2(0, 0));
+    clipped->set_ClipTopRight(Vector2(0.5f, 1));
+    for (const Ref<zorpBatchItem>& item : {tiled, sliced, clipped})
+        item->rotation = turn;
+    zorpStaticSpriteBatcher* batcher = NewBatcher({tiled, sliced, clipped});
+    batcher->Build();
+    ArrayRef<Vector3> normals = batcher->combinedMesh->get_normals();
+    ArrayRef<OrvexEngine::Vector4> tangents = batcher->combinedMesh->get_tangents();
+    ASSERT_EQ(8 + 16 + 4, normals->Length());
+    ASSERT_EQ(8 + 16 + 4, tangents->Length());
+
+    auto* tiledSprite = sprite_kit::zorpSprite::AddSprite<sprite_kit::zorpTiledSprite>(m_World->NewObject("Tiled"),
+                                                                                        Ref(atlas), 0).Get();
+    tiledSprite->set_SizeInTexels(Vector2(64, 32));
+    auto* slicedSprite = sprite_kit::zorpSprite::AddSprite<sprite_kit::zorpSlicedSprite>(
+                             m_World->NewObject("Sliced"), Ref(atlas), 0)
+                             .Get();
+    slicedSprite->insetLeft = slicedSprite->insetBottom = slicedSprite->insetRight = slicedSprite->insetTop = 0.25f;
+    slicedSprite->set_SizeInTexels(Vector2(100, 50));
+    auto* clippedSprite = sprite_kit::zorpSprite::AddSprite<sprite_kit::zorpClippedSprite>(
+                              m_World->NewObject("Clipped"), Ref(atlas), 0)
+                              .Get();
+    clippedSprite->set_ClipMin(Vector2(0, 0));
+    clippedSprite->set_ClipMax(Vector2(0.5f, 1));
+    struct Kind
+    {
+        const char* name;
+        int32_t offset;
+        ArrayRef<Vector3> normals;
+        ArrayRef<OrvexEngine::Vector4> tangents;
+    };
+    for (const Kind& kind : {Kind{"tiled", 0, tiledSprite->normalBuffer, tiledSprite->tangentBuffer},
+                             Kind{"sliced", 8, slicedSprite->normalBuffer, slicedSprite->tangentBuffer},
+                             Kind{"clipped", 24, clippedSprite->normalBuffer, clippedSprite->tangentBuffer}})
+    {
+        ASSERT_NE(nullptr, kind.normals) << kind.name;
+        ASSERT_NE(nullptr, kind.tangents) << kind.name;
+        for (int32_t v = 0; v < kind.normals->Length(); ++v)
+        {
+            const Vector3 expected = turn * (*kind.normals)[v];
+            const Vector3 got = (*normals)[kind.offset + v];
+            EXPECT_NEAR(expected.x, got.x, 1e-5f) << kind.name << " " << v;
+            EXPECT_NEAR(expected.y, got.y, 1e-5f) << kind.name << " " << v;
+            EXPECT_NEAR(expected.z, got.z, 1e-5f) << kind.name << " " << v;
+            const OrvexEngine::Vector4 t = (*kind.tangents)[v];
+            const Vector3 turned = turn * Vector3(t.x, t.y, t.z);
+            const OrvexEngine::Vector4 gotTangent = (*tangents)[kind.offset + v];
+            EXPECT_NEAR(turned.x, gotTangent.x, 1e-5f) << kind.name << " " << v;
+            EXPECT_NEAR(turned.y, gotTangent.y, 1e-5f) << kind.name << " " << v;
+            EXPECT_NEAR(t.w, gotTangent.w, 1e-5f) << kind.name << " " << v;
+        }
+        EXPECT_GT(std::abs((*normals)[kind.offset].x) + std::abs((*normals)[kind.offset + 1].y), 0.0f)
+            << kind.name << ": not left zero";
+    }
 }
 
 TEST_F(BatcherTest, FlattenDepthDropsZFromTheMeshAndTheCollider)

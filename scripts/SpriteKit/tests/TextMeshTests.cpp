@@ -2,6 +2,7 @@
 // commits of geometry, colours and new arrays, wrapping, the legacy upgrade,
 // bounds with the sorting order, and the queue's flushes.
 
+#include "Platform/Zembla/ClassBuilder.h"
 #include "Testing/LogCapture.h"
 #include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "scripts/SpriteKit/KitCamera.h"
@@ -26,6 +27,30 @@ using zembla::Ref;
 using zembla::String;
 
 constexpr float kTol = 1e-5f;
+
+// What an update of another script sees of a label and of the queue.
+class QueueProbe final : public OrvexEngine::MonoBehaviour
+{
+    ZEMBLA_CLASS(QueueProbe, OrvexEngine::MonoBehaviour)
+public:
+    void Update()
+    {
+        ++updates;
+        seenFlags = label->dirtyFlags;
+        seenPending = zorpTextUpdateQueue::Instance()->pending->get_Count();
+    }
+    zorpTextMesh* label;
+    int32_t updates;
+    zorpTextUpdateFlags seenFlags;
+    int32_t seenPending;
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<QueueProbe>& c)
+{
+    c.Name("SpriteKitTests", "QueueProbe").Image("AppScripts");
+    c.Method<&QueueProbe::Update>("Update", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+}
+ZEMBLA_REGISTER(QueueProbe);
 
 Ref<String> Text(const char* text)
 {
@@ -249,6 +274,36 @@ TEST_F(TextMeshTest, WrappingMovesAWordAfterTheLastSpaceAndBreaksOverLongWords)
     label->set_Text(Text("abcdefghijklmn"));
     zorpTextMesh::CommitAll();
     EXPECT_EQ(label->get_FormattedText()->ToUtf8(), "abcdefghijklmn");
+}
+
+// The queue's Start flushes once: labels queued before the queue's first
+// frame are committed before the other scripts' updates of that frame (a
+// destroyed one skipped), and the late flush of later frames still commits.
+TEST_F(TextMeshTest, TheQueuesStartCommitsWhatWasQueuedBeforeItsFirstFrame)
+{
+    zorpTextMesh* label = m_World->NewObject("Early")->AddComponent<zorpTextMesh>();
+    label->set_Font(m_Font);
+    label->set_Text(Text("ab"));
+    zorpTextMesh* gone = m_World->NewObject("Gone")->AddComponent<zorpTextMesh>();
+    gone->set_Font(m_Font);
+    gone->set_Text(Text("cd"));
+    ASSERT_EQ(Pending(), 2);
+    OrvexEngine::Object::DestroyImmediate(gone->get_gameObject());
+    QueueProbe* probe = m_World->AddScript<QueueProbe>(m_World->NewObject("Probe"));
+    probe->label = label;
+
+    m_World->Step(1);
+    ASSERT_EQ(probe->updates, 1);
+    EXPECT_EQ(probe->seenFlags, zorpTextUpdateFlags::DirtyNone) << "committed before the frame's updates";
+    EXPECT_EQ(probe->seenPending, 0) << "nothing left for the late flush";
+    EXPECT_EQ(static_cast<int32_t>((*MeshOf(label)->get_uv())[4].x), 'b');
+
+    label->set_Text(Text("abc"));
+    m_World->Step(1);
+    EXPECT_EQ(probe->seenFlags, zorpTextUpdateFlags::DirtyText) << "queued again after the start";
+    EXPECT_EQ(label->dirtyFlags, zorpTextUpdateFlags::DirtyNone) << "the late flush committed it";
+    EXPECT_EQ(Pending(), 0);
+    EXPECT_EQ(static_cast<int32_t>((*MeshOf(label)->get_uv())[8].x), 'c');
 }
 
 TEST_F(TextMeshTest, ACommitWithoutAFontKeepsItsMarksAndLeavesTheQueue)

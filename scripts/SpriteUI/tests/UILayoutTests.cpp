@@ -183,6 +183,29 @@ TEST_F(UILayoutTest, FitToColliderTakesTheBoxWithoutMovingAnythingOnScreen)
     EXPECT_EQ(box->get_size(), Vector3(2, 2, 1));
 }
 
+// A turned, scaled box: the layout takes the world rectangle the collider
+// reports (its bounds), in its own space.
+TEST_F(UILayoutTest, FitToColliderTakesTheRectangleOfATurnedScaledBoxsBounds)
+{
+    zorpUILayout* layout = NewLayout("Turned");
+    OrvexEngine::Transform* transform = layout->get_transform();
+    transform->set_localRotation(OrvexEngine::Quaternion::Euler(0.0f, 0.0f, 30.0f));
+    transform->set_localScale(Vector3(2.0f, 1.0f, 1.0f));
+    auto* box = layout->get_gameObject()->AddComponent<OrvexEngine::BoxCollider>();
+    box->set_center(Vector3(0.5f, 0.5f, 0));
+    box->set_size(Vector3(1, 1, 1));
+    const OrvexEngine::Bounds bounds = box->get_bounds();
+    const OrvexEngine::Matrix4x4 worldToLocal = transform->get_worldToLocalMatrix();
+    const Vector3 size = layout->m_boundsMax - layout->m_boundsMin;
+    const Vector3 expectedMin = worldToLocal.MultiplyPoint(bounds.get_min());
+    const Vector3 expectedMax = worldToLocal.MultiplyPoint(bounds.get_max());
+    layout->FitToCollider();
+    ASSERT_TRUE(layout->m_fitCollider);
+    const Vector3 fitted = layout->m_boundsMax - layout->m_boundsMin;
+    EXPECT_NEAR(expectedMax.x - expectedMin.x, fitted.x, 1e-4f) << "was " << size.x;
+    EXPECT_NEAR(expectedMax.y - expectedMin.y, fitted.y, 1e-4f) << "was " << size.y;
+}
+
 class UISizerTest : public UILayoutTest
 {
 protected:

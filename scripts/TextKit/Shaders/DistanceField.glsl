@@ -9,6 +9,11 @@
 // on top of _FaceDilate. The edge is antialiased over one screen pixel.
 // One pass.
 //
+// The same source serves GLSL ES 3 (as it stands) and GLSL ES 1.00 for the
+// OpenGL ES 2 level: there the font maker drops the version line and puts
+// `#define TEXTKIT_GLSL_ES1` and the derivatives extension first. Without
+// that extension the edge is antialiased over one atlas pixel instead.
+//
 // Masking: with TEXTKIT_MASK_SOFT, TEXTKIT_MASK_HARD or TEXTKIT_MASK_SPARE
 // defined, the glyphs are clipped to _ClipRect (centre x, y and half width,
 // height in the text's own units, the softness included). The soft mask
@@ -17,18 +22,27 @@
 #if defined(TEXTKIT_MASK_SOFT) || defined(TEXTKIT_MASK_HARD) || defined(TEXTKIT_MASK_SPARE)
 #define TEXTKIT_MASKED
 #endif
+#ifdef TEXTKIT_GLSL_ES1
+#define TEXTKIT_ATTRIBUTE attribute
+#define TEXTKIT_VARYING_OUT varying
+#define TEXTKIT_VARYING_IN varying
+#else
+#define TEXTKIT_ATTRIBUTE in
+#define TEXTKIT_VARYING_OUT out
+#define TEXTKIT_VARYING_IN in
+#endif
 #ifdef VERTEX
-in vec4 _glesVertex;
-in vec4 _glesColor;
-in vec4 _glesMultiTexCoord0;
-in vec4 _glesMultiTexCoord1;
+TEXTKIT_ATTRIBUTE vec4 _glesVertex;
+TEXTKIT_ATTRIBUTE vec4 _glesColor;
+TEXTKIT_ATTRIBUTE vec4 _glesMultiTexCoord0;
+TEXTKIT_ATTRIBUTE vec4 _glesMultiTexCoord1;
 uniform highp mat4 glstate_matrix_mvp;
 uniform lowp vec4 _FaceColor;
-out lowp vec4 xlv_COLOR;
-out highp vec2 xlv_TEXCOORD0;
-out highp float xlv_WEIGHT;
+TEXTKIT_VARYING_OUT lowp vec4 xlv_COLOR;
+TEXTKIT_VARYING_OUT highp vec2 xlv_TEXCOORD0;
+TEXTKIT_VARYING_OUT highp float xlv_WEIGHT;
 #ifdef TEXTKIT_MASKED
-out highp vec2 xlv_MASKPOSITION;
+TEXTKIT_VARYING_OUT highp vec2 xlv_MASKPOSITION;
 #endif
 uniform highp float _WeightRegular;
 uniform highp float _WeightBold;
@@ -51,27 +65,41 @@ uniform float _Spread;
 uniform float _FaceDilate;
 uniform float _OutlineWidth;
 uniform lowp vec4 _OutlineColor;
-in lowp vec4 xlv_COLOR;
-in highp vec2 xlv_TEXCOORD0;
-in highp float xlv_WEIGHT;
+TEXTKIT_VARYING_IN lowp vec4 xlv_COLOR;
+TEXTKIT_VARYING_IN highp vec2 xlv_TEXCOORD0;
+TEXTKIT_VARYING_IN highp float xlv_WEIGHT;
 #ifdef TEXTKIT_MASKED
 uniform highp vec4 _ClipRect;
 uniform float _MaskSoftnessX;
 uniform float _MaskSoftnessY;
-in highp vec2 xlv_MASKPOSITION;
+TEXTKIT_VARYING_IN highp vec2 xlv_MASKPOSITION;
 #endif
+#ifdef TEXTKIT_GLSL_ES1
+// The atlas's size in pixels (z, w), which the engine sets with the texture.
+uniform highp vec4 _MainTex_TexelSize;
+#define TEXTKIT_FIELD(uv) texture2D(_MainTex, uv).a
+#define TEXTKIT_ATLAS_SIZE _MainTex_TexelSize.zw
+#define fragColor gl_FragColor
+#else
+#define TEXTKIT_FIELD(uv) texture(_MainTex, uv).a
+#define TEXTKIT_ATLAS_SIZE vec2(textureSize(_MainTex, 0))
 out vec4 fragColor;
+#endif
 
 void main()
 {
     float spread = max(_Spread, 1.0);
     // Signed distance to the outline in atlas pixels, inside positive,
     // moved out by the dilation and the weight.
-    float field = texture(_MainTex, xlv_TEXCOORD0).a;
+    float field = TEXTKIT_FIELD(xlv_TEXCOORD0);
     float distance = (field - 0.5) * 2.0 * spread + (_FaceDilate + xlv_WEIGHT * 0.25) * spread;
     // Screen pixels per atlas pixel along the text.
-    vec2 atlasPixels = xlv_TEXCOORD0 * vec2(textureSize(_MainTex, 0));
+#if defined(TEXTKIT_GLSL_ES1) && !defined(GL_OES_standard_derivatives)
+    float texelsPerPixel = 1.0;
+#else
+    vec2 atlasPixels = xlv_TEXCOORD0 * TEXTKIT_ATLAS_SIZE;
     float texelsPerPixel = max(length(fwidth(atlasPixels)) * 0.70710678, 1e-4);
+#endif
     float halfOutline = clamp(_OutlineWidth, 0.0, 1.0) * spread * 0.5;
     float outer = clamp((distance + halfOutline) / texelsPerPixel + 0.5, 0.0, 1.0);
     float inner = clamp((distance - halfOutline) / texelsPerPixel + 0.5, 0.0, 1.0);

@@ -1,10 +1,11 @@
 // The kit's distance-field shader (Shaders/DistanceField.glsl) on the
-// software rasteriser, over a field that falls across the target one atlas
-// pixel per screen pixel: the face colour inside, the outline colour
-// straddling the 0.5 edge, nothing outside; bold (a negative second
-// coordinate) thickens the face; under a mask keyword the glyphs are cut at
-// the clip rectangle, or faded over its softness. The shader record the
-// font maker writes has a variant per mask keyword.
+// software rasteriser (on an ES 2.0 context, its GLSL ES 1.00 text), over a
+// field that falls across the target one atlas pixel per screen pixel: the
+// face colour inside, the outline colour straddling the 0.5 edge, nothing
+// outside; bold (a negative second coordinate) thickens the face; under a
+// mask keyword the glyphs are cut at the clip rectangle, or faded over its
+// softness. The shader record the font maker writes has a variant per mask
+// keyword on each level.
 #include "Runtime/Shaders/GpuProgramBlob/ReadGpuProgramBlob.h"
 #include "Runtime/Shaders/Keywords/ShaderKeywords.h"
 #include "Runtime/Shaders/Parser/ParserShader.h"
@@ -37,13 +38,14 @@ std::string ShaderSource()
 
 // The stage's text: the source's first line, the stage's and the keyword's
 // defines, the rest.
+// On an ES 2 context the level's GLSL ES 1.00 text, as the font maker
+// writes it.
 std::string Stage(const std::string& source, const char* stage, const char* keyword)
 {
-    const size_t firstLineEnd = source.find('\n');
-    std::string defines = std::string("#define ") + stage + "\n";
-    if (keyword != nullptr)
-        defines += std::string("#define ") + keyword + "\n";
-    return source.substr(0, firstLineEnd + 1) + defines + source.substr(firstLineEnd + 1);
+    const std::string text =
+        font_asset_maker::DistanceFieldProgramText(source, GetGLESTestContextMajorVersion() < 3, keyword);
+    const size_t firstLineEnd = text.find('\n');
+    return text.substr(0, firstLineEnd + 1) + "#define " + stage + "\n" + text.substr(firstLineEnd + 1);
 }
 
 // A clip rectangle in the quad's units (0 to 1 across the target): centre
@@ -59,8 +61,6 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(nullptr, GetGLESTestContext());
-        if (GetGLESTestContextMajorVersion() < 3)
-            GTEST_SKIP() << "the shader is GLSL ES 3";
         m_Program = Link(nullptr);
         ASSERT_NE(0u, m_Program);
         glGenFramebuffers(1, &m_Framebuffer);
@@ -83,7 +83,8 @@ protected:
         glGenTextures(1, &m_Atlas);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, m_Atlas);
-        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        if (GetGLESTestContextMajorVersion() >= 3)
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kSize, kSize, 0, GL_ALPHA, GL_UNSIGNED_BYTE, field.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -176,11 +177,17 @@ protected:
         glUniform1f(glGetUniformLocation(program, "_WeightRegular"), 0.0f);
         glUniform1f(glGetUniformLocation(program, "_WeightBold"), 0.5f);
         glUniform1i(glGetUniformLocation(program, "_MainTex"), 0);
+        // The atlas's size as the engine sets it (read by the ES 2 level).
+        glUniform4f(glGetUniformLocation(program, "_MainTex_TexelSize"), 1.0f / kSize, 1.0f / kSize,
+                    static_cast<float>(kSize), static_cast<float>(kSize));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, m_Atlas);
-        glBindVertexArray(0);
+        if (GetGLESTestContextMajorVersion() >= 3)
+        {
+            glBindVertexArray(0);
+            glBindSampler(0, 0);
+        }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindSampler(0, 0);
         const float positions[] = {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 1};
         const float uvs[] = {0, 0, 1, 0, 0, 1, 1, 1};
         glEnableVertexAttribArray(0);
@@ -200,7 +207,8 @@ protected:
         glDisable(GL_CULL_FACE);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        if (GetGLESTestContextMajorVersion() >= 3)
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -313,9 +321,11 @@ TEST_F(DistanceFieldShaderTest, ASoftMaskFadesTheFaceOverTheSoftnessInsideTheRec
 
 // The engine takes a variant's keywords from its compiled program, not from
 // the shader text: each entry of the record names its keyword, and its source
-// defines it after the version line. The text names the same keyword for the
-// entry's index, in both stages; the unmasked variant comes first.
-TEST(DistanceFieldShaderRecord, EachMaskKeywordHasItsOwnVariantInBothStages)
+// defines it after the level's first line. The text names the same keyword
+// for the entry's index, in both stages, under the entry's level (the ES 3
+// level's entries first, then the ES 2 level's, which are GLSL ES 1.00); the
+// unmasked variant comes first.
+TEST(DistanceFieldShaderRecord, EachMaskKeywordHasItsOwnVariantInBothStagesOnBothLevels)
 {
     ShaderFixture shader;
     std::string error;
@@ -324,33 +334,39 @@ TEST(DistanceFieldShaderRecord, EachMaskKeywordHasItsOwnVariantInBothStages)
         << error;
     const std::string source = ShaderSource();
     const char* const keywords[] = {nullptr, "TEXTKIT_MASK_SOFT", "TEXTKIT_MASK_HARD", "TEXTKIT_MASK_SPARE"};
-    ASSERT_EQ(2 * std::size(keywords), shader.entries.size());
-    for (size_t variant = 0; variant < std::size(keywords); ++variant)
-    {
-        const char* keyword = keywords[variant];
-        SCOPED_TRACE(keyword != nullptr ? keyword : "unmasked");
-        ShaderKeywordSet expected;
-        if (keyword != nullptr)
-            expected.Enable(GetShaderKeywordIndex(keyword));
-        for (size_t stage = 0; stage < 2; ++stage)
+    ASSERT_EQ(4 * std::size(keywords), shader.entries.size());
+    const size_t firstLineEnd = source.find('\n') + 1;
+    ASSERT_EQ("#version 300 es\n", source.substr(0, firstLineEnd));
+    const std::string es1Head = "#define TEXTKIT_GLSL_ES1\n";
+    const std::string es1 = es1Head + "#extension GL_OES_standard_derivatives : enable\n" + source.substr(firstLineEnd);
+    for (int level = 0; level < 2; ++level)
+        for (size_t variant = 0; variant < std::size(keywords); ++variant)
         {
-            const size_t index = 2 * variant + stage;
-            const std::vector<uint8_t>& entry = shader.entries[index];
-            const auto read = ReadGpuProgramBlob(entry.data(), entry.data() + entry.size());
-            ASSERT_NE(nullptr, read);
-            EXPECT_TRUE(read->keywords == expected);
-            const std::string code(read->code.begin(), read->code.end());
-            const size_t firstLineEnd = source.find('\n') + 1;
-            const std::string defined =
-                keyword != nullptr ? source.substr(0, firstLineEnd) + "#define " + keyword + "\n" +
-                                         source.substr(firstLineEnd)
-                                   : source;
-            EXPECT_EQ(defined, code);
-            const std::string named = (keyword != nullptr ? std::string("Keywords { \"") + keyword + "\" } " : "") +
-                                      "GpuProgramIndex " + std::to_string(index) + " }";
-            EXPECT_NE(std::string::npos, shader.script.find("{ " + named)) << named;
+            const char* keyword = keywords[variant];
+            SCOPED_TRACE(std::string(level == 0 ? "gles3 " : "gles ") + (keyword != nullptr ? keyword : "unmasked"));
+            ShaderKeywordSet expected;
+            if (keyword != nullptr)
+                expected.Enable(GetShaderKeywordIndex(keyword));
+            const std::string& text = level == 0 ? source : es1;
+            const size_t headEnd = level == 0 ? firstLineEnd : es1Head.size();
+            const std::string defined = keyword != nullptr ? text.substr(0, headEnd) + "#define " + keyword + "\n" +
+                                                                 text.substr(headEnd)
+                                                           : text;
+            for (size_t stage = 0; stage < 2; ++stage)
+            {
+                const size_t index = 2 * std::size(keywords) * level + 2 * variant + stage;
+                const std::vector<uint8_t>& entry = shader.entries[index];
+                EXPECT_EQ(level == 0 ? 4 : 5, PeekGpuProgramBlobType(entry.data(), entry.data() + entry.size()));
+                const auto read = ReadGpuProgramBlob(entry.data(), entry.data() + entry.size());
+                ASSERT_NE(nullptr, read);
+                EXPECT_TRUE(read->keywords == expected);
+                EXPECT_EQ(defined, std::string(read->code.begin(), read->code.end()));
+                const std::string named = std::string(level == 0 ? "SubProgram \"gles3 \" { " : "SubProgram \"gles \" { ") +
+                                          (keyword != nullptr ? std::string("Keywords { \"") + keyword + "\" } " : "") +
+                                          "GpuProgramIndex " + std::to_string(index) + " }";
+                EXPECT_NE(std::string::npos, shader.script.find(named)) << named;
+            }
         }
-    }
     for (const char* property : {"_ClipRect", "_MaskSoftnessX", "_MaskSoftnessY"})
         EXPECT_NE(std::string::npos, shader.script.find(std::string(" ") + property + " (")) << property;
 }

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -394,6 +395,53 @@ TEST_F(LayoutPassTest, TruncationCutsWithoutAnEllipsis)
     ASSERT_EQ(2, m_Text->m_laidCharacterCount);
     EXPECT_EQ(u'b', Record(1).character);
     EXPECT_TRUE(m_Text->m_truncated);
+}
+
+// The cut behind the ellipsis and the truncation writes only inside the code
+// buffer. No text reaches its refusals through the layout (the record it
+// cuts after is always laid out from a code before the buffer's terminating
+// 0), so they are called directly on the records of a laid-out text: a
+// record index outside the records, a source before the buffer, and a
+// source at the buffer's last entry change neither the codes nor the list.
+TEST_F(LayoutPassTest, TheCutAfterARecordWritesOnlyInsideTheCodeBuffer)
+{
+    Layout(u"abc");
+    ASSERT_EQ(3, m_Text->m_laidCharacterCount);
+    const int32_t length = m_Text->m_codeBuffer->Length();
+    const auto codes = [&]
+    {
+        std::vector<int32_t> all;
+        for (int32_t k = 0; k < m_Text->m_codeBuffer->Length(); ++k)
+            all.push_back((*m_Text->m_codeBuffer)[k]);
+        return all;
+    };
+    const std::vector<int32_t> before = codes();
+    struct Case
+    {
+        const char* what;
+        int32_t record;
+        int32_t source; // -2: the record's own
+    };
+    const int32_t records = m_Text->m_layoutInfo->characters->Length();
+    for (const Case& c : {Case{"before the records", -1, -2}, Case{"past the records", records, -2},
+                          Case{"a source before the buffer", 1, -1}, Case{"a source at the last entry", 1, length - 1},
+                          Case{"a source past the buffer", 1, length}})
+    {
+        const int32_t kept = c.record >= 0 && c.record < records ? Record(c.record).sourceIndex : 0;
+        if (c.source != -2)
+            Record(c.record).sourceIndex = c.source;
+        EXPECT_FALSE(m_Text->CutCodesAfter(c.record, true)) << c.what;
+        EXPECT_EQ(before, codes()) << c.what;
+        EXPECT_EQ(3, m_Text->m_elementList->get_Count()) << c.what;
+        if (c.source != -2)
+            Record(c.record).sourceIndex = kept;
+    }
+
+    EXPECT_TRUE(m_Text->CutCodesAfter(1, true));
+    EXPECT_EQ(0x2026, (*m_Text->m_codeBuffer)[1]);
+    EXPECT_EQ(0, (*m_Text->m_codeBuffer)[2]);
+    EXPECT_EQ(2, m_Text->m_elementList->get_Count());
+    EXPECT_EQ(length, m_Text->m_codeBuffer->Length());
 }
 
 TEST_F(LayoutPassTest, PageModeStartsTheNextPageAtTheOverflowingLine)

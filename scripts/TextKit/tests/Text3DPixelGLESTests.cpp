@@ -87,8 +87,6 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(nullptr, screen) << "no OpenGL ES device on the test context";
-        if (GetGLESTestContextMajorVersion() < 3)
-            GTEST_SKIP() << "the kit's shader is GLSL ES 3";
         m_World = std::make_unique<script_world::ScriptWorld>();
 
         maker::DistanceFieldSettings settings;

@@ -3,7 +3,9 @@
 // colours reached through a character's first vertex; and, with a mesh
 // renderer, its sorting values, material, padding and font reload.
 
+#include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "Testing/TextKitFixtures.h"
@@ -140,22 +142,47 @@ TEST_F(Text3DTest, BoundsAfterTheMeshIsDestroyedAreZero)
     EXPECT_EQ(0.0f, bounds.get_center().x);
 }
 
-TEST_F(Text3DTest, AddedToABareObjectItsRendererAndFilterComeFirstAndOnce)
+// The text's needs come before it, each once: with the container's script
+// asset, the container (after the rect transform it needs itself), then the
+// mesh renderer and filter, then the canvas renderer its graphic base needs.
+// Without that asset the container cannot be bound and is left out.
+TEST_F(Text3DTest, AddedToABareObjectItsContainerRendererAndFilterComeFirstAndOnce)
 {
-    OrvexEngine::GameObject* object = m_World->NewObject("Bare");
+    struct Case
     {
-        LogCapture log;
-        log.Expect("no font asset");
-        log.Expect("left without a font");
-        ASSERT_NE(nullptr, object->AddComponent<TextKit3D>());
+        bool containerScript;
+        std::vector<int32_t> classes;
+        int32_t containers;
+    };
+    for (const Case& c : {Case{true, {224, 114, 23, 33, 222, 114}, 1}, Case{false, {224, 23, 33, 222, 114}, 0}})
+    {
+        MonoScript* script = nullptr;
+        if (c.containerScript)
+        {
+            script = static_cast<MonoScript*>(
+                ProduceObject(MonoScript::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+            script->Reset();
+            script->Init(EngineString(), "TextKitContainer", "", "AppScripts.dll", false);
+            script->AwakeAfterLoad(0);
+            ASSERT_NE(nullptr, script->GetScriptClass());
+        }
+        OrvexEngine::GameObject* object = m_World->NewObject("Bare");
+        {
+            LogCapture log;
+            log.Expect("no font asset");
+            log.Expect("left without a font");
+            ASSERT_NE(nullptr, object->AddComponent<TextKit3D>());
+        }
+        const auto* native = static_cast<::GameObject*>(object->GetCachedPtr());
+        std::vector<int32_t> classes;
+        for (int i = 0; i < native->GetComponentCount(); ++i)
+            classes.push_back(native->GetComponentAtIndex(i).GetClassID());
+        EXPECT_EQ(c.classes, classes) << c.containerScript;
+        EXPECT_EQ(c.containers, object->GetComponents<text_kit::TextKitContainer>()->Length()) << c.containerScript;
+        OrvexEngine::Object::DestroyImmediate(object);
+        if (script != nullptr)
+            DestroyObjectImmediate(script, 0);
     }
-    const auto* native = static_cast<::GameObject*>(object->GetCachedPtr());
-    std::vector<int32_t> classes;
-    for (int i = 0; i < native->GetComponentCount(); ++i)
-        classes.push_back(native->GetComponentAtIndex(i).GetClassID());
-    // The rect transform, the text's own needs (mesh renderer and filter)
-    // before the canvas renderer its graphic base needs, then the text.
-    EXPECT_EQ(classes, (std::vector<int32_t>{224, 23, 33, 222, 114}));
 }
 
 TEST_F(Text3DTest, ColoursSetThroughAFirstVertexRecolourExactlyThatGlyph)

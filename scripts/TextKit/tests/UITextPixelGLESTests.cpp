@@ -1,9 +1,11 @@
-// The canvas text drawn on the software rasteriser: a 64 x 64 screen cleared
-// to black under an overlay canvas of one unit per pixel, the frame's canvas
-// steps run as the player loop runs them. The grid font's atlas is opaque
-// white over each glyph's box and clear elsewhere, so a glyph draws as a
-// solid box of the text's colour; probes read back from the screen (bottom
-// row first, as the canvas counts).
+// The canvas text drawn on the software rasteriser with the kit's
+// distance-field shader (on an ES 2.0 context its GLSL ES 1.00 programs): a
+// 64 x 64 screen cleared to black under an overlay canvas of one unit per
+// pixel, the frame's canvas steps run as the player loop runs them. The grid
+// font's atlas is opaque white over each glyph's box and clear elsewhere
+// (inside and outside the field's edge), so a glyph draws as a solid box of
+// the text's colour; probes read back from the screen (bottom row first, as
+// the canvas counts).
 
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
@@ -16,19 +18,24 @@
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "Testing/ShaderFixtureWriter.h"
 #include "Testing/TextKitFixtures.h"
+#include "Tools/FontAssetMaker/DistanceFieldShader.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/RectTransform.h"
 #include "managed/OrvexEngine/Texture2D.h"
 #include "managed/UI/Graphics/RawImage.h"
 #include "managed/UI/Masking/Mask.h"
 #include "managed/UI/Masking/StencilMaterialCache.h"
+#include "scripts/TextKit/TextKitInlineGraphics.h"
 #include "scripts/TextKit/TextKitStencilMaterials.h"
+#include "scripts/TextKit/TextKitTextInfo.h"
 #include "scripts/TextKit/TextKitUI.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -48,6 +55,7 @@ struct Rgb
 constexpr Rgb kTextColour{255, 204, 51};
 constexpr Rgb kRed{255, 0, 0};
 constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kGreen{0, 255, 0};
 
 // The screen and the job queue outlive the script world, so the canvases
 // release their buffers on the device that made them; the screen size is
@@ -73,11 +81,12 @@ protected:
         m_UIShader = ProduceShaderFromRecord(WriteShaderRecord(MakeUIDefaultShaderFixture(1)));
         ASSERT_NE(nullptr, m_UIShader);
         m_UIMaterial = ::Material::CreateMaterial(*m_UIShader, 0);
-        // The canvas program under the kit's name of the stencil comparison.
-        ShaderFixture kit = MakeUIDefaultShaderFixture(2);
-        kit.name = "TextKit Test/Pixel";
-        ReplaceAll(kit.script, "UI/Default", kit.name);
-        ReplaceAll(kit.script, "_StencilCompare", "_StencilComp");
+        // The kit's own shader, as the font maker writes it.
+        ShaderFixture kit;
+        std::string error;
+        ASSERT_TRUE(font_asset_maker::MakeDistanceFieldShader(ORVEX_TEXT_KIT_SHADER_FILE, "TextKit Test/Pixel", 2,
+                                                              kit, error))
+            << error;
         m_KitShader = ProduceShaderFromRecord(WriteShaderRecord(kit));
         ASSERT_NE(nullptr, m_KitShader);
         m_KitMaterial = ::Material::CreateMaterial(*m_KitShader, 0);
@@ -154,11 +163,6 @@ protected:
         CleanupShaderGlobals();
     }
 
-    static void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-    {
-        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-            text.replace(at, from.size(), to);
-    }
     static Ref<OrvexEngine::Material> Wrap(::Material* material)
     {
         return Ref<OrvexEngine::Material>(
@@ -331,5 +335,69 @@ TEST_F(UITextPixelGLESTest, AKitTextAndAnEngineImageUnderTwoNestedMasksBothDrawI
     ExpectPixel(pixels, 21, 32, kBlack);
     ExpectPixel(pixels, 41, 32, kTextColour);
     ExpectPixel(pixels, 42, 32, kBlack);
+}
+
+// A green sprite between two letters ("a<sprite=0>b" at size 10, one line),
+// left and centre aligned: the sprite's quad is drawn in green, through the
+// inline graphic with the engine's canvas material and the sheet, where its
+// record says, between the two letters' boxes in the text's colour.
+TEST_F(UITextPixelGLESTest, AnInlineSpriteIsDrawnBetweenItsLettersLeftAndCentreAligned)
+{
+    Ref<OrvexEngine::Texture2D> sheet = zembla::New<OrvexEngine::Texture2D>(4, 4);
+    for (int y = 0; y < 4; ++y)
+    {
+        for (int x = 0; x < 4; ++x)
+            sheet->SetPixel(x, y, OrvexEngine::Color(0, 1, 0, 1));
+    }
+    sheet->Apply();
+    Ref<OrvexEngine::ScriptableObject> created = OrvexEngine::ScriptableObject::CreateInstanceFromType(
+        Ref<zembla::Object>(reinterpret_cast<zembla::Object*>(OrvexEngine::TypeOf<text_kit::TextKitSpriteAsset>())));
+    Ref<text_kit::TextKitSpriteAsset> asset = Ref<text_kit::TextKitSpriteAsset>::FromObject(created.AsObject());
+    asset->atlasTexture = Ref<OrvexEngine::Texture>(sheet.Get());
+    Ref<text_kit::TextKitSprite> sprite = zembla::New<text_kit::TextKitSprite>();
+    sprite->id = 0;
+    sprite->width = 4.0f;
+    sprite->height = 4.0f;
+    sprite->xAdvance = 5.0f;
+    asset->spriteRecords->Add(sprite);
+
+    for (const int32_t alignment : {0, 1})
+    {
+        SCOPED_TRACE(alignment == 0 ? "left" : "centre");
+        TextKitUI* label = NewText("", 10.0f, nullptr, 0, 0, 60, 20);
+        label->m_useKerning = false;
+        label->m_alignment = alignment;
+        text_kit::TextKitInlineGraphicManager* manager =
+            m_World->AddScript<text_kit::TextKitInlineGraphicManager>(label->get_gameObject());
+        manager->LoadSpriteSet(asset);
+        ASSERT_NE(nullptr, manager->get_childGraphic());
+        manager->get_childGraphic()->set_material(Wrap(m_UIMaterial));
+        label->set_text(zembla::String::FromUtf8("a<sprite=0>b"));
+        const std::vector<uint8_t> pixels = DrawFrame();
+
+        const text_kit::TextKitTextInfo& info = *label->get_layoutInfo();
+        ASSERT_EQ(3, info.characterCount);
+        const auto centre = [&](int32_t r)
+        {
+            const text_kit::TextKitCharacterRecord& record = (*info.characters)[r];
+            return std::pair<int, int>{static_cast<int>(std::floor(32.0f + (record.bottomLeft.x + record.topRight.x) / 2)),
+                                       static_cast<int>(std::floor(32.0f + (record.bottomLeft.y + record.topRight.y) / 2))};
+        };
+        const auto [spriteX, spriteY] = centre(1);
+        const auto [aX, aY] = centre(0);
+        const auto [bX, bY] = centre(2);
+        EXPECT_LT(aX, spriteX);
+        EXPECT_LT(spriteX, bX);
+        ExpectPixel(pixels, spriteX, spriteY, kGreen);
+        ExpectPixel(pixels, aX, aY, kTextColour);
+        ExpectPixel(pixels, bX, bY, kTextColour);
+        if (alignment == 1)
+        {
+            EXPECT_NEAR(32, (aX + bX) / 2, 3) << "the line centred on the screen";
+        }
+        OrvexEngine::Object::DestroyImmediate(label->get_gameObject());
+    }
+    OrvexEngine::Object::DestroyImmediate(asset.Get(), true);
+    OrvexEngine::Object::DestroyImmediate(sheet.Get(), true);
 }
 } // namespace

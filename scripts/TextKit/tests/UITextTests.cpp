@@ -3,6 +3,8 @@
 // measured too), its stencil variants under masks, the environment rotation
 // and picking in the space of its rect transform.
 
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/UI/Canvas/CanvasRenderer.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "Testing/TextKitFixtures.h"
@@ -17,11 +19,14 @@
 #include "scripts/TextKit/TextKitStyles.h"
 #include "scripts/TextKit/TextKitUI.h"
 #include "scripts/TextKit/TextKitUtilities.h"
+#include "scripts/TextKit/TextKitValues.h"
 #include "scripts/TextKit/tests/KitMaterialFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace text_kit_test
@@ -111,6 +116,8 @@ protected:
     struct SpriteSize
     {
         float xAdvance, height, scale;
+        // Where it lies on the sheet, its width and offsets.
+        float x = 0.0f, y = 0.0f, width = 0.0f, xOffset = 0.0f, yOffset = 0.0f;
     };
     Ref<text_kit::TextKitSpriteAsset> LoadSprites(TextKitUI* label, std::vector<SpriteSize> sizes)
     {
@@ -126,12 +133,29 @@ protected:
             sprite->xAdvance = sizes[id].xAdvance;
             sprite->height = sizes[id].height;
             sprite->scale = sizes[id].scale;
+            sprite->x = sizes[id].x;
+            sprite->y = sizes[id].y;
+            sprite->width = sizes[id].width;
+            sprite->xOffset = sizes[id].xOffset;
+            sprite->yOffset = sizes[id].yOffset;
             asset->spriteRecords->Add(sprite);
         }
         text_kit::TextKitInlineGraphicManager* manager =
             m_World->AddScript<text_kit::TextKitInlineGraphicManager>(label->get_gameObject());
         manager->LoadSpriteSet(asset);
         return asset;
+    }
+
+    static std::array<int, 4> Channels(OrvexEngine::Color32 c) { return {c.r, c.g, c.b, c.a}; }
+    // The vertices the inline graphic's canvas renderer holds.
+    static int32_t PlacedSpriteVertices(TextKitUI* label)
+    {
+        if (label->m_inlineSprites == nullptr || label->m_inlineSprites->get_canvasRenderer() == nullptr)
+            return 0;
+        auto* native =
+            static_cast<UI::CanvasRenderer*>(label->m_inlineSprites->get_canvasRenderer()->GetCachedPtr());
+        const SharedMeshData* data = native != nullptr ? native->GetMeshData() : nullptr;
+        return data != nullptr ? static_cast<int32_t>(data->GetVertexCount()) : 0;
     }
 
     static constexpr const char* kEnvironmentShader = R"(Shader "TextKit Test/Environment" {
@@ -335,10 +359,166 @@ TEST_F(UITextTest, ASpriteTagAddsItsCharacterAndOneSpriteButNoTextQuad)
     EXPECT_EQ(1, label->m_inlineSpriteCount);
     EXPECT_EQ(manager, label->m_inlineSprites.Get());
     EXPECT_EQ(8, (*label->get_layoutInfo()->meshes)[0].vertices->Length()) << "two letters, exactly";
+    OrvexEngine::Canvas::SendWillRenderCanvases();
+    EXPECT_EQ(4, PlacedSpriteVertices(label)) << "the sprite's quad is placed after the build";
 
     label->set_text(Text("ab"));
     label->ConvertInputToCodes();
     EXPECT_EQ(0, label->m_inlineSpriteCount);
+    OrvexEngine::Canvas::SendWillRenderCanvases();
+    EXPECT_EQ(0, PlacedSpriteVertices(label)) << "removing the sprite clears the quads";
+    OrvexEngine::Object::DestroyImmediate(asset.Get(), true);
+}
+
+// "a<sprite=1>b" on a 64 x 32 sheet: the sprite's record by the layout's
+// rules (s = base scale x its scale x the font's ascender / its height), "b"
+// pushed by its scaled advance, the manager's quad bottom-left, top-left,
+// top-right, bottom-right with the sheet's coordinates, and the two letters
+// alone in the text mesh.
+TEST_F(UITextTest, AnInlineSpriteIsLaidOutDrawnThroughItsManagerAndPushesTheNextLetter)
+{
+    TextKitUI* label = NewText(nullptr, "");
+    label->m_useKerning = false;
+    Ref<OrvexEngine::Texture2D> sheet = zembla::New<OrvexEngine::Texture2D>(64, 32);
+    const SpriteSize drawn{12.0f, 16.0f, 1.5f, 8.0f, 4.0f, 10.0f, 1.0f, 2.0f};
+    Ref<text_kit::TextKitSpriteAsset> asset = LoadSprites(label, {{1, 1, 1}, drawn});
+    asset->atlasTexture = sheet;
+    label->GetComponent<text_kit::TextKitInlineGraphicManager>()->LoadSpriteSet(asset);
+    label->set_text(Text("a<sprite=1>b"));
+    OrvexEngine::Canvas::SendWillRenderCanvases();
+
+    const Ref<text_kit::TextKitFaceInfo> face = m_Font->get_faceInfo();
+    const float baseScale = face->scale * label->m_textSize / face->pointSize;
+    const float s = baseScale * drawn.scale * face->ascender / drawn.height;
+    const float sp = 2.0f * m_Font->regularWeight;
+    const text_kit::TextKitTextInfo& info = *label->get_layoutInfo();
+    ASSERT_EQ(3, info.characterCount);
+    EXPECT_EQ(1, info.spriteCount);
+    const text_kit::TextKitCharacterRecord& sprite = (*info.characters)[1];
+    const text_kit::TextKitCharacterRecord& b = (*info.characters)[2];
+    EXPECT_EQ(0xE001, static_cast<int32_t>(sprite.character));
+    EXPECT_EQ(text_kit::TextKitElementKind::Sprite, sprite.kind);
+    EXPECT_TRUE(sprite.visible);
+    EXPECT_FLOAT_EQ(s, sprite.glyphScale);
+    EXPECT_NEAR(sprite.penStart + s * (drawn.xOffset - sp), sprite.topLeft.x, 1e-4f);
+    EXPECT_NEAR(sprite.baseline + s * (face->baseline + drawn.yOffset), sprite.topLeft.y, 1e-4f);
+    EXPECT_NEAR(sprite.topLeft.y - s * drawn.height, sprite.bottomLeft.y, 1e-4f);
+    EXPECT_NEAR(sprite.topLeft.x + s * (2.0f * sp + drawn.width), sprite.topRight.x, 1e-4f);
+    EXPECT_NEAR(sprite.baseline + face->ascender * baseScale, sprite.ascender, 1e-4f) << "the font's, unscaled";
+    EXPECT_NEAR(sprite.penStart + s * (m_Font->regularAdvanceOffset + drawn.xAdvance), b.penStart, 1e-4f);
+
+    text_kit::TextKitInlineGraphicManager* manager = label->m_inlineSprites.Get();
+    ASSERT_NE(nullptr, manager);
+    const OrvexEngine::UIVertex* quad = manager->get_quadVertices()->Data();
+    const OrvexEngine::Vector3 corners[4] = {sprite.bottomLeft, sprite.topLeft, sprite.topRight, sprite.bottomRight};
+    const OrvexEngine::Vector2 uvs[4] = {{8.0f / 64, 4.0f / 32}, {8.0f / 64, 20.0f / 32},
+                                         {18.0f / 64, 20.0f / 32}, {18.0f / 64, 4.0f / 32}};
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_NEAR(corners[k].x, quad[k].position.x, 1e-4f) << k;
+        EXPECT_NEAR(corners[k].y, quad[k].position.y, 1e-4f) << k;
+        EXPECT_FLOAT_EQ(uvs[k].x, quad[k].uv0.x) << k;
+        EXPECT_FLOAT_EQ(uvs[k].y, quad[k].uv0.y) << k;
+        EXPECT_EQ(Channels(OrvexEngine::Color32(255, 255, 255, 255)), Channels(quad[k].color)) << k;
+    }
+    EXPECT_EQ(0, sprite.firstVertex) << "the first sprite's own vertex index";
+    EXPECT_EQ(8, (*info.meshes)[0].vertices->Length()) << "two letters in the text mesh";
+    EXPECT_EQ(4, PlacedSpriteVertices(label));
+
+    OrvexEngine::Object::DestroyImmediate(asset.Get(), true);
+    OrvexEngine::Object::DestroyImmediate(sheet.Get(), true);
+}
+
+// The sprite's colour against the vertex colour (the colour tag's): its own
+// colour unless tinted by the text or by its tag; the text's alpha unless
+// the colour's is lower, then the lower of that and the vertex alpha.
+TEST_F(UITextTest, AnInlineSpritesColourFollowsTheTintRules)
+{
+    TextKitUI* label = NewText(nullptr, "");
+    Ref<text_kit::TextKitSpriteAsset> asset = LoadSprites(label, {{4, 8, 1, 0, 0, 4}});
+    const OrvexEngine::Color32 vertex(0x40, 0x80, 0xFF, 0xC0);
+    const OrvexEngine::Color32 own(0xFF, 0x80, 0x00, 0xFF);
+    const OrvexEngine::Color32 tinted = text_kit::TextKitValues::MultiplyColor32(own, vertex);
+    struct Case
+    {
+        bool tintAll;
+        const char* tag;
+        OrvexEngine::Color32 expected;
+    };
+    const Case cases[] = {
+        {false, "<sprite=0 color=#FF8000FF>", own},
+        {false, "<sprite=0 tint=1 color=#FF8000FF>", tinted},
+        {true, "<sprite=0 color=#FF8000FF>", tinted},
+        {false, "<sprite=0 color=#FF8000E0>", OrvexEngine::Color32(0xFF, 0x80, 0x00, 0xC0)},
+    };
+    for (const Case& c : cases)
+    {
+        label->m_tintInlineSprites = c.tintAll;
+        label->set_text(Text((std::string("<color=#4080FFC0>") + c.tag).c_str()));
+        OrvexEngine::Canvas::SendWillRenderCanvases();
+        const OrvexEngine::UIVertex* quad = label->m_inlineSprites->get_quadVertices()->Data();
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(Channels(c.expected), Channels(quad[k].color)) << c.tag << " tint all " << c.tintAll << " vertex " << k;
+    }
+    OrvexEngine::Object::DestroyImmediate(asset.Get(), true);
+}
+
+// A sprite past the visible-character limit collapses to the origin; a text
+// of a sprite alone still draws it.
+TEST_F(UITextTest, ASpritePastTheVisibleLimitCollapsesAndASpriteAloneIsDrawn)
+{
+    TextKitUI* label = NewText(nullptr, "");
+    Ref<text_kit::TextKitSpriteAsset> asset = LoadSprites(label, {{4, 8, 1, 0, 0, 4}});
+    label->m_visibleCharacterLimit = 1;
+    label->set_text(Text("a<sprite=0>"));
+    OrvexEngine::Canvas::SendWillRenderCanvases();
+    const OrvexEngine::UIVertex* quad = label->m_inlineSprites->get_quadVertices()->Data();
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(OrvexEngine::Vector3(0.0f, 0.0f, 0.0f), quad[k].position) << k;
+
+    label->m_visibleCharacterLimit = 99999;
+    label->set_text(Text("<sprite=0>"));
+    OrvexEngine::Canvas::SendWillRenderCanvases();
+    EXPECT_EQ(1, label->get_layoutInfo()->characterCount);
+    EXPECT_EQ(4, PlacedSpriteVertices(label));
+    quad = label->m_inlineSprites->get_quadVertices()->Data();
+    EXPECT_LT(quad[0].position.x, quad[2].position.x) << "a quad of its own width";
+    OrvexEngine::Object::DestroyImmediate(asset.Get(), true);
+}
+
+// A text that no longer draws anything (spaces only) leaves its canvas
+// renderer without a mesh: the last text's quads are not shown again.
+TEST_F(UITextTest, ATextOfSpacesAfterLettersShowsNoMesh)
+{
+    TextKitUI* label = NewText(nullptr, "ab");
+    const auto vertices = [&]
+    {
+        auto* native = static_cast<UI::CanvasRenderer*>(label->get_uiRenderer()->GetCachedPtr());
+        const SharedMeshData* data = native->GetMeshData();
+        return data != nullptr ? static_cast<int32_t>(data->GetVertexCount()) : 0;
+    };
+    EXPECT_EQ(8, vertices());
+    label->set_text(Text("  "));
+    OrvexEngine::Canvas::SendWillRenderCanvases();
+    EXPECT_EQ(0, vertices());
+}
+
+// The measured width of a line with a sprite is the pen's end of its drawn
+// layout, at sprite scale 1 and 2.
+TEST_F(UITextTest, ASpritesMeasuredWidthIsItsDrawnWidth)
+{
+    TextKitUI* label = NewText(nullptr, "");
+    label->m_useKerning = false;
+    Ref<text_kit::TextKitSpriteAsset> asset = LoadSprites(label, {{6, 8, 1, 0, 0, 6}, {6, 8, 2, 0, 0, 6}});
+    for (const char* text : {"a<sprite=0>b", "a<sprite=1>b"})
+    {
+        const float measured = label->GetPreferredSize(Text(text)).x;
+        label->set_text(Text(text));
+        OrvexEngine::Canvas::SendWillRenderCanvases();
+        const text_kit::TextKitTextInfo& info = *label->get_layoutInfo();
+        ASSERT_EQ(3, info.characterCount) << text;
+        EXPECT_NEAR(measured, (*info.characters)[2].penEnd, 1e-3f) << text;
+    }
     OrvexEngine::Object::DestroyImmediate(asset.Get(), true);
 }
 
