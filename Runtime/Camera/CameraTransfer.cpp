@@ -8,6 +8,7 @@
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/Transfer/ConvertingRead.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 namespace
 {

@@ -6,7 +6,9 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Serialize/MathTransfers.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
+#include "Runtime/Shaders/Material/Material.h"
 
 namespace
 {

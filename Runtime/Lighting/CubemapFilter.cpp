@@ -6,6 +6,7 @@
 #include "Runtime/Gfx/GfxDevice/DeviceMatricesScope.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 #include "Runtime/Shaders/Material/Material.h"
@@ -234,12 +235,21 @@ float ConvolutionSampleLevel(int level, int size)
     return 0.0f;
 }
 
+bool CanSampleExplicitMipLevels()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererOpenGLES20)
+        return caps.gles.hasShaderTextureLod;
+    return caps.shaderLevel > 20;
+}
+
 int ConvolveCubemap(RenderTexture* source, RenderTexture* scratch, int flags, int faceMask, int firstLevel,
                     int lastLevel, bool finalPass)
 {
     Material* blur = nullptr;
     Material* copy = nullptr;
-    if (source == nullptr || scratch == nullptr || !IsGfxDevice() || !GetBlurAndCopyMaterials(blur, copy))
+    if (source == nullptr || scratch == nullptr || !IsGfxDevice() || !CanSampleExplicitMipLevels() ||
+        !GetBlurAndCopyMaterials(blur, copy))
         return -1;
     GfxDevice& device = GetGfxDevice();
 

@@ -42,8 +42,16 @@ int CubemapBlend(Texture* a, Texture* b, RenderTexture* destination, float t);
 // Runs the blur chain of the source's levels firstLevel..lastLevel (-1: no
 // limit) over the faces of the mask, using the scratch texture, and with
 // finalPass the roughness remap. 1 when the whole chain is finished for all
-// faces, 0 otherwise, -1 without drawing when a texture is null or a filter
-// shader is missing. Flag bit 0 skips copying the level below the first.
+// faces, 0 otherwise, -1 without drawing when a texture is null, a filter
+// shader is missing or the device's shaders cannot sample an explicit mip
+// level (each blur step reads the level above the one it writes; sampling
+// by the hardware's own level choice would read the one being made, still
+// empty). Flag bit 0 skips copying the level below the first.
+// Whether shaders can sample an explicit mip level: on the OpenGL ES 2
+// device when it has shader texture LOD, on the others above shader level 20.
+// Probe textures have mips only then.
+bool CanSampleExplicitMipLevels();
+
 int ConvolveCubemap(RenderTexture* source, RenderTexture* scratch, int flags, int faceMask, int firstLevel,
                     int lastLevel, bool finalPass);
 

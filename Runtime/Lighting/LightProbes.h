@@ -55,6 +55,8 @@ class LightProbes : public NamedObject
 {
 public:
     static constexpr int kClassID = 258;
+    // Not in the class registry: references name the class by this.
+    static const char* GetTypeString() { return "LightProbes"; }
 
     LightProbes(MemoryLabel label, CreationMode mode);
     ~LightProbes() override = default;

@@ -208,6 +208,7 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint
 {
     UploadTextureLevels(texture, dimension == 4 || dimension == 3 ? dimension : 2, data, dataSize, dataSize,
                         width, height, 1, format, mipCount, colorSpace);
+    NoteTextureUpload(texture, dataSize);
 }
 
 void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize,
@@ -216,12 +217,14 @@ void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, si
 {
     UploadTextureLevels(texture, 4, data, dataSize, size_t(std::max(faceDataSize, 0)), size, size, 1, format,
                         mipCount, colorSpace);
+    NoteTextureUpload(texture, dataSize);
 }
 
 void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width,
                                     int height, int depth, int format, int mipCount, uint32_t)
 {
     UploadTextureLevels(texture, 3, data, dataSize, dataSize, width, height, depth, format, mipCount, 0);
+    NoteTextureUpload(texture, dataSize);
 }
 
 void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize,
@@ -261,6 +264,7 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
 
 void GfxDeviceGLES::DeleteTexture(TextureID texture)
 {
+    NoteTextureDelete(texture);
     TextureRecordGLES* record = static_cast<TextureRecordGLES*>(TextureIdMap::QueryNativeTexture(texture));
     if (record == nullptr)
         return;

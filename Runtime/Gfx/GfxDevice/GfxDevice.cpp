@@ -587,6 +587,22 @@ void GfxDevice::LinkBuffer(GfxBuffer* buffer)
     head->listNext = buffer;
 }
 
+void GfxDevice::NoteTextureUpload(TextureID texture, size_t bytes)
+{
+    int64_t& amount = m_TextureUploadBytes[texture];
+    m_Stats.AddTextureMemory(static_cast<int64_t>(bytes) - amount);
+    amount = static_cast<int64_t>(bytes);
+}
+
+void GfxDevice::NoteTextureDelete(TextureID texture)
+{
+    const auto found = m_TextureUploadBytes.find(texture);
+    if (found == m_TextureUploadBytes.end())
+        return;
+    m_Stats.AddTextureMemory(-found->second);
+    m_TextureUploadBytes.erase(found);
+}
+
 void GfxDevice::UnlinkBuffer(GfxBuffer* buffer)
 {
     if (!buffer->IsInList())

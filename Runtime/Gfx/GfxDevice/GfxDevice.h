@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 #include "Runtime/Foundation/Containers/FixedCallbackList.h"
@@ -425,6 +426,11 @@ protected:
     // Back ends link the buffers they create and unlink those they delete.
     void LinkBuffer(GfxBuffer* buffer);
     static void UnlinkBuffer(GfxBuffer* buffer);
+    // Back ends note the bytes of each texture upload: a texture uploaded
+    // again replaces its earlier amount in the statistics' texture memory, a
+    // deleted texture takes its amount back out.
+    void NoteTextureUpload(TextureID texture, size_t bytes);
+    void NoteTextureDelete(TextureID texture);
 
     // 1. The engine-supplied shader values.
     BuiltinShaderParamValues m_BuiltinParamValues;
@@ -473,6 +479,9 @@ protected:
     // The frustum planes of the projection times view matrix, as last
     // refreshed (UpdateDeviceFrustumPlanes).
     Plane m_FrustumPlanes[6];
+    // Bytes of each texture's last upload, which the statistics' texture
+    // memory sums (NoteTextureUpload).
+    std::unordered_map<TextureID, int64_t> m_TextureUploadBytes;
 };
 
 // Base of the back ends that may run on a render thread. Shader programs reach

@@ -21,6 +21,7 @@ GfxDeviceStats::GfxDeviceStats()
     m_AntiAliasingSamples = 0;
     m_ScreenBytes = 49152;
     m_RenderTextureBytes = 0;
+    m_TextureBytes = 0;
     m_FrameStartTime = 0.0;
     m_MainThreadFrameTime = 0.0f;
     m_RenderThreadFrameTime = 0.0f;

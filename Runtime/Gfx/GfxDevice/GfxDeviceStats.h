@@ -5,7 +5,8 @@
 // What a frame costs on one device. The record has two halves: the counters,
 // which the thread that really draws produces, and the totals, which the main
 // thread produces; CopyCounters and CopyTotals follow that split. The
-// render-texture memory is a running total that no reset or copy touches.
+// render-texture memory and the texture memory are running totals that no
+// reset or copy touches.
 //
 // A record belongs to one thread at a time and has no lock.
 class GfxDeviceStats
@@ -56,6 +57,7 @@ public:
     void AddSetPassCall() { m_DrawCounters[kSetPassCalls]++; }
     void AddRenderTargetChange() { m_RenderTargetChanges++; }
     void AddRenderTextureMemory(int64_t bytes) { m_RenderTextureBytes += bytes; }
+    void AddTextureMemory(int64_t bytes) { m_TextureBytes += bytes; }
 
     // Counters.
     int32_t m_RenderTargetChanges;
@@ -80,6 +82,8 @@ public:
     // more wraps instead of overflowing.
     int32_t m_ScreenBytes;
     int64_t m_RenderTextureBytes;
+    // Bytes of texture data uploaded to the device and not yet deleted.
+    int64_t m_TextureBytes;
     uint8_t m_FurtherCounterBlock[64];
     double m_FrameStartTime;
     // Total.

@@ -240,6 +240,7 @@ void GfxDeviceMetal::UnregisterNativeTexture(TextureID texture) { DeleteTexture(
 
 void GfxDeviceMetal::DeleteTexture(TextureID texture)
 {
+    NoteTextureDelete(texture);
     auto found = m_TextureRecordsByID.find(texture);
     if (found == m_TextureRecordsByID.end())
         return;
@@ -374,6 +375,7 @@ void GfxDeviceMetal::UploadTexture2D(TextureID texture, int, const uint8_t* data
 {
     UploadTexture(texture, mtl::TextureType2D, data, dataSize, dataSize, width, height, 1, format, mipCount,
                   colorSpace);
+    NoteTextureUpload(texture, dataSize);
 }
 
 void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int faceDataSize,
@@ -386,12 +388,14 @@ void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, s
     }
     UploadTexture(texture, mtl::TextureTypeCube, data, dataSize, size_t(faceDataSize), size, size, 1, format, mipCount,
                   colorSpace);
+    NoteTextureUpload(texture, dataSize);
 }
 
 void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
                                      int depth, int format, int mipCount, uint32_t)
 {
     UploadTexture(texture, mtl::TextureType3D, data, dataSize, dataSize, width, height, depth, format, mipCount, 0);
+    NoteTextureUpload(texture, dataSize);
 }
 
 void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel,

@@ -313,6 +313,7 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, int dimension, const ui
                                       int height, int format, int mipCount, uint32_t uploadFlags, int usageMode,
                                       int colorSpace)
 {
+    NoteTextureUpload(texture, dataSize);
     if (!m_Threaded && !m_Serializing)
     {
         if (m_RealDevice != nullptr)
@@ -357,6 +358,7 @@ void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* d
 void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int faceDataSize,
                                         int size, int format, int mipCount, uint32_t uploadFlags, int colorSpace)
 {
+    NoteTextureUpload(texture, dataSize);
     if (!m_Threaded && !m_Serializing)
     {
         if (m_RealDevice != nullptr)
@@ -380,6 +382,7 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, 
 void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
                                       int depth, int format, int mipCount, uint32_t uploadFlags)
 {
+    NoteTextureUpload(texture, dataSize);
     if (!m_Threaded && !m_Serializing)
     {
         if (m_RealDevice != nullptr)
@@ -401,6 +404,7 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, si
 
 void GfxDeviceClient::DeleteTexture(TextureID texture)
 {
+    NoteTextureDelete(texture);
     ORVEX_FORWARD_OR_WRITE(DeleteTexture(texture), 10065, w.U32(static_cast<uint32_t>(texture)));
 }
 

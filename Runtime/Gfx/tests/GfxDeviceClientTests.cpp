@@ -621,3 +621,38 @@ TEST(GfxDeviceClient, DisplaySurfacesReachTheRealDeviceInEitherMode)
         EXPECT_EQ(nullptr, c.device->metalTexturesOf(realColor).first);
     }
 }
+
+// The client keeps the texture memory that the main thread reads (the shadow
+// maps' memory budget), directly or threaded: an upload adds its bytes, an
+// upload again replaces them, a delete takes them out.
+TEST(GfxDeviceClient, TextureMemoryFollowsUploadsAndDeletes)
+{
+    for (uint32_t flags : {0u, static_cast<uint32_t>(kGfxCreateThreaded)})
+    {
+        RecordingClient recording(flags);
+        ASSERT_TRUE(recording.started);
+        GfxDeviceClient& client = *recording.client;
+        const std::vector<uint8_t> pixels(4096, 7);
+        const int64_t before = client.GetFrameStats().m_TextureBytes;
+        client.UploadTexture2D(41, 2, pixels.data(), 1024, 16, 16, 4, 1, 0, 0, 0);
+        client.UploadTextureCube(42, pixels.data(), 1536, 256, 8, 4, 1, 0, 0);
+        client.UploadTexture3D(43, pixels.data(), 512, 4, 4, 8, 4, 1, 0);
+        EXPECT_EQ(before + 3072, client.GetFrameStats().m_TextureBytes) << flags;
+        client.UploadTexture2D(41, 2, pixels.data(), 4096, 32, 32, 4, 1, 0, 0, 0);
+        EXPECT_EQ(before + 6144, client.GetFrameStats().m_TextureBytes) << flags;
+        // A sub-rectangle changes texels, not the texture's size.
+        client.UploadTextureSubData2D(41, pixels.data(), 64, 0, 0, 0, 4, 4, 4, 0);
+        EXPECT_EQ(before + 6144, client.GetFrameStats().m_TextureBytes) << flags;
+        client.DeleteTexture(41);
+        client.DeleteTexture(43);
+        // A texture never uploaded takes nothing out.
+        client.DeleteTexture(44);
+        EXPECT_EQ(before + 1536, client.GetFrameStats().m_TextureBytes) << flags;
+        // A reset of the frame statistics leaves the total alone.
+        client.GetFrameStats().Reset();
+        EXPECT_EQ(before + 1536, client.GetFrameStats().m_TextureBytes) << flags;
+        client.DeleteTexture(42);
+        EXPECT_EQ(before, client.GetFrameStats().m_TextureBytes) << flags;
+        recording.Flush();
+    }
+}

@@ -153,13 +153,7 @@ const char* ProbeName(const ReflectionProbeComponent& probe)
 
 int GetReflectionProbeRendersInProgress() { return s_ProbeRendersInProgress; }
 
-bool ProbeTexturesUseMips()
-{
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    if (IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererOpenGLES20)
-        return caps.gles.hasShaderTextureLod;
-    return caps.shaderLevel > 20;
-}
+bool ProbeTexturesUseMips() { return CanSampleExplicitMipLevels(); }
 
 RenderTexture* CreateProbeTexture(const ReflectionProbeComponent& probe, bool mips)
 {

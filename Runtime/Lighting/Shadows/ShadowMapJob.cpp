@@ -644,8 +644,15 @@ ShadowMapJobHeader* PrepareShadowMapWithCullData(const ShadowCullData& cullData,
     header->format = format;
     header->cube = cube;
 
-    const int64_t allocated = IsGfxDevice() ? GetGfxDevice().GetFrameStats().m_RenderTextureBytes : 0;
-    const int budget = ComputeShadowMemoryBudgetKB(caps.videoMemoryMB, allocated);
+    int64_t renderTextureBytes = 0;
+    int64_t textureBytes = 0;
+    if (IsGfxDevice())
+    {
+        const GfxDeviceStats& stats = GetGfxDevice().GetFrameStats();
+        renderTextureBytes = stats.m_RenderTextureBytes;
+        textureBytes = stats.m_TextureBytes;
+    }
+    const int budget = ComputeShadowMemoryBudgetKB(caps.videoMemoryMB, renderTextureBytes, textureBytes);
     if (!FitShadowMapToMemory(header->width, header->height, format, cube, budget))
     {
         DestroyHeader(header);

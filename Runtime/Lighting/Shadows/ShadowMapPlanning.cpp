@@ -166,10 +166,10 @@ int ChooseShadowMapFormat(int lightType, const ShadowDeviceCaps& caps, bool& cub
     return kShadowFormatNone;
 }
 
-int ComputeShadowMemoryBudgetKB(float videoMemoryMB, int64_t allocatedBytes)
+int ComputeShadowMemoryBudgetKB(float videoMemoryMB, int64_t renderTextureBytes, int64_t textureBytes)
 {
     const int64_t total = static_cast<int64_t>(videoMemoryMB * 1024.0f);
-    return static_cast<int>(0.3 * static_cast<double>(total - allocatedBytes / 1024));
+    return static_cast<int>(0.3 * static_cast<double>(total - (renderTextureBytes + textureBytes) / 1024));
 }
 
 bool FitShadowMapToMemory(int& width, int& height, int format, bool cube, int budgetKB)

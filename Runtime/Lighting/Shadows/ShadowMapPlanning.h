@@ -84,7 +84,7 @@ int ChooseShadowMapFormat(int lightType, const ShadowDeviceCaps& caps, bool& cub
 // render textures take. Halves width and height until the map's estimated
 // size fits or a side runs too small; false when the final map is too small
 // to use (width below 5 or height 4 or less).
-int ComputeShadowMemoryBudgetKB(float videoMemoryMB, int64_t allocatedBytes);
+int ComputeShadowMemoryBudgetKB(float videoMemoryMB, int64_t renderTextureBytes, int64_t textureBytes);
 bool FitShadowMapToMemory(int& width, int& height, int format, bool cube, int budgetKB);
 
 // B: maps clip space -1..1 to 0..1 in x, y and z.

@@ -1,10 +1,13 @@
 // The probe filters on the software rasteriser, with the shaders the sample
 // Data ships: a 64-texel cube with one white face and five black goes through
 // the two filter steps of a probe render, and two cubes are blended; each
-// face of each level is read back.
+// face of each level is read back. Both run on the OpenGL ES 3 context of
+// the process and, in a process of their own, on an OpenGL ES 2.0 context
+// with the programs an ES 2 device gets.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
+#include "Testing/FreshProcess.h"
 #include "Testing/ShaderFixtureWriter.h"
 
 namespace
@@ -26,11 +30,15 @@ constexpr int kCubeSize = 64;
 
 class ProbeFilterGLESTest : public GfxDeviceGLESTest
 {
+public:
+    void CheckBlurChain();
+    void CheckBlend();
+
 protected:
     void SetUp() override
     {
         GfxDeviceGLESTest::SetUp();
-        if (m_Device == nullptr || !m_ES3)
+        if (m_Device == nullptr)
             return;
         SetGfxDevice(m_Device);
         RenderTexture::InitializeSurfaceMap();
@@ -51,7 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_Device != nullptr && m_ES3)
+        if (m_Device != nullptr)
         {
             m_Device->EndFrame();
             CleanupCubemapFilterMaterials();
@@ -128,14 +136,23 @@ double Variance(const std::vector<int>& values)
     return squares / double(values.size()) - mean * mean;
 }
 
-TEST_F(ProbeFilterGLESTest, OneWhiteFaceSpreadsToItsNeighboursDownTheChain)
+void ProbeFilterGLESTest::CheckBlurChain()
 {
-    if (!m_ES3)
-        GTEST_SKIP() << "the filter programs are GLSL ES 3";
     RenderTexture& source = MakeCube();
     RenderTexture& scratch = MakeCube();
     // Every level of +X white, of the other faces black.
     Fill(source, [](int face) { return face == 0 ? 1.0f : 0.0f; });
+    if (!CanSampleExplicitMipLevels())
+    {
+        // An OpenGL ES 2.0 device without shader texture LOD: the chain is
+        // refused and the cube keeps its levels (its probes have no mips).
+        EXPECT_EQ(-1, ConvolveCubemap(&source, &scratch, 1, 63, 1, 1, false));
+        EXPECT_EQ(-1, ConvolveCubemap(&source, &scratch, 1, 63, 2, -1, true));
+        for (int level = 0; (kCubeSize >> level) > 0; level += 2)
+            for (int face = 0; face < 6; ++face)
+                EXPECT_EQ(face == 0 ? 255 : 0, FaceLevel(source, face, level)[0]) << level << " " << face;
+        return;
+    }
     ASSERT_EQ(0, ConvolveCubemap(&source, &scratch, 1, 63, 1, 1, false));
     ASSERT_EQ(1, ConvolveCubemap(&source, &scratch, 1, 63, 2, -1, true));
 
@@ -159,10 +176,8 @@ TEST_F(ProbeFilterGLESTest, OneWhiteFaceSpreadsToItsNeighboursDownTheChain)
     }
 }
 
-TEST_F(ProbeFilterGLESTest, BlendMixesTheTwoCubesAtEveryLevelAndFace)
+void ProbeFilterGLESTest::CheckBlend()
 {
-    if (!m_ES3)
-        GTEST_SKIP() << "the filter programs are GLSL ES 3";
     RenderTexture& white = MakeCube();
     RenderTexture& black = MakeCube();
     RenderTexture& destination = MakeCube();
@@ -183,4 +198,57 @@ TEST_F(ProbeFilterGLESTest, BlendMixesTheTwoCubesAtEveryLevelAndFace)
                     ASSERT_NEAR(value, c.grey, 2) << "level " << level << " face " << face;
     }
 }
+
+// The fixture run by hand, in the process made for an OpenGL ES 2.0 context.
+class ProbeFilterRun : public ProbeFilterGLESTest
+{
+public:
+    void TestBody() override {}
+    void Run(void (ProbeFilterGLESTest::*check)())
+    {
+        SetUp();
+        EXPECT_EQ(2, GetGLESTestContextMajorVersion());
+        if (m_Device != nullptr)
+            (this->*check)();
+        TearDown();
+    }
+};
+
+// The driver makes an OpenGL ES 2.0 context only when asked from the start of
+// the process, so the check runs in a process started afresh with the request
+// (executed anew: a forked copy would inherit the driver's threads stopped).
+void CheckOnES2(void (ProbeFilterGLESTest::*check)())
+{
+    const char* previous = std::getenv("MESA_GLES_VERSION_OVERRIDE");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_IN_A_FRESH_PROCESS([check] { ProbeFilterRun().Run(check); });
+    GTEST_FLAG_SET(death_test_style, style);
+    if (previous != nullptr)
+        setenv("MESA_GLES_VERSION_OVERRIDE", saved.c_str(), 1);
+    else
+        unsetenv("MESA_GLES_VERSION_OVERRIDE");
+}
 } // namespace
+
+TEST_F(ProbeFilterGLESTest, OneWhiteFaceSpreadsToItsNeighboursDownTheChain)
+{
+    CheckBlurChain();
+}
+
+TEST_F(ProbeFilterGLESTest, BlendMixesTheTwoCubesAtEveryLevelAndFace)
+{
+    CheckBlend();
+}
+
+TEST(ProbeFilterGLES2, OneWhiteFaceSpreadsToItsNeighboursDownTheChain)
+{
+    CheckOnES2(&ProbeFilterGLESTest::CheckBlurChain);
+}
+
+TEST(ProbeFilterGLES2, BlendMixesTheTwoCubesAtEveryLevelAndFace)
+{
+    CheckOnES2(&ProbeFilterGLESTest::CheckBlend);
+}

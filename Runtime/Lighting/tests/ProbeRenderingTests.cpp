@@ -43,6 +43,8 @@ protected:
         caps.maxRenderTextureSize = 2048;
         caps.npotRenderTextureSupport = 2;
         caps.supportsRenderTextureFormat[0] = true;
+        // Shaders that sample explicit mip levels, as the blur chain needs.
+        caps.shaderLevel = 30;
         RenderTexture::InitializeSurfaceMap();
         std::memset(&m_ScreenColor, 0, sizeof(m_ScreenColor));
         std::memset(&m_ScreenDepth, 0, sizeof(m_ScreenDepth));
@@ -157,6 +159,10 @@ TEST_F(CubemapFilterTest, MissingShadersOrTexturesDrawNothing)
     AddFilterShaders();
     EXPECT_EQ(-1, ConvolveCubemap(nullptr, &b, 1, 63, 1, 1, false));
     EXPECT_EQ(-1, ConvolveCubemap(&a, nullptr, 1, 63, 1, 1, false));
+    // Shaders that cannot sample an explicit level would read the levels
+    // being made: no chain.
+    GetGraphicsCaps().shaderLevel = 20;
+    EXPECT_EQ(-1, ConvolveCubemap(&a, &b, 1, 63, 1, 1, false));
     EXPECT_EQ(0, Quads());
 }
 

@@ -28,6 +28,7 @@
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Shader/Shader.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Lighting/Shadows/ShadowMapRendering.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/ScopedJobQueue.h"
@@ -197,6 +198,61 @@ TEST_F(ShadowMapJobTest, DirectionalMapOfTwoCascadesOnALargeDevice)
     EXPECT_EQ(kLightDirectional, header->light.type);
     EXPECT_TRUE(header->parts.empty());
     ReleaseShadowMapJob(header);
+}
+
+// The memory fit leaves 30% of what textures and render textures leave of the
+// video memory: at the edge where the two-cascade map of 4096 x 2048 no longer
+// fits, it is halved, whichever of the two holds the bytes.
+TEST_F(ShadowMapJobTest, TexturesAndRenderTexturesBothShrinkTheMemoryBudget)
+{
+    const int64_t mapKB = RenderTexture::EstimateMemorySize(4096, 2048, 1, kShadowFormatShadowMap, kDepthFormat16,
+                                                            kTexDim2D, false, 1) /
+                          1024;
+    // The most memory in use (KB) beside which the whole map still fits.
+    const int64_t totalKB = 480 * 1024;
+    int64_t edgeKB = 0;
+    while (static_cast<int>(0.3 * static_cast<double>(totalKB - (edgeKB + 1))) > mapKB)
+        ++edgeKB;
+    ASSERT_GT(edgeKB, 4096);
+
+    struct Case
+    {
+        int64_t renderTextureBytes;
+        int64_t textureBytes;
+        int width, height;
+    };
+    const int64_t edge = edgeKB * 1024;
+    const Case cases[] = {
+        {0, 0, 4096, 2048},
+        {0, edge, 4096, 2048},
+        {0, edge + 1024, 2048, 1024},
+        {edge, 0, 4096, 2048},
+        {edge + 1024, 0, 2048, 1024},
+        // Summed before the division: neither alone reaches the edge.
+        {edge / 2 + 600, edge - edge / 2 - 600, 4096, 2048},
+        {edge / 2 + 600, edge - edge / 2 + 424, 2048, 1024},
+        // So much in use that even the smallest map is left out.
+        {0, totalKB * 1024, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingGfxDevice device;
+        ScopedGfxDevice scope(&device);
+        device.GetFrameStats().AddRenderTextureMemory(c.renderTextureBytes);
+        device.GetFrameStats().AddTextureMemory(c.textureBytes);
+        ShadowMapJobHeader* header = Prepare();
+        const std::string label = std::to_string(c.renderTextureBytes) + " + " + std::to_string(c.textureBytes);
+        if (c.width == 0)
+        {
+            EXPECT_EQ(nullptr, header) << label;
+            continue;
+        }
+        ASSERT_NE(nullptr, header) << label;
+        SyncFence(header->setupFence);
+        EXPECT_EQ(c.width, header->width) << label;
+        EXPECT_EQ(c.height, header->height) << label;
+        ReleaseShadowMapJob(header);
+    }
 }
 
 TEST_F(ShadowMapJobTest, CascadeCountByCameraAndQuality)

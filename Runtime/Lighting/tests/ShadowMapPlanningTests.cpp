@@ -132,7 +132,8 @@ TEST(ShadowMapPlanning, PointLightsUseFloatOrPackedFormatsOnly)
 
 TEST(ShadowMapPlanning, MemoryFitHalvesUntilItFitsOrRunsTooSmall)
 {
-    EXPECT_EQ(int(0.3 * (1024 * 1024 - 1024)), ComputeShadowMemoryBudgetKB(1024.0f, 1024 * 1024));
+    EXPECT_EQ(int(0.3 * (1024 * 1024 - 1024)), ComputeShadowMemoryBudgetKB(1024.0f, 1024 * 1024, 0));
+    EXPECT_EQ(int(0.3 * (1024 * 1024 - 3072)), ComputeShadowMemoryBudgetKB(1024.0f, 1024 * 1024, 2048 * 1024));
 
     struct Case
     {

@@ -87,20 +87,29 @@ struct SerializeTypeName<std::pair<First, Second>>
     static const char* Get() { return "pair"; }
 };
 
-// "PPtr<Class>", the class named by its GetTypeString() or "Object".
+// The name a class is registered under (Runtime/Objects/BaseClasses/ClassRegistry.h).
+const char* ClassIDToName(int classID);
+
+// "PPtr<Class>": the class named by its own GetTypeString() or else by the
+// name its class ID is registered under. The class must be complete wherever
+// the name is asked for, so that every unit writes the same name.
 template <class T>
 struct SerializeTypeName<PPtr<T>>
 {
     static const char* Get()
     {
+        static_assert(requires { T::GetTypeString(); } || requires { T::kClassID; },
+                      "a reference's type name needs its class complete: include the class's header");
         static const struct Name
         {
             char text[96];
             Name()
             {
-                const char* className = "Object";
+                const char* className = nullptr;
                 if constexpr (requires { T::GetTypeString(); })
                     className = T::GetTypeString();
+                else
+                    className = ClassIDToName(T::kClassID);
                 std::snprintf(text, sizeof(text), "PPtr<%s>", className);
             }
         } name;

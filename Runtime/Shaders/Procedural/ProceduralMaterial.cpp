@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/Procedural/SubstanceArchive.h"
 #include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Runtime/Textures/Texture/ProceduralMaterialsReload.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 
 namespace
 {

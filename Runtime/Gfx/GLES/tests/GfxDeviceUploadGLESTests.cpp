@@ -176,3 +176,21 @@ TEST_F(GfxDeviceUploadGLESTest, DeletingATextureForgetsItsUnitBindings)
     EXPECT_EQ(m_Device->state().units[3].name, 0u);
     EXPECT_EQ(TextureIdMap::QueryNativeTexture(texture), nullptr);
 }
+
+TEST_F(GfxDeviceUploadGLESTest, TextureMemoryCountsEachTexturesLastUpload)
+{
+    const TextureID first = m_Device->CreateTextureID();
+    const TextureID second = m_Device->CreateTextureID();
+    const std::vector<uint8_t> pixels(16 * 16 * 4, 200);
+    const int64_t before = m_Device->GetFrameStats().m_TextureBytes;
+    m_Device->UploadTexture2D(first, 2, pixels.data(), 4 * 4 * 4, 4, 4, kTexFormatRGBA32, 1, 0, 0, 0);
+    m_Device->UploadTexture2D(second, 2, pixels.data(), pixels.size(), 16, 16, kTexFormatRGBA32, 1, 0, 0, 0);
+    EXPECT_EQ(before + 64 + 1024, m_Device->GetFrameStats().m_TextureBytes);
+    // Uploaded again: its bytes replace the earlier ones.
+    m_Device->UploadTexture2D(first, 2, pixels.data() + 64, 4 * 4 * 4, 4, 4, kTexFormatRGBA32, 1, 0, 0, 0);
+    EXPECT_EQ(before + 64 + 1024, m_Device->GetFrameStats().m_TextureBytes);
+    m_Device->DeleteTexture(second);
+    EXPECT_EQ(before + 64, m_Device->GetFrameStats().m_TextureBytes);
+    m_Device->DeleteTexture(first);
+    EXPECT_EQ(before, m_Device->GetFrameStats().m_TextureBytes);
+}
