@@ -26,6 +26,7 @@
 #include "Runtime/Player/Scene/LoadSceneOperation.h"
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Testing/SceneLoadFolder.h"
 #include "Testing/SerializedFileWriter.h"
 
 namespace
@@ -71,14 +72,7 @@ class LightmapSceneLoadTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/orvex-lightmapscene-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Folder = pattern;
-        CreateFileSystem();
-        CreateAsyncReadManager();
-        CreatePersistentManager();
-        CreateRuntimeSceneManager();
-        SetCurrentDirectory(m_Folder.c_str());
+        ASSERT_TRUE(m_Folder.Open("orvex-lightmapscene"));
         m_PreviousSettings = GetGameManagerPtrFromSlot(kLightmapSettingsSlot);
         m_Registered = !GetGlobalCallbacks().sceneUnloading.Contains(&LightmapSettingsOnSceneUnloaded);
         if (m_Registered)
@@ -102,21 +96,12 @@ protected:
     }
     void TearDown() override
     {
-        GetPreloadManager().WaitForAll();
-        RuntimeSceneManager& scenes = *GetRuntimeSceneManager();
-        while (scenes.GetSceneCount() != 0)
-            scenes.DestroyScene(scenes.GetSceneAt(0));
+        // The scenes go first: their unloading still reads the current settings.
+        m_Folder.Close();
         SetGameManagerInSlot(kLightmapSettingsSlot, m_PreviousSettings);
         DestroyObjectImmediate(m_Current, 0);
         if (m_Registered)
             CleanupLightmapSettingsHooks(nullptr);
-        StopPreloadManager();
-        ReleasePreloadManager();
-        DestroyRuntimeSceneManager();
-        DestroyPersistentManager();
-        ClearCurrentDirectory();
-        DestroyFileSystem();
-        std::filesystem::remove_all(m_Folder);
     }
 
     // A scene file named `name`: its own settings with `lightmaps` lightmaps
@@ -144,7 +129,7 @@ protected:
         }
         writer.Add(*settings);
         writer.AddHierarchy(root);
-        ASSERT_TRUE(WriteBytesToPath(m_Folder + "/" + name, writer.Write()));
+        ASSERT_TRUE(WriteBytesToPath(m_Folder.Path() + "/" + name, writer.Write()));
         DestroyObjectImmediate(&root, 0);
         DestroyObjectImmediate(settings, 0);
     }
@@ -153,14 +138,7 @@ protected:
     {
         RuntimeScene* scene =
             GetRuntimeSceneManager()->CreateScene(name, name, RuntimeScene::Identifier{}, 1);
-        LoadSceneOperation* operation = QueueLoadSceneOperation(scene, name, "", kSceneLoadAdditive, false);
-        for (int frame = 0; frame < 5000 && !operation->IsDone(); ++frame)
-        {
-            GetPreloadManager().UpdateStep();
-            Thread::Sleep(0.001);
-        }
-        EXPECT_TRUE(operation->IsDone()) << name;
-        operation->Release();
+        EXPECT_TRUE(SceneLoadFolder::LoadAdditive(scene, name)) << name;
         // The loaded renderers join the renderer scene at the player loop's
         // next update, before any unload can walk it.
         ProcessPendingSceneUpdates(true);
@@ -176,7 +154,7 @@ protected:
             transform->GetGameObject().FindComponentByExactClassID(MeshRenderer::kClassID));
     }
 
-    std::string m_Folder;
+    SceneLoadFolder m_Folder;
     GameManager* m_PreviousSettings = nullptr;
     LightmapSettings* m_Current = nullptr;
     RuntimeScene* m_First = nullptr;

@@ -23,6 +23,7 @@
 #include "Runtime/Player/Scene/RuntimeSceneManager.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Testing/LogCapture.h"
+#include "Testing/SceneLoadFolder.h"
 #include "Testing/SerializedFileWriter.h"
 
 namespace
@@ -36,45 +37,20 @@ class NavMeshAgentSceneTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/orvex-navscene-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Folder = pattern;
-        CreateFileSystem();
-        CreateAsyncReadManager();
-        CreatePersistentManager();
-        CreateRuntimeSceneManager();
-        SetCurrentDirectory(m_Folder.c_str());
+        ASSERT_TRUE(m_Folder.Open("orvex-navscene"));
     }
     void TearDown() override
     {
-        GetPreloadManager().WaitForAll();
-        RuntimeSceneManager& scenes = *GetRuntimeSceneManager();
-        while (scenes.GetSceneCount() != 0)
-            scenes.DestroyScene(scenes.GetSceneAt(0));
-        StopPreloadManager();
-        ReleasePreloadManager();
-        DestroyRuntimeSceneManager();
-        DestroyPersistentManager();
-        ClearCurrentDirectory();
-        DestroyFileSystem();
-        std::filesystem::remove_all(m_Folder);
+        m_Folder.Close();
     }
 
     bool LoadLevel()
     {
         RuntimeScene* scene = GetRuntimeSceneManager()->CreateScene("level0", "level0", RuntimeScene::Identifier{}, 1);
-        LoadSceneOperation* operation = QueueLoadSceneOperation(scene, "level0", "", kSceneLoadAdditive, false);
-        for (int frame = 0; frame < 5000 && !operation->IsDone(); ++frame)
-        {
-            GetPreloadManager().UpdateStep();
-            Thread::Sleep(0.001);
-        }
-        const bool done = operation->IsDone();
-        operation->Release();
-        return done;
+        return SceneLoadFolder::LoadAdditive(scene, "level0");
     }
 
-    std::string m_Folder;
+    SceneLoadFolder m_Folder;
 };
 } // namespace
 
@@ -91,7 +67,7 @@ TEST_F(NavMeshAgentSceneTest, AnEnabledAgentLoadsAndPlaysWithoutAMesh)
         agent->m_Speed = 5.0f;
         LiveObjectFileWriter writer;
         writer.AddHierarchy(walker);
-        ASSERT_TRUE(WriteBytesToPath(m_Folder + "/level0", writer.Write()));
+        ASSERT_TRUE(WriteBytesToPath(m_Folder.Path() + "/level0", writer.Write()));
         DestroyObjectImmediate(&walker, 0);
     }
 
