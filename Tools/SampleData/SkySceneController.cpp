@@ -450,7 +450,7 @@ void BuildStarField(SkySceneContext& context, GameObject& interface)
     // The field's brightness is the global colour the controller sets.
     Shader& starShader =
         SkyShader(context, kSkyStarShaderPathID, MakeSkyTintShader(kSkyStarShaderPathID, "Sky/Star", "_GlobalColourA"));
-    GameObject& star = SkyPanel(context, "Star", prefabs, Vector3f(0, 0, 0), 0.06f, 0.06f, kSkyFlashColour, &starShader);
+    GameObject& star = SkyMark(context, "Star", prefabs, Vector3f(0, 0, 0), 0.06f, kSkyFlashColour, &starShader);
     star.GetTransform().SetLocalScale(Vector3f(0, 0, 0));
     controller.starPrefab = scene.Managed<OrvexEngine::GameObject>(star);
 }
