@@ -1,9 +1,9 @@
 // The sky itself in the player's screenshots (tests/scenarios/sky-marker.scenario
 // against the sample services on loopback, on the virtual clock): the path
 // body's marker stands where the body's ephemeris direction at the moment
-// projects through the sky camera; the selected entry's path line lies along
-// the body's pass as the services computed it; a compass step turns the sky
-// by the step. The projections are this file's own: the services' ephemeris
+// projects through the sky camera; the path view's line lies along the body's
+// track, its past and its future in their colours; a compass step turns the
+// sky by the step. The projections are this file's own: the services' ephemeris
 // numbers (degrees, azimuths clockwise from north) put on the sky sphere of
 // radius 4.2 (+y up, azimuth 0 along +z growing towards -x), seen through the
 // camera the player reports (its place, its forward direction, its field of
@@ -189,7 +189,7 @@ Vec BodyAt(const std::vector<Sample>& samples, double t)
     return {};
 }
 
-// The place's key (the first line of place.tsv after its header) by name.
+// A value of the services' place file by its key.
 std::string PlaceValue(const std::string& key)
 {
     std::istringstream lines(ReadWhole(fs::path(ORVEX_SKY_SERVICES_DATA_DIR) / "place.tsv"));

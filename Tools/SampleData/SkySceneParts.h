@@ -71,7 +71,6 @@ constexpr int64_t kSkyCardShaderPathID = 100002;
 constexpr int64_t kSkySpriteShaderPathID = 100003;
 constexpr int64_t kSkyPathShaderPathID = 100004;
 constexpr int64_t kSkyShowShaderPathID = 100005;
-constexpr int64_t kSkyStarShaderPathID = 100006;
 constexpr int64_t kSkyBitmapFontShaderPathID = 100007;
 constexpr int64_t kSkyImageShaderPathID = 100008;
 // The panels are drawn by the interface camera alone, on the interface layer.
