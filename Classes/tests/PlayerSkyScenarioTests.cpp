@@ -21,6 +21,11 @@ using player_report::CameraReport;
 using player_report::ProblemLines;
 using player_report::ReportedCameras;
 
+// The sample Data's place globe (where the camera's zoom is measured from)
+// and the sky page's zoom.
+constexpr float kGlobeRadius = 4.0f;
+constexpr float kSkyZoom = 20.0f;
+
 constexpr const char* kShots[] = {"sky-01-loading.png", "sky-02-revealed.png", "sky-03-south.png",
                                   "sky-04-north-again.png"};
 
@@ -116,8 +121,10 @@ TEST(PlayerSkyScenario, TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTu
     const std::vector<std::pair<double, double>> steps = {{90, 90}, {180, 180}, {270, 270}, {0, 0}};
     EXPECT_EQ(compass, steps) << run.out;
 
-    // The camera turns with the compass: it stands at the rig's centre, the
-    // middle of the sky, and the rig spins its view about the spin axis, a
+    // The camera turns with the compass: it stands out from the sky's
+    // centre along its aim (the place globe's radius and the zoom's height
+    // above it) and looks back at the centre, and the rig spins its view
+    // about the spin axis, a
     // quarter turn for each step after the switch, all the same way round.
     // The axis is the one the views after the steps turn about (the normal of
     // the plane their forward directions' differences span); each step is
@@ -126,7 +133,11 @@ TEST(PlayerSkyScenario, TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTu
     const std::vector<CameraReport> cameras = ReportedCameras(run.out);
     ASSERT_EQ(cameras.size(), 5u) << run.out;
     for (const CameraReport& camera : cameras)
-        EXPECT_LT(Magnitude(camera.position), 1e-3f) << "the camera off the rig's centre\n" << run.out;
+    {
+        EXPECT_NEAR(Magnitude(camera.position), kGlobeRadius + kSkyZoom, 1e-3f) << run.out;
+        EXPECT_NEAR(Dot(camera.forward, camera.position), -Magnitude(camera.position), 1e-3f)
+            << "the camera does not look at the sky's centre\n" << run.out;
+    }
     const Vector3f axis = Normalize(Cross(cameras[2].forward - cameras[1].forward,
                                           cameras[3].forward - cameras[2].forward));
     const auto across = [&axis](const Vector3f& v) { return v - axis * Dot(v, axis); };

@@ -154,5 +154,7 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     // The curves' native records go with them, as a collection would free them.
     for (zembla::Ref<OrvexEngine::AnimationCurve>& curve : *context.controller->curves)
         curve->Finalize();
+    for (OrvexEngine::AnimationCurve* curve : context.ownCurves)
+        curve->Finalize();
     return bytes;
 }

@@ -144,6 +144,29 @@ GameObject& SkyPanel(SkySceneContext& context, const char* name, GameObject& par
                       PanelMaterial(context.owned, name, shader != nullptr ? *shader : *context.tintShader));
 }
 
+GameObject& SkyMark(SkySceneContext& context, const char* name, GameObject& parent, const Vector3f& position,
+                    float size, const float colour[4], Shader* shader, int renderQueue)
+{
+    // Three squares across each other, one in each plane through the mark's
+    // middle: whichever way the camera sees it from, one faces it.
+    Mesh& mesh = static_cast<Mesh&>(*context.owned.Produce(Mesh::kClassID));
+    const float h = size * 0.5f;
+    const Vector3f positions[12] = {Vector3f(-h, -h, 0), Vector3f(h, -h, 0), Vector3f(h, h, 0), Vector3f(-h, h, 0),
+                                    Vector3f(0, -h, -h), Vector3f(0, h, -h), Vector3f(0, h, h), Vector3f(0, -h, h),
+                                    Vector3f(-h, 0, -h), Vector3f(h, 0, -h), Vector3f(h, 0, h), Vector3f(-h, 0, h)};
+    const ColorRGBA color(colour[0], colour[1], colour[2], colour[3]);
+    const ColorRGBA colors[12] = {color, color, color, color, color, color, color, color, color, color, color, color};
+    mesh.SetVertices(positions, 12);
+    mesh.SetColors(colors, 12);
+    const uint16_t indices[18] = {0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6, 8, 10, 9, 8, 11, 10};
+    mesh.SetIndices(indices, 18, 0, kPrimitiveTriangles, Mesh::kIndices16Bit);
+    mesh.RecalculateBounds();
+    mesh.SetName(name);
+    Material& material = PanelMaterial(context.owned, name, shader != nullptr ? *shader : *context.tintShader);
+    material.SetCustomRenderQueue(renderQueue);
+    return MeshObject(context, name, parent, position, mesh, material);
+}
+
 Material& SkyMaterial(SkySceneContext& context, const char* name, Shader& shader)
 {
     Material& material = PanelMaterial(context.owned, name, shader);

@@ -455,10 +455,10 @@ void BuildStarField(SkySceneContext& context, GameObject& interface)
     panel.fader.sprites = RefArray<sprite_kit::zorpBaseSprite>({controller.starSpriteA.Get(), controller.starSpriteB.Get()});
     GameObject& prefabs = scene.Object("Prefabs");
     context.prefabs = &prefabs;
-    // The field's brightness is the global colour the controller sets.
-    Shader& starShader =
-        SkyShader(context, kSkyStarShaderPathID, MakeSkyTintShader(kSkyStarShaderPathID, "Sky/Star", "_GlobalColourA"));
-    GameObject& star = SkyPanel(context, "Star", prefabs, Vector3f(0, 0, 0), 0.06f, 0.06f, kSkyFlashColour, &starShader);
+    // The marks exist while the field is open, in a colour of their own (the
+    // global colour the field sets is dark while it is open).
+    constexpr float kSkyStarColour[4] = {0.8f, 0.88f, 1.0f, 1.0f};
+    GameObject& star = SkyMark(context, "Star", prefabs, Vector3f(0, 0, 0), 0.06f, kSkyStarColour);
     star.GetTransform().SetLocalScale(Vector3f(0, 0, 0));
     controller.starPrefab = scene.Managed<OrvexEngine::GameObject>(star);
 }

@@ -205,7 +205,7 @@ void BuildSkyEntryList(SkySceneContext& context)
     }
     entries.pathLineMaterial = scene.Managed<OrvexEngine::Material>(LineMaterial(context, "Entry Path Line"));
     entries.glowLineMaterial = scene.Managed<OrvexEngine::Material>(LineMaterial(context, "Entry Glow Line"));
-    entries.pathEnvelopeCurve = (*controller.curves)[2];
+    entries.pathEnvelopeCurve = SkyPathEnvelope(context);
     entries.lineSweepWidthCurve = (*controller.curves)[3];
     entries.lineSweepColourCurve = (*controller.curves)[5];
     // The marker that runs along an entry's path: a copy of the prefab, found

@@ -30,6 +30,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Testing/SerializedFileWriter.h"
 #include "managed/OrvexEngine/Component.h"
+#include "managed/OrvexEngine/Math/AnimationCurve.h"
 
 #include <initializer_list>
 #include <map>
@@ -70,7 +71,6 @@ constexpr int64_t kSkyCardShaderPathID = 100002;
 constexpr int64_t kSkySpriteShaderPathID = 100003;
 constexpr int64_t kSkyPathShaderPathID = 100004;
 constexpr int64_t kSkyShowShaderPathID = 100005;
-constexpr int64_t kSkyStarShaderPathID = 100006;
 constexpr int64_t kSkyBitmapFontShaderPathID = 100007;
 constexpr int64_t kSkyImageShaderPathID = 100008;
 // The panels are drawn by the interface camera alone, on the interface layer.
@@ -153,6 +153,9 @@ struct SkySceneContext
     // The sprite kit's collection and the material its sprites draw with.
     sprite_kit::zorpSpriteCollectionData* spriteCollection = nullptr;
     Material* spriteMaterial = nullptr;
+    // The curves made outside the controller's library, whose native records
+    // go with the scene's once it is written.
+    std::vector<OrvexEngine::AnimationCurve*> ownCurves = {};
 };
 
 template <class T>
@@ -200,6 +203,15 @@ ShaderFixture MakeSkyTintShader(int64_t pathID, const char* name, const char* gl
 // A shader record of the scene file at the identifier, and the object the
 // materials refer to it by.
 Shader& SkyShader(SkySceneContext& context, int64_t pathID, const ShaderFixture& fixture);
+// A mark of the sky: a size x size square of one colour in each of the three
+// planes through its middle, seen from every side, in its own material drawn
+// in the render queue given (the panels' by default).
+GameObject& SkyMark(SkySceneContext& context, const char* name, GameObject& parent, const Vector3f& position,
+                    float size, const float colour[4], Shader* shader = nullptr, int renderQueue = 3000);
+// The shape along an entry's path: nothing over its first and last tenth
+// (where the marker of an entry not yet begun waits, reset every second),
+// full over its middle.
+zembla::Ref<OrvexEngine::AnimationCurve> SkyPathEnvelope(SkySceneContext& context);
 // A material of the shader, its "_Color" white, added to the scene file.
 Material& SkyMaterial(SkySceneContext& context, const char* name, Shader& shader);
 // A flat panel of the interface: a width x height quad of one colour facing

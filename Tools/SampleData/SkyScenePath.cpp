@@ -6,26 +6,48 @@
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "managed/OrvexEngine/Animator.h"
+#include "managed/OrvexEngine/Math/AnimationCurve.h"
 #include "managed/OrvexEngine/Material.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/sky/FadeTweenEffect.h"
 #include "scripts/sky/PathLineView.h"
 #include "scripts/sky/SceneController.h"
 
+#include <iterator>
+
 namespace
 {
-// The path view's sphere radius, the seconds between its points and the
-// points each side of the present it draws.
-constexpr float kSkyPathRadius = 50.0f;
-constexpr int32_t kSkyPathStepSeconds = 60;
+// The seconds between the path view's points and the points each side of
+// the present it draws (its sphere is the sky's, of the component's own
+// radius, where the stars and the entries' paths lie too).
+constexpr int32_t kSkyPathStepSeconds = 120;
 constexpr int32_t kSkyPathHalfWindow = 30;
 // The markers' size and colours, and the palette positions of the path's
-// future part (plain and flagged).
-constexpr float kSkyMarkerSize = 0.12f;
+// future part (plain and flagged: below and above the horizon).
+constexpr float kSkyMarkerSize = 0.3f;
 constexpr float kSkyMarkerColour[4] = {1.0f, 0.85f, 0.4f, 1.0f};
 constexpr float kSkyNearestColour[4] = {0.6f, 0.85f, 1.0f, 1.0f};
 constexpr int32_t kSkyFuturePalettePlain = 12;
 constexpr int32_t kSkyFuturePaletteFlagged = 18;
+// The path's past part (below and above the horizon) and the near line's
+// faint glow under the path line.
+constexpr float kSkyPastColourPlain[4] = {0.5f, 0.3f, 0.15f, 1.0f};
+constexpr float kSkyPastColourFlagged[4] = {0.95f, 0.55f, 0.2f, 1.0f};
+constexpr float kSkyNearColourPlain[4] = {0.3f, 0.4f, 0.6f, 0.25f};
+constexpr float kSkyNearColourFlagged[4] = {0.4f, 0.6f, 1.0f, 0.35f};
+// The lines' width along the window, in units of the component's share of
+// the screen's width (three pixels on a 512-pixel screen).
+constexpr float kSkyPathWidth = 2.0f;
+// The path view's lines draw over the rest of the sky (the selected entry's
+// path among it, which may run along the same track), and its markers over
+// its lines.
+constexpr int kSkyPathLinesQueue = 3001;
+constexpr int kSkyMarkersQueue = 3002;
+
+OrvexEngine::Color ColourOf(const float colour[4])
+{
+    return OrvexEngine::Color(colour[0], colour[1], colour[2], colour[3]);
+}
 constexpr float kSkyShowSlideDistance = 0.5f;
 constexpr float kSkyShowSeconds = 0.5f;
 } // namespace
@@ -43,17 +65,26 @@ void BuildSkyPathView(SkySceneContext& context)
     path.markerSettings = zembla::New<app_scripts::PathMarkerSettings>();
     Shader& lineShader =
         SkyShader(context, kSkyPathShaderPathID, MakeSkyTintShader(kSkyPathShaderPathID, "Sky/PathLine", "_FadeTint"));
-    path.lineAMaterial = scene.Managed<OrvexEngine::Material>(SkyMaterial(context, "Path Line A", lineShader));
-    path.lineBMaterial = scene.Managed<OrvexEngine::Material>(SkyMaterial(context, "Path Line B", lineShader));
-    path.widthCurve = (*controller.curves)[0];
+    Material& lineA = SkyMaterial(context, "Path Line A", lineShader);
+    Material& lineB = SkyMaterial(context, "Path Line B", lineShader);
+    lineA.SetCustomRenderQueue(kSkyPathLinesQueue);
+    lineB.SetCustomRenderQueue(kSkyPathLinesQueue);
+    path.lineAMaterial = scene.Managed<OrvexEngine::Material>(lineA);
+    path.lineBMaterial = scene.Managed<OrvexEngine::Material>(lineB);
+    zembla::Ref<zembla::Array<OrvexEngine::Keyframe>> widths = zembla::Array<OrvexEngine::Keyframe>::New(2);
+    (*widths)[0] = OrvexEngine::Keyframe(0.0f, kSkyPathWidth, 0.0f, 0.0f);
+    (*widths)[1] = OrvexEngine::Keyframe(1.0f, kSkyPathWidth, 0.0f, 0.0f);
+    path.widthCurve = zembla::New<OrvexEngine::AnimationCurve>(widths);
+    context.ownCurves.push_back(path.widthCurve.Get());
     path.sweepWidthCurve = (*controller.curves)[0];
     path.sweepColourCurve = (*controller.curves)[1];
     Shader& showShader =
         SkyShader(context, kSkyShowShaderPathID, MakeSkyTintShader(kSkyShowShaderPathID, "Sky/PathShow", "_ShowTint"));
-    path.markerTransform = scene.TransformOf(SkyPanel(context, "Path Marker", pathObject, Vector3f(0, 0, 0),
-                                                      kSkyMarkerSize, kSkyMarkerSize, kSkyMarkerColour, &showShader));
-    path.nearestMarker = scene.TransformOf(SkyPanel(context, "Nearest Marker", pathObject, Vector3f(0, 0, 0),
-                                                    kSkyMarkerSize, kSkyMarkerSize, kSkyNearestColour, &showShader));
+    path.markerTransform = scene.TransformOf(
+        SkyMark(context, "Path Marker", pathObject, Vector3f(0, 0, 0), kSkyMarkerSize, kSkyMarkerColour, &showShader,
+                kSkyMarkersQueue));
+    path.nearestMarker = scene.TransformOf(SkyMark(context, "Nearest Marker", pathObject, Vector3f(0, 0, 0),
+                                                   kSkyMarkerSize, kSkyNearestColour, &showShader, kSkyMarkersQueue));
     // The labels: the pair of the marked point and the nearest point's time,
     // each faded by its effect on the interface.
     GameObject& labels = scene.Object("Path Labels", context.interface, Vector3f(0, -1.5f, 0));
@@ -87,9 +118,31 @@ void BuildSkyPathView(SkySceneContext& context)
     context.writer.Add(states);
     context.writer.Add(clip);
     path.showAnimator = scene.Managed<OrvexEngine::Animator>(animator);
-    path.pathRadius = kSkyPathRadius;
     path.stepSeconds = kSkyPathStepSeconds;
     path.halfWindowCount = kSkyPathHalfWindow;
     path.futurePaletteIndexPlain = kSkyFuturePalettePlain;
     path.futurePaletteIndexFlagged = kSkyFuturePaletteFlagged;
+    path.pastColourPlain = ColourOf(kSkyPastColourPlain);
+    path.pastColourFlagged = ColourOf(kSkyPastColourFlagged);
+    path.nearColourPlain = ColourOf(kSkyNearColourPlain);
+    path.nearColourFlagged = ColourOf(kSkyNearColourFlagged);
+}
+
+zembla::Ref<OrvexEngine::AnimationCurve> SkyPathEnvelope(SkySceneContext& context)
+{
+    const float points[][2] = {{0.0f, 0.0f}, {0.1f, 0.0f}, {0.3f, 1.0f}, {0.7f, 1.0f}, {0.9f, 0.0f}, {1.0f, 0.0f}};
+    const int32_t count = static_cast<int32_t>(std::size(points));
+    zembla::Ref<zembla::Array<OrvexEngine::Keyframe>> keys = zembla::Array<OrvexEngine::Keyframe>::New(count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        // Straight between the points: each key's slopes are those of its sides.
+        const float in = i == 0 ? 0.0f
+                                : (points[i][1] - points[i - 1][1]) / (points[i][0] - points[i - 1][0]);
+        const float out = i == count - 1 ? 0.0f
+                                         : (points[i + 1][1] - points[i][1]) / (points[i + 1][0] - points[i][0]);
+        (*keys)[i] = OrvexEngine::Keyframe(points[i][0], points[i][1], in, out);
+    }
+    zembla::Ref<OrvexEngine::AnimationCurve> curve = zembla::New<OrvexEngine::AnimationCurve>(keys);
+    context.ownCurves.push_back(curve.Get());
+    return curve;
 }

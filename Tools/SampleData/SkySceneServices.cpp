@@ -47,7 +47,7 @@ void BuildSkyHub(SkySceneContext& context)
     // The scene's easing curves: most rise from (0, 0) to (1, 1) in a
     // straight line; the camera's returns (the reveal's and the busy
     // pulse's) fall from 1 to 0 and rest there for the last tenth, so the
-    // camera is back at the rig's centre however the last frame falls; the
+    // camera is back at its zoom's place however the last frame falls; the
     // hints' pops rise and come back, so a hint settles at its own size.
     controller.curves = zembla::Array<Ref<OrvexEngine::AnimationCurve>>::New(kSkyCurveCount);
     for (int32_t i = 0; i < kSkyCurveCount; ++i)

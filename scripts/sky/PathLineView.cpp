@@ -690,7 +690,12 @@ void PathLineView::TrackNearestPoint()
     const Ref<zembla::Array<Ref<String>>> parts = label->Split(kPathFieldSeparator[0]);
     nearestLabelTop = CleanLabel(LabelPart(parts, 0));
     nearestLabelBottom = CleanLabel(LabelPart(parts, 1));
-    nearestTimeText = TimeKeeper::instance->MinutesUntilText(zembla::DateTime::Parse(LabelTimeTextAt(time)));
+    // A time that no label record covers has no time text: the nearest time
+    // shows none rather than failing the step at every tracking tick.
+    const Ref<String> timeText = LabelTimeTextAt(time);
+    nearestTimeText = timeText.IsNull() || timeText->get_Length() == 0
+                          ? String::Empty()
+                          : TimeKeeper::instance->MinutesUntilText(zembla::DateTime::Parse(timeText));
 }
 
 void PathLineView::PulseNearestLabel()

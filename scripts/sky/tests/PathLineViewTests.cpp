@@ -582,6 +582,21 @@ TEST_F(PathPresentationTest, ANearestLabelOfOnePartGivesAnEmptyLineAndAFailedSte
     EXPECT_EQ(m_View->nearestIndex, -5);
 }
 
+TEST_F(PathPresentationTest, ANearestTimeNoLabelCoversShowsNoTimeAndRaisesNothing)
+{
+    DownloadLabels("2016-11-02 10:00:00=Rising;low\r\n|2016-11-02 10:05:00=Alone|");
+    SetWindow({{0, 0, 5}});
+    // Far past the last label: no label record, no time text to read (the
+    // tracking runs every hundredth of a second while the user aims).
+    (*m_View->windowTimes)[0] = (*m_View->labelTimes)[1] + 100000;
+    m_View->nearestTimeText = zembla::String::FromUtf8("in 5 minutes");
+    EXPECT_EQ(zembla::testing::RaisedClassName([&] { m_View->TrackNearestPoint(); }), "nothing raised");
+    EXPECT_EQ(m_View->nearestTimeText->ToUtf8(), "");
+    EXPECT_EQ(m_View->nearestLabelTop->ToUtf8(), "");
+    EXPECT_EQ(m_View->nearestLabelBottom->ToUtf8(), "");
+    EXPECT_FALSE(m_View->trackingBusy);
+}
+
 TEST_F(PathPresentationTest, ARestartedTintFadeStopsTheFirstAndStartsAgainAtFullAlpha)
 {
     m_View->StartCoroutine(m_View->FadeOutTint());

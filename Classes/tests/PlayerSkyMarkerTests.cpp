@@ -1,0 +1,363 @@
+// The sky itself in the player's screenshots (tests/scenarios/sky-marker.scenario
+// against the sample services on loopback, on the virtual clock): the path
+// body's marker stands where the body's ephemeris direction at the moment
+// projects through the sky camera; the path view's line lies along the body's
+// track, its past and its future in their colours; a compass step turns the
+// sky by the step. The projections are this file's own: the services' ephemeris
+// numbers (degrees, azimuths clockwise from north) put on the sky sphere of
+// radius 4.2 (+y up, azimuth 0 along +z growing towards -x), seen through the
+// camera the player reports (its place, its forward direction, its field of
+// view) with the up direction its pivots leave it.
+#include "Classes/tests/PlayerReportSupport.h"
+#include "Classes/tests/PlayerShotSupport.h"
+
+#include "Testing/SkyServicesProcess.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+namespace
+{
+using namespace player_shot;
+using player_report::Reports;
+
+constexpr long long kRunStart = 1774033200; // 2026-03-20T19:00:00Z
+constexpr double kFramesPerSecond = 60.0;
+constexpr double kSkyRadius = 4.2;
+constexpr double kDegrees = 3.14159265358979323846 / 180.0;
+constexpr int kScreen = 512;
+// The frames of the two shots (the shot is the frame after its step's).
+constexpr int kDetailFrame = 1000;
+constexpr int kTurnedFrame = 1140;
+constexpr double kHeadingStep = 270.0;
+// The path marker's colour (the sample Data's), lit in full by the show tint.
+constexpr int kMarkerColour[3] = {255, 217, 102};
+// The path view's line in the sample Data's colours, lit in full by the
+// fade tint its opening sets: the past of a path above the horizon in its
+// own colour, the future in the palette's (its colour 18 of 22, from the
+// night's blue, 0.1 0.15 0.35, to white in even steps).
+constexpr int kPastColour[3] = {242, 140, 51};
+constexpr double kFutureShare = 18.0 / 21.0;
+const int kFutureColour[3] = {Channel(0.1f + 0.9f * float(kFutureShare)), Channel(0.15f + 0.85f * float(kFutureShare)),
+                              Channel(0.35f + 0.65f * float(kFutureShare))};
+// The path view's window: an hour each side of the present.
+constexpr double kWindowMinutes = 58.0;
+
+struct Vec
+{
+    double x = 0, y = 0, z = 0;
+};
+Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec operator*(double s, Vec a) { return {s * a.x, s * a.y, s * a.z}; }
+double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec Normal(Vec a) { return (1.0 / std::sqrt(Dot(a, a))) * a; }
+
+// The engine's turns about one axis by degrees (a left-handed frame: a
+// quarter turn about y takes +z to +x, about x takes +z to -y, about z takes
+// +x to +y), and its Euler angles (z, then x, then y).
+Vec TurnX(Vec v, double degrees)
+{
+    const double c = std::cos(degrees * kDegrees), s = std::sin(degrees * kDegrees);
+    return {v.x, v.y * c - v.z * s, v.y * s + v.z * c};
+}
+Vec TurnY(Vec v, double degrees)
+{
+    const double c = std::cos(degrees * kDegrees), s = std::sin(degrees * kDegrees);
+    return {v.x * c + v.z * s, v.y, -v.x * s + v.z * c};
+}
+Vec TurnZ(Vec v, double degrees)
+{
+    const double c = std::cos(degrees * kDegrees), s = std::sin(degrees * kDegrees);
+    return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+}
+
+// A direction of the sky (degrees) on the sky sphere.
+Vec SkyPoint(double altitude, double azimuth)
+{
+    const double e = altitude * kDegrees, a = azimuth * kDegrees;
+    return kSkyRadius * Vec{-std::cos(e) * std::sin(a), std::sin(e), std::cos(e) * std::cos(a)};
+}
+
+// The camera as a report gives it, with the frame its pivots above the look
+// pivot turn it by: the yaw's (about y) and the tilt's (about x) local
+// Euler angles, and the spin's (about z).
+struct Camera
+{
+    Vec position, forward;
+    double fov = 0;
+    double yaw = 0, tilt = 0, spin = 0;
+};
+
+// Turned by the pivots above the look pivot, and back.
+Vec Frame(const Camera& c, Vec v) { return TurnY(TurnX(TurnZ(v, c.spin), c.tilt), c.yaw); }
+Vec Unframe(const Camera& c, Vec v) { return TurnZ(TurnX(TurnY(v, -c.yaw), -c.tilt), -c.spin); }
+
+// The camera's up: the look pivot's aim and the frame's pitch leave it no
+// roll of its own, so within the pivots' frame it is the up of a level view.
+Vec CameraUp(const Camera& c)
+{
+    const Vec forward = Unframe(c, c.forward);
+    const Vec right = Normal(Cross({0, 1, 0}, forward));
+    return Frame(c, Cross(forward, right));
+}
+
+struct Pixel
+{
+    double x = 0, y = 0;
+};
+
+// Where a point of the scene stands on the screen (pixels from the top left),
+// or nothing behind the camera.
+std::optional<Pixel> Project(const Camera& c, Vec point)
+{
+    const Vec up = CameraUp(c);
+    const Vec right = Cross(up, c.forward);
+    const Vec d = point - c.position;
+    const double depth = Dot(d, c.forward);
+    if (depth <= 0.0)
+        return std::nullopt;
+    const double scale = (kScreen * 0.5) / std::tan(c.fov * 0.5 * kDegrees);
+    return Pixel{kScreen * 0.5 + Dot(d, right) / depth * scale, kScreen * 0.5 - Dot(d, up) / depth * scale};
+}
+
+// The n-th report of an object's local Euler angles.
+bool LocalEuler(const std::string& out, const std::string& path, size_t n, Vec& euler)
+{
+    const std::vector<std::string> lines = Reports(out, "transform path=" + path + " ");
+    if (n >= lines.size())
+        return false;
+    const size_t at = lines[n].find(" localEuler=(");
+    return at != std::string::npos && std::sscanf(lines[n].c_str() + at, " localEuler=(%lf,%lf,%lf)", &euler.x,
+                                                   &euler.y, &euler.z) == 3;
+}
+
+bool ReportedCamera(const std::string& out, size_t n, Camera& c)
+{
+    const std::vector<std::string> lines = Reports(out, "camera ");
+    Vec yaw, tilt, spin;
+    if (n >= lines.size() || !LocalEuler(out, "Camera Rig/Yaw", n, yaw) ||
+        !LocalEuler(out, "Camera Rig/Yaw/Tilt", n, tilt) || !LocalEuler(out, "Camera Rig/Yaw/Tilt/Spin", n, spin))
+        return false;
+    const size_t at = lines[n].find(" position=(");
+    if (at == std::string::npos ||
+        std::sscanf(lines[n].c_str() + at, " position=(%lf,%lf,%lf) forward=(%lf,%lf,%lf) fov=%lf", &c.position.x,
+                    &c.position.y, &c.position.z, &c.forward.x, &c.forward.y, &c.forward.z, &c.fov) != 7)
+        return false;
+    c.yaw = yaw.y;
+    c.tilt = tilt.x;
+    c.spin = spin.z;
+    return true;
+}
+
+struct Sample
+{
+    long long t = 0;
+    double altitude = 0, azimuth = 0;
+};
+
+// The services' ephemeris of a body, by time.
+std::vector<Sample> Ephemeris(const std::string& body)
+{
+    std::vector<Sample> samples;
+    std::istringstream lines(ReadWhole(fs::path(ORVEX_SKY_SERVICES_DATA_DIR) / "ephemeris.tsv"));
+    std::string line;
+    std::getline(lines, line);
+    for (std::string name; lines >> name;)
+    {
+        Sample s;
+        lines >> s.t >> s.altitude >> s.azimuth;
+        if (name == body)
+            samples.push_back(s);
+    }
+    return samples;
+}
+
+// A body's place on the sky sphere at a time, between its samples.
+Vec BodyAt(const std::vector<Sample>& samples, double t)
+{
+    for (size_t i = 0; i + 1 < samples.size(); ++i)
+        if (samples[i].t <= t && t <= samples[i + 1].t)
+        {
+            const double k = (t - samples[i].t) / double(samples[i + 1].t - samples[i].t);
+            const Vec a = SkyPoint(samples[i].altitude, samples[i].azimuth);
+            const Vec b = SkyPoint(samples[i + 1].altitude, samples[i + 1].azimuth);
+            return a - k * (a - b);
+        }
+    return {};
+}
+
+// A value of the services' place file by its key.
+std::string PlaceValue(const std::string& key)
+{
+    std::istringstream lines(ReadWhole(fs::path(ORVEX_SKY_SERVICES_DATA_DIR) / "place.tsv"));
+    for (std::string name, value; lines >> name >> value;)
+        if (name == key)
+            return value;
+    return "";
+}
+
+struct MarkerRun
+{
+    int status = -1;
+    std::string out;
+    Image detail, turned;
+};
+
+MarkerRun RunMarkerScenario()
+{
+    MarkerRun run;
+    sky_services_test::ServicesProcess services({"-data", ORVEX_SKY_SERVICES_DATA_DIR});
+    if (services.Port() == 0)
+    {
+        ADD_FAILURE() << "the sky services did not start: " << services.Errors();
+        return run;
+    }
+    TemporaryFolder home;
+    const fs::path documents = home.Path() / "orvex3d" / "Documents";
+    fs::create_directories(documents);
+    const fs::path scenario = home.Path() / "run.scenario";
+    std::ofstream(scenario) << "preference SkyServiceRoot http://127.0.0.1:" << services.Port() << "\n"
+                            << ReadWhole(ORVEX_SKY_MARKER_SCENARIO);
+    run.status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scenario",
+                            scenario.string(), "-virtualClock", "-frames", "1200"},
+                           home.Path(), run.out);
+    ReadPng(documents / "sky-detail.png", run.detail);
+    ReadPng(documents / "sky-turned.png", run.turned);
+    return run;
+}
+
+const MarkerRun& MarkerScenario()
+{
+    static const MarkerRun* run = new MarkerRun(RunMarkerScenario());
+    return *run;
+}
+
+// The middle of the marker's pixels within `reach` of a point, and how many.
+int MarkerNear(const Image& shot, Pixel around, int reach, Pixel& middle)
+{
+    int count = 0;
+    double sx = 0, sy = 0;
+    for (int y = int(around.y) - reach; y <= int(around.y) + reach; ++y)
+        for (int x = int(around.x) - reach; x <= int(around.x) + reach; ++x)
+        {
+            if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
+                continue;
+            const uint8_t* p = At(shot, x, y);
+            if (std::abs(p[0] - kMarkerColour[0]) <= 24 && std::abs(p[1] - kMarkerColour[1]) <= 24 &&
+                std::abs(p[2] - kMarkerColour[2]) <= 24)
+            {
+                sx += x;
+                sy += y;
+                ++count;
+            }
+        }
+    if (count > 0)
+        middle = Pixel{sx / count, sy / count};
+    return count;
+}
+
+// The shot's time: the frame after the screenshot step's, on the virtual clock.
+double ShotTime(int frame) { return double(kRunStart) + (frame + 1) / kFramesPerSecond; }
+
+TEST(PlayerSkyMarker, ThePathBodysMarkerStandsWhereItsEphemerisProjects)
+{
+    const MarkerRun& run = MarkerScenario();
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(std::vector<std::string>{}, player_report::ProblemLines(run.out)) << run.out;
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << run.out;
+    ASSERT_EQ(run.detail.width, kScreen) << run.out;
+    Camera camera;
+    ASSERT_TRUE(ReportedCamera(run.out, 0, camera)) << run.out;
+    const std::vector<Sample> body = Ephemeris(PlaceValue("path_body"));
+    ASSERT_FALSE(body.empty());
+    const std::optional<Pixel> expected = Project(camera, BodyAt(body, ShotTime(kDetailFrame)));
+    ASSERT_TRUE(expected.has_value());
+    ASSERT_TRUE(expected->x >= 0 && expected->x < kScreen && expected->y >= 0 && expected->y < kScreen)
+        << expected->x << "," << expected->y;
+    Pixel marker;
+    ASSERT_GT(MarkerNear(run.detail, *expected, 16, marker), 4)
+        << "no marker near " << expected->x << "," << expected->y;
+    EXPECT_NEAR(marker.x, expected->x, 3.0);
+    EXPECT_NEAR(marker.y, expected->y, 3.0);
+}
+
+// Whether a pixel within `reach` of a point has the colour.
+bool ColourNear(const Image& shot, Pixel around, int reach, const int colour[3], int tolerance)
+{
+    for (int y = int(std::lround(around.y)) - reach; y <= int(std::lround(around.y)) + reach; ++y)
+        for (int x = int(std::lround(around.x)) - reach; x <= int(std::lround(around.x)) + reach; ++x)
+        {
+            if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
+                continue;
+            const uint8_t* p = At(shot, x, y);
+            if (std::abs(p[0] - colour[0]) <= tolerance && std::abs(p[1] - colour[1]) <= tolerance &&
+                std::abs(p[2] - colour[2]) <= tolerance)
+                return true;
+        }
+    return false;
+}
+
+TEST(PlayerSkyMarker, ThePathLineRunsAlongThePathInThePastAndFutureColours)
+{
+    const MarkerRun& run = MarkerScenario();
+    ASSERT_EQ(run.status, 0) << run.out;
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << run.out;
+    ASSERT_EQ(run.detail.width, kScreen) << run.out;
+    Camera camera;
+    ASSERT_TRUE(ReportedCamera(run.out, 0, camera)) << run.out;
+    const std::vector<Sample> body = Ephemeris(PlaceValue("path_body"));
+    const double now = ShotTime(kDetailFrame);
+    // Probes along the body's track, minutes before and after the present,
+    // each in its part's colour and not in the other's.
+    for (const double minutes : {-50.0, -40.0, -30.0, -20.0, -10.0, 10.0, 20.0, 30.0, 40.0, 50.0})
+    {
+        ASSERT_LT(std::fabs(minutes), kWindowMinutes);
+        const std::optional<Pixel> probe = Project(camera, BodyAt(body, now + minutes * 60.0));
+        ASSERT_TRUE(probe.has_value());
+        const bool past = minutes < 0.0;
+        EXPECT_TRUE(ColourNear(run.detail, *probe, 1, past ? kPastColour : kFutureColour, 12))
+            << (past ? "the past" : "the future") << " colour missing " << minutes << " minutes off, at " << probe->x
+            << "," << probe->y;
+        EXPECT_FALSE(ColourNear(run.detail, *probe, 1, past ? kFutureColour : kPastColour, 12))
+            << minutes << " minutes off, at " << probe->x << "," << probe->y;
+    }
+    // Off the track, beside a probe, the sky's own colour.
+    const std::optional<Pixel> probe = Project(camera, BodyAt(body, now - 30.0 * 60.0));
+    ASSERT_TRUE(probe.has_value());
+    EXPECT_FALSE(ColourNear(run.detail, Pixel{probe->x, probe->y + 12.0}, 2, kPastColour, 40));
+}
+
+TEST(PlayerSkyMarker, ACompassStepTurnsTheSkyByTheStep)
+{
+    const MarkerRun& run = MarkerScenario();
+    ASSERT_EQ(run.status, 0) << run.out;
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << run.out;
+    ASSERT_EQ(run.turned.width, kScreen) << run.out;
+    Camera before, after;
+    ASSERT_TRUE(ReportedCamera(run.out, 0, before)) << run.out;
+    ASSERT_TRUE(ReportedCamera(run.out, 1, after)) << run.out;
+    EXPECT_NEAR(std::remainder(after.spin - before.spin - kHeadingStep, 360.0), 0.0, 0.5) << run.out;
+    // The sky seen after the step is the sky turned back by the step about
+    // the spin's axis, seen from where the camera stood before it.
+    const std::vector<Sample> body = Ephemeris(PlaceValue("path_body"));
+    const Vec point = BodyAt(body, ShotTime(kTurnedFrame));
+    const Vec turnedBack = Frame(before, TurnZ(Unframe(before, point), -kHeadingStep));
+    const std::optional<Pixel> expected = Project(before, turnedBack);
+    ASSERT_TRUE(expected.has_value());
+    Pixel marker;
+    ASSERT_GT(MarkerNear(run.turned, *expected, 16, marker), 4)
+        << "no marker near " << expected->x << "," << expected->y;
+    EXPECT_NEAR(marker.x, expected->x, 3.0);
+    EXPECT_NEAR(marker.y, expected->y, 3.0);
+    // Where it stood before the step, it is no more.
+    const std::optional<Pixel> old = Project(before, point);
+    ASSERT_TRUE(old.has_value());
+    EXPECT_GT(std::hypot(old->x - marker.x, old->y - marker.y), 20.0);
+}
+} // namespace
