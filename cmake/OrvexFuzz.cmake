@@ -1,5 +1,6 @@
-# Fuzz targets. A target is one source defining LLVMFuzzerTestOneInput (and
-# optionally LLVMFuzzerInitialize) and a seed writer: a program that writes
+# Fuzz targets. A target is its sources, one defining LLVMFuzzerTestOneInput
+# (and optionally LLVMFuzzerInitialize), and a seed writer (SEEDS, its
+# sources): a program that writes
 # its seed corpus into the folder it is given, from the project's own fixture
 # writers, so no binary input lives in the tree. Findings are kept as files
 # under the target's folder REGRESSIONS (text or hex-free bytes).
@@ -11,10 +12,10 @@
 # the build folder, then the replay runs every seed and every kept finding
 # under the build's sanitizers.
 function(orvex_fuzz_target name)
-  cmake_parse_arguments(ARG "" "SOURCE;SEEDS;REGRESSIONS;LABEL" "LIBS;SEED_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "REGRESSIONS;LABEL" "SOURCES;SEEDS;LIBS;SEED_LIBS" ${ARGN})
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
   if(ORVEX_BUILD_FUZZERS)
-    add_executable(${name} ${ARG_SOURCE})
+    add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} -fsanitize=fuzzer)
     add_executable(${name}Seeds ${ARG_SEEDS})
@@ -23,7 +24,7 @@ function(orvex_fuzz_target name)
                  "${name}\t$<TARGET_FILE:${name}>\t$<TARGET_FILE:${name}Seeds>\t${corpus}\t${ARG_REGRESSIONS}")
     set_property(GLOBAL APPEND PROPERTY ORVEX_FUZZ_TARGET_NAMES ${name} ${name}Seeds)
   elseif(ORVEX_BUILD_TESTS)
-    add_executable(${name}Replay ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/Testing/fuzz/FuzzReplayMain.cpp)
+    add_executable(${name}Replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/Testing/fuzz/FuzzReplayMain.cpp)
     target_link_libraries(${name}Replay PRIVATE ${ARG_LIBS})
     add_executable(${name}Seeds ${ARG_SEEDS})
     target_link_libraries(${name}Seeds PRIVATE ${ARG_SEED_LIBS})
