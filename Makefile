@@ -11,7 +11,7 @@ FRAMES ?= 3600
 SHOT_EVERY ?= 0
 RUN_DIR := build/release/player/run
 
-.PHONY: test test-whole layering tsan bench bench-report deps release run clean
+.PHONY: test test-whole layering tsan fuzz bench bench-report deps release run clean
 
 deps:
 	@missing=""; \
@@ -46,6 +46,12 @@ tsan: deps
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
+
+# Every fuzz target (clang and libFuzzer, build/fuzz) for FUZZ_SECONDS each
+# over the seeds its writer makes and its kept findings (Testing/fuzz/).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) sh Testing/fuzz/run_fuzzers.sh
 
 release: deps
 	cmake --preset release

@@ -147,6 +147,8 @@ bool Peer::Startup(unsigned maxConnections, int threadSleepMs, const SocketDescr
     if (m_Host == nullptr)
         return false;
     m_Host->intercept = &Intercept;
+    // The transport neither sends nor gathers a longer message.
+    m_Host->maximumPacketSize = kMaxMessageBytes;
     m_MaxConnections = maxConnections;
     m_StopThread = false;
     m_Thread = std::thread(&Peer::ServiceLoop, this, threadSleepMs);
@@ -285,7 +287,7 @@ bool Peer::Send(const BitStream& stream, int priority, int reliability, uint8_t 
 bool Peer::Send(const uint8_t* data, size_t length, int, int reliability, uint8_t orderingChannel,
                 const SystemAddress& target, bool broadcast)
 {
-    if (data == nullptr || length == 0)
+    if (data == nullptr || length == 0 || length > kMaxMessageBytes)
         return false;
     std::lock_guard<std::mutex> lock(m_Lock);
     if (m_Host == nullptr)

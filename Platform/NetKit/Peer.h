@@ -95,6 +95,11 @@ protected:
 class Peer
 {
 public:
+    // The longest message a peer sends or takes, in bytes (ID byte included).
+    // The transport refuses to gather a longer one from a remote peer, so a
+    // peer cannot make this one hold more than that for it.
+    static constexpr size_t kMaxMessageBytes = size_t(1) << 20;
+
     Peer();
     ~Peer();
     Peer(const Peer&) = delete;

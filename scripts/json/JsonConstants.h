@@ -37,9 +37,10 @@ inline constexpr const char* kJsonErrUnbalancedClose = "JSON: a closing bracket 
 inline constexpr const char* kJsonErrOpenQuote = "JSON: the text ends inside quotation marks";
 inline constexpr const char* kJsonErrUnknownTag = "JSON binary form: unknown tag ";
 inline constexpr const char* kJsonErrNoCompression = "JSON: the compressed binary form is not available";
-// Past this many nested containers the binary reader and the writers stop
-// with kJsonErrTooDeep instead of exhausting the thread's stack (a tree
-// built in code may even hold itself).
+// Past this many nested containers the text parser, the binary reader and
+// the writers stop with kJsonErrTooDeep instead of exhausting the thread's
+// stack (a tree built in code may even hold itself); the parser and the
+// reader refuse what the writers would, so every tree they give writes.
 inline constexpr int32_t kJsonMaxDepth = 1000;
 inline constexpr const char* kJsonErrTooDeep = "JSON: containers nested deeper than 1000 levels";
 inline constexpr const char* kJsonErrNegativeCount = "JSON binary form: negative container count ";

@@ -22,6 +22,10 @@ public:
 
     void Open(bool map, std::u16string_view trimmedKey)
     {
+        // The writers stop past this depth: a deeper tree is refused here,
+        // so that every tree the parser gives can be written.
+        if (m_Stack->get_Count() >= kJsonMaxDepth)
+            RaiseJsonError(kJsonErrTooDeep);
         Ref<JsonValueNode> container;
         if (map)
             container = zembla::New<JsonMapNode>();

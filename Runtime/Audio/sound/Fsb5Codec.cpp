@@ -217,6 +217,10 @@ Result ReadHeader(audiokit::CodecState* codec, OpenBank& bank)
     }
     if (h.sampleCount < 1)
         return audiokit::kErrFileBad;
+    // Every sample header is at least its 64-bit word: a count the block
+    // cannot hold reaches past it, and nothing may be sized by it.
+    if (static_cast<uint64_t>(h.sampleCount) * 8 > h.sampleHeadersSize)
+        return audiokit::kErrFormat;
     if (h.headerSize + blocks > bank.bankSize)
         return audiokit::kErrFormat;
     bank.dataStart = h.headerSize + static_cast<uint64_t>(h.sampleHeadersSize) + h.nameTableSize;

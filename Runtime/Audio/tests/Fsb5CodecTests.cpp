@@ -692,3 +692,28 @@ TEST_F(Fsb5Test, TwoGoldenBanksReadTheSameByTheIndependentReader)
     EXPECT_EQ(0, std::system(("python3 " ORVEX_SOURCE_DIR "/Testing/check_fsb5_golden.py check " + folder).c_str()));
 }
 } // namespace
+
+namespace
+{
+// A sample count the sample-header block cannot hold (each sample header is
+// at least its 8-byte word) fails the open before anything is sized by it.
+TEST_F(Fsb5Test, ASampleCountPastTheHeaderBlockFailsBeforeAllocating)
+{
+    Fsb5BankSpec spec;
+    spec.samples.push_back(MakeSample("a", 44100, 1, 256));
+    const std::vector<uint8_t> good = WriteFsb5Bank(spec);
+    for (uint32_t version : {0u, 1u})
+        for (uint32_t count : {2u, 0x05000002u, 0x7FFFFFFFu})
+        {
+            SCOPED_TRACE(std::to_string(version) + " " + std::to_string(count));
+            std::vector<uint8_t> bank = good;
+            std::memcpy(&bank[4], &version, 4);
+            std::memcpy(&bank[8], &count, 4);
+            const long peakBefore = PeakResidentKilobytes();
+            audiokit::Sound* sound = nullptr;
+            EXPECT_EQ(audiokit::kErrFormat, Open(bank, &sound));
+            EXPECT_EQ(nullptr, sound);
+            EXPECT_LT(PeakResidentKilobytes() - peakBefore, 8 * 1024);
+        }
+}
+} // namespace

@@ -1,3 +1,4 @@
+#include <enet/enet.h>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,6 +9,7 @@
 #include "Platform/NetKit/MessageIdentifiers.h"
 #include "Platform/NetKit/NatClients.h"
 #include "Platform/NetKit/Peer.h"
+#include "Platform/NetKit/SystemAddress.h"
 #include "Testing/NetworkFakeServers.h"
 #include "Testing/PollUntil.h"
 
@@ -346,3 +348,128 @@ TEST(NetKitPeer, PunchThroughMeetsAtTheFacilitator)
     pair.client.DetachPlugin(&clientNat);
 }
 } // namespace
+
+// A peer written straight on the transport: it does the kit's handshake by
+// hand and can then send what the kit itself would never send.
+struct HandMadePeer
+{
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
+
+    ~HandMadePeer()
+    {
+        if (host != nullptr)
+            enet_host_destroy(host);
+    }
+
+    void Service(int rounds)
+    {
+        ENetEvent event;
+        for (int i = 0; i < rounds; ++i)
+        {
+            while (enet_host_service(host, &event, 1) > 0)
+            {
+                if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                    OnReceive(event);
+            }
+        }
+    }
+
+    bool Join(uint16_t port)
+    {
+        host = enet_host_create(nullptr, 1, 1 + 2 * netkit::kOrderingChannelCount, 0, 0);
+        if (host == nullptr)
+            return false;
+        ENetAddress address;
+        enet_address_set_host(&address, "127.0.0.1");
+        address.port = port;
+        peer = enet_host_connect(host, &address, 1 + 2 * netkit::kOrderingChannelCount, 0);
+        if (peer == nullptr)
+            return false;
+        netkit::BitStream request;
+        request.Write(static_cast<uint8_t>(netkit::kMessageHandshakeRequest));
+        request.Write(uint64_t(0x5eed));
+        request.WriteString("");
+        Service(200);
+        if (peer->state != ENET_PEER_STATE_CONNECTED)
+            return false;
+        Send(0, request.GetData().data(), request.GetNumberOfBytesUsed());
+        for (int i = 0; i < 200 && !confirmed; ++i)
+            Service(5);
+        return confirmed;
+    }
+
+    void Send(uint8_t channel, const uint8_t* data, size_t length)
+    {
+        ENetPacket* packet = enet_packet_create(data, length, ENET_PACKET_FLAG_RELIABLE);
+        if (enet_peer_send(peer, channel, packet) != 0)
+            enet_packet_destroy(packet);
+        enet_host_flush(host);
+    }
+
+private:
+    bool confirmed = false;
+
+    void OnReceive(const ENetEvent& event)
+    {
+        netkit::BitStream in(event.packet->data, event.packet->dataLength);
+        uint8_t id = 0;
+        uint64_t guid = 0;
+        netkit::SystemAddress seenAs;
+        if (event.channelID == 0 && in.Read(id) && id == netkit::kMessageHandshakeReply && in.Read(guid) &&
+            netkit::ReadSystemAddress(in, seenAs))
+        {
+            netkit::BitStream confirm;
+            confirm.Write(static_cast<uint8_t>(netkit::kMessageHandshakeConfirm));
+            netkit::WriteSystemAddress(confirm, seenAs);
+            Send(0, confirm.GetData().data(), confirm.GetNumberOfBytesUsed());
+            confirmed = true;
+        }
+        enet_packet_destroy(event.packet);
+    }
+};
+
+TEST(NetKitPeer, AMessagePastTheLimitIsNeitherSentNorTakenAndTheOthersGoOn)
+{
+    PeerPair pair;
+    ASSERT_TRUE(pair.Start());
+    ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.serverPort, nullptr, 0));
+    ASSERT_EQ(NextID(pair.client), netkit::kMessageConnectionRequestAccepted);
+    ASSERT_EQ(NextID(pair.server), netkit::kMessageNewIncomingConnection);
+    const netkit::SystemAddress server = pair.server.GetInternalID();
+
+    // Sending: one byte past the limit is refused; the limit itself arrives whole.
+    std::vector<uint8_t> message(netkit::Peer::kMaxMessageBytes + 1, 0x5a);
+    message[0] = 200;
+    EXPECT_FALSE(pair.client.Send(message.data(), message.size(), 1, netkit::kReliableOrdered, 0, server, false));
+    ASSERT_TRUE(pair.client.Send(message.data(), message.size() - 1, 1, netkit::kReliableOrdered, 0, server, false));
+    netkit::Packet* whole = Next(pair.server);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->length, netkit::Peer::kMaxMessageBytes);
+    pair.server.DeallocatePacket(whole);
+
+    // Taking: a peer that sends past the limit anyway gets nothing delivered,
+    // and a well-behaved client's message after it arrives.
+    HandMadePeer hostile;
+    ASSERT_TRUE(hostile.Join(pair.serverPort));
+    ASSERT_EQ(NextID(pair.server), netkit::kMessageNewIncomingConnection);
+    message[0] = 201;
+    hostile.Send(1, message.data(), message.size());
+    hostile.Service(300);
+    const uint8_t after[] = {202, 1, 2, 3};
+    ASSERT_TRUE(pair.client.Send(after, sizeof(after), 1, netkit::kReliableOrdered, 0, server, false));
+    bool arrived = false;
+    for (int round = 0; round < 100; ++round)
+    {
+        hostile.Service(1);
+        while (netkit::Packet* packet = pair.server.Receive())
+        {
+            EXPECT_LE(packet->length, netkit::Peer::kMaxMessageBytes);
+            EXPECT_NE(packet->data[0], 201);
+            arrived = arrived || packet->data[0] == 202;
+            pair.server.DeallocatePacket(packet);
+        }
+    }
+    EXPECT_TRUE(arrived);
+    EXPECT_TRUE(pair.server.IsActive());
+}

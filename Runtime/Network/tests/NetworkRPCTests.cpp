@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform/NetKit/MessageIdentifiers.h"
+#include "Platform/NetKit/Peer.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Network/NetworkScriptRPC.h"
 #include "Testing/LogCapture.h"
@@ -279,6 +280,29 @@ TEST_F(NetworkRPCTest, APlayerBeingDisconnectedIsSkipped)
     ASSERT_TRUE(Arrived({&server, &a, &b}, b, 100));
     EXPECT_EQ(PayloadsOf(b), (std::vector<int32_t>{77, 100}));
     EXPECT_TRUE(PayloadsOf(a).empty());
+}
+
+TEST_F(NetworkRPCTest, ACallPastTheMessageLimitIsRefusedWithItsLineAndTheNextCallGoes)
+{
+    NetworkManager& server = StartedServer();
+    NetworkManager& a = Client(server);
+    NetworkManager& b = Client(server);
+    // Arguments that make the call one message longer than the kit takes.
+    netkit::BitStream oversized;
+    oversized.Write(int32_t(55));
+    const std::vector<uint8_t> filler(netkit::Peer::kMaxMessageBytes, 0);
+    oversized.WriteBytes(filler.data(), filler.size());
+    {
+        LogCapture log;
+        log.Expect("Couldn't send RPC function 'Probe'", 2);
+        server.BroadcastRPC("Probe", &oversized, 1, netkit::kUnassignedSystemAddress, nullptr, 0);
+    }
+    server.BroadcastRPC("Probe", Payload(100).get(), 1, netkit::kUnassignedSystemAddress, nullptr, 0);
+    ASSERT_TRUE(Arrived({&server, &a, &b}, a, 100));
+    ASSERT_TRUE(Arrived({&server, &a, &b}, b, 100));
+    EXPECT_EQ(PayloadsOf(a), (std::vector<int32_t>{100}));
+    EXPECT_EQ(PayloadsOf(b), (std::vector<int32_t>{100}));
+    EXPECT_EQ(server.GetPlayerCount(), 2u);
 }
 
 TEST_F(NetworkRPCTest, ARelayedPlayerIsReachedThroughTheProxy)

@@ -85,3 +85,32 @@ TEST(JsonTreeParser, FailsOnlyWhereTheRulesFail)
     }
     EXPECT_EQ(RaisedException([] { JsonTree::Parse(nullptr); }).first, "System.NullReferenceException");
 }
+
+TEST(JsonTreeParser, NoTreeItBuildsIsTooDeepToWrite)
+{
+    struct Case
+    {
+        const char* open;
+        const char* close;
+    };
+    const Case cases[] = {{"[", "]"}, {"{\"a\":", "}"}};
+    for (const Case& c : cases)
+    {
+        std::string limit;
+        for (int i = 0; i < kJsonMaxDepth; ++i)
+            limit += c.open;
+        std::string closing;
+        for (int i = 0; i < kJsonMaxDepth; ++i)
+            closing += c.close;
+        // As deep as the writers go: parsed, written and read back.
+        Ref<JsonValueNode> tree = JsonTree::Parse(S(limit + closing));
+        ASSERT_FALSE(tree.IsNull()) << c.open;
+        const std::string text = U8(tree->ToJsonText());
+        EXPECT_EQ(Compact(JsonValueNode::FromBase64(tree->ToBase64())), text) << c.open;
+        // One level more, closed or not, is refused by the parser itself.
+        EXPECT_EQ(RaisedException([&] { JsonTree::Parse(S(limit + c.open + closing + c.close)); }).second,
+                  kJsonErrTooDeep)
+            << c.open;
+        EXPECT_EQ(RaisedException([&] { JsonTree::Parse(S(limit + c.open)); }).second, kJsonErrTooDeep) << c.open;
+    }
+}

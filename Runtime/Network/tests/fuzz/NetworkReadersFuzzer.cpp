@@ -1,0 +1,231 @@
+// Fuzz target over what the network layer reads from peers. The first byte
+// picks the reader, the rest is its input:
+//   0 a database table, 1-3 the database's update, query and remove
+//   requests, 4 the master server's host list, 5 a remote procedure call
+//   through the kit's dispatcher (a handler reads its arguments), 6 the
+//   punch-through client's packet, 7 a state packer reading every kind of
+//   value plain and against a snapshot, 8 and 9 a packet into the message
+//   loop of a client (with a synchronised view) and of an unconnected
+//   manager, from the server's address (8) or another (9).
+// No peer is started: nothing read here can send anything anywhere.
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/LightweightDatabase.h"
+#include "Platform/NetKit/MessageIdentifiers.h"
+#include "Platform/NetKit/NatClients.h"
+#include "Platform/NetKit/Peer.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/StatePacker.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Player/Settings/TimeManager.h"
+#include "Testing/LogCapture.h"
+#include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/TestSupport.h"
+
+namespace
+{
+const netkit::SystemAddress kServer("127.0.0.1", 7000);
+const netkit::SystemAddress kOther("127.0.0.1", 7001);
+
+int DiscardConsole(int, const char*, va_list) { return 0; }
+double FixedNow() { return 1000.0; }
+void IgnoreNotification(const MessageIdentifier&, int32_t, bool) {}
+
+netkit::Peer* gPeer = nullptr;
+
+void ReadArguments(netkit::RPCParameters* parameters, void*)
+{
+    netkit::BitStream in;
+    in.SetData(parameters->input, (parameters->numberOfBitsOfData + 7) / 8, parameters->numberOfBitsOfData);
+    std::string text;
+    int32_t value = 0;
+    bool bit = false;
+    while (in.ReadBit(bit) && in.ReadString(text) && in.Read(value))
+    {
+    }
+}
+
+void Packer(netkit::BitStream& stream)
+{
+    const std::vector<uint8_t> previous(stream.GetData().begin(),
+                                        stream.GetData().begin() + stream.GetNumberOfBytesUsed() / 2);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        stream.SetReadOffset(0);
+        std::vector<uint8_t> snapshot;
+        StatePacker packer(&stream, pass == 0 ? nullptr : &snapshot, previous.data(),
+                           static_cast<int32_t>(previous.size()), true);
+        bool flag = false;
+        char c = 0;
+        int16_t s = 0;
+        int32_t i = 0;
+        float f = 0;
+        Vector3f v;
+        Quaternionf q;
+        NetworkViewID id;
+        std::string text;
+        uint8_t block[16];
+        packer.Serialize(flag);
+        packer.Serialize(c);
+        packer.Serialize(s);
+        packer.Serialize(i);
+        packer.Serialize(f, 0.01f);
+        packer.Serialize(v, 0.01f);
+        packer.Serialize(q, 0.01f);
+        packer.Serialize(id);
+        packer.Serialize(text);
+        if (pass == 0)
+            packer.Serialize(block, sizeof(block));
+    }
+}
+
+NetworkManager* NewManager()
+{
+    return static_cast<NetworkManager*>(
+        AllocateInstanceID(ProduceObjectOfClass<NetworkManager>(kMemBaseObject, kCreationModeRegister)));
+}
+
+void Handle(NetworkManager& manager, const uint8_t* data, size_t size, const netkit::SystemAddress& from)
+{
+    netkit::Packet packet;
+    packet.systemAddress = from;
+    packet.guid.value = 42;
+    packet.bytes.assign(data, data + size);
+    packet.data = packet.bytes.data();
+    packet.length = static_cast<uint32_t>(packet.bytes.size());
+    manager.HandlePacket(packet);
+}
+
+// A client of kServer as far as its packet loop knows (player 3, batches 6
+// and 7), with a view on a transform, then the packet.
+void IntoMessageLoops(const uint8_t* data, size_t size, const netkit::SystemAddress& from)
+{
+    NetworkManager* client = NewManager();
+    SetNetworkManager(client);
+    const uint8_t accepted[] = {netkit::kMessageConnectionRequestAccepted};
+    Handle(*client, accepted, sizeof(accepted), kServer);
+    netkit::BitStream init;
+    init.Write(uint8_t(129));
+    init.Write(uint32_t(1));
+    init.Write(int32_t(0));
+    init.Write(int32_t(3));
+    init.Write(uint32_t(50));
+    init.Write(uint32_t(2));
+    init.Write(uint32_t(6));
+    init.Write(uint32_t(7));
+    Handle(*client, init.GetData().data(), init.GetNumberOfBytesUsed(), kServer);
+    GameObject& viewed = CreateGameObject("viewed", "Transform", "NetworkView", nullptr);
+    for (int i = 0; i < viewed.GetComponentCount(); ++i)
+    {
+        if (viewed.GetComponentClassIDAtIndex(i) == NetworkView::kClassID)
+        {
+            NetworkView& view = static_cast<NetworkView&>(viewed.GetComponentAtIndex(i));
+            view.SetStateSynchronization(kNetworkSyncReliableDeltaCompressed);
+            view.SetViewID(NetworkViewID{0, 5, 1});
+        }
+    }
+    Handle(*client, data, size, from);
+    NetworkManager* idle = NewManager();
+    SetNetworkManager(idle);
+    Handle(*idle, data, size, from);
+    DestroyGameObjectHierarchy(viewed);
+    SetNetworkManager(nullptr);
+    DestroyObjectImmediate(client, 0);
+    DestroyObjectImmediate(idle, 0);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    OrvexTestRuntimeInitialize();
+    // Errors are what malformed input is meant to give: none is a failure here.
+    RemoveTestLogListener();
+    SetConsoleCallback(DiscardConsole);
+    ObjectModelTestEnvironment().SetUp();
+    TimeManager::SetRealtimeSource(&FixedNow);
+    auto* time = static_cast<TimeManager*>(
+        AllocateInstanceID(ProduceObjectOfClass<TimeManager>(kMemBaseObject, kCreationModeRegister)));
+    SetGameManagerInSlot(kTimeManagerSlot, time);
+    NetworkManager::SetNotificationObserver(&IgnoreNotification);
+    gPeer = new netkit::Peer();
+    gPeer->RegisterRPC("Call", &ReadArguments, nullptr);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const uint8_t reader = data[0] % 10;
+    const uint8_t* body = data + 1;
+    const size_t length = size - 1;
+    netkit::BitStream stream(body, length);
+    switch (reader)
+    {
+    case 0:
+    {
+        netkit::DatabaseTable table;
+        netkit::DeserializeDatabaseTable(stream, table);
+        break;
+    }
+    case 1:
+    {
+        netkit::DatabaseUpdateRequest request;
+        netkit::ReadDatabaseUpdateRequest(stream, data[0] / 10 % 4, request);
+        break;
+    }
+    case 2:
+    {
+        netkit::DatabaseQueryRequest request;
+        netkit::ReadDatabaseQueryRequest(stream, data[0] / 10 % 4, request);
+        break;
+    }
+    case 3:
+    {
+        netkit::DatabaseRemoveRequest request;
+        netkit::ReadDatabaseRemoveRequest(stream, request);
+        break;
+    }
+    case 4:
+    {
+        std::vector<HostRecord> hosts;
+        MasterServerInterface::DecodeHostList(stream, "game", hosts);
+        break;
+    }
+    case 5:
+        gPeer->HandleRPCPacket(body, length, kOther);
+        break;
+    case 6:
+    {
+        netkit::NatPunchthroughClient client;
+        netkit::Packet packet;
+        packet.systemAddress = kOther;
+        packet.bytes.assign(body, body + length);
+        packet.data = packet.bytes.data();
+        packet.length = static_cast<uint32_t>(length);
+        if (length > 0)
+            client.OnReceive(*gPeer, packet);
+        break;
+    }
+    case 7:
+        Packer(stream);
+        break;
+    default:
+        if (length > 0)
+            IntoMessageLoops(body, length, reader == 8 ? kServer : kOther);
+        break;
+    }
+    return 0;
+}
