@@ -1,12 +1,14 @@
 // The canvas demo's Data through the player: a stored overlay canvas with
 // its scaler and raycaster, a button (an image with a button whose click
 // calls the demo's script) and the event system with its standalone input
-// module. Every stored canvas-UI component finds its script, the button is
-// drawn in its image's colour over the camera's clear colour, a tap on it
-// calls the script once, and a tap beside it calls nothing.
+// module; and a script drawing a screen-space line without a material.
+// Every stored canvas-UI component finds its script, the button is drawn in
+// its image's colour over the camera's clear colour, a tap on it calls the
+// script once, a tap beside it calls nothing, and the line shows in its
+// vertex colour (the line kit's shader, as the sample Data carries it).
 #include "Classes/tests/PlayerShotSupport.h"
 #include "Tools/SampleData/CanvasDemoData.h"
-#include "scripts/Sample/SampleCanvasButtonTexts.h"
+#include "scripts/Sample/SampleCanvasDemoTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,22 @@ TEST(PlayerCanvasDemo, TheStoredButtonIsDrawnAndATapOnItCallsTheScript)
         const float* colour = probe.onButton ? button : clear;
         ExpectColor(shot, probe.x, probe.y, Channel(colour[0]), Channel(colour[1]), Channel(colour[2]), 2,
                     probe.what);
+    }
+    // The line built without a material, in its vertex colour across the
+    // screen: its rows are the width's about its height above the bottom
+    // edge, with the clear colour just beyond them.
+    const float* line = kSampleScreenLineColour;
+    const int lineRow = kShotSize - static_cast<int>(kSampleScreenLineHeight);
+    const int halfLine = static_cast<int>(kSampleScreenLineWidth) / 2;
+    for (const int x : {2, middle, kShotSize - 3})
+    {
+        ExpectColor(shot, x, lineRow, Channel(line[0]), Channel(line[1]), Channel(line[2]), 2, "on the line");
+        ExpectColor(shot, x, lineRow - halfLine + 1, Channel(line[0]), Channel(line[1]), Channel(line[2]), 2,
+                    "on the line's upper half");
+        ExpectColor(shot, x, lineRow - halfLine - 2, Channel(clear[0]), Channel(clear[1]), Channel(clear[2]), 2,
+                    "above the line");
+        ExpectColor(shot, x, lineRow + halfLine + 1, Channel(clear[0]), Channel(clear[1]), Channel(clear[2]), 2,
+                    "below the line");
     }
 }
 } // namespace

@@ -24,6 +24,8 @@
 #include "managed/UI/Graphics/Image.h"
 #include "managed/UI/Layout/CanvasScaler.h"
 #include "scripts/Sample/SampleCanvasButton.h"
+#include "scripts/Sample/SampleScreenLine.h"
+#include "Tools/SampleData/LineShaderData.h"
 
 #include <iterator>
 #include <vector>
@@ -127,6 +129,11 @@ bool AddDemoCanvas(OwnedObjects& owned, LiveObjectFileWriter& writer, const std:
     call->m_Mode = OrvexEngine::kStoredCallModeNoArguments;
     control->m_OnClick->GetStoredCalls()->m_Calls->Add(call);
 
+    GameObject& line = CreateGameObject(kCanvasDemoLineName, "Transform", nullptr);
+    owned.AdoptHierarchy(line);
+    if (Attach<app_scripts::SampleScreenLine>(line, scripts, error) == nullptr)
+        return false;
+
     GameObject& events = CreateGameObject(kCanvasDemoEventSystemName, "Transform", nullptr);
     owned.AdoptHierarchy(events);
     if (Attach<OrvexEngine::EventSystem>(events, scripts, error) == nullptr ||
@@ -136,6 +143,7 @@ bool AddDemoCanvas(OwnedObjects& owned, LiveObjectFileWriter& writer, const std:
     writer.AddHierarchy(responder);
     writer.AddHierarchy(canvas);
     writer.AddHierarchy(events);
+    writer.AddHierarchy(line);
     return true;
 }
 
@@ -166,7 +174,9 @@ bool WriteCanvasDemoData(const std::string& dataFolder, std::string& error)
     OwnedObjects scriptAssets;
     std::vector<SampleScriptAsset> scripts;
     if (!MakeCanvasUIScripts(scriptAssets, CanvasUIClasses(), kCanvasDemoScriptFirstPathID, scripts, error) ||
-        !MakeScriptAssets(scriptAssets, {zembla::ClassOf<app_scripts::SampleCanvasButton>()},
+        !MakeScriptAssets(scriptAssets,
+                          {zembla::ClassOf<app_scripts::SampleCanvasButton>(),
+                           zembla::ClassOf<app_scripts::SampleScreenLine>()},
                           kCanvasDemoScriptFirstPathID + static_cast<int64_t>(scripts.size()), scripts, error) ||
         !MakeDefaultSkinScript(scriptAssets, scripts, error))
         return false;
@@ -184,12 +194,17 @@ bool WriteCanvasDemoData(const std::string& dataFolder, std::string& error)
     if (scene.empty())
         return false;
 
+    // The line kit's shader, as the sample Data carries it.
+    std::vector<ShaderFixture> shaders;
+    if (!AddLineShaderFixture(shaders, error))
+        return false;
     DataManagersDescription managers;
     managers.scenes = {kCanvasDemoScenePath};
     managers.scripts = scripts;
+    managers.effectShaders = shaders;
     std::vector<uint8_t> builtinResources;
     return WriteDataFile(dataFolder + "/globalgamemanagers", MakeGlobalGameManagers(managers), error) &&
-           WriteDataFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(scripts), error) &&
+           WriteDataFile(dataFolder + "/" + kSampleScriptsFile, MakePreloadDataFile(scripts, shaders), error) &&
            WriteDataFile(dataFolder + "/level0", scene, error) &&
            MakeBuiltinResources(skinScript, builtinResources, error) &&
            WriteDataFile(dataFolder + "/" + kBuiltinResourcesFile, builtinResources, error);

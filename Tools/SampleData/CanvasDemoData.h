@@ -19,7 +19,10 @@
 //                                SampleCanvasButton.Pressed on the responder);
 //                                the event system with its standalone input
 //                                module; the responder carrying the demo's
-//                                script (scripts/Sample/SampleCanvasButton.h)
+//                                script (scripts/Sample/SampleCanvasButton.h);
+//                                the line object, whose script draws a
+//                                screen-space line without a material
+//                                (scripts/Sample/SampleScreenLine.h)
 //   Managed/Metadata/global-metadata.dat, orvex default resources
 //                                as in the sample Data
 //
@@ -38,6 +41,7 @@ constexpr const char* kCanvasDemoCanvasName = "Canvas";
 constexpr const char* kCanvasDemoButtonName = "Button";
 constexpr const char* kCanvasDemoEventSystemName = "EventSystem";
 constexpr const char* kCanvasDemoResponderName = "Responder";
+constexpr const char* kCanvasDemoLineName = "Line";
 // The button in the middle of the screen, its size in canvas units (pixels:
 // the scaler keeps a constant pixel size at factor 1).
 constexpr float kCanvasDemoButtonSize[2] = {128.0f, 64.0f};

@@ -2,10 +2,10 @@
 
 // The canvas demo's script (Tools/SampleData/CanvasDemoData.h): the stored
 // button's click calls Pressed, which counts the presses and logs each one
-// (SampleCanvasButtonTexts.h).
+// (SampleCanvasDemoTexts.h).
 
 #include "managed/OrvexEngine/Component.h"
-#include "scripts/Sample/SampleCanvasButtonTexts.h"
+#include "scripts/Sample/SampleCanvasDemoTexts.h"
 
 namespace app_scripts
 {
