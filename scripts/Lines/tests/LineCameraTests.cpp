@@ -143,8 +143,8 @@ bool SameBits(Vector3 a, Vector3 b)
 // screen at an odd pixel rect, for points in front, beside and behind.
 TEST_F(LineCameraTest, TheProjectionTakenOncePerDrawMatchesTheCamerasConversionsBitForBit)
 {
-    LineObject::screenWidthOverride = 1024;
-    LineObject::screenHeightOverride = 768;
+    // On the fixture's screen, the partial viewports start at fractions of a
+    // pixel (256.51 and 113.52 on the first), which the rect's rounding decides.
     struct Case
     {
         const char* what;
@@ -158,7 +158,7 @@ TEST_F(LineCameraTest, TheProjectionTakenOncePerDrawMatchesTheCamerasConversions
         {"perspective moved and turned", false, Vector3(3.5f, -2.0f, 7.25f), Vector3(20, 135, 10),
          OrvexEngine::Rect(0, 0, 1, 1)},
         {"perspective on part of the screen", false, Vector3(1, 2, 3), Vector3(-30, 45, 0),
-         OrvexEngine::Rect(0.1f, 0.23f, 0.57f, 0.61f)},
+         OrvexEngine::Rect(0.4008f, 0.2365f, 0.47f, 0.61f)},
         {"orthographic moved and turned", true, Vector3(-4, 5, -6), Vector3(10, -70, 5),
          OrvexEngine::Rect(0.05f, 0, 0.9f, 0.77f)},
     };
