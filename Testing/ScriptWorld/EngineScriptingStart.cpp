@@ -30,8 +30,10 @@ bool StartEngineScriptingRuntime(const char* programName, bool openApplicationIm
     std::filesystem::create_directories(folder + "/Metadata");
     zembla::MetadataManifest manifest;
     manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
+    // With the application's image, the canvas UI's it builds on may be
+    // opened too (the scripting manager below does not open it).
     if (openApplicationImage)
-        manifest.imageFileNames.push_back("AppScripts.dll");
+        manifest.imageFileNames.insert(manifest.imageFileNames.end(), {"OrvexEngine.UI.dll", "AppScripts.dll"});
     zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
     const char* argv[] = {programName};
     const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);

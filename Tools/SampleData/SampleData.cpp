@@ -45,6 +45,7 @@
 #include "Testing/ObjectTransferBytes.h"
 #include "Testing/ShaderFixtureWriter.h"
 #include "Tools/SampleData/EffectShaderData.h"
+#include "Tools/SampleData/LineShaderData.h"
 #include "Tools/SampleData/ParticleShaderData.h"
 #include "scripts/Sample/SampleSlide.h"
 #include "scripts/Sample/SampleSprites.h"
@@ -710,7 +711,7 @@ bool WriteSampleData(const std::string& dataFolder, std::string& error)
         return false;
     std::vector<ShaderFixture> effectShaders;
     if (!MakeEffectShaderFixtures(EffectShaderSourceFolder(), effectShaders, error) ||
-        !AddParticleShaderFixture(effectShaders, error))
+        !AddParticleShaderFixture(effectShaders, error) || !AddLineShaderFixture(effectShaders, error))
         return false;
     DataManagersDescription managersDescription;
     managersDescription.scenes = {kSkyScenePath, kSampleScenePath};

@@ -8,7 +8,9 @@
 //   globalgamemanagers.assets    its PreloadData at local identifier 1, then
 //                                the sample script's MonoScript and the
 //                                shaders the script mapper names (the canvas
-//                                UI's and the reflection-probe filters')
+//                                UI's, the reflection-probe filters', the
+//                                image effects', the particles' and the line
+//                                kit's)
 //   level0                       the first scene: the sky view
 //                                (Tools/SampleData/SkyScene.h)
 //   level0.resS                  the sample bank of its sounds

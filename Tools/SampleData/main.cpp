@@ -1,5 +1,6 @@
-// orvex-sample-data [-textKitDemo] <Data folder>: writes the sample application's
-// Data folder, or the text kit's demo Data folder.
+// orvex-sample-data [-textKitDemo | -canvasDemo] <Data folder>: writes the
+// sample application's Data folder, the text kit's demo Data folder or the
+// canvas demo's.
 #include "Runtime/Files/Loading/PreloadData.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Mono/Scripting/MonoManager.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
+#include "Tools/SampleData/CanvasDemoData.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SampleData/TextKitDemoData.h"
 
@@ -20,9 +22,10 @@
 int main(int argc, char** argv)
 {
     const bool textKitDemo = argc == 3 && std::strcmp(argv[1], "-textKitDemo") == 0;
-    if (argc != 2 && !textKitDemo)
+    const bool canvasDemo = argc == 3 && std::strcmp(argv[1], "-canvasDemo") == 0;
+    if (argc != 2 && !textKitDemo && !canvasDemo)
     {
-        std::fprintf(stderr, "usage: %s [-textKitDemo] <Data folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [-textKitDemo | -canvasDemo] <Data folder>\n", argv[0]);
         return 2;
     }
 
@@ -40,7 +43,9 @@ int main(int argc, char** argv)
 
     std::string error;
     const char* folder = argv[argc - 1];
-    const bool written = textKitDemo ? WriteTextKitDemoData(folder, error) : WriteSampleData(folder, error);
+    const bool written = textKitDemo  ? WriteTextKitDemoData(folder, error)
+                         : canvasDemo ? WriteCanvasDemoData(folder, error)
+                                      : WriteSampleData(folder, error);
     if (!written)
         std::fprintf(stderr, "orvex-sample-data: %s\n", error.c_str());
 

@@ -56,6 +56,7 @@ constexpr int32_t kMaxLineVertices = 65534;
 constexpr int32_t kCapVertexCount = 8;
 
 class LineManager;
+class CameraProjection;
 
 // An end cap registered in LineObject::endCaps under its name.
 class EndCapRecord : public zembla::Object
@@ -285,7 +286,8 @@ private:
     bool IsClosedForMiter(int32_t pointsLength);
     Vector3 TransformPoint2D(Vector2 point, const OrvexEngine::Matrix4x4& drawMatrix,
                              bool useDrawMatrix) const;
-    Vector3 ProjectPoint3D(Vector3 point, const OrvexEngine::Matrix4x4& drawMatrix, bool useDrawMatrix) const;
+    static Vector3 ProjectPoint3D(const CameraProjection& projection, Vector3 point,
+                                  const OrvexEngine::Matrix4x4& drawMatrix, bool useDrawMatrix);
     void MiterEdges(zembla::Array<Vector3>& corners, int32_t a, int32_t b, int32_t c, int32_t d,
                     bool unproject);
     void PlaceCaps(bool worldSpace);

@@ -8,9 +8,11 @@
 
 #include "managed/OrvexEngine/Graphics.h"
 #include "scripts/Lines/LineConstants.h"
+#include "scripts/Lines/LineProjection.h"
 #include "scripts/Lines/LineText.h"
 
 #include <cmath>
+#include <optional>
 
 namespace line_kit
 {
@@ -158,10 +160,11 @@ Vector3 LineObject::TransformPoint2D(Vector2 point, const Matrix4x4& drawMatrix,
     return result;
 }
 
-Vector3 LineObject::ProjectPoint3D(Vector3 point, const Matrix4x4& drawMatrix, bool useDrawMatrix) const
+Vector3 LineObject::ProjectPoint3D(const CameraProjection& projection, Vector3 point, const Matrix4x4& drawMatrix,
+                                   bool useDrawMatrix)
 {
     const Vector3 world = useDrawMatrix ? drawMatrix.MultiplyPoint3x4(point) : point;
-    return camera3D->WorldToScreenPoint(world);
+    return projection.WorldToScreenPoint(world);
 }
 
 void LineObject::CollapseQuad(int32_t& vertexIndex, int32_t& widthIndex, Vector3 point, int32_t widthStep)
@@ -266,16 +269,17 @@ void LineObject::BuildProjectedQuads(int32_t start, int32_t end, const Matrix4x4
         ReportError(kErrNoCamera3D);
         return;
     }
+    const CameraProjection projection(*camera3D);
     Array<Vector3>& points = *points3D;
     Array<Vector3>& out = *vertices;
     const auto depthOf = [](Vector3 screen) { return screen.z < kBehindCameraDepth ? -currentZ : currentZ; };
-    Vector3 s0 = ProjectPoint3D(points[start], drawMatrix, useDrawMatrix);
+    Vector3 s0 = ProjectPoint3D(projection, points[start], drawMatrix, useDrawMatrix);
     float z0 = depthOf(s0);
     if (thinLines)
     {
         for (int32_t j = start; j < end; ++j)
         {
-            const Vector3 s1 = ProjectPoint3D(points[j + 1], drawMatrix, useDrawMatrix);
+            const Vector3 s1 = ProjectPoint3D(projection, points[j + 1], drawMatrix, useDrawMatrix);
             const float z1 = depthOf(s1);
             out[2 * j] = Vector3(s0.x, s0.y, z0);
             out[2 * j + 1] = Vector3(s1.x, s1.y, z1);
@@ -290,7 +294,7 @@ void LineObject::BuildProjectedQuads(int32_t start, int32_t end, const Matrix4x4
     int32_t widthIndex = start * widthStep;
     for (int32_t j = start; j < end; ++j)
     {
-        const Vector3 s1 = ProjectPoint3D(points[j + 1], drawMatrix, useDrawMatrix);
+        const Vector3 s1 = ProjectPoint3D(projection, points[j + 1], drawMatrix, useDrawMatrix);
         const float z1 = depthOf(s1);
         if (s0.x == s1.x && s0.y == s1.y)
             CollapseQuad(vertexIndex, widthIndex, Vector3(s0.x, s0.y, z0), widthStep);
@@ -318,6 +322,7 @@ void LineObject::BuildProjectedSegmentQuads(int32_t start, int32_t end, const Ma
         ReportError(kErrNoCamera3D);
         return;
     }
+    const CameraProjection projection(*camera3D);
     Array<Vector3>& points = *points3D;
     Array<Vector3>& out = *vertices;
     const auto depthOf = [](Vector3 screen) { return screen.z < kBehindCameraDepth ? -currentZ : currentZ; };
@@ -325,7 +330,7 @@ void LineObject::BuildProjectedSegmentQuads(int32_t start, int32_t end, const Ma
     {
         for (int32_t p = start; p <= end; ++p)
         {
-            const Vector3 s = ProjectPoint3D(points[p], drawMatrix, useDrawMatrix);
+            const Vector3 s = ProjectPoint3D(projection, points[p], drawMatrix, useDrawMatrix);
             out[p] = Vector3(s.x, s.y, depthOf(s));
         }
         return;
@@ -336,9 +341,9 @@ void LineObject::BuildProjectedSegmentQuads(int32_t start, int32_t end, const Ma
     int32_t widthIndex = (start * widthStep) / 2;
     for (int32_t i = start; i < end; i += 2)
     {
-        const Vector3 s0 = ProjectPoint3D(points[i], drawMatrix, useDrawMatrix);
+        const Vector3 s0 = ProjectPoint3D(projection, points[i], drawMatrix, useDrawMatrix);
         const float z0 = depthOf(s0);
-        const Vector3 s1 = ProjectPoint3D(points[i + 1], drawMatrix, useDrawMatrix);
+        const Vector3 s1 = ProjectPoint3D(projection, points[i + 1], drawMatrix, useDrawMatrix);
         if (s0.x == s1.x && s0.y == s1.y)
         {
             CollapseQuad(vertexIndex, widthIndex, Vector3(s0.x, s0.y, z0), widthStep);
@@ -367,6 +372,9 @@ void LineObject::DrawPointsInScreenSpace()
     int32_t end = 0;
     GetDrawRange(start, end);
     Array<Vector3>& out = *vertices;
+    std::optional<CameraProjection> projection;
+    if (!is2D)
+        projection.emplace(*camera3D);
     if (thinLines)
     {
         for (int32_t p = start; p <= end; ++p)
@@ -375,7 +383,7 @@ void LineObject::DrawPointsInScreenSpace()
                 out[p] = TransformPoint2D((*points2D)[p], drawMatrix, useDrawMatrix);
             else
             {
-                const Vector3 s = ProjectPoint3D((*points3D)[p], drawMatrix, useDrawMatrix);
+                const Vector3 s = ProjectPoint3D(*projection, (*points3D)[p], drawMatrix, useDrawMatrix);
                 out[p] = s.z < kBehindCameraDepth ? Vector3::get_zero() : Vector3(s.x, s.y, currentZ);
             }
         }
@@ -393,7 +401,7 @@ void LineObject::DrawPointsInScreenSpace()
                 centre = TransformPoint2D((*points2D)[p], drawMatrix, useDrawMatrix);
             else
             {
-                const Vector3 s = ProjectPoint3D((*points3D)[p], drawMatrix, useDrawMatrix);
+                const Vector3 s = ProjectPoint3D(*projection, (*points3D)[p], drawMatrix, useDrawMatrix);
                 if (s.z < kBehindCameraDepth)
                 {
                     CollapseQuad(vertexIndex, widthIndex, s, perPoint ? 1 : 0);

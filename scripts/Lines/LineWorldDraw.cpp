@@ -7,6 +7,7 @@
 #include "scripts/Lines/LineObject.h"
 
 #include "scripts/Lines/LineConstants.h"
+#include "scripts/Lines/LineProjection.h"
 #include "scripts/Lines/LineText.h"
 
 namespace line_kit
@@ -90,7 +91,7 @@ void LineObject::DrawInWorldSpace()
     }
 
     Array<Vector3>& corners = *projectedCorners;
-    OrvexEngine::Camera& camera = *camera3D;
+    const CameraProjection camera(*camera3D);
     const int32_t widthStep = HalfWidthIndexStep();
     const int32_t pointStep = continuous ? 1 : 2;
     int32_t widthIndex = continuous ? start * widthStep : (start * widthStep) / 2;
@@ -156,7 +157,7 @@ void LineObject::DrawPointsInWorldSpace()
         mesh->RecalculateBounds();
         return;
     }
-    OrvexEngine::Camera& camera = *camera3D;
+    const CameraProjection camera(*camera3D);
     const bool perPoint = halfWidths->Length() > 1;
     int32_t vertexIndex = 4 * start;
     int32_t widthIndex = perPoint ? start : 0;

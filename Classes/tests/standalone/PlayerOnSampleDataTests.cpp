@@ -150,8 +150,10 @@ void CheckGlobalManagers()
     EXPECT_EQ(GetPhysicsManager().GetSolverIterationCount(), 6);
 
     // The shaders found by name through the script mapper, the reflection
-    // probes' filters among them, loaded from the managers' assets file.
-    for (const char* name : {"UI/Default", "Hidden/CubeCopy", "Hidden/CubeBlur", "Hidden/CubeBlend"})
+    // probes' filters and the line kit's own shader among them, loaded from
+    // the managers' assets file.
+    for (const char* name :
+         {"UI/Default", "Hidden/CubeCopy", "Hidden/CubeBlur", "Hidden/CubeBlend", "Lines/VertexColors"})
     {
         SCOPED_TRACE(name);
         Shader* shader = GetScriptMapper().FindShader(name);

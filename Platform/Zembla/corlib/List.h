@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 
 namespace zembla
 {
@@ -122,9 +123,12 @@ public:
         }
         ++_version;
     }
+    // Elements that may hold references are cleared, so that the collector
+    // keeps nothing alive through them; the others are left in place, since
+    // the count alone says what the list holds.
     void Clear()
     {
-        if (_items)
+        if (_items && _size > 0 && ElementsMayHoldReferences())
             for (int32_t i = 0; i < _size; ++i)
                 _items->Data()[i] = E();
         _size = 0;
@@ -136,6 +140,20 @@ public:
     int32_t _version;
 
 private:
+    // A reference, or a value type whose class traces references.
+    static bool ElementsMayHoldReferences()
+    {
+        if constexpr (IsRef<E>::value)
+            return true;
+        else if constexpr (std::is_arithmetic_v<E> || std::is_enum_v<E>)
+            return false;
+        else
+        {
+            const Class* klass = TypeClassOf<E>();
+            return !klass->isValueType || klass->hasReferences;
+        }
+    }
+
     void Grow(int32_t minimum)
     {
         int32_t capacity = _items ? _items->Length() : 0;

@@ -244,3 +244,28 @@ TEST(List, GrowsAndKeepsTheCountAfterTheItems)
     list->Clear();
     EXPECT_EQ(list->get_Count(), 0);
 }
+
+// A clear drops what reference elements held (the collector must not keep
+// it through the items array); elements without references stay where they
+// were, the count alone emptying the list, and are overwritten as it fills.
+TEST(List, ClearEmptiesReferenceSlotsAndLeavesPlainValuesInPlace)
+{
+    Ref<List<Ref<String>>> strings = New<List<Ref<String>>>();
+    strings->Add(String::FromUtf8("kept?"));
+    strings->Clear();
+    EXPECT_EQ(strings->get_Count(), 0);
+    EXPECT_TRUE(strings->_items->Data()[0].IsNull());
+
+    Ref<List<int32_t>> numbers = New<List<int32_t>>();
+    for (int32_t i = 1; i <= 3; ++i)
+        numbers->Add(i);
+    const int32_t version = numbers->_version;
+    numbers->Clear();
+    EXPECT_EQ(numbers->get_Count(), 0);
+    EXPECT_NE(numbers->_version, version);
+    EXPECT_EQ(numbers->_items->Data()[2], 3);
+    numbers->Add(7);
+    EXPECT_EQ(numbers->get_Count(), 1);
+    EXPECT_EQ(numbers->get_Item(0), 7);
+    EXPECT_THROW(numbers->get_Item(1), ManagedThrow);
+}

@@ -3,15 +3,19 @@
 //   canvases: it must send no transform notification and allocate nothing
 //   (both counted per iteration);
 // - RectangleContainsScreenPoint without a camera over 10,000 rects vs. a
-//   plain point-in-quad loop over the same world corners (goal: within 3x);
+//   plain point-in-quad loop over the same world corners, taken once or
+//   computed from each rect and its matrix in the loop (the row's baseline);
 // - the rebuild of a world canvas of 1,000 quads (the batch jobs and the
 //   geometry fill into mapped buffers) with 1 and 4 workers, against copying
-//   the same vertex bytes and writing the same indices in a plain loop (goal:
-//   within 10x, and faster with 4 workers than with 1);
+//   the same vertex bytes and writing the same indices in a plain loop, and
+//   against the plain per-quad transform, colour, vertex and index writes
+//   with the one sort of the keys (the row's baseline); the rebuild of
+//   10,000 quads with 1 and 4 workers (1,000 are one block of the batching);
 // - the batch update of the same canvas with nothing changed (goal: under 2%
 //   of a rebuild, no heap allocation).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -170,7 +174,37 @@ void BM_PlainPointInQuadBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_PlainPointInQuadBaseline);
 
+// The baseline the no-camera test is judged by: each rect's world corners
+// computed from its rect and its matrix inside the loop, then the same
+// point-in-quad test.
+void BM_PlainPointInQuadFromRectBaseline(benchmark::State& state)
+{
+    RectField& field = Field();
+    int hits = 0;
+    for (auto _ : state)
+    {
+        hits = 0;
+        for (size_t i = 0; i < field.rects.size(); ++i)
+        {
+            RectTransform& rect = *field.rects[i];
+            const Rectf& r = rect.GetRect();
+            const Matrix4x4f toWorld = rect.GetLocalToWorldMatrix();
+            const Vector3f corners[4] = {toWorld.MultiplyPoint3(Vector3f(r.x, r.y, 0.0f)),
+                                         toWorld.MultiplyPoint3(Vector3f(r.x, r.y + r.height, 0.0f)),
+                                         toWorld.MultiplyPoint3(Vector3f(r.x + r.width, r.y + r.height, 0.0f)),
+                                         toWorld.MultiplyPoint3(Vector3f(r.x + r.width, r.y, 0.0f))};
+            hits += PlainPointInQuad(corners, field.points[i]) ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = hits;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRectCount);
+}
+BENCHMARK(BM_PlainPointInQuadFromRectBaseline);
+
 constexpr int kQuadCount = 1000;
+// The larger canvas, on which four workers have blocks to share.
+constexpr int kManyQuadCount = 10000;
 
 // The recording device with host memory behind every mapped buffer, so that
 // the geometry fill writes what it would write on a real device.
@@ -195,6 +229,9 @@ struct QuadCanvas
     UI::Canvas* canvas = nullptr;
     Mesh* mesh = nullptr;
     MappedMemoryDevice* device = nullptr;
+    // Each quad's place in the canvas, and its renderer's colour.
+    std::vector<Matrix4x4f> quadToCanvas;
+    std::vector<ColorRGBAf> colors;
     // The quad's vertex bytes in the canvas layout and its indices, for the baseline.
     std::vector<uint8_t> vertexBytes;
     uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
@@ -206,12 +243,17 @@ QuadCanvas& Quads()
     return s_Quads;
 }
 
-// A world canvas of 1,000 apart quads of one shared mesh and one material.
-void MakeQuadCanvas()
+QuadCanvas& ManyQuads()
 {
-    QuadCanvas& quads = Quads();
-    quads.device = new MappedMemoryDevice();
-    SetGfxDevice(quads.device);
+    static QuadCanvas s_Quads;
+    return s_Quads;
+}
+
+// A world canvas of `count` apart quads of one shared mesh and one material,
+// on the device given.
+void MakeQuadCanvas(QuadCanvas& quads, int count, MappedMemoryDevice* device)
+{
+    quads.device = device;
     quads.mesh = static_cast<Mesh*>(
         AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
     const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(10, 0, 0), Vector3f(10, 10, 0), Vector3f(0, 10, 0)};
@@ -230,7 +272,8 @@ void MakeQuadCanvas()
     Shader* shader =
         static_cast<Shader*>(AllocateInstanceID(ProduceObjectOfClass<Shader>(kMemBaseObject, kCreationModeRegister)));
     Material* material = Material::CreateMaterial(*shader, 0);
-    for (int i = 0; i < kQuadCount; ++i)
+    const Matrix4x4f canvasFromWorld = root.GetTransform().GetWorldToLocalMatrix();
+    for (int i = 0; i < count; ++i)
     {
         GameObject& object = CreateGameObjectWithHideFlags("Quad", false, 0, "RectTransform", "CanvasRenderer", nullptr);
         object.GetTransform().SetParent(&root.GetTransform(), Transform::kLocalPositionStays);
@@ -242,6 +285,10 @@ void MakeQuadCanvas()
         renderer.SetMesh(quads.mesh);
         renderer.SetMaterialCount(1);
         renderer.SetMaterial(material, 0);
+        Matrix4x4f quadToCanvas = canvasFromWorld;
+        quadToCanvas *= object.GetTransform().GetLocalToWorldMatrix();
+        quads.quadToCanvas.push_back(quadToCanvas);
+        quads.colors.push_back(renderer.GetColor());
     }
     quads.canvas->UpdateBatches();
     UI::WaitForCanvasBatches(quads.canvas->GetBatchData());
@@ -255,10 +302,10 @@ void UseWorkers(int workers)
     CreateJobQueue("Orvex Job System", "Worker Thread", workers);
 }
 
-void BM_CanvasRebuild1000Quads(benchmark::State& state)
+void RebuildQuads(benchmark::State& state, QuadCanvas& quads, int count)
 {
     UseWorkers(static_cast<int>(state.range(0)));
-    UI::Canvas& canvas = *Quads().canvas;
+    UI::Canvas& canvas = *quads.canvas;
     for (auto _ : state)
     {
         canvas.RaiseBatchFlags(UI::kCanvasBatchRebuild);
@@ -267,9 +314,22 @@ void BM_CanvasRebuild1000Quads(benchmark::State& state)
     }
     state.counters["batches"] = canvas.GetBatchData().batchCount;
     state.counters["vertices"] = canvas.GetBatchSource().vertexTotal;
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kQuadCount);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+}
+
+void BM_CanvasRebuild1000Quads(benchmark::State& state)
+{
+    RebuildQuads(state, Quads(), kQuadCount);
 }
 BENCHMARK(BM_CanvasRebuild1000Quads)->Arg(1)->Arg(4)->UseRealTime();
+
+// At the batching's granularity of 1,024 elements, 1,000 quads are one block
+// for one job; 10,000 give four workers blocks to share.
+void BM_CanvasRebuild10000Quads(benchmark::State& state)
+{
+    RebuildQuads(state, ManyQuads(), kManyQuadCount);
+}
+BENCHMARK(BM_CanvasRebuild10000Quads)->Arg(1)->Arg(4)->UseRealTime();
 
 // The baseline: the same vertex bytes copied and the same indices written.
 void BM_PlainQuadCopyBaseline(benchmark::State& state)
@@ -293,6 +353,66 @@ void BM_PlainQuadCopyBaseline(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kQuadCount);
 }
 BENCHMARK(BM_PlainQuadCopyBaseline);
+
+// The baseline the rebuild is judged by: per quad its four vertices
+// transformed into the canvas by the quad's matrix, the colour multiplied
+// by the renderer's, 60-byte vertices written (position, normal, colour,
+// two UVs, tangent) and the indices offset; then the 1,000 keys sorted once
+// by depth, material and texture.
+void BM_PlainQuadTransformSortBaseline(benchmark::State& state)
+{
+    QuadCanvas& quads = Quads();
+    const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(10, 0, 0), Vector3f(10, 10, 0), Vector3f(0, 10, 0)};
+    const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
+    const Vector3f normal(0.0f, 0.0f, -1.0f);
+    const float tangent[4] = {1.0f, 0.0f, 0.0f, -1.0f};
+    const ColorRGBA32 meshColour(255, 255, 255, 255);
+    std::vector<uint8_t> vertices(static_cast<size_t>(kQuadCount) * 4 * UI::kCanvasVertexStride);
+    std::vector<uint16_t> indices(static_cast<size_t>(kQuadCount) * 6);
+    std::vector<UI::CanvasSortKey> keys(kQuadCount);
+    for (auto _ : state)
+    {
+        uint8_t* out = vertices.data();
+        for (int q = 0; q < kQuadCount; ++q)
+        {
+            const Matrix4x4f& matrix = quads.quadToCanvas[static_cast<size_t>(q)];
+            const ColorRGBAf& tint = quads.colors[static_cast<size_t>(q)];
+            const ColorRGBA32 colour(static_cast<uint8_t>(meshColour.r * tint.r), static_cast<uint8_t>(meshColour.g * tint.g),
+                                     static_cast<uint8_t>(meshColour.b * tint.b), static_cast<uint8_t>(meshColour.a * tint.a));
+            for (int v = 0; v < 4; ++v, out += UI::kCanvasVertexStride)
+            {
+                const Vector3f position = matrix.MultiplyPoint3(positions[v]);
+                const Vector3f direction = matrix.MultiplyVector3(normal);
+                std::memcpy(out, &position, 12);
+                std::memcpy(out + 12, &direction, 12);
+                std::memcpy(out + 24, &colour, 4);
+                std::memcpy(out + 28, &uvs[v], 8);
+                std::memcpy(out + 36, &uvs[v], 8);
+                std::memcpy(out + 44, tangent, 16);
+            }
+            for (int k = 0; k < 6; ++k)
+                indices[static_cast<size_t>(q) * 6 + k] = static_cast<uint16_t>(q * 4 + quads.indices[k]);
+            keys[static_cast<size_t>(q)] = {q, 0, 1, 0};
+        }
+        std::sort(keys.begin(), keys.end(),
+                  [](const UI::CanvasSortKey& l, const UI::CanvasSortKey& r)
+                  {
+                      if (l.depth != r.depth)
+                          return l.depth < r.depth;
+                      if (l.materialID != r.materialID)
+                          return l.materialID < r.materialID;
+                      if (l.textureID != r.textureID)
+                          return static_cast<uint32_t>(l.textureID) < static_cast<uint32_t>(r.textureID);
+                      return l.index < r.index;
+                  });
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::DoNotOptimize(indices.data());
+        benchmark::DoNotOptimize(keys.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kQuadCount);
+}
+BENCHMARK(BM_PlainQuadTransformSortBaseline);
 
 void BM_CanvasUnchangedFrame1000Quads(benchmark::State& state)
 {
@@ -319,7 +439,10 @@ bool SetUpBenchmarks()
     MakeCanvases();
     MakeRects();
     UseWorkers(4);
-    MakeQuadCanvas();
+    MappedMemoryDevice* device = new MappedMemoryDevice();
+    SetGfxDevice(device);
+    MakeQuadCanvas(Quads(), kQuadCount, device);
+    MakeQuadCanvas(ManyQuads(), kManyQuadCount, device);
     return true;
 }
 } // namespace

@@ -1,8 +1,9 @@
 // The canvas update registry's frame over 500 queued elements with empty
 // rebuilds (registration and passes, and the passes alone) against calling
-// the same element operations directly in a loop; the vertex helper filling
+// the same element operations directly in a loop, with and without the one
+// stable sort of the layout queue by parent count; the vertex helper filling
 // 1,000 quads (and writing them into the work mesh) against filling plain
-// arrays with the same channels. The counter "gcBytesPerFrame" is the growth
+// arrays with the same channels (and writing them into a native mesh). The counter "gcBytesPerFrame" is the growth
 // of the collector's byte counter over 100 frames made outside the timing.
 
 #include "Platform/Zembla/MetadataManifest.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/Mesh.h"
@@ -23,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,6 +36,7 @@ namespace
 {
 using namespace OrvexEngine;
 using zembla::Ref;
+using Mesh = OrvexEngine::Mesh;
 
 constexpr int32_t kElements = 500;
 constexpr int32_t kQuads = 1000;
@@ -86,6 +90,7 @@ void ZemblaDescribe(zembla::ClassBuilder<EmptyElement>& c)
 Ref<zembla::Array<Ref<EmptyElement>>> s_Elements;
 Ref<VertexHelper> s_Helper;
 Ref<Mesh> s_Mesh;
+Ref<Mesh> s_PlainMesh;
 Ref<zembla::Array<UIVertex>> s_Quad;
 
 void RegisterAll()
@@ -134,6 +139,45 @@ void BM_DirectElementCalls(benchmark::State& state)
 }
 BENCHMARK(BM_DirectElementCalls);
 
+// The same direct calls after the registry's one stable sort of the layout
+// queue by parent count (each element's transform asked and its parents
+// counted): the baseline the passes are judged by.
+int32_t ParentCount(Transform* transform)
+{
+    int32_t count = 0;
+    for (Transform* parent = transform != nullptr ? transform->get_parent() : nullptr; parent != nullptr;
+         parent = parent->get_parent())
+        ++count;
+    return count;
+}
+
+void BM_DirectElementCallsAfterLayoutSort(benchmark::State& state)
+{
+    std::vector<std::pair<int32_t, ICanvasElement*>> queue(kElements);
+    for (auto _ : state)
+    {
+        for (int32_t i = 0; i < kElements; ++i)
+        {
+            ICanvasElement* element = static_cast<ICanvasElement*>((*s_Elements)[i].Get());
+            queue[static_cast<size_t>(i)] = {ParentCount(element->get_elementTransform().Get()), element};
+        }
+        std::stable_sort(queue.begin(), queue.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (int32_t stage = kCanvasUpdateBeforeLayout; stage <= kCanvasUpdateAfterLayout; ++stage)
+            for (const auto& entry : queue)
+                entry.second->RebuildForStage(static_cast<CanvasUpdateStage>(stage));
+        for (const auto& entry : queue)
+            entry.second->OnLayoutPassDone();
+        for (int32_t stage = kCanvasUpdateBeforeRender; stage <= kCanvasUpdateLateBeforeRender; ++stage)
+            for (int32_t i = 0; i < kElements; ++i)
+                static_cast<ICanvasElement*>((*s_Elements)[i].Get())->RebuildForStage(static_cast<CanvasUpdateStage>(stage));
+        for (int32_t i = 0; i < kElements; ++i)
+            static_cast<ICanvasElement*>((*s_Elements)[i].Get())->OnGraphicPassDone();
+    }
+    benchmark::DoNotOptimize((*s_Elements)[0]->calls);
+}
+BENCHMARK(BM_DirectElementCallsAfterLayoutSort);
+
 void BM_RegistryRegisterAndRunPasses(benchmark::State& state)
 {
     for (auto _ : state)
@@ -165,38 +209,69 @@ struct PlainStreams
     std::vector<int32_t> indices;
 };
 
+void FillPlainStreams(PlainStreams& streams)
+{
+    streams.positions.clear();
+    streams.normals.clear();
+    streams.colors.clear();
+    streams.uv0s.clear();
+    streams.uv1s.clear();
+    streams.tangents.clear();
+    streams.indices.clear();
+    const UIVertex* quad = s_Quad->Data();
+    for (int32_t q = 0; q < kQuads; ++q)
+    {
+        const int32_t start = static_cast<int32_t>(streams.positions.size());
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            streams.positions.push_back(quad[i].position);
+            streams.colors.push_back(quad[i].color);
+            streams.uv0s.push_back(quad[i].uv0);
+            streams.uv1s.push_back(quad[i].uv1);
+            streams.normals.push_back(quad[i].normal);
+            streams.tangents.push_back(quad[i].tangent);
+        }
+        for (int32_t index : {start, start + 1, start + 2, start + 2, start + 3, start})
+            streams.indices.push_back(index);
+    }
+}
+
 void BM_PlainArrayQuads(benchmark::State& state)
 {
     PlainStreams streams;
     for (auto _ : state)
     {
-        streams.positions.clear();
-        streams.normals.clear();
-        streams.colors.clear();
-        streams.uv0s.clear();
-        streams.uv1s.clear();
-        streams.tangents.clear();
-        streams.indices.clear();
-        const UIVertex* quad = s_Quad->Data();
-        for (int32_t q = 0; q < kQuads; ++q)
-        {
-            const int32_t start = static_cast<int32_t>(streams.positions.size());
-            for (int32_t i = 0; i < 4; ++i)
-            {
-                streams.positions.push_back(quad[i].position);
-                streams.colors.push_back(quad[i].color);
-                streams.uv0s.push_back(quad[i].uv0);
-                streams.uv1s.push_back(quad[i].uv1);
-                streams.normals.push_back(quad[i].normal);
-                streams.tangents.push_back(quad[i].tangent);
-            }
-            for (int32_t index : {start, start + 1, start + 2, start + 2, start + 3, start})
-                streams.indices.push_back(index);
-        }
+        FillPlainStreams(streams);
         benchmark::DoNotOptimize(streams.indices.data());
     }
 }
 BENCHMARK(BM_PlainArrayQuads);
+
+// The plain arrays written into a native mesh as the work mesh is written:
+// cleared, each channel set, the bounds recalculated, the triangles set. The
+// baseline the fill into the work mesh is judged by.
+void BM_PlainArrayQuadsIntoNativeMesh(benchmark::State& state)
+{
+    PlainStreams streams;
+    ::Mesh& mesh = *static_cast<::Mesh*>(s_PlainMesh->GetCachedPtr());
+    for (auto _ : state)
+    {
+        FillPlainStreams(streams);
+        const uint32_t count = static_cast<uint32_t>(streams.positions.size());
+        mesh.Clear(true);
+        mesh.SetVertices(reinterpret_cast<const Vector3f*>(streams.positions.data()), count);
+        mesh.SetColors32(reinterpret_cast<const ColorRGBA32*>(streams.colors.data()), count);
+        mesh.SetUv(0, reinterpret_cast<const Vector2f*>(streams.uv0s.data()), count);
+        mesh.SetUv(1, reinterpret_cast<const Vector2f*>(streams.uv1s.data()), count);
+        mesh.SetNormals(reinterpret_cast<const Vector3f*>(streams.normals.data()), count);
+        mesh.SetTangents(reinterpret_cast<const Vector4f*>(streams.tangents.data()), count);
+        mesh.RecalculateBoundsAndNotify();
+        mesh.SetIndices(streams.indices.data(), static_cast<uint32_t>(streams.indices.size()), 0, kPrimitiveTriangles,
+                        ::Mesh::kMarkCollisionMeshesDirty);
+        benchmark::DoNotOptimize(mesh.GetBounds());
+    }
+}
+BENCHMARK(BM_PlainArrayQuadsIntoNativeMesh);
 
 void FillHelper()
 {
@@ -245,7 +320,8 @@ int main(int argc, char** argv)
         (*s_Elements)[i] = zembla::New<EmptyElement>();
     CanvasUpdateRegistry::get_instance();
     s_Helper = zembla::New<VertexHelper>();
-    s_Mesh = zembla::New<Mesh>();
+    s_Mesh = zembla::New<OrvexEngine::Mesh>();
+    s_PlainMesh = zembla::New<OrvexEngine::Mesh>();
     s_Quad = zembla::Array<UIVertex>::New(4);
     for (int32_t i = 0; i < 4; ++i)
     {
@@ -264,7 +340,9 @@ int main(int argc, char** argv)
     s_Helper = nullptr;
     s_Quad = nullptr;
     OrvexEngine::Object::DestroyImmediate(s_Mesh.Get());
+    OrvexEngine::Object::DestroyImmediate(s_PlainMesh.Get());
     s_Mesh = nullptr;
+    s_PlainMesh = nullptr;
     SetGfxDevice(nullptr);
     return 0;
 }

@@ -2,7 +2,9 @@
 // camera, against a plain loop doing the same projections and quad offsets
 // on float arrays in this program; world-space drawing of the same Strip (two
 // projections and four unprojections per segment), against the same maths on
-// the camera's matrices in plain C++; and one frame of the line manager over
+// the camera's matrices in plain C++; each plain loop again with the draw's
+// hand-over of its vertices to a mesh (the camera's values taken per draw,
+// the vertices set, the bounds set or recalculated); and one frame of the line manager over
 // 50 lines drawn every frame. The draws and the frame also report the managed
 // bytes they allocate (the collector's byte counter), after the first.
 
@@ -90,7 +92,7 @@ struct PlainProjection
     Vector3f position, forward;
 };
 
-void BM_PlainProjectionLoop(benchmark::State& state)
+PlainProjection TakeProjection()
 {
     const ::Camera& camera = *static_cast<::Camera*>(LineObject::camera3D->GetCachedPtr());
     PlainProjection projection;
@@ -103,7 +105,11 @@ void BM_PlainProjectionLoop(benchmark::State& state)
     const Transform& transform = camera.GetGameObject().GetTransform();
     projection.position = transform.GetPosition();
     projection.forward = transform.TransformDirection(Vector3f(0.0f, 0.0f, 1.0f));
+    return projection;
+}
 
+std::vector<float> HelixFloats()
+{
     std::vector<float> points(3 * kPointCount);
     for (int i = 0; i < kPointCount; ++i)
     {
@@ -112,72 +118,120 @@ void BM_PlainProjectionLoop(benchmark::State& state)
         points[3 * i + 1] = p.y;
         points[3 * i + 2] = p.z;
     }
-    std::vector<float> corners(3 * 4 * (kPointCount - 1));
+    return points;
+}
+
+// The strip's quad corners in screen space, 12 floats a segment.
+void ProjectStrip(const PlainProjection& projection, const std::vector<float>& points, float* corners)
+{
     const float halfWidth = 2.0f;
     const float depth = static_cast<float>(kScreenHeight / 2) + 0.01f;
     const float* m = &projection.worldToClip[0];
+    float s0x = 0, s0y = 0, z0 = 0;
+    for (int i = 0; i < kPointCount; ++i)
+    {
+        const float x = points[3 * i], y = points[3 * i + 1], z = points[3 * i + 2];
+        const float cx = m[0] * x + m[4] * y + m[8] * z + m[12];
+        const float cy = m[1] * x + m[5] * y + m[9] * z + m[13];
+        const float cw = m[3] * x + m[7] * y + m[11] * z + m[15];
+        const float sx = projection.rectX + (cx / cw + 1.0f) * projection.rectWidth * 0.5f;
+        const float sy = projection.rectY + (cy / cw + 1.0f) * projection.rectHeight * 0.5f;
+        const float sz = (x - projection.position.x) * projection.forward.x +
+                         (y - projection.position.y) * projection.forward.y +
+                         (z - projection.position.z) * projection.forward.z;
+        const float z1 = sz < 0.15f ? -depth : depth;
+        if (i > 0)
+        {
+            const float dx = sx - s0x, dy = sy - s0y;
+            const float length = std::sqrt(dx * dx + dy * dy);
+            const float ox = dy / length * halfWidth, oy = -dx / length * halfWidth;
+            float* out = &corners[12 * (i - 1)];
+            out[0] = s0x - ox, out[1] = s0y - oy, out[2] = z0;
+            out[3] = s0x + ox, out[4] = s0y + oy, out[5] = z0;
+            out[6] = sx - ox, out[7] = sy - oy, out[8] = z1;
+            out[9] = sx + ox, out[10] = sy + oy, out[11] = z1;
+        }
+        s0x = sx, s0y = sy, z0 = z1;
+    }
+}
+
+void BM_PlainProjectionLoop(benchmark::State& state)
+{
+    const PlainProjection projection = TakeProjection();
+    const std::vector<float> points = HelixFloats();
+    std::vector<float> corners(3 * 4 * (kPointCount - 1));
     for (auto _ : state)
     {
-        float s0x = 0, s0y = 0, z0 = 0;
-        for (int i = 0; i < kPointCount; ++i)
-        {
-            const float x = points[3 * i], y = points[3 * i + 1], z = points[3 * i + 2];
-            const float cx = m[0] * x + m[4] * y + m[8] * z + m[12];
-            const float cy = m[1] * x + m[5] * y + m[9] * z + m[13];
-            const float cw = m[3] * x + m[7] * y + m[11] * z + m[15];
-            const float sx = projection.rectX + (cx / cw + 1.0f) * projection.rectWidth * 0.5f;
-            const float sy = projection.rectY + (cy / cw + 1.0f) * projection.rectHeight * 0.5f;
-            const float sz = (x - projection.position.x) * projection.forward.x +
-                             (y - projection.position.y) * projection.forward.y +
-                             (z - projection.position.z) * projection.forward.z;
-            const float z1 = sz < 0.15f ? -depth : depth;
-            if (i > 0)
-            {
-                const float dx = sx - s0x, dy = sy - s0y;
-                const float length = std::sqrt(dx * dx + dy * dy);
-                const float ox = dy / length * halfWidth, oy = -dx / length * halfWidth;
-                float* out = &corners[12 * (i - 1)];
-                out[0] = s0x - ox, out[1] = s0y - oy, out[2] = z0;
-                out[3] = s0x + ox, out[4] = s0y + oy, out[5] = z0;
-                out[6] = sx - ox, out[7] = sy - oy, out[8] = z1;
-                out[9] = sx + ox, out[10] = sy + oy, out[11] = z1;
-            }
-            s0x = sx, s0y = sy, z0 = z1;
-        }
+        ProjectStrip(projection, points, corners.data());
         benchmark::DoNotOptimize(corners.data());
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_PlainProjectionLoop);
 
+// A native mesh of the baselines' own, standing for the line's.
+::Mesh* s_BaselineMesh = nullptr;
+
+// The plain loop with the draw's hand-over: the camera's values taken each
+// draw, the corners into the mesh, and the screen bounds set when its
+// centre is not the screen's (once: the bounds then stay).
+void BM_PlainProjectionLoopIntoMesh(benchmark::State& state)
+{
+    const std::vector<float> points = HelixFloats();
+    std::vector<Vector3f> corners(4 * (kPointCount - 1));
+    ::Mesh& mesh = *s_BaselineMesh;
+    mesh.SetVertices(corners.data(), static_cast<uint32_t>(corners.size()));
+    const Vector3f centre(static_cast<float>(kScreenWidth / 2), static_cast<float>(kScreenHeight / 2), 0.0f);
+    for (auto _ : state)
+    {
+        const PlainProjection projection = TakeProjection();
+        ProjectStrip(projection, points, &corners[0].x);
+        mesh.SetVertices(corners.data(), static_cast<uint32_t>(corners.size()));
+        const AABB& bounds = mesh.GetBounds();
+        if (bounds.GetCenter().x != centre.x || bounds.GetCenter().y != centre.y)
+            mesh.SetBounds(AABB(Vector3f(centre.x, centre.y, centre.y),
+                                Vector3f(kScreenWidth * 100.0f, kScreenHeight * 100.0f, 0.1f)));
+        benchmark::DoNotOptimize(mesh.GetBounds());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainProjectionLoopIntoMesh);
+
 BENCHMARK(BM_Draw<&LineObject::DrawInWorldSpace>)->Name("BM_DrawInWorldSpace");
 
 // The camera's projection and unprojection as the engine computes them, on
 // plain floats with the matrices taken once.
-void BM_PlainWorldSpaceLoop(benchmark::State& state)
+// The camera's matrices, rect and axes as the engine keeps them.
+struct PlainWorldCamera
+{
+    Matrix4x4f worldToClip;
+    Matrix4x4f clipToWorld;
+    float rx, ry, rw, rh;
+    Vector3f position, forward;
+};
+
+PlainWorldCamera TakeWorldCamera()
 {
     const ::Camera& camera = *static_cast<::Camera*>(LineObject::camera3D->GetCachedPtr());
-    const Matrix4x4f worldToClip = camera.GetWorldToClipMatrix();
-    Matrix4x4f clipToWorld;
-    InvertMatrix4x4General(worldToClip, clipToWorld);
+    PlainWorldCamera c;
+    c.worldToClip = camera.GetWorldToClipMatrix();
+    InvertMatrix4x4General(c.worldToClip, c.clipToWorld);
     const RectInt rect = camera.GetScreenViewportRect();
-    const float rx = static_cast<float>(rect.x), ry = static_cast<float>(rect.y);
-    const float rw = static_cast<float>(rect.width), rh = static_cast<float>(rect.height);
+    c.rx = static_cast<float>(rect.x), c.ry = static_cast<float>(rect.y);
+    c.rw = static_cast<float>(rect.width), c.rh = static_cast<float>(rect.height);
     const Transform& transform = camera.GetGameObject().GetTransform();
-    const Vector3f position = transform.GetPosition();
-    const Vector3f forward = transform.TransformDirection(Vector3f(0.0f, 0.0f, 1.0f));
-    const float* m = &worldToClip[0];
-    const float* inv = &clipToWorld[0];
+    c.position = transform.GetPosition();
+    c.forward = transform.TransformDirection(Vector3f(0.0f, 0.0f, 1.0f));
+    return c;
+}
 
-    std::vector<float> points(3 * kPointCount);
-    for (int i = 0; i < kPointCount; ++i)
-    {
-        const Vector3 p = HelixPoint(i);
-        points[3 * i] = p.x;
-        points[3 * i + 1] = p.y;
-        points[3 * i + 2] = p.z;
-    }
-    std::vector<float> vertices(3 * 4 * (kPointCount - 1));
+// The strip's corners unprojected into the world, 12 floats a segment.
+void WorldStrip(const PlainWorldCamera& camera, const std::vector<float>& points, float* vertices)
+{
+    const float* m = &camera.worldToClip[0];
+    const float* inv = &camera.clipToWorld[0];
+    const float rx = camera.rx, ry = camera.ry, rw = camera.rw, rh = camera.rh;
+    const Vector3f position = camera.position, forward = camera.forward;
     const float halfWidth = 2.0f;
     const auto project = [&](const float* p, float* s)
     {
@@ -203,28 +257,56 @@ void BM_PlainWorldSpaceLoop(benchmark::State& state)
         out[1] = position.y + dy * scale;
         out[2] = position.z + dz * scale;
     };
+    for (int c = 0; c + 1 < kPointCount; ++c)
+    {
+        float s0[3], s1[3];
+        project(&points[3 * c], s0);
+        project(&points[3 * (c + 1)], s1);
+        float ox = s1[1] - s0[1], oy = s0[0] - s1[0];
+        const float length = std::sqrt(ox * ox + oy * oy);
+        ox = length > 0.00001f ? ox / length * halfWidth : 0.0f;
+        oy = length > 0.00001f ? oy / length * halfWidth : 0.0f;
+        float* out = &vertices[12 * c];
+        unproject(s0[0] - ox, s0[1] - oy, s0[2], out);
+        unproject(s0[0] + ox, s0[1] + oy, s0[2], out + 3);
+        unproject(s1[0] - ox, s1[1] - oy, s1[2], out + 6);
+        unproject(s1[0] + ox, s1[1] + oy, s1[2], out + 9);
+    }
+}
+
+void BM_PlainWorldSpaceLoop(benchmark::State& state)
+{
+    const PlainWorldCamera camera = TakeWorldCamera();
+    const std::vector<float> points = HelixFloats();
+    std::vector<float> vertices(3 * 4 * (kPointCount - 1));
     for (auto _ : state)
     {
-        for (int c = 0; c + 1 < kPointCount; ++c)
-        {
-            float s0[3], s1[3];
-            project(&points[3 * c], s0);
-            project(&points[3 * (c + 1)], s1);
-            float ox = s1[1] - s0[1], oy = s0[0] - s1[0];
-            const float length = std::sqrt(ox * ox + oy * oy);
-            ox = length > 0.00001f ? ox / length * halfWidth : 0.0f;
-            oy = length > 0.00001f ? oy / length * halfWidth : 0.0f;
-            float* out = &vertices[12 * c];
-            unproject(s0[0] - ox, s0[1] - oy, s0[2], out);
-            unproject(s0[0] + ox, s0[1] + oy, s0[2], out + 3);
-            unproject(s1[0] - ox, s1[1] - oy, s1[2], out + 6);
-            unproject(s1[0] + ox, s1[1] + oy, s1[2], out + 9);
-        }
+        WorldStrip(camera, points, vertices.data());
         benchmark::DoNotOptimize(vertices.data());
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_PlainWorldSpaceLoop);
+
+// The plain loop with the draw's hand-over: the camera's values taken each
+// draw, the corners into the mesh and its bounds recalculated.
+void BM_PlainWorldSpaceLoopIntoMesh(benchmark::State& state)
+{
+    const std::vector<float> points = HelixFloats();
+    std::vector<Vector3f> vertices(4 * (kPointCount - 1));
+    ::Mesh& mesh = *s_BaselineMesh;
+    mesh.SetVertices(vertices.data(), static_cast<uint32_t>(vertices.size()));
+    for (auto _ : state)
+    {
+        const PlainWorldCamera camera = TakeWorldCamera();
+        WorldStrip(camera, points, &vertices[0].x);
+        mesh.SetVertices(vertices.data(), static_cast<uint32_t>(vertices.size()));
+        mesh.RecalculateBoundsAndNotify();
+        benchmark::DoNotOptimize(mesh.GetBounds());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainWorldSpaceLoopIntoMesh);
 
 void BM_LineManagerFrame(benchmark::State& state)
 {
@@ -258,6 +340,8 @@ int main(int argc, char** argv)
         OrvexEngine::GameObject* eye = world->NewObject("Scene");
         OrvexEngine::Camera* camera = eye->AddComponent<OrvexEngine::Camera>();
         LineObject::SetUpLineCamera(camera, OrvexEngine::kCameraClearDepth, false);
+        zembla::Ref<OrvexEngine::Mesh> baselineMesh = zembla::New<OrvexEngine::Mesh>();
+        s_BaselineMesh = static_cast<::Mesh*>(baselineMesh->GetCachedPtr());
         zembla::Ref<LineObject> line = Helix(kPointCount, 0.0f);
         s_Line = line.Get();
         line->DrawInScreenSpace();
@@ -271,6 +355,7 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
         s_Line = nullptr;
+        s_BaselineMesh = nullptr;
     }
     SetScreenManager(nullptr);
     return 0;

@@ -4,6 +4,10 @@
 #include "scripts/Lines/tests/LineTestSupport.h"
 
 #include "scripts/Lines/LineConstants.h"
+#include "scripts/Lines/LineProjection.h"
+
+#include <cmath>
+#include <cstring>
 
 using namespace line_test;
 using OrvexEngine::Camera;
@@ -123,5 +127,64 @@ TEST_F(LineCameraTest, ScreenToWorldPointUndoesWorldToScreenPoint)
         }
         camera->get_transform()->set_position(Vector3(-1.0f, 0.5f, -4.0f));
         camera->get_transform()->set_eulerAngles(Vector3(-5.0f, 12.0f, 0.0f));
+    }
+}
+
+namespace
+{
+bool SameBits(Vector3 a, Vector3 b)
+{
+    return std::memcmp(&a, &b, sizeof(Vector3)) == 0;
+}
+} // namespace
+
+// The projection a draw takes once gives the camera's own conversions bit for
+// bit: perspective and orthographic, moved and turned, over part of the
+// screen at an odd pixel rect, for points in front, beside and behind.
+TEST_F(LineCameraTest, TheProjectionTakenOncePerDrawMatchesTheCamerasConversionsBitForBit)
+{
+    // On the fixture's screen, the partial viewports start at fractions of a
+    // pixel (256.51 and 113.52 on the first), which the rect's rounding decides.
+    struct Case
+    {
+        const char* what;
+        bool orthographic;
+        Vector3 position;
+        Vector3 angles;
+        OrvexEngine::Rect viewport;
+    };
+    const Case cases[] = {
+        {"perspective at the origin", false, Vector3(0, 0, 0), Vector3(0, 0, 0), OrvexEngine::Rect(0, 0, 1, 1)},
+        {"perspective moved and turned", false, Vector3(3.5f, -2.0f, 7.25f), Vector3(20, 135, 10),
+         OrvexEngine::Rect(0, 0, 1, 1)},
+        {"perspective on part of the screen", false, Vector3(1, 2, 3), Vector3(-30, 45, 0),
+         OrvexEngine::Rect(0.4008f, 0.2365f, 0.47f, 0.61f)},
+        {"orthographic moved and turned", true, Vector3(-4, 5, -6), Vector3(10, -70, 5),
+         OrvexEngine::Rect(0.05f, 0, 0.9f, 0.77f)},
+    };
+    Camera* camera = NewCamera("Scene");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        camera->set_orthographic(c.orthographic);
+        camera->set_orthographicSize(6.0f);
+        camera->set_fieldOfView(55.0f);
+        camera->set_rect(c.viewport);
+        camera->get_transform()->set_position(c.position);
+        camera->get_transform()->set_eulerAngles(c.angles);
+        const line_kit::CameraProjection projection(*camera);
+        for (int i = 0; i < 64; ++i)
+        {
+            const float t = static_cast<float>(i);
+            const Vector3 world(7.0f * std::sin(0.7f * t) + c.position.x, 5.0f * std::cos(1.3f * t) + c.position.y,
+                                25.0f * std::sin(0.31f * t) + c.position.z);
+            const Vector3 screen = camera->WorldToScreenPoint(world);
+            EXPECT_TRUE(SameBits(projection.WorldToScreenPoint(world), screen)) << i;
+            // Corners about a projected point, at its depth and at others.
+            for (const Vector3 corner : {screen, Vector3(screen.x - 2.5f, screen.y + 2.5f, screen.z),
+                                         Vector3(screen.x + 0.125f, screen.y - 3.0f, 0.5f * t - 4.0f)})
+                EXPECT_TRUE(SameBits(projection.ScreenToWorldPoint(corner), camera->ScreenToWorldPoint(corner)))
+                    << i;
+        }
     }
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Testing/GpuProgramBlobWriter.h"
 #include "Testing/ShaderFixtureWriter.h"
+#include "Tools/SampleData/LineShaderData.h"
 #include "scripts/Lines/LineConstants.h"
 #include "scripts/Lines/LineManager.h"
 #include "scripts/Lines/LineRegistry.h"
@@ -99,17 +100,17 @@ void LineKitTest::MapLineShader(bool runnable)
 {
     if (m_MappedShader != nullptr)
         DestroyObjectImmediate(m_MappedShader, 0);
-    ShaderFixture fixture;
-    fixture.pathID = 1;
-    fixture.name = line_kit::kLineShaderName;
-    fixture.script = line_kit::kLineShaderText;
-    GpuProgramBlobDescription program;
-    // GLSL ES 3, or the other platform's programs.
-    program.programType = runnable ? 4 : 23;
-    program.code = line_kit::kLineProgramCode;
-    program.bindings = {{0, 0}, {2, 1}};
-    fixture.entries = {GpuProgramBlobWriter::Write(program), GpuProgramBlobWriter::Write(program)};
-    fixture.baked = true;
+    // The shader as the sample Data carries it; unrunnable, its programs are
+    // the other platform's.
+    ShaderFixture fixture = MakeLineShaderFixture(1);
+    if (!runnable)
+    {
+        GpuProgramBlobDescription program;
+        program.programType = 23;
+        program.code = line_kit::kLineProgramCode;
+        program.bindings = {{0, 0}, {2, 1}};
+        fixture.entries = {GpuProgramBlobWriter::Write(program), GpuProgramBlobWriter::Write(program)};
+    }
     m_MappedShader = ProduceShaderFromRecord(WriteShaderRecord(fixture));
     if (m_Mapper == nullptr)
     {
