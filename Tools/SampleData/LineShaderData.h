@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-// Its local identifier in the managers' assets file, after the particle shader's.
-constexpr int64_t kLineShaderPathID = 5901;
+// Its local identifier in the managers' assets file, after the particle shader's
+// material and texture.
+constexpr int64_t kLineShaderPathID = 5903;
 
 ShaderFixture MakeLineShaderFixture(int64_t pathID = kLineShaderPathID);
 // Adds it to the shaders the mapper names; false with the error when one of
