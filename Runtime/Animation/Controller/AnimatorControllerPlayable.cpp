@@ -25,6 +25,17 @@
 
 using namespace kinetra;
 
+namespace
+{
+// The constant's parameter table; a constant read without one (a damaged
+// file) has no parameters, as its memory was made with none.
+const ValueArrayConstant& ParametersOf(const ControllerConstant& constant)
+{
+    static const ValueArrayConstant kNoParameters;
+    return constant.m_Values.IsNull() ? kNoParameters : *constant.m_Values;
+}
+} // namespace
+
 AnimatorControllerPlayable::AnimatorControllerPlayable() = default;
 
 AnimatorControllerPlayable::~AnimatorControllerPlayable()
@@ -230,7 +241,7 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
                     layer.m_SyncedLayerAffectsTiming ? memory->m_LayerWeights[l] : 0.0f;
         }
         StateMachineWorkspace& machineWorkspace = *workspace->m_StateMachineWorkspaces[i];
-        machineWorkspace.m_Parameters = constant->m_Values.Get();
+        machineWorkspace.m_Parameters = &ParametersOf(*constant);
         machineWorkspace.m_ConsumedTriggers = workspace->m_ConsumedTriggers;
         StateMachineOutput& output = *workspace->m_StateMachineOutputs[i];
         StateMachineMemory& machineMemory = *memory->m_StateMachineMemory[i].Get();
@@ -242,7 +253,7 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
             RecordMessageStates(i, output, machineMemory);
         workspace->m_IKOnFeet = workspace->m_IKOnFeet || output.m_IKOnFeet != 0;
     }
-    const ValueArrayConstant& parameters = *constant->m_Values;
+    const ValueArrayConstant& parameters = ParametersOf(*constant);
     for (uint32_t p = 0; p < parameters.m_Count && workspace->m_ConsumedTriggers != nullptr; ++p)
     {
         const ValueConstant& entry = parameters.m_ValueArray[p];

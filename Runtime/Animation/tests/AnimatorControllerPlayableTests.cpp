@@ -193,6 +193,23 @@ TEST_F(AnimatorControllerPlayableTest, OneFrameAdvancesTheStatesAndTheTriggerIsC
     EXPECT_FLOAT_EQ(Playable::GetInputWeight(layers, 1), 0.5f);
 }
 
+// A constant read without its parameter table (as a damaged file can give)
+// plays as one without parameters: the frame neither reads nor clears any.
+TEST_F(AnimatorControllerPlayableTest, AConstantWithoutItsParameterTablePlaysAsOneWithoutParameters)
+{
+    AnimatorController* controller = Controller(TwoLayers());
+    auto* constant = const_cast<kinetra::ControllerConstant*>(controller->GetControllerConstant());
+    ASSERT_NE(constant, nullptr);
+    constant->m_Values.Set(nullptr);
+    Playable().SetAnimatorController(controller);
+    Frame(0.1);
+    Frame(0.1);
+    const kinetra::StateMachineMemory* walking = Playable().GetLayerStateMachineMemory(0);
+    ASSERT_NE(walking, nullptr);
+    EXPECT_FLOAT_EQ(walking->m_CurrentStatePreviousTime, 0.2f);
+    EXPECT_EQ(walking->m_CurrentStateIndex, 0u);
+}
+
 TEST_F(AnimatorControllerPlayableTest, GotoStateChecksItsLayerAndState)
 {
     Playable().SetAnimatorController(Controller(TwoLayers()));

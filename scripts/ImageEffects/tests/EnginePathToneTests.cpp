@@ -79,7 +79,10 @@ TEST_F(EngineToneTest, AHalvingUserCurveHalvesTheImage)
     Ref<zembla::Array<OrvexEngine::Keyframe>> keys = zembla::Array<OrvexEngine::Keyframe>::New(2);
     (*keys)[0] = OrvexEngine::Keyframe(0.0f, 0.0f, 0.5f, 0.5f);
     (*keys)[1] = OrvexEngine::Keyframe(1.0f, 0.5f, 0.5f, 0.5f);
-    tone->userCurve = zembla::New<OrvexEngine::AnimationCurve>(keys);
+    // The curve's native half is freed by its finalizer or by Cleanup: the
+    // test frees it itself, whenever the collector runs.
+    Ref<OrvexEngine::AnimationCurve> curve = zembla::New<OrvexEngine::AnimationCurve>(keys);
+    tone->userCurve = curve;
     Frame after;
     for (int frame = 0; frame < 3; ++frame)
         after = Render();
@@ -93,6 +96,7 @@ TEST_F(EngineToneTest, AHalvingUserCurveHalvesTheImage)
     EXPECT_LE(worst, 4) << "twice each band within 2/255";
     const auto& drawn = Bench().DrawnPasses();
     EXPECT_NE(drawn.end(), std::find(drawn.begin(), drawn.end(), std::string(kTonemapperShaderName) + "/4"));
+    curve->Cleanup();
 }
 } // namespace
 } // namespace effect_test

@@ -82,12 +82,14 @@ TEST_F(TonemappingTest, ACurveEndingAtTimeZeroBakesOverTheUnitRange)
     effect->operatorKind = 1;
     Ref<zembla::Array<OrvexEngine::Keyframe>> keys = zembla::Array<OrvexEngine::Keyframe>::New(1);
     (*keys)[0] = OrvexEngine::Keyframe(0.0f, 0.25f);
-    effect->userCurve = zembla::New<OrvexEngine::AnimationCurve>(keys);
+    Ref<OrvexEngine::AnimationCurve> curve = zembla::New<OrvexEngine::AnimationCurve>(keys);
+    effect->userCurve = curve;
     Frame(effect);
     EXPECT_FLOAT_EQ(1.0f, Bench().Blits().back().floats.at(kPropRangeScale)) << "a finite scale";
     Ref<zembla::Array<OrvexEngine::Color>> ramp = effect->curveRamp->GetPixels();
     EXPECT_NEAR(0.25f, (*ramp)[0].r, 0.01f);
     EXPECT_NEAR(0.25f, (*ramp)[255].r, 0.01f) << "the curve holds its only value";
+    curve->Cleanup(); // its native half, whenever the collector runs
 }
 
 TEST_F(TonemappingTest, TheAdaptiveChainHalvesDownToOneTexel)
