@@ -7,7 +7,9 @@
 // numbers (degrees, azimuths clockwise from north) put on the sky sphere of
 // radius 4.2 (+y up, azimuth 0 along +z growing towards -x), seen through the
 // camera the player reports (its place, its forward direction, its field of
-// view) with the up direction its pivots leave it.
+// view) with the up direction its pivots leave it. The star field
+// (tests/scenarios/sky-stars.scenario) shows the services' star list, each
+// star at its place on the same sphere.
 #include "Classes/tests/PlayerReportSupport.h"
 #include "Classes/tests/PlayerShotSupport.h"
 
@@ -359,5 +361,115 @@ TEST(PlayerSkyMarker, ACompassStepTurnsTheSkyByTheStep)
     const std::optional<Pixel> old = Project(before, point);
     ASSERT_TRUE(old.has_value());
     EXPECT_GT(std::hypot(old->x - marker.x, old->y - marker.y), 20.0);
+}
+
+// The star field's run: its shot, the player's output and the services' log.
+struct StarRun
+{
+    int status = -1;
+    std::string out, requests;
+    Image shot;
+};
+
+StarRun RunStarScenario()
+{
+    StarRun run;
+    sky_services_test::ServicesProcess services({"-data", ORVEX_SKY_SERVICES_DATA_DIR});
+    if (services.Port() == 0)
+    {
+        ADD_FAILURE() << "the sky services did not start: " << services.Errors();
+        return run;
+    }
+    TemporaryFolder home;
+    const fs::path documents = home.Path() / "orvex3d" / "Documents";
+    fs::create_directories(documents);
+    const fs::path scenario = home.Path() / "run.scenario";
+    std::ofstream(scenario) << "preference SkyServiceRoot http://127.0.0.1:" << services.Port() << "\n"
+                            << ReadWhole(ORVEX_SKY_STARS_SCENARIO);
+    run.status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scenario",
+                            scenario.string(), "-virtualClock", "-frames", "1000"},
+                           home.Path(), run.out);
+    ReadPng(documents / "sky-stars.png", run.shot);
+    run.requests = services.Log();
+    return run;
+}
+
+const StarRun& StarScenario()
+{
+    static const StarRun* run = new StarRun(RunStarScenario());
+    return *run;
+}
+
+// The stars of the services' data on the sky sphere.
+std::vector<Vec> StarPoints()
+{
+    std::vector<Vec> points;
+    std::istringstream lines(ReadWhole(fs::path(ORVEX_SKY_SERVICES_DATA_DIR) / "stars.tsv"));
+    std::string line;
+    std::getline(lines, line);
+    for (std::string name; lines >> name;)
+    {
+        double altitude = 0, azimuth = 0, magnitude = 0;
+        lines >> altitude >> azimuth >> magnitude;
+        points.push_back(SkyPoint(altitude, azimuth));
+    }
+    return points;
+}
+
+// The star marker's colour (the sample Data's).
+constexpr int kStarColour[3] = {204, 224, 255};
+
+TEST(PlayerSkyStars, TheStarFieldShowsTheServicesStarsWhereTheyProject)
+{
+    const StarRun& run = StarScenario();
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(std::vector<std::string>{}, player_report::ProblemLines(run.out)) << run.out;
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << run.out;
+    ASSERT_EQ(run.shot.width, kScreen) << run.out;
+    Camera camera;
+    ASSERT_TRUE(ReportedCamera(run.out, 0, camera)) << run.out;
+    const std::vector<Vec> stars = StarPoints();
+    ASSERT_GE(stars.size(), 2u);
+    // The stars that project into the band of open sky (below the hint's
+    // line, above the panels over the lower half), each shown in its colour
+    // where it projects.
+    int inView = 0, shown = 0;
+    for (const Vec& star : stars)
+    {
+        const std::optional<Pixel> at = Project(camera, star);
+        if (!at || at->x < 40 || at->x > kScreen - 40 || at->y < 200 || at->y > 270)
+            continue;
+        ++inView;
+        if (ColourNear(run.shot, *at, 2, kStarColour, 40))
+            ++shown;
+        else
+            ADD_FAILURE() << "no star at " << at->x << "," << at->y;
+    }
+    EXPECT_GE(inView, 2) << "the camera looks away from the stars";
+    EXPECT_EQ(shown, inView);
+}
+
+TEST(PlayerSkyStars, TheStarListIsAskedForOnceAfterTheLocation)
+{
+    const StarRun& run = StarScenario();
+    ASSERT_EQ(run.status, 0) << run.out;
+    // The log's lines: method, target, status, bytes. The star request
+    // clears the lookup key, so it comes after the network location.
+    std::vector<std::string> stars;
+    bool located = false, starsAfterLocation = true;
+    std::istringstream requests(run.requests);
+    for (std::string method, target, status, bytes; requests >> method >> target >> status >> bytes;)
+    {
+        if (target.rfind("/geo/locate", 0) == 0)
+            located = true;
+        if (target == "/sky/stars.txt")
+        {
+            stars.push_back(method + " " + status);
+            starsAfterLocation = starsAfterLocation && located;
+        }
+    }
+    EXPECT_EQ(stars, std::vector<std::string>{"GET 200"}) << run.requests;
+    EXPECT_TRUE(starsAfterLocation) << run.requests;
 }
 } // namespace

@@ -1,5 +1,8 @@
 #include "Tools/SampleData/SkySceneParts.h"
 
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Controller/AnimatorController.h"
 #include "managed/OrvexEngine/Math/AnimationCurve.h"
 #include "scripts/TextKit/TextKit3D.h"
 #include "scripts/sky/ColourHelper.h"
@@ -30,6 +33,12 @@ constexpr int32_t kSkyPaletteCount = 22;
 // of the four automatic-reminder modes.
 constexpr int32_t kSkySettingsFieldCount = 22;
 constexpr int32_t kSkyReminderLeadSeconds = 600;
+// The star list is asked for once, this long after the scene starts: past
+// the reveal (within the fourth second), when the loading steps are done
+// with the lookup key that the star request clears, and well before a
+// detail view can open the star field. The clip runs a little past its event.
+constexpr float kSkyStarRequestSeconds = 6.0f;
+constexpr float kSkyStarClipSeconds = 6.5f;
 // Mode 0 sets the reminders of the morning passes, 1 of the evening ones, 2 of
 // all, 3 none.
 constexpr const char* kSkyAutoReminderLabels[4] = {"Reminders: mornings", "Reminders: evenings", "Reminders: all",
@@ -101,9 +110,32 @@ void BuildSkyLocation(SkySceneContext& context)
     context.sky = &sky;
     GameObject& lookProbe = scene.Object("Look Probe", &sky);
     GameObject& lookPoint = scene.Object("Look Point", context.zoomPivot);
-    auto& location = scene.Script<app_scripts::OnlineLocationService>(scene.Object("Location Service"));
+    GameObject& service = scene.Object("Location Service");
+    auto& location = scene.Script<app_scripts::OnlineLocationService>(service);
     context.location = &location;
     location.lookSource = scene.TransformOf(lookPoint);
     location.lookProbe = scene.TransformOf(lookProbe);
     location.focusMarker = scene.TransformOf(scene.Object("Location Marker", &sky));
+    // No star is known until the list comes in: a star field opened before
+    // then shows none.
+    location.starPositions = zembla::Array<OrvexEngine::Vector3>::New(0);
+    // The star list's request: an event of a clip that plays once on an
+    // animator of the service's own object (its entry state), calling the
+    // service's star download by name. The clip moves an empty child.
+    scene.Object("Star Request Timer", &service);
+    AddComponentsByName(service, "Animator", nullptr);
+    auto& animator = static_cast<::Animator&>(*service.FindComponentDerivedFrom(::Animator::kClassID));
+    AnimationClip& clip =
+        MakeSlideXClip(context.owned, "Star Request", "Star Request Timer", 0.0f, 0.0f, kSkyStarClipSeconds);
+    AnimationEvent request;
+    request.time = kSkyStarRequestSeconds;
+    request.functionName = "LoadStarPositions";
+    clip.m_Events.push_back(request);
+    // One state, the entry state; its leaf of length 1 plays the clip a
+    // second of clip time for each second that passes.
+    AnimatorController& states =
+        MakeStatesController(context.owned, clip, "Star Request", 1.0f, {{"StarRequest", 1.0f}});
+    animator.SetRuntimeAnimatorController(&states);
+    context.writer.Add(states);
+    context.writer.Add(clip);
 }
