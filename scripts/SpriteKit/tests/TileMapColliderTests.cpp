@@ -432,3 +432,38 @@ TEST_F(TileMapColliderTest, ARebuildKeepsTheFirstEdgeColliderAndRemovesTheSpareO
     EXPECT_EQ(EdgeColliderCount(map), 0);
 }
 } // namespace
+
+#include "scripts/SpriteKit/tests/StoredFields.h"
+
+namespace
+{
+TEST_F(TileMapColliderTest, AStoredAssetKeepsItsLayersMaterialsAndDropsAReferenceOfAnotherKind)
+{
+    TileMap* map = ColliderMap(2, 2, 2, 2);
+    sprite_kit::LayerSettings& settings = *(*map->mapAsset->get_LayerSettingsArray())[0];
+    Ref<OrvexEngine::PhysicMaterial> material3D = NewMaterial3D();
+    Ref<OrvexEngine::PhysicsMaterial2D> material2D = NewMaterial2D();
+    settings.colliderMaterial3D = material3D;
+    settings.colliderMaterial2D = material2D;
+    Ref<sprite_kit::TileMapAsset> copy = m_Table->Made<sprite_kit::TileMapAsset>();
+    sprite_kit_test::CopyStoredFields(map->mapAsset.Get(), copy.Get(), zembla::ClassOf<sprite_kit::TileMapAsset>());
+    auto loaded = [&] { return (*copy->get_LayerSettingsArray())[0]; };
+    EXPECT_EQ(loaded()->colliderMaterial3D.Get(), material3D.Get());
+    EXPECT_EQ(loaded()->colliderMaterial2D.Get(), material2D.Get());
+
+    // Data written while the fields held any object: each names a material
+    // of the other kind.
+    settings.colliderMaterial3D =
+        Ref<OrvexEngine::PhysicMaterial>(reinterpret_cast<OrvexEngine::PhysicMaterial*>(material2D.Get()));
+    settings.colliderMaterial2D =
+        Ref<OrvexEngine::PhysicsMaterial2D>(reinterpret_cast<OrvexEngine::PhysicsMaterial2D*>(material3D.Get()));
+    sprite_kit_test::CopyStoredFields(map->mapAsset.Get(), copy.Get(), zembla::ClassOf<sprite_kit::TileMapAsset>());
+    EXPECT_TRUE(loaded()->colliderMaterial3D.IsNull());
+    EXPECT_TRUE(loaded()->colliderMaterial2D.IsNull());
+    map->mapAsset = copy;
+    map->SetTile(0, 0, 0, 0);
+    map->ForceBuild();
+    ASSERT_TRUE(sprite_kit::IsLive(Chunk(map).meshCollider.Get()));
+    EXPECT_TRUE(Chunk(map).meshCollider->get_sharedMaterial().IsNull());
+}
+} // namespace
