@@ -77,7 +77,8 @@ protected:
     // must be of the handle class the engine maps the native class to.
     template <class Native, class Handle> Ref<Handle> NewPhysicsMaterial()
     {
-        auto* material = static_cast<Native*>(ProduceObject(Native::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        auto* material =
+            static_cast<Native*>(ProduceObject(Native::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         material->Reset();
         m_Materials.push_back(material);
         ScriptingObjectPtr wrapper = ScriptingWrapperFor(material);
@@ -446,7 +447,11 @@ TEST_F(TileMapColliderTest, AStoredAssetKeepsItsLayersMaterialsAndDropsAReferenc
     settings.colliderMaterial3D = material3D;
     settings.colliderMaterial2D = material2D;
     Ref<sprite_kit::TileMapAsset> copy = m_Table->Made<sprite_kit::TileMapAsset>();
-    sprite_kit_test::CopyStoredFields(map->mapAsset.Get(), copy.Get(), zembla::ClassOf<sprite_kit::TileMapAsset>());
+    auto store = [&] {
+        sprite_kit_test::CopyStoredFields(map->mapAsset.Get(), copy.Get(),
+                                          zembla::ClassOf<sprite_kit::TileMapAsset>());
+    };
+    store();
     auto loaded = [&] { return (*copy->get_LayerSettingsArray())[0]; };
     EXPECT_EQ(loaded()->colliderMaterial3D.Get(), material3D.Get());
     EXPECT_EQ(loaded()->colliderMaterial2D.Get(), material2D.Get());
@@ -455,9 +460,9 @@ TEST_F(TileMapColliderTest, AStoredAssetKeepsItsLayersMaterialsAndDropsAReferenc
     // of the other kind.
     settings.colliderMaterial3D =
         Ref<OrvexEngine::PhysicMaterial>(reinterpret_cast<OrvexEngine::PhysicMaterial*>(material2D.Get()));
-    settings.colliderMaterial2D =
-        Ref<OrvexEngine::PhysicsMaterial2D>(reinterpret_cast<OrvexEngine::PhysicsMaterial2D*>(material3D.Get()));
-    sprite_kit_test::CopyStoredFields(map->mapAsset.Get(), copy.Get(), zembla::ClassOf<sprite_kit::TileMapAsset>());
+    settings.colliderMaterial2D = Ref<OrvexEngine::PhysicsMaterial2D>(
+        reinterpret_cast<OrvexEngine::PhysicsMaterial2D*>(material3D.Get()));
+    store();
     EXPECT_TRUE(loaded()->colliderMaterial3D.IsNull());
     EXPECT_TRUE(loaded()->colliderMaterial2D.IsNull());
     map->mapAsset = copy;
