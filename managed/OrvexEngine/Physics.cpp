@@ -88,11 +88,18 @@ void Collider::set_enabled(bool value)
     s_Binding(this, value ? 1 : 0);
 }
 
-void Collider::set_sharedMaterial(zembla::Ref<Object> value)
+void Collider::set_sharedMaterial(zembla::Ref<PhysicMaterial> value)
 {
     static constinit zembla::BindingSlot<Collider_set_sharedMaterial::Function> s_Binding{
         "OrvexEngine.Collider::set_sharedMaterial(OrvexEngine.PhysicMaterial)"};
     s_Binding(this, value.Get());
+}
+
+zembla::Ref<PhysicMaterial> Collider::get_sharedMaterial()
+{
+    static constinit zembla::BindingSlot<Collider_get_sharedMaterial::Function> s_Binding{
+        "OrvexEngine.Collider::get_sharedMaterial()"};
+    return zembla::Ref<PhysicMaterial>(s_Binding(this));
 }
 
 zembla::Ref<Rigidbody> Collider::get_attachedRigidbody()
@@ -130,12 +137,21 @@ bool Collider::INTERNAL_CALL_Internal_Raycast(zembla::Ref<Collider> self, Ray& r
     return s_Binding(self.Get(), &ray, &hitInfo, maxDistance) != 0;
 }
 
+void ZemblaDescribe(zembla::ClassBuilder<PhysicMaterial>& c)
+{
+    c.Name("OrvexEngine", "PhysicMaterial").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic |
+                                                                       zembla::kTypeAttrSealed);
+}
+ZEMBLA_REGISTER(PhysicMaterial);
+
 void ZemblaDescribe(zembla::ClassBuilder<Collider>& c)
 {
     c.Name("OrvexEngine", "Collider").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
     constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
     c.Method<&Collider::set_enabled>("set_enabled", kAccessor);
     c.Method<&Collider::get_attachedRigidbody>("get_attachedRigidbody", kAccessor);
+    c.Method<&Collider::set_sharedMaterial>("set_sharedMaterial", kAccessor);
+    c.Method<&Collider::get_sharedMaterial>("get_sharedMaterial", kAccessor);
     c.Method<&Collider::get_bounds>("get_bounds", kAccessor);
     c.Method<&Collider::INTERNAL_CALL_Internal_Raycast>("INTERNAL_CALL_Internal_Raycast", zembla::kMethodAttrPrivate);
 }

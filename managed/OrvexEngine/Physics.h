@@ -1,8 +1,8 @@
 #pragma once
 
-// OrvexEngine.Physics and Collider: ray casts against the colliders of the
-// scene, through the physics bindings. The hit record is
-// managed/OrvexEngine/Physics/RaycastHit.h.
+// OrvexEngine.Physics, Collider and PhysicMaterial: ray casts against the
+// colliders of the scene and the colliders' materials, through the physics
+// bindings. The hit record is managed/OrvexEngine/Physics/RaycastHit.h.
 
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "managed/OrvexEngine/Component.h"
@@ -12,8 +12,16 @@
 
 namespace OrvexEngine
 {
+// The scripts' handle of the core's physics material asset (friction and
+// bounciness of 3D colliders).
+class PhysicMaterial final : public Object
+{
+    ZEMBLA_CLASS(PhysicMaterial, Object)
+};
+
 ORVEX_NATIVE_BINDING(Collider_set_enabled, void (*)(Component*, int32_t));
-ORVEX_NATIVE_BINDING(Collider_set_sharedMaterial, void (*)(Component*, Object*));
+ORVEX_NATIVE_BINDING(Collider_set_sharedMaterial, void (*)(Component*, PhysicMaterial*));
+ORVEX_NATIVE_BINDING(Collider_get_sharedMaterial, PhysicMaterial* (*)(Component*));
 ORVEX_NATIVE_BINDING(Collider_INTERNAL_CALL_Internal_Raycast, int32_t (*)(Component*, Ray*, RaycastHit*, float));
 ORVEX_NATIVE_BINDING(Collider_get_attachedRigidbody, Component* (*)(Component*));
 ORVEX_NATIVE_BINDING(Collider_INTERNAL_get_bounds, void (*)(Component*, Bounds*));
@@ -27,7 +35,8 @@ public:
     // Switches the collider on or off.
     void set_enabled(bool value);
     // The collider's physics material (null for the default one).
-    void set_sharedMaterial(zembla::Ref<Object> value);
+    void set_sharedMaterial(zembla::Ref<PhysicMaterial> value);
+    zembla::Ref<PhysicMaterial> get_sharedMaterial();
     // The body the collider belongs to (null for a static collider).
     zembla::Ref<Rigidbody> get_attachedRigidbody();
     // The collider's world-space bounds.

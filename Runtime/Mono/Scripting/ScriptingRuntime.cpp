@@ -353,14 +353,20 @@ void ScriptingObjectSetCachedPtr(ScriptingObjectPtr object, ::Object* native)
     std::memcpy(reinterpret_cast<char*>(object) + kScriptingCachedPtrOffset, &native, sizeof(native));
 }
 
-ScriptingObjectPtr ScriptingObjectForInstanceID(int32_t instanceID, ScriptingClassPtr, uint32_t transferFlags)
+ScriptingObjectPtr ScriptingObjectForInstanceID(int32_t instanceID, ScriptingClassPtr expectedClass,
+                                                uint32_t transferFlags)
 {
     if (instanceID == 0)
         return nullptr;
     constexpr uint32_t kThreadedLoad = 0x800000;
     ::Object* native = (transferFlags & kThreadedLoad) != 0 ? ResolveReadInstanceID(instanceID, true)
                                                             : DereferenceInstanceID(instanceID);
-    return ScriptingWrapperFor(native);
+    ScriptingObjectPtr wrapper = ScriptingWrapperFor(native);
+    // A reference stored for another kind of object does not fit the field.
+    if (wrapper != nullptr && expectedClass != nullptr &&
+        !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), expectedClass))
+        return nullptr;
+    return wrapper;
 }
 
 void ScriptingInvokeNoArgsLogged(ScriptingMethodPtr method, ScriptingObjectPtr target)

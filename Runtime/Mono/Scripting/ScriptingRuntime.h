@@ -227,9 +227,10 @@ inline ScriptingObjectPtr ScriptingWrapperFor(::Object* native)
         return cached;
     return ScriptingWrapperForUncached(native);
 }
-// The managed wrapper of the engine object of that ID; null for 0. With
-// transfer flag 0x800000 only objects already loaded or readable by the
-// loading thread are found.
+// The managed wrapper of the engine object of that ID; null for 0 and, when
+// an expected class is given, for an object whose wrapper is not of that
+// class or one derived from it. With transfer flag 0x800000 only objects
+// already loaded or readable by the loading thread are found.
 ScriptingObjectPtr ScriptingObjectForInstanceID(int32_t instanceID, ScriptingClassPtr expectedClass,
                                                 uint32_t transferFlags);
 // Invokes a method without arguments on an object (or on a boxed copy of

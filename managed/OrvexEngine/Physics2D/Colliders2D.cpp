@@ -15,11 +15,18 @@ void Collider2D::set_offset(Vector2 value)
     s_Binding(this, &value);
 }
 
-void Collider2D::set_sharedMaterial(zembla::Ref<Object> value)
+void Collider2D::set_sharedMaterial(Ref<PhysicsMaterial2D> value)
 {
     static constinit BindingSlot<Collider2D_set_sharedMaterial::Function> s_Binding{
         "OrvexEngine.Collider2D::set_sharedMaterial(OrvexEngine.PhysicsMaterial2D)"};
     s_Binding(this, value.Get());
+}
+
+Ref<PhysicsMaterial2D> Collider2D::get_sharedMaterial()
+{
+    static constinit BindingSlot<Collider2D_get_sharedMaterial::Function> s_Binding{
+        "OrvexEngine.Collider2D::get_sharedMaterial()"};
+    return Ref<PhysicsMaterial2D>(s_Binding(this));
 }
 
 Ref<Component> Collider2D::get_attachedRigidbody()
@@ -55,11 +62,21 @@ namespace
 constexpr uint32_t kAccessor = zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName;
 }
 
+void ZemblaDescribe(zembla::ClassBuilder<PhysicsMaterial2D>& c)
+{
+    c.Name("OrvexEngine", "PhysicsMaterial2D")
+        .Image("OrvexEngine")
+        .Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
+}
+ZEMBLA_REGISTER(PhysicsMaterial2D);
+
 void ZemblaDescribe(zembla::ClassBuilder<Collider2D>& c)
 {
     c.Name("OrvexEngine", "Collider2D").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
     c.Method<&Collider2D::set_offset>("set_offset", kAccessor);
     c.Method<&Collider2D::get_attachedRigidbody>("get_attachedRigidbody", kAccessor);
+    c.Method<&Collider2D::set_sharedMaterial>("set_sharedMaterial", kAccessor);
+    c.Method<&Collider2D::get_sharedMaterial>("get_sharedMaterial", kAccessor);
 }
 ZEMBLA_REGISTER(Collider2D);
 

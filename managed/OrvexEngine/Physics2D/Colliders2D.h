@@ -1,9 +1,9 @@
 #pragma once
 
-// The scripts' handles on the core's 2D collider shapes: the offset every
-// shape shares, a box's size, a polygon's outline and an edge chain's points.
-// Enabling is the behaviour's. Everything goes through the 2D physics
-// bindings.
+// The scripts' handles on the core's 2D collider shapes and their material:
+// the offset every shape shares, a box's size, a polygon's outline and an
+// edge chain's points. Enabling is the behaviour's. Everything goes through
+// the 2D physics bindings.
 
 #include "Platform/Zembla/corlib/Array.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
@@ -12,8 +12,16 @@
 
 namespace OrvexEngine
 {
+// The scripts' handle of the core's 2D physics material asset (friction and
+// bounciness of 2D colliders).
+class PhysicsMaterial2D final : public Object
+{
+    ZEMBLA_CLASS(PhysicsMaterial2D, Object)
+};
+
 ORVEX_NATIVE_BINDING(Collider2DShape_Vector2ByRef, void (*)(Component*, Vector2*));
-ORVEX_NATIVE_BINDING(Collider2D_set_sharedMaterial, void (*)(Component*, Object*));
+ORVEX_NATIVE_BINDING(Collider2D_set_sharedMaterial, void (*)(Component*, PhysicsMaterial2D*));
+ORVEX_NATIVE_BINDING(Collider2D_get_sharedMaterial, PhysicsMaterial2D* (*)(Component*));
 ORVEX_NATIVE_BINDING(Collider2D_get_attachedRigidbody, Component* (*)(Component*));
 ORVEX_NATIVE_BINDING(Collider2DShape_SetPoints, void (*)(Component*, zembla::Array<Vector2>*));
 
@@ -23,7 +31,8 @@ class Collider2D : public Behaviour
 public:
     void set_offset(Vector2 value);
     // The collider's 2D physics material (null for the default one).
-    void set_sharedMaterial(zembla::Ref<Object> value);
+    void set_sharedMaterial(zembla::Ref<PhysicsMaterial2D> value);
+    zembla::Ref<PhysicsMaterial2D> get_sharedMaterial();
     // The 2D body the collider belongs to (null for a static collider).
     zembla::Ref<Component> get_attachedRigidbody();
 };

@@ -7,6 +7,7 @@
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
@@ -17,6 +18,8 @@
 #include "Runtime/Physics/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Testing/LogCapture.h"
 #include "managed/OrvexEngine/Camera.h"
@@ -178,6 +181,34 @@ TEST_F(Physics2DBindingTest, ColliderSettersByNameAndADestroyedColliderRaisesNul
     DestroyObjectImmediate(&box, 0);
     EXPECT_EQ("System.NullReferenceException", RaisedException([&] { setOffset(handle, &offset); }).first);
     EXPECT_EQ("System.NullReferenceException", RaisedException([&] { setOffset(nullptr, &offset); }).first);
+}
+
+TEST_F(Physics2DBindingTest, TheSharedMaterialReadsBackALiveMaterialOfItsKindElseNull)
+{
+    ::BoxCollider2D& box = Add<::BoxCollider2D>(Vector3f(0.0f, 0.0f, 0.0f));
+    auto* collider = reinterpret_cast<OrvexEngine::Collider2D*>(Wrap(box));
+    EXPECT_TRUE(collider->get_sharedMaterial().IsNull());
+    auto* material = static_cast<::PhysicsMaterial2D*>(
+        ProduceObject(::PhysicsMaterial2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    material->Reset();
+    zembla::Ref<OrvexEngine::PhysicsMaterial2D> handle(
+        reinterpret_cast<OrvexEngine::PhysicsMaterial2D*>(ScriptingWrapperFor(material)));
+    collider->set_sharedMaterial(handle);
+    EXPECT_EQ(material->GetInstanceID(), box.GetMaterial().GetInstanceID());
+    EXPECT_EQ(handle.Get(), collider->get_sharedMaterial().Get());
+
+    // The untyped binding takes any object; what is not a 2D material reads as none.
+    auto* other = static_cast<::PhysicMaterial*>(
+        ProduceObject(::PhysicMaterial::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    Resolve<void (*)(Component*, OrvexEngine::Object*)>("OrvexEngine.Collider2D::set_sharedMaterial")(
+        Wrap(box), reinterpret_cast<OrvexEngine::Object*>(ScriptingWrapperFor(other)));
+    EXPECT_EQ(other->GetInstanceID(), box.GetMaterial().GetInstanceID());
+    EXPECT_TRUE(collider->get_sharedMaterial().IsNull());
+    DestroyObjectImmediate(other, 0);
+
+    collider->set_sharedMaterial(handle);
+    DestroyObjectImmediate(material, 0);
+    EXPECT_TRUE(collider->get_sharedMaterial().IsNull());
 }
 
 TEST_F(Physics2DBindingTest, EachSideOfACollisionGetsTheOtherSideWithTheNormalTurned)

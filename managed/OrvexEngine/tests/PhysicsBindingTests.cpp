@@ -21,6 +21,8 @@
 #include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/Colliders/SphereCollider.h"
 #include "Runtime/Physics/Collision.h"
+#include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
@@ -152,6 +154,34 @@ TEST_F(PhysicsBindingTest, SetEnabledOnADestroyedColliderRaisesNullReference)
     EXPECT_TRUE(box.GetEnabled()) << "any non-zero value enables";
     DestroyObjectImmediate(&box, 0);
     EXPECT_EQ("System.NullReferenceException", RaisedException([&] { setEnabled(handle, 1); }).first);
+}
+
+TEST_F(PhysicsBindingTest, TheSharedMaterialReadsBackALiveMaterialOfItsKindElseNull)
+{
+    ::BoxCollider& box = AddBox(Vector3f(0, 0, 3));
+    auto* collider = reinterpret_cast<OrvexEngine::Collider*>(Wrap(box));
+    EXPECT_TRUE(collider->get_sharedMaterial().IsNull());
+    auto* material = static_cast<::PhysicMaterial*>(
+        ProduceObject(::PhysicMaterial::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    material->Reset();
+    zembla::Ref<OrvexEngine::PhysicMaterial> handle(
+        reinterpret_cast<OrvexEngine::PhysicMaterial*>(ScriptingWrapperFor(material)));
+    collider->set_sharedMaterial(handle);
+    EXPECT_EQ(material->GetInstanceID(), box.GetMaterialInstanceID());
+    EXPECT_EQ(handle.Get(), collider->get_sharedMaterial().Get());
+
+    // The untyped binding takes any object; what is not a material reads as none.
+    auto* other = static_cast<::PhysicsMaterial2D*>(
+        ProduceObject(::PhysicsMaterial2D::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    Resolve<void (*)(Component*, OrvexEngine::Object*)>("OrvexEngine.Collider::set_sharedMaterial")(
+        Wrap(box), reinterpret_cast<OrvexEngine::Object*>(ScriptingWrapperFor(other)));
+    EXPECT_EQ(other->GetInstanceID(), box.GetMaterialInstanceID());
+    EXPECT_TRUE(collider->get_sharedMaterial().IsNull());
+    DestroyObjectImmediate(other, 0);
+
+    collider->set_sharedMaterial(handle);
+    DestroyObjectImmediate(material, 0);
+    EXPECT_TRUE(collider->get_sharedMaterial().IsNull());
 }
 
 TEST_F(PhysicsBindingTest, ColliderRaycastOnADisabledColliderAnswersFalse)

@@ -10,6 +10,8 @@
 #include "Platform/Zembla/corlib/List.h"
 #include "Platform/Zembla/corlib/String.h"
 #include "managed/OrvexEngine/Component.h"
+#include "managed/OrvexEngine/Physics.h"
+#include "managed/OrvexEngine/Physics2D/Colliders2D.h"
 #include "scripts/SpriteKit/SpriteEntry.h"
 
 namespace sprite_kit
@@ -122,10 +124,10 @@ public:
     zembla::Ref<zembla::String> sortingLayerName;
     int32_t sortingOrder;
     bool dataOnly;
-    // The engine API has no physics material types yet: held as objects and
-    // handed to the chunk colliders as they are.
-    zembla::Ref<OrvexEngine::Object> colliderMaterial3D;
-    zembla::Ref<OrvexEngine::Object> colliderMaterial2D;
+    // Given to the layer's chunk colliders at every rebuild (null: the
+    // default material).
+    zembla::Ref<OrvexEngine::PhysicMaterial> colliderMaterial3D;
+    zembla::Ref<OrvexEngine::PhysicsMaterial2D> colliderMaterial2D;
 };
 
 class TileProperties : public zembla::Object

@@ -73,14 +73,25 @@ protected:
             DestroyObjectImmediate(material, 0);
         m_Materials.clear();
     }
-    // A native physics material of the kind, as the engine API's object.
-    template <class M> Ref<OrvexEngine::Object> NewPhysicsMaterial(int32_t& instanceID)
+    // A native physics material of the kind and its managed handle, which
+    // must be of the handle class the engine maps the native class to.
+    template <class Native, class Handle> Ref<Handle> NewPhysicsMaterial()
     {
-        M* material = static_cast<M*>(ProduceObject(M::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+        auto* material =
+            static_cast<Native*>(ProduceObject(Native::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         material->Reset();
         m_Materials.push_back(material);
-        instanceID = material->GetInstanceID();
-        return Ref<OrvexEngine::Object>(reinterpret_cast<OrvexEngine::Object*>(ScriptingWrapperFor(material)));
+        ScriptingObjectPtr wrapper = ScriptingWrapperFor(material);
+        EXPECT_EQ(ScriptingObjectGetClass(wrapper), zembla::ClassOf<Handle>());
+        return Ref<Handle>(reinterpret_cast<Handle*>(wrapper));
+    }
+    Ref<OrvexEngine::PhysicMaterial> NewMaterial3D()
+    {
+        return NewPhysicsMaterial<::PhysicMaterial, OrvexEngine::PhysicMaterial>();
+    }
+    Ref<OrvexEngine::PhysicsMaterial2D> NewMaterial2D()
+    {
+        return NewPhysicsMaterial<::PhysicsMaterial2D, OrvexEngine::PhysicsMaterial2D>();
     }
     static int32_t EdgeColliderCount(TileMap* map)
     {
@@ -253,12 +264,11 @@ TEST_F(TileMapColliderTest, EveryRebuiltColliderGetsItsLayersMaterial)
     {
         SCOPED_TRACE(physics2D ? "2D" : "3D");
         TileMap* map = ColliderMap(4, 2, 2, 2, physics2D);
-        int32_t id = 0;
         sprite_kit::LayerSettings& settings = *(*map->mapAsset->get_LayerSettingsArray())[0];
-        if (physics2D)
-            settings.colliderMaterial2D = NewPhysicsMaterial<::PhysicsMaterial2D>(id);
-        else
-            settings.colliderMaterial3D = NewPhysicsMaterial<::PhysicMaterial>(id);
+        Ref<OrvexEngine::PhysicMaterial> material3D = NewMaterial3D();
+        Ref<OrvexEngine::PhysicsMaterial2D> material2D = NewMaterial2D();
+        settings.colliderMaterial3D = material3D;
+        settings.colliderMaterial2D = material2D;
         map->SetTile(0, 0, 0, 0);
         map->SetTile(2, 0, 0, 0);
         map->ForceBuild();
@@ -268,15 +278,22 @@ TEST_F(TileMapColliderTest, EveryRebuiltColliderGetsItsLayersMaterial)
             if (physics2D)
             {
                 ASSERT_EQ(chunk.edgeColliders->get_Count(), 1);
-                auto* native = static_cast<::Collider2D*>(chunk.edgeColliders->get_Item(0)->GetCachedPtr());
-                EXPECT_EQ(native->GetMaterial().GetInstanceID(), id);
+                EXPECT_EQ(chunk.edgeColliders->get_Item(0)->get_sharedMaterial().Get(), material2D.Get());
             }
             else
             {
-                auto* native = static_cast<::Collider*>(chunk.meshCollider->GetCachedPtr());
-                EXPECT_EQ(native->GetMaterialInstanceID(), id);
+                ASSERT_TRUE(sprite_kit::IsLive(chunk.meshCollider.Get()));
+                EXPECT_EQ(chunk.meshCollider->get_sharedMaterial().Get(), material3D.Get());
             }
         }
+        // A layer without a material gives its colliders the default one again.
+        settings.colliderMaterial3D = nullptr;
+        settings.colliderMaterial2D = nullptr;
+        map->ForceBuild();
+        if (physics2D)
+            EXPECT_TRUE(Chunk(map).edgeColliders->get_Item(0)->get_sharedMaterial().IsNull());
+        else
+            EXPECT_TRUE(Chunk(map).meshCollider->get_sharedMaterial().IsNull());
     }
 }
 
@@ -414,5 +431,44 @@ TEST_F(TileMapColliderTest, ARebuildKeepsTheFirstEdgeColliderAndRemovesTheSpareO
     map->SetTile(0, 0, 0, 2);
     map->Build();
     EXPECT_EQ(EdgeColliderCount(map), 0);
+}
+} // namespace
+
+#include "scripts/SpriteKit/tests/StoredFields.h"
+
+namespace
+{
+TEST_F(TileMapColliderTest, AStoredAssetKeepsItsLayersMaterialsAndDropsAReferenceOfAnotherKind)
+{
+    TileMap* map = ColliderMap(2, 2, 2, 2);
+    sprite_kit::LayerSettings& settings = *(*map->mapAsset->get_LayerSettingsArray())[0];
+    Ref<OrvexEngine::PhysicMaterial> material3D = NewMaterial3D();
+    Ref<OrvexEngine::PhysicsMaterial2D> material2D = NewMaterial2D();
+    settings.colliderMaterial3D = material3D;
+    settings.colliderMaterial2D = material2D;
+    Ref<sprite_kit::TileMapAsset> copy = m_Table->Made<sprite_kit::TileMapAsset>();
+    auto store = [&] {
+        sprite_kit_test::CopyStoredFields(map->mapAsset.Get(), copy.Get(),
+                                          zembla::ClassOf<sprite_kit::TileMapAsset>());
+    };
+    store();
+    auto loaded = [&] { return (*copy->get_LayerSettingsArray())[0]; };
+    EXPECT_EQ(loaded()->colliderMaterial3D.Get(), material3D.Get());
+    EXPECT_EQ(loaded()->colliderMaterial2D.Get(), material2D.Get());
+
+    // Data written while the fields held any object: each names a material
+    // of the other kind.
+    settings.colliderMaterial3D =
+        Ref<OrvexEngine::PhysicMaterial>(reinterpret_cast<OrvexEngine::PhysicMaterial*>(material2D.Get()));
+    settings.colliderMaterial2D = Ref<OrvexEngine::PhysicsMaterial2D>(
+        reinterpret_cast<OrvexEngine::PhysicsMaterial2D*>(material3D.Get()));
+    store();
+    EXPECT_TRUE(loaded()->colliderMaterial3D.IsNull());
+    EXPECT_TRUE(loaded()->colliderMaterial2D.IsNull());
+    map->mapAsset = copy;
+    map->SetTile(0, 0, 0, 0);
+    map->ForceBuild();
+    ASSERT_TRUE(sprite_kit::IsLive(Chunk(map).meshCollider.Get()));
+    EXPECT_TRUE(Chunk(map).meshCollider->get_sharedMaterial().IsNull());
 }
 } // namespace

@@ -8,12 +8,14 @@
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingManager.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Physics/Physics2D/Body2D.h"
 #include "Runtime/Physics/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics/Physics2D/Collider2D.h"
 #include "Runtime/Physics/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics/Physics2D/Physics2DQueries.h"
+#include "Runtime/Physics/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics/Physics2D/PolygonCollider2D.h"
 #include "managed/OrvexEngine/Physics2D/Physics2DTypes.h"
 
@@ -35,6 +37,7 @@ ORVEX_NATIVE_BINDING(Physics2D_OverlapPoint, Component* (*)(Vector2*, int32_t, f
 ORVEX_NATIVE_BINDING(Collider2D_Vector2ByRef, void (*)(Component*, Vector2*));
 ORVEX_NATIVE_BINDING(Collider2D_GetObject, Component* (*)(Component*));
 ORVEX_NATIVE_BINDING(Collider2D_SetObject, void (*)(Component*, Object*));
+ORVEX_NATIVE_BINDING(Collider2D_GetMaterial, Object* (*)(Component*));
 ORVEX_NATIVE_BINDING(Collider2D_SetPoints, void (*)(Component*, Vector2Array*));
 
 namespace
@@ -159,6 +162,16 @@ void Collider2D_CUSTOM_set_sharedMaterial(Component* self, Object* material)
                              : 0);
 }
 
+// The material the collider refers to; null for none, a destroyed one or an
+// object of another kind.
+Object* Collider2D_CUSTOM_get_sharedMaterial(Component* self)
+{
+    ::Object* material = DereferenceInstanceID(Self<::Collider2D>(self).GetMaterial().GetInstanceID());
+    if (material == nullptr || !IsDerivedFrom(material->GetClassID(), ::PhysicsMaterial2D::kClassID))
+        return nullptr;
+    return reinterpret_cast<Object*>(ScriptingWrapperFor(material));
+}
+
 void BoxCollider2D_CUSTOM_INTERNAL_set_size(Component* self, Vector2* size)
 {
     Self<::BoxCollider2D>(self).SetSize(ToNative(*size));
@@ -232,6 +245,8 @@ void RegisterPhysics2DBindings()
                                                 &Collider2D_CUSTOM_get_attachedRigidbody);
     RegisterNativeBinding<Collider2D_SetObject>("OrvexEngine.Collider2D::set_sharedMaterial",
                                                 &Collider2D_CUSTOM_set_sharedMaterial);
+    RegisterNativeBinding<Collider2D_GetMaterial>("OrvexEngine.Collider2D::get_sharedMaterial",
+                                                  &Collider2D_CUSTOM_get_sharedMaterial);
     RegisterNativeBinding<Collider2D_Vector2ByRef>("OrvexEngine.BoxCollider2D::INTERNAL_set_size",
                                                    &BoxCollider2D_CUSTOM_INTERNAL_set_size);
     RegisterNativeBinding<Collider2D_SetPoints>("OrvexEngine.EdgeCollider2D::set_points",

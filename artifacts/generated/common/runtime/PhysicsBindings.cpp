@@ -7,9 +7,11 @@
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Physics/Colliders/BoxCollider.h"
 #include "Runtime/Physics/Colliders/Collider.h"
 #include "Runtime/Physics/Colliders/MeshCollider.h"
+#include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -27,6 +29,7 @@ ORVEX_NATIVE_BINDING(Physics_RaycastTest, int32_t (*)(Vector3*, Vector3*, float,
 ORVEX_NATIVE_BINDING(Collider_BoolSetter, void (*)(Component*, int32_t));
 ORVEX_NATIVE_BINDING(Collider_GetObject, Component* (*)(Component*));
 ORVEX_NATIVE_BINDING(Collider_SetObject, void (*)(Component*, Object*));
+ORVEX_NATIVE_BINDING(Collider_GetMaterial, Object* (*)(Component*));
 ORVEX_NATIVE_BINDING(Collider_BoundsByRef, void (*)(Component*, Bounds*));
 ORVEX_NATIVE_BINDING(Collider_Raycast, int32_t (*)(Component*, Ray*, RaycastHit*, float));
 ORVEX_NATIVE_BINDING(Collider_Vector3ByRef, void (*)(Component*, Vector3*));
@@ -124,6 +127,17 @@ void Collider_CUSTOM_set_sharedMaterial(Component* self, Object* material)
     ::Collider& collider = Self<::Collider>(self);
     collider.SetMaterial(material != nullptr ? ScriptingObjectGetInstanceID(reinterpret_cast<ScriptingObjectPtr>(material))
                                              : 0);
+}
+
+// The material the collider refers to; null for none, a destroyed one or an
+// object of another kind.
+Object* Collider_CUSTOM_get_sharedMaterial(Component* self)
+{
+    const int32_t materialID = Self<::Collider>(self).GetMaterialInstanceID();
+    ::Object* material = materialID != 0 ? DereferenceInstanceID(materialID) : nullptr;
+    if (material == nullptr || !IsDerivedFrom(material->GetClassID(), ::PhysicMaterial::kClassID))
+        return nullptr;
+    return reinterpret_cast<Object*>(ScriptingWrapperFor(material));
 }
 
 void Collider_CUSTOM_INTERNAL_get_bounds(Component* self, Bounds* bounds)
@@ -239,6 +253,8 @@ void RegisterPhysicsBindings()
                                               &Collider_CUSTOM_get_attachedRigidbody);
     RegisterNativeBinding<Collider_SetObject>("OrvexEngine.Collider::set_sharedMaterial",
                                               &Collider_CUSTOM_set_sharedMaterial);
+    RegisterNativeBinding<Collider_GetMaterial>("OrvexEngine.Collider::get_sharedMaterial",
+                                                &Collider_CUSTOM_get_sharedMaterial);
     RegisterNativeBinding<Collider_BoundsByRef>("OrvexEngine.Collider::INTERNAL_get_bounds",
                                                 &Collider_CUSTOM_INTERNAL_get_bounds);
     RegisterNativeBinding<Collider_Raycast>("OrvexEngine.Collider::INTERNAL_CALL_Internal_Raycast",
