@@ -12,6 +12,7 @@
 // star at its place on the same sphere.
 #include "Classes/tests/PlayerReportSupport.h"
 #include "Classes/tests/PlayerShotSupport.h"
+#include "Classes/tests/PlayerSkySupport.h"
 
 #include "Testing/SkyServicesProcess.h"
 
@@ -211,23 +212,12 @@ struct MarkerRun
 MarkerRun RunMarkerScenario()
 {
     MarkerRun run;
-    sky_services_test::ServicesProcess services({"-data", ORVEX_SKY_SERVICES_DATA_DIR});
-    if (services.Port() == 0)
-    {
-        ADD_FAILURE() << "the sky services did not start: " << services.Errors();
-        return run;
-    }
-    TemporaryFolder home;
-    const fs::path documents = home.Path() / "orvex3d" / "Documents";
-    fs::create_directories(documents);
-    const fs::path scenario = home.Path() / "run.scenario";
-    std::ofstream(scenario) << "preference SkyServiceRoot http://127.0.0.1:" << services.Port() << "\n"
-                            << ReadWhole(ORVEX_SKY_MARKER_SCENARIO);
-    run.status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scenario",
-                            scenario.string(), "-virtualClock", "-frames", "1200"},
-                           home.Path(), run.out);
-    ReadPng(documents / "sky-detail.png", run.detail);
-    ReadPng(documents / "sky-turned.png", run.turned);
+    run.status = RunSkyScenario(ReadWhole(ORVEX_SKY_MARKER_SCENARIO), 1200, run.out,
+                                [&](const fs::path& documents, sky_services_test::ServicesProcess&)
+                                {
+                                    ReadPng(documents / "sky-detail.png", run.detail);
+                                    ReadPng(documents / "sky-turned.png", run.turned);
+                                });
     return run;
 }
 
@@ -374,23 +364,12 @@ struct StarRun
 StarRun RunStarScenario()
 {
     StarRun run;
-    sky_services_test::ServicesProcess services({"-data", ORVEX_SKY_SERVICES_DATA_DIR});
-    if (services.Port() == 0)
-    {
-        ADD_FAILURE() << "the sky services did not start: " << services.Errors();
-        return run;
-    }
-    TemporaryFolder home;
-    const fs::path documents = home.Path() / "orvex3d" / "Documents";
-    fs::create_directories(documents);
-    const fs::path scenario = home.Path() / "run.scenario";
-    std::ofstream(scenario) << "preference SkyServiceRoot http://127.0.0.1:" << services.Port() << "\n"
-                            << ReadWhole(ORVEX_SKY_STARS_SCENARIO);
-    run.status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scenario",
-                            scenario.string(), "-virtualClock", "-frames", "1000"},
-                           home.Path(), run.out);
-    ReadPng(documents / "sky-stars.png", run.shot);
-    run.requests = services.Log();
+    run.status = RunSkyScenario(ReadWhole(ORVEX_SKY_STARS_SCENARIO), 1000, run.out,
+                                [&](const fs::path& documents, sky_services_test::ServicesProcess& services)
+                                {
+                                    ReadPng(documents / "sky-stars.png", run.shot);
+                                    run.requests = services.Log();
+                                });
     return run;
 }
 

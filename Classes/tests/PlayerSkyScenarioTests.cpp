@@ -6,6 +6,7 @@
 // second run draws the same frames.
 #include "Classes/tests/PlayerReportSupport.h"
 #include "Classes/tests/PlayerShotSupport.h"
+#include "Classes/tests/PlayerSkySupport.h"
 
 #include "Tools/SampleData/SkyScene.h"
 #include "Testing/SkyServicesProcess.h"
@@ -41,30 +42,17 @@ struct SkyRun
 SkyRun RunDefaultScenario()
 {
     SkyRun run;
-    sky_services_test::ServicesProcess services({"-data", ORVEX_SKY_SERVICES_DATA_DIR});
-    if (services.Port() == 0)
-    {
-        ADD_FAILURE() << "the sky services did not start: " << services.Errors();
-        return run;
-    }
-    TemporaryFolder home;
-    fs::create_directories(home.Path() / "orvex3d" / "Documents");
-    const fs::path scenario = home.Path() / "run.scenario";
-    {
-        std::ofstream file(scenario);
-        file << "preference SkyServiceRoot http://127.0.0.1:" << services.Port() << "\n"
-             << ReadWhole(ORVEX_DEFAULT_SCENARIO);
-    }
-    run.status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scenario",
-                            scenario.string(), "-virtualClock", "-frames", "3600"},
-                           home.Path(), run.out);
-    run.requests = services.Log();
-    for (const char* name : kShots)
-    {
-        Image shot;
-        if (ReadPng(home.Path() / "orvex3d" / "Documents" / name, shot))
-            run.shots.push_back(shot);
-    }
+    run.status = RunSkyScenario(ReadWhole(ORVEX_DEFAULT_SCENARIO), 3600, run.out,
+                                [&](const fs::path& documents, sky_services_test::ServicesProcess& services)
+                                {
+                                    run.requests = services.Log();
+                                    for (const char* name : kShots)
+                                    {
+                                        Image shot;
+                                        if (ReadPng(documents / name, shot))
+                                            run.shots.push_back(shot);
+                                    }
+                                });
     return run;
 }
 

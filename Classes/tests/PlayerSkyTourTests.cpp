@@ -14,6 +14,7 @@
 #include "Classes/tests/PlayerMixSupport.h"
 #include "Classes/tests/PlayerReportSupport.h"
 #include "Classes/tests/PlayerShotSupport.h"
+#include "Classes/tests/PlayerSkySupport.h"
 
 #include "Testing/SkyServicesProcess.h"
 
@@ -82,38 +83,26 @@ std::vector<std::string> TourShotNames()
 TourRun RunTour(const std::string& scenarioText = ReadWhole(ORVEX_TOUR_SCENARIO))
 {
     TourRun run;
-    sky_services_test::ServicesProcess services({"-data", ORVEX_SKY_SERVICES_DATA_DIR});
-    if (services.Port() == 0)
-    {
-        ADD_FAILURE() << "the sky services did not start: " << services.Errors();
-        return run;
-    }
-    TemporaryFolder home;
-    const fs::path documents = home.Path() / "orvex3d" / "Documents";
-    fs::create_directories(documents);
-    const fs::path scenario = home.Path() / "run.scenario";
-    {
-        std::ofstream file(scenario);
-        file << "preference SkyServiceRoot http://127.0.0.1:" << services.Port() << "\n"
-             << scenarioText;
-    }
-    run.status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scenario",
-                            scenario.string(), "-virtualClock", "-frames", "3600"},
-                           home.Path(), run.out, {{"ORVEX_AUDIO_CAPTURE", (documents / "mix.wav").string()}});
-    // The entry list as the run asked for it.
-    std::istringstream requests(services.Log());
-    for (std::string method, target, status, bytes; requests >> method >> target >> status >> bytes;)
-        if (target.rfind("/sky/events?", 0) == 0)
-            run.entries = sky_services_test::Get(services.Port(), target).body;
-    for (const std::string& name : TourShotNames())
-    {
-        Image shot;
-        if (ReadPng(documents / name, shot))
-            run.shots.emplace_back(name, shot);
-    }
-    run.mix = player_mix::ReadMix(documents / "mix.wav");
-    if (!ReadPng(documents / "snapshot.png", run.snapshot))
-        run.snapshot = Image{};
+    run.status = RunSkyScenario(
+        scenarioText, 3600, run.out,
+        [&](const fs::path& documents, sky_services_test::ServicesProcess& services)
+        {
+            // The entry list as the run asked for it.
+            std::istringstream requests(services.Log());
+            for (std::string method, target, status, bytes; requests >> method >> target >> status >> bytes;)
+                if (target.rfind("/sky/events?", 0) == 0)
+                    run.entries = sky_services_test::Get(services.Port(), target).body;
+            for (const std::string& name : TourShotNames())
+            {
+                Image shot;
+                if (ReadPng(documents / name, shot))
+                    run.shots.emplace_back(name, shot);
+            }
+            run.mix = player_mix::ReadMix(documents / "mix.wav");
+            if (!ReadPng(documents / "snapshot.png", run.snapshot))
+                run.snapshot = Image{};
+        },
+        true);
     return run;
 }
 

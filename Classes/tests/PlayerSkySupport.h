@@ -1,0 +1,54 @@
+#pragma once
+
+// What the tests of the sky view in the player share: a run of the player on
+// the sample Data against sample services of its own, following a scenario.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Classes/tests/PlayerRunSupport.h"
+#include "Classes/tests/PlayerShotSupport.h"
+#include "Testing/SkyServicesProcess.h"
+
+namespace player_shot
+{
+// Starts the sample services, then runs the player on the sample Data on the
+// virtual clock for `frames` frames, following `scenarioText` with the
+// services' root put first; with `captureAudio` the mix is written to
+// "mix.wav" in the documents folder. `read` is
+// handed the run's documents folder and the services, still running, before
+// both go. The player's exit status, or -1 when the services did not start
+// (a test failure).
+inline int RunSkyScenario(const std::string& scenarioText, int frames, std::string& out,
+                          const std::function<void(const fs::path& documents,
+                                                   sky_services_test::ServicesProcess& services)>& read,
+                          bool captureAudio = false)
+{
+    sky_services_test::ServicesProcess services({"-data", ORVEX_SKY_SERVICES_DATA_DIR});
+    if (services.Port() == 0)
+    {
+        ADD_FAILURE() << "the sky services did not start: " << services.Errors();
+        return -1;
+    }
+    TemporaryFolder home;
+    const fs::path documents = home.Path() / "orvex3d" / "Documents";
+    fs::create_directories(documents);
+    const fs::path scenario = home.Path() / "run.scenario";
+    std::ofstream(scenario) << "preference SkyServiceRoot http://127.0.0.1:" << services.Port() << "\n"
+                            << scenarioText;
+    std::vector<std::pair<std::string, std::string>> variables;
+    if (captureAudio)
+        variables.emplace_back("ORVEX_AUDIO_CAPTURE", (documents / "mix.wav").string());
+    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scenario",
+                                  scenario.string(), "-virtualClock", "-frames", std::to_string(frames)},
+                                 home.Path(), out, variables);
+    if (read)
+        read(documents, services);
+    return status;
+}
+} // namespace player_shot
