@@ -4,7 +4,6 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
-#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
@@ -157,10 +156,7 @@ std::vector<uint8_t> MakeDemoScene(const std::vector<SampleScriptAsset>& scripts
     writer.AddHierarchy(MakeDemoCamera(owned));
     if (!AddDemoCanvas(owned, writer, scripts, error))
         return {};
-    // Every scene carries its lightmap settings; the demo has no lightmaps.
-    LightmapSettings& lightmaps = static_cast<LightmapSettings&>(*owned.Produce(LightmapSettings::kClassID));
-    lightmaps.Reset();
-    writer.Add(lightmaps);
+    AddSceneLightmapSettings(owned, writer);
     return writer.Write();
 }
 } // namespace

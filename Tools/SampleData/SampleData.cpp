@@ -273,6 +273,13 @@ zembla::Object* AttachLiveScript(GameObject& object, zembla::Class* klass, const
     return nullptr;
 }
 
+void AddSceneLightmapSettings(OwnedObjects& owned, LiveObjectFileWriter& writer)
+{
+    LightmapSettings& lightmaps = static_cast<LightmapSettings&>(*owned.Produce(LightmapSettings::kClassID));
+    lightmaps.Reset();
+    writer.Add(lightmaps);
+}
+
 Material& MakeGlyphMaterial(OwnedObjects& owned, LiveObjectFileWriter& writer, int64_t shaderPathID,
                             const char* shaderName, const char* name, Texture2D& glyphs)
 {
@@ -629,10 +636,7 @@ std::vector<uint8_t> MakeSampleScene(MonoScript& sampleScript, const std::vector
         return {};
     AddSampleTone(owned, writer);
 
-    // Every scene carries its lightmap settings; the sample has no lightmaps.
-    LightmapSettings& lightmaps = static_cast<LightmapSettings&>(*owned.Produce(LightmapSettings::kClassID));
-    lightmaps.Reset();
-    writer.Add(lightmaps);
+    AddSceneLightmapSettings(owned, writer);
     return writer.Write();
 }
 } // namespace

@@ -108,6 +108,10 @@ bool MakeBuiltinResources(const SampleScriptAsset& skinScript, std::vector<uint8
 bool WriteMetadataManifestFile(const std::string& dataFolder, std::string& error);
 bool WriteDataFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
+// Every scene carries its lightmap settings: added to the scene's file, with
+// no lightmaps (no sample scene has any).
+void AddSceneLightmapSettings(OwnedObjects& owned, LiveObjectFileWriter& writer);
+
 // The material of a glyph texture (queue 3000), drawn by an alpha-only
 // textured shader (MakeTexturedShader) whose record is added to the writer
 // under shaderPathID.

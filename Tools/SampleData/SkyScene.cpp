@@ -1,6 +1,5 @@
 #include "Tools/SampleData/SkyScene.h"
 
-#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Shader/Shader.h"
@@ -147,9 +146,7 @@ std::vector<uint8_t> MakeSkyScene(const std::vector<SampleScriptAsset>& scripts,
     SetLayerOfHierarchy(*context.interface, kSkyInterfaceLayer);
     for (GameObject* root : scene.Roots())
         writer.AddHierarchy(*root);
-    LightmapSettings& lightmaps = static_cast<LightmapSettings&>(*owned.Produce(LightmapSettings::kClassID));
-    lightmaps.Reset();
-    writer.Add(lightmaps);
+    AddSceneLightmapSettings(owned, writer);
     std::vector<uint8_t> bytes = writer.Write();
     // The curves' native records go with them, as a collection would free them.
     for (zembla::Ref<OrvexEngine::AnimationCurve>& curve : *context.controller->curves)

@@ -6,7 +6,6 @@
 #include "Runtime/Camera/MeshFilter/MeshFilter.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
-#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
@@ -125,10 +124,7 @@ std::vector<uint8_t> MakeDemoScene(const std::vector<SampleScriptAsset>& scripts
     }
     writer.AddHierarchy(canvas);
 
-    // Every scene carries its lightmap settings; the demo has no lightmaps.
-    LightmapSettings& lightmaps = static_cast<LightmapSettings&>(*owned.Produce(LightmapSettings::kClassID));
-    lightmaps.Reset();
-    writer.Add(lightmaps);
+    AddSceneLightmapSettings(owned, writer);
     return writer.Write();
 }
 } // namespace
