@@ -5,6 +5,7 @@
 #include "Testing/ArchiveFixtureWriter.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
         return 2;
     }
+    // The corpus folder is made here (the suite's corpus step and `make fuzz` name a new one).
+    std::filesystem::create_directories(argv[1]);
     const std::string folder = argv[1];
     std::vector<std::pair<std::string, std::string>> seeds;
     const std::string a = Text(900, 1), b = Text(700, 2), c = Text(1200, 3);

@@ -2,6 +2,7 @@
 // one mesh stored in full and at each compression level, with and without
 // skin and colours.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s folder\n", argv[0]);
         return 1;
     }
+    // The corpus folder is made here (the suite's corpus step and `make fuzz` name a new one).
+    std::filesystem::create_directories(argv[1]);
     OrvexTestRuntimeInitialize();
     {
         RecordingGfxDevice device;

@@ -1,6 +1,7 @@
 // Writes the fuzzer's seed corpus: the test fixtures in every version, byte
 // order and tree form, and an older layout that takes the converting read.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -15,6 +16,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
         return 2;
     }
+    // The corpus folder is made here (the suite's corpus step and `make fuzz` name a new one).
+    std::filesystem::create_directories(argv[1]);
     MemoryManagerThreadInitialize();
     ExecuteInitializations();
     const std::string folder = argv[1];

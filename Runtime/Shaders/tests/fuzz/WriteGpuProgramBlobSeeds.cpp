@@ -1,5 +1,6 @@
 // Writes seed blobs for GpuProgramBlobFuzzer into the given folder.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "Testing/GpuProgramBlobWriter.h"
@@ -11,6 +12,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: GpuProgramBlobFuzzSeeds <folder>\n");
         return 2;
     }
+    // The corpus folder is made here (the suite's corpus step and `make fuzz` name a new one).
+    std::filesystem::create_directories(argv[1]);
     std::vector<std::vector<uint8_t>> seeds;
     seeds.push_back(GpuProgramBlobWriter::Write(GpuProgramBlobDescription{}));
     seeds.push_back(WriteGlslEs3ProgramBlob("#version 300 es\nvoid main() { gl_Position = vec4(0.0); }\n"));

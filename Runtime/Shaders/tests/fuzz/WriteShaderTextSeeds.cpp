@@ -1,5 +1,6 @@
 // Writes seed shader texts for ShaderTextFuzzer into the given folder.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: ShaderTextFuzzSeeds <folder>\n");
         return 2;
     }
+    // The corpus folder is made here (the suite's corpus step and `make fuzz` name a new one).
+    std::filesystem::create_directories(argv[1]);
     const std::vector<std::string> seeds = {
         "Shader \"A\" { }",
         R"(Shader "Full" {
