@@ -1,5 +1,6 @@
 #include "Platform/GIKit/GeoIff.h"
 
+#include <cstring>
 #include <new>
 
 #include "Platform/GIKit/GeoMemory.h"
@@ -87,6 +88,42 @@ void GeoRGBXTexture::Clear()
     m_Values[0] = m_Values[1] = 0;
 }
 
+namespace
+{
+// The texels of a body: the chunk's length is only what the file claims, so
+// the block grows with the bytes actually read (doubling from 4 KB) and
+// never holds more than twice what the file had. Null when the file ends
+// first.
+uint32_t* ReadTexelsAsTheyCome(IffReader& reader, size_t bytes)
+{
+    constexpr size_t kFirstPiece = 4096;
+    size_t capacity = bytes < kFirstPiece ? bytes : kFirstPiece;
+    uint8_t* block = static_cast<uint8_t*>(GeoAlignedMalloc(capacity, 16, "GeoRGBXTexture texels"));
+    size_t read = 0;
+    while (block != nullptr && read < bytes)
+    {
+        if (read == capacity)
+        {
+            const size_t grown = bytes - capacity < capacity ? bytes : capacity * 2;
+            uint8_t* larger = static_cast<uint8_t*>(GeoAlignedMalloc(grown, 16, "GeoRGBXTexture texels"));
+            if (larger != nullptr)
+                std::memcpy(larger, block, read);
+            GeoAlignedFree(block);
+            block = larger;
+            capacity = grown;
+            continue;
+        }
+        if (!reader.ReadChunkData(block + read, capacity - read))
+        {
+            GeoAlignedFree(block);
+            return nullptr;
+        }
+        read = capacity;
+    }
+    return reinterpret_cast<uint32_t*>(block);
+}
+} // namespace
+
 bool GeoRGBXTexture::ReadBody(IffReader& reader)
 {
     int32_t header[4];
@@ -101,8 +138,8 @@ bool GeoRGBXTexture::ReadBody(IffReader& reader)
     m_Width = m_Height = 0;
     if (bytes != 0)
     {
-        m_Texels = static_cast<uint32_t*>(GeoAlignedMalloc(size_t(bytes), 16, "GeoRGBXTexture texels"));
-        if (m_Texels == nullptr || !reader.ReadChunkData(m_Texels, size_t(bytes)))
+        m_Texels = ReadTexelsAsTheyCome(reader, size_t(bytes));
+        if (m_Texels == nullptr)
             return false;
     }
     m_Width = header[0];

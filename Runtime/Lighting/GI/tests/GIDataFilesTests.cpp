@@ -306,6 +306,13 @@ TEST_F(GIDataFilesTest, DamagedFilesAreRefusedWithoutAPartialObject)
     truncatedInput.resize(truncatedInput.size() - 1);
     Bytes cutHead = system.systemCore;
     cutHead.resize(20);
+    // A body claiming 1 x 0x1C000000 texels in a chunk and a form whose
+    // stored lengths cover them, in a file of a few bytes.
+    Bytes claimedTexture = gitest::RGBXFile(
+        "RTEX", {gitest::VersionChunk(1),
+                 gitest::Chunk{"BODY", gitest::BodyChunk(1, 0x1C000000, 0, 0, {1, 2}).contents, 0x7FFFFF00u}});
+    for (int i = 0; i < 4; ++i)
+        claimedTexture[size_t(4 + i)] = uint8_t(0x7FFFFFF0u >> (8 * i));
     const struct
     {
         const char* name;
@@ -337,6 +344,7 @@ TEST_F(GIDataFilesTest, DamagedFilesAreRefusedWithoutAPartialObject)
         {"texture chunk running past its form", "rgb",
          gitest::RGBXFile("RTEX",
                           {gitest::VersionChunk(1), gitest::Chunk{"BODY", gitest::Pattern(8, 0), 100}})},
+        {"texture body claiming more than the file holds", "rgb", claimedTexture},
         {"texture without its version first", "rgb",
          gitest::RGBXFile("RTEX", {gitest::BodyChunk(1, 1, 0, 0, {7})})},
     };
