@@ -44,11 +44,20 @@ bool IsCompressedFormatUnsupported(TextureFormat format)
 
 int GetASTCFootprint(TextureFormat format)
 {
-    static const int kFootprints[6] = {4, 5, 6, 8, 10, 12};
-    if (format >= kTexFormatASTC_RGB_4x4 && format <= kTexFormatASTC_RGB_12x12)
-        return kFootprints[format - kTexFormatASTC_RGB_4x4];
-    if (format >= kTexFormatASTC_RGBA_4x4 && format <= kTexFormatASTC_RGBA_12x12)
-        return kFootprints[format - kTexFormatASTC_RGBA_4x4];
+    // The footprint the name gives: ASTC_4x4_RGB to ASTC_12x12_RGB, then the
+    // same six with alpha.
+    static constexpr struct
+    {
+        TextureFormat format;
+        int footprint;
+    } kFootprints[] = {{ASTC_4x4_RGB, 4},    {ASTC_5x5_RGB, 5},    {ASTC_6x6_RGB, 6},     {ASTC_8x8_RGB, 8},
+                       {ASTC_10x10_RGB, 10}, {ASTC_12x12_RGB, 12}, {ASTC_4x4_RGBA, 4},    {ASTC_5x5_RGBA, 5},
+                       {ASTC_6x6_RGBA, 6},   {ASTC_8x8_RGBA, 8},   {ASTC_10x10_RGBA, 10}, {ASTC_12x12_RGBA, 12}};
+    for (const auto& entry : kFootprints)
+    {
+        if (entry.format == format)
+            return entry.footprint;
+    }
     return 0;
 }
 

@@ -80,6 +80,12 @@ constexpr TextureFormat Alpha8 = kTexFormatAlpha8, ARGB4444 = kTexFormatARGB4444
                         EAC_R11_SIGNED = kTexFormatEAC_R_SIGNED, EAC_RG11 = kTexFormatEAC_RG,
                         EAC_RG11_SIGNED = kTexFormatEAC_RG_SIGNED, ETC2_RGB8 = kTexFormatETC2_RGB,
                         ETC2_RGB8A1 = kTexFormatETC2_RGBA1, ETC2_RGBA8 = kTexFormatETC2_RGBA8,
+                        ASTC_4x4_RGB = kTexFormatASTC_RGB_4x4, ASTC_5x5_RGB = kTexFormatASTC_RGB_5x5,
+                        ASTC_6x6_RGB = kTexFormatASTC_RGB_6x6, ASTC_8x8_RGB = kTexFormatASTC_RGB_8x8,
+                        ASTC_10x10_RGB = kTexFormatASTC_RGB_10x10, ASTC_12x12_RGB = kTexFormatASTC_RGB_12x12,
+                        ASTC_4x4_RGBA = kTexFormatASTC_RGBA_4x4, ASTC_5x5_RGBA = kTexFormatASTC_RGBA_5x5,
+                        ASTC_6x6_RGBA = kTexFormatASTC_RGBA_6x6, ASTC_8x8_RGBA = kTexFormatASTC_RGBA_8x8,
+                        ASTC_10x10_RGBA = kTexFormatASTC_RGBA_10x10, ASTC_12x12_RGBA = kTexFormatASTC_RGBA_12x12,
                         ABGR32 = kTexFormatABGR32, L8 = kTexFormatL8;
 
 // The channel layout of a pixel. Integer kinds describe each channel as

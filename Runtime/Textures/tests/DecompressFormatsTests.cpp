@@ -139,6 +139,18 @@ TEST(DecompressFormatsTests, AstcCopiesTheImageRowsOnly)
     EXPECT_EQ(out[16 * 16 * 4], 0xCD);
 }
 
+TEST(DecompressFormatsTests, AstcFootprintIsTheEdgeItsNameGives)
+{
+    const struct
+    {
+        TextureFormat format;
+        int footprint;
+    } cases[] = {{48, 4}, {49, 5}, {50, 6}, {51, 8}, {52, 10}, {53, 12}, {54, 4}, {55, 5}, {56, 6},
+                 {57, 8}, {58, 10}, {59, 12}, {47, 0}, {60, 0}, {kTexFormatRGBA32, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.footprint, GetASTCFootprint(c.format)) << "format " << c.format;
+}
+
 TEST(DecompressFormatsTests, PvrtcDecodesOnAWrappedGrid)
 {
     // Every block opaque white in colour B, black in colour A, modulation 3
