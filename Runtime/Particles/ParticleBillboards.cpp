@@ -176,11 +176,11 @@ struct QuadContext
           hasPivot(SqrMagnitude(s.m_Pivot) > 0.00001f)
     {
         const Matrix4x4f* basis = &d.m_CameraToWorld;
-        if (s.m_RenderMode == ParticleSystemRenderer::kRenderBillboard)
+        if (s.m_RenderMode == ParticleSystemRenderer::RenderModeFacing)
         {
-            if (s.m_RenderAlignment == kAlignWorld)
+            if (s.m_RenderAlignment == AlignWorld)
                 basis = &Matrix4x4f::identity;
-            else if (s.m_RenderAlignment == kAlignLocal)
+            else if (s.m_RenderAlignment == AlignLocal)
                 basis = &d.m_SystemRotationScale;
         }
         frame = ScaledFrame(*basis, d.m_EmitterScale);
@@ -583,7 +583,7 @@ void CompleteRenderData(const ParticleRenderModules& modules, ParticleRenderArra
     const int mode = settings.m_RenderMode;
     Vector3f axisA(-1.0f, 0.0f, 0.0f);
     Vector3f axisB(0.0f, 0.0f, 1.0f);
-    if (mode == ParticleSystemRenderer::kRenderVerticalBillboard)
+    if (mode == ParticleSystemRenderer::RenderModeVertical)
     {
         const Vector3f w = Rotate(data.m_WorldToCamera, Vector3f(0.0f, 0.0f, 1.0f));
         axisA = NormalizeOrZero(Vector3f(w.z, 0.0f, -w.x));
@@ -599,11 +599,11 @@ void CompleteRenderData(const ParticleRenderModules& modules, ParticleRenderArra
     // stretched quads, the quad's own normal for the axis quads.
     const float d = settings.m_NormalDirection;
     Vector3f normal(0.0f, 0.0f, 1.0f);
-    if (mode == ParticleSystemRenderer::kRenderHorizontalBillboard ||
-        mode == ParticleSystemRenderer::kRenderVerticalBillboard)
+    if (mode == ParticleSystemRenderer::RenderModeHorizontal ||
+        mode == ParticleSystemRenderer::RenderModeVertical)
         normal = NormalizeOrZero(Cross(data.m_QuadAxisA, data.m_QuadAxisB));
     data.m_NormalBase = Rotate(data.m_CameraToWorld, normal * std::sin(kHalfPi * d));
-    const float k = mode == ParticleSystemRenderer::kRenderBillboard ? kMode0NormalBend : 1.0f;
+    const float k = mode == ParticleSystemRenderer::RenderModeFacing ? kMode0NormalBend : 1.0f;
     data.m_NormalBend = k * std::cos(kHalfPi * d);
 
     data.m_UniformRotation = HasUniformRotation(modules, particles);
@@ -674,11 +674,11 @@ void GenerateBillboardVertices(const ParticleRenderData& data, const ParticleRen
     const QuadContext q(data, settings, particles, arrays);
     switch (settings.m_RenderMode)
     {
-        case ParticleSystemRenderer::kRenderStretch3D:
+        case ParticleSystemRenderer::RenderModeStretched:
             WriteStretched(q, out);
             break;
-        case ParticleSystemRenderer::kRenderHorizontalBillboard:
-        case ParticleSystemRenderer::kRenderVerticalBillboard:
+        case ParticleSystemRenderer::RenderModeHorizontal:
+        case ParticleSystemRenderer::RenderModeVertical:
             WriteAxisQuads(q, out);
             break;
         default:
