@@ -77,47 +77,44 @@ void WriteVertex(ParticleVertex& v, const Vector3f& position, const Vector3f& no
     v.nextUV[3] = 0.0f;
 }
 
-// What every mode shares: the limits, the frame and the UV of the frames.
-struct QuadContext
+// The size limits by depth: a particle's half size from its size and
+// distance.
+struct SizeLimits
 {
-    const ParticleRenderData& data;
-    const ParticleRenderSettings& settings;
-    const ParticleArrays& particles;
-    const ParticleRenderArrays& arrays;
     Vector4f depthRow;
-    Matrix3x3f frame;
-    bool hasPivot;
-    bool sheet;
-    int32_t tilesX;
-
-    QuadContext(const ParticleRenderData& d, const ParticleRenderSettings& s, const ParticleArrays& p,
-                const ParticleRenderArrays& a)
-        : data(d), settings(s), particles(p), arrays(a), depthRow(d.m_SystemToCamera.GetRow(2)),
-          hasPivot(SqrMagnitude(s.m_Pivot) > 0.00001f),
-          sheet((d.m_SheetTilesY & kSheetFramesPresent) != 0 && a.m_SheetFrames != nullptr),
-          tilesX(d.m_SheetTilesX)
-    {
-        const Matrix4x4f* basis = &d.m_CameraToWorld;
-        if (s.m_RenderMode == ParticleSystemRenderer::kRenderBillboard)
-        {
-            if (s.m_RenderAlignment == kAlignWorld)
-                basis = &Matrix4x4f::identity;
-            else if (s.m_RenderAlignment == kAlignLocal)
-                basis = &d.m_SystemRotationScale;
-        }
-        frame = ScaledFrame(*basis, d.m_EmitterScale);
-    }
+    float minPerDepth, minConstant, maxPerDepth, maxConstant;
 
     float HalfSize(const Vector3f& p, float size) const
     {
         const float z = depthRow.x * p.x + depthRow.y * p.y + depthRow.z * p.z + depthRow.w;
-        const float lo = data.m_MinSizePerDepth * z + data.m_MinSizeConstant;
-        const float hi = data.m_MaxSizePerDepth * z + data.m_MaxSizeConstant;
-        float h = lo >= 0.0f ? std::fmax(lo, size) * 0.5f : 0.0f;
+        const float lo = minPerDepth * z + minConstant;
+        const float hi = maxPerDepth * z + maxConstant;
+        float h = lo >= 0.0f ? Larger(lo, size) * 0.5f : 0.0f;
         if (hi >= 0.0f)
-            h = std::fmin(h, hi * 0.5f);
+            h = Smaller(h, hi * 0.5f);
         return h;
     }
+
+    // std::fmax and std::fmin without the library call where neither value
+    // is a NaN: the first when it is strictly larger (smaller), else the
+    // second, as the library answers.
+    static float Larger(float x, float y) { return x != x || y != y ? std::fmax(x, y) : (x > y ? x : y); }
+    static float Smaller(float x, float y) { return x != x || y != y ? std::fmin(x, y) : (x < y ? x : y); }
+};
+
+// What the four vertices of a quad take besides their corners: the normal
+// bend, the colours and the sheet frames. Held by value, so a loop that
+// writes vertices need not read it again after every store.
+struct QuadLook
+{
+    Vector3f normalBase;
+    float normalBend;
+    const ColorRGBA32* colors;
+    // Null without sheet frames.
+    const float* sheetFrames;
+    float sheetFrameCount;
+    int32_t tilesX;
+    float invTilesX, invTilesY;
 
     // Writes the four corners with their normals and UVs.
     void Emit(size_t i, ParticleVertex* out, const Vector3f (&corner)[4], const Vector3f (&offset)[4]) const
@@ -125,31 +122,83 @@ struct QuadContext
         SheetRect now = {0.0f, 1.0f, 0.0f, 1.0f};
         SheetRect next = now;
         float blend = 0.0f;
-        if (sheet)
+        if (sheetFrames != nullptr)
         {
-            const float f = arrays.m_SheetFrames[i] * data.m_SheetFrameCount;
+            const float f = sheetFrames[i] * sheetFrameCount;
             const uint32_t n = static_cast<uint32_t>(f);
             blend = f - static_cast<float>(n);
-            now = SheetFrameRect(n, tilesX, data.m_InvTilesX, data.m_InvTilesY);
-            next = SheetFrameRect(n + 1, tilesX, data.m_InvTilesX, data.m_InvTilesY);
+            now = SheetFrameRect(n, tilesX, invTilesX, invTilesY);
+            next = SheetFrameRect(n + 1, tilesX, invTilesX, invTilesY);
         }
-        const ColorRGBA32 color = arrays.m_Colors[i];
-        const Vector3f& base = data.m_NormalBase;
-        const float bend = data.m_NormalBend;
+        const ColorRGBA32 color = colors[i];
+        const Vector3f& base = normalBase;
+        const float bend = normalBend;
         WriteVertex(out[0], corner[0], base + offset[0] * bend, color, now.u0, now.vHi, next.u0, next.vHi, blend);
         WriteVertex(out[1], corner[1], base + offset[1] * bend, color, now.u1, now.vHi, next.u1, next.vHi, blend);
         WriteVertex(out[2], corner[2], base + offset[2] * bend, color, now.u1, now.vLo, next.u1, next.vLo, blend);
         WriteVertex(out[3], corner[3], base + offset[3] * bend, color, now.u0, now.vLo, next.u0, next.vLo, blend);
     }
+
+    // Corners around the centre: V0 = C + k0, V1 = C + k1, V2 = C - k0, V3 = C - k1.
+    void EmitSymmetric(size_t i, ParticleVertex* out, const Vector3f& c, const Vector3f& k0, const Vector3f& k1) const
+    {
+        const Vector3f offset[4] = {k0, k1, -k0, -k1};
+        const Vector3f corner[4] = {c + k0, c + k1, c - k0, c - k1};
+        Emit(i, out, corner, offset);
+    }
 };
 
-// Corners around the centre: V0 = C + k0, V1 = C + k1, V2 = C - k0, V3 = C - k1.
+// What every mode shares: the limits, the frame and the UV of the frames.
+struct QuadContext
+{
+    const ParticleRenderData& data;
+    const ParticleRenderSettings& settings;
+    const ParticleArrays& particles;
+    const ParticleRenderArrays& arrays;
+    SizeLimits limits;
+    QuadLook look;
+    Matrix3x3f frame;
+    bool hasPivot;
+
+    QuadContext(const ParticleRenderData& d, const ParticleRenderSettings& s, const ParticleArrays& p,
+                const ParticleRenderArrays& a)
+        : data(d), settings(s), particles(p), arrays(a),
+          limits{d.m_SystemToCamera.GetRow(2), d.m_MinSizePerDepth, d.m_MinSizeConstant, d.m_MaxSizePerDepth,
+                 d.m_MaxSizeConstant},
+          look{d.m_NormalBase,
+               d.m_NormalBend,
+               a.m_Colors,
+               (d.m_SheetTilesY & kSheetFramesPresent) != 0 ? a.m_SheetFrames : nullptr,
+               d.m_SheetFrameCount,
+               d.m_SheetTilesX,
+               d.m_InvTilesX,
+               d.m_InvTilesY},
+          hasPivot(SqrMagnitude(s.m_Pivot) > 0.00001f)
+    {
+        const Matrix4x4f* basis = &d.m_CameraToWorld;
+        if (s.m_RenderMode == ParticleSystemRenderer::RenderModeFacing)
+        {
+            if (s.m_RenderAlignment == AlignWorld)
+                basis = &Matrix4x4f::identity;
+            else if (s.m_RenderAlignment == AlignLocal)
+                basis = &d.m_SystemRotationScale;
+        }
+        frame = ScaledFrame(*basis, d.m_EmitterScale);
+    }
+
+    float HalfSize(const Vector3f& p, float size) const { return limits.HalfSize(p, size); }
+
+    void Emit(size_t i, ParticleVertex* out, const Vector3f (&corner)[4], const Vector3f (&offset)[4]) const
+    {
+        look.Emit(i, out, corner, offset);
+    }
+};
+
+// The quad around its centre (see QuadLook::EmitSymmetric).
 void EmitSymmetric(const QuadContext& q, size_t i, ParticleVertex* out, const Vector3f& c, const Vector3f& k0,
                    const Vector3f& k1)
 {
-    const Vector3f offset[4] = {k0, k1, -k0, -k1};
-    const Vector3f corner[4] = {c + k0, c + k1, c - k0, c - k1};
-    q.Emit(i, out, corner, offset);
+    q.look.EmitSymmetric(i, out, c, k0, k1);
 }
 
 // Offsets given in the quad's own plane, already turned.
@@ -231,10 +280,54 @@ void WriteFacingTurned(const QuadContext& q, ParticleVertex* out)
     }
 }
 
+// Turned in the view plane with no pivot, the common case of turned quads:
+// the same sums as WriteFacingTurned, with what every particle reads held in
+// locals, so the vertex stores do not make the loop read it again.
+void WriteFacingTurnedFlat(const QuadContext& q, ParticleVertex* out)
+{
+    const ParticleArrays& p = q.particles;
+    const Matrix3x3f frame = q.frame;
+    const Matrix4x4f toWorld = q.data.m_SystemToWorld;
+    const SizeLimits limits = q.limits;
+    const QuadLook look = q.look;
+    const Vector3f* positions = p.m_Position.data();
+    const float* rotations = p.m_Rotation.data();
+    const float* sizes = q.arrays.m_Sizes;
+    const size_t count = p.array_size();
+    // The sines and cosines of a run of particles first: the library calls
+    // would otherwise make the vertex loop keep its values in memory.
+    constexpr size_t kRun = 128;
+    float sines[kRun];
+    float cosines[kRun];
+    for (size_t start = 0; start < count; start += kRun)
+    {
+        const size_t run = std::min(kRun, count - start);
+        for (size_t j = 0; j < run; ++j)
+        {
+            sines[j] = std::sin(rotations[start + j]);
+            cosines[j] = std::cos(rotations[start + j]);
+        }
+        for (size_t j = 0; j < run; ++j, out += 4)
+        {
+            const size_t i = start + j;
+            const Vector3f position = positions[i];
+            const float h = limits.HalfSize(position, sizes[i]);
+            const Vector3f c = toWorld.MultiplyPoint3(position);
+            const float sn = sines[j];
+            const float cs = cosines[j];
+            const Vector3f k0 = frame.MultiplyVector3(Turn(-h, h, 0.0f, sn, cs));
+            const Vector3f k1 = frame.MultiplyVector3(Turn(h, h, 0.0f, sn, cs));
+            look.EmitSymmetric(i, out, c, k0, k1);
+        }
+    }
+}
+
 void WriteFacing(const QuadContext& q, ParticleVertex* out)
 {
     if (q.data.m_UniformRotation && !q.hasPivot)
         WriteFacingUniform(q, out);
+    else if (!q.particles.m_Uses3DRotation && !q.hasPivot)
+        WriteFacingTurnedFlat(q, out);
     else if (q.particles.m_Uses3DRotation)
         WriteFacingTurned<true>(q, out);
     else
@@ -490,7 +583,7 @@ void CompleteRenderData(const ParticleRenderModules& modules, ParticleRenderArra
     const int mode = settings.m_RenderMode;
     Vector3f axisA(-1.0f, 0.0f, 0.0f);
     Vector3f axisB(0.0f, 0.0f, 1.0f);
-    if (mode == ParticleSystemRenderer::kRenderVerticalBillboard)
+    if (mode == ParticleSystemRenderer::RenderModeVertical)
     {
         const Vector3f w = Rotate(data.m_WorldToCamera, Vector3f(0.0f, 0.0f, 1.0f));
         axisA = NormalizeOrZero(Vector3f(w.z, 0.0f, -w.x));
@@ -506,11 +599,11 @@ void CompleteRenderData(const ParticleRenderModules& modules, ParticleRenderArra
     // stretched quads, the quad's own normal for the axis quads.
     const float d = settings.m_NormalDirection;
     Vector3f normal(0.0f, 0.0f, 1.0f);
-    if (mode == ParticleSystemRenderer::kRenderHorizontalBillboard ||
-        mode == ParticleSystemRenderer::kRenderVerticalBillboard)
+    if (mode == ParticleSystemRenderer::RenderModeHorizontal ||
+        mode == ParticleSystemRenderer::RenderModeVertical)
         normal = NormalizeOrZero(Cross(data.m_QuadAxisA, data.m_QuadAxisB));
     data.m_NormalBase = Rotate(data.m_CameraToWorld, normal * std::sin(kHalfPi * d));
-    const float k = mode == ParticleSystemRenderer::kRenderBillboard ? kMode0NormalBend : 1.0f;
+    const float k = mode == ParticleSystemRenderer::RenderModeFacing ? kMode0NormalBend : 1.0f;
     data.m_NormalBend = k * std::cos(kHalfPi * d);
 
     data.m_UniformRotation = HasUniformRotation(modules, particles);
@@ -581,11 +674,11 @@ void GenerateBillboardVertices(const ParticleRenderData& data, const ParticleRen
     const QuadContext q(data, settings, particles, arrays);
     switch (settings.m_RenderMode)
     {
-        case ParticleSystemRenderer::kRenderStretch3D:
+        case ParticleSystemRenderer::RenderModeStretched:
             WriteStretched(q, out);
             break;
-        case ParticleSystemRenderer::kRenderHorizontalBillboard:
-        case ParticleSystemRenderer::kRenderVerticalBillboard:
+        case ParticleSystemRenderer::RenderModeHorizontal:
+        case ParticleSystemRenderer::RenderModeVertical:
             WriteAxisQuads(q, out);
             break;
         default:

@@ -43,9 +43,9 @@ struct ParticleRenderSettings
 // Orientation of camera-facing quads (render mode 0).
 enum ParticleRenderAlignment
 {
-    kAlignView = 0,
-    kAlignWorld = 1,
-    kAlignLocal = 2,
+    AlignView = 0,
+    AlignWorld = 1,
+    AlignLocal = 2,
 };
 
 // Sort orders of the particles before their quads are written.

@@ -317,7 +317,7 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, size_t count, Camer
         renderer.m_GeometryChunk = DynamicVBOChunkHandle();
         if (particles == 0)
             continue;
-        if (renderer.GetRenderMode() == ParticleSystemRenderer::kRenderMesh)
+        if (renderer.GetRenderMode() == ParticleSystemRenderer::RenderModeMesh)
         {
             AddMeshJob(device, renderer, *system, camera, viewWidth, meshGroups);
             continue;
@@ -387,7 +387,7 @@ const ParticleSystemRenderer* DrawnRenderer(RenderNodeQueue& queue, DynamicVBO& 
 }
 } // namespace
 
-void DrawParticleNodes(RenderNodeQueue& queue, const DrawRun& run, const VertexChannelBindings& channels)
+void DrawNodes(RenderNodeQueue& queue, const DrawRun& run, const VertexChannelBindings& channels)
 {
     if (!IsGfxDevice() || run.count == 0)
         return;
@@ -398,7 +398,7 @@ void DrawParticleNodes(RenderNodeQueue& queue, const DrawRun& run, const VertexC
     {
         const RenderNode* node = nullptr;
         const ParticleSystemRenderer* renderer = DrawnRenderer(queue, vbo, run.items[i], &node);
-        if (renderer == nullptr || renderer->GetRenderMode() != ParticleSystemRenderer::kRenderMesh ||
+        if (renderer == nullptr || renderer->GetRenderMode() != ParticleSystemRenderer::RenderModeMesh ||
             renderer->m_MeshBatches.m_MeshCount == 0)
             continue;
         device.SetWorldMatrix(renderer->m_DrawMatrix);
@@ -411,7 +411,7 @@ void DrawParticleNodes(RenderNodeQueue& queue, const DrawRun& run, const VertexC
     {
         const RenderNode* node = nullptr;
         const ParticleSystemRenderer* renderer = DrawnRenderer(queue, vbo, run.items[i], &node);
-        if (renderer == nullptr || renderer->GetRenderMode() == ParticleSystemRenderer::kRenderMesh)
+        if (renderer == nullptr || renderer->GetRenderMode() == ParticleSystemRenderer::RenderModeMesh)
             continue;
         if (node->customProperties != nullptr)
             device.SetShaderPropertiesShared(*node->customProperties);

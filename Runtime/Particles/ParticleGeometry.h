@@ -70,4 +70,4 @@ void ParticleGeometryJobFunc(void* output);
 // Draws the particle renderers of a run of render nodes from their chunks:
 // the mesh renderers first, then the quads in pieces of at most 16384 (with
 // each quad renderer's custom properties).
-void DrawParticleNodes(RenderNodeQueue& queue, const DrawRun& run, const VertexChannelBindings& channels);
+void DrawNodes(RenderNodeQueue& queue, const DrawRun& run, const VertexChannelBindings& channels);

@@ -468,7 +468,7 @@ void ParticleSystem::Cull()
 bool ParticleSystem::CanBeCulled() const
 {
     const ParticleSystemRenderer* renderer = GetRenderer();
-    if (renderer != nullptr && renderer->GetRenderMode() == ParticleSystemRenderer::kRenderStretch3D)
+    if (renderer != nullptr && renderer->GetRenderMode() == ParticleSystemRenderer::RenderModeStretched)
         return false;
     return m_State->m_SupportsProcedural && !m_State->m_ProceduralInvalid;
 }

@@ -93,14 +93,18 @@ int32_t CurrentRaycastBudget()
 
 ParticleSystem& SystemOf(const JobFunctionAndData& job) { return *static_cast<ParticleSystem*>(job.userData); }
 
+// The system with more particles first.
+bool CompareParticleCount(const JobFunctionAndData& a, const JobFunctionAndData& b)
+{
+    return SystemOf(a).GetParticleCount() > SystemOf(b).GetParticleCount();
+}
+
 // Larger systems first, so the longest jobs start first.
 void SortByParticleCount(JobFunctionAndData* jobs, size_t count)
 {
     if (count > kMaxSortedJobs)
         return;
-    std::sort(jobs, jobs + count, [](const JobFunctionAndData& a, const JobFunctionAndData& b) {
-        return SystemOf(a).GetParticleCount() > SystemOf(b).GetParticleCount();
-    });
+    std::sort(jobs, jobs + count, CompareParticleCount);
 }
 
 // Sends "OnParticleCollision" to each component of the receiver that handles

@@ -77,7 +77,7 @@ ParticleSystemRenderer::~ParticleSystemRenderer() { ReleaseMeshBatches(m_MeshBat
 
 void ParticleSystemRenderer::SetDefaults()
 {
-    m_RenderMode = kRenderBillboard;
+    m_RenderMode = RenderModeFacing;
     m_SortMode = 0;
     m_MinParticleSize = 0.0f;
     m_MaxParticleSize = 0.5f;
@@ -287,7 +287,7 @@ void ParticleSystemRenderer::RenderImmediate(const VertexChannelBindings& pass)
     DrawRun run;
     run.items = &item;
     run.count = 1;
-    DrawParticleNodes(queue, run, pass);
+    DrawNodes(queue, run, pass);
     queue.Clear();
 }
 
@@ -296,7 +296,7 @@ int ParticleSystemRenderer::AddAsRenderNode(RenderNodeQueue& queue, int32_t sour
 {
     const int index = Renderer::AddAsRenderNode(queue, sourceListIndex, sourceIndex, replacementTagID);
     if (index >= 0)
-        queue.nodes[static_cast<size_t>(index)].renderMultipleCallback = &DrawParticleNodes;
+        queue.nodes[static_cast<size_t>(index)].renderMultipleCallback = &DrawNodes;
     return index;
 }
 

@@ -28,11 +28,11 @@ public:
 
     enum RenderMode
     {
-        kRenderBillboard = 0,
-        kRenderStretch3D = 1,
-        kRenderHorizontalBillboard = 2,
-        kRenderVerticalBillboard = 3,
-        kRenderMesh = 4,
+        RenderModeFacing = 0,
+        RenderModeStretched = 1,
+        RenderModeHorizontal = 2,
+        RenderModeVertical = 3,
+        RenderModeMesh = 4,
     };
 
     ParticleSystemRenderer(MemoryLabel label, CreationMode mode);

@@ -122,7 +122,7 @@ void ParticleSystem::CaptureRenderMode()
 
 bool ParticleSystem::CanBeCulledInUpdate() const
 {
-    if (m_State->m_Renderer.mode == ParticleSystemRenderer::kRenderStretch3D)
+    if (m_State->m_Renderer.mode == ParticleSystemRenderer::RenderModeStretched)
         return false;
     return m_State->m_SupportsProcedural && !m_State->m_ProceduralInvalid;
 }
@@ -136,7 +136,7 @@ void ParticleSystem::PrepareOptionalArrays()
     const int16_t inheritState = m_InheritVelocityModule->m_Curve.minMaxState;
     const bool initialEmitterVelocity = m_InheritVelocityModule->GetEnabled() && m_InheritVelocityModule->m_Mode == 0 &&
                                         (inheritState == kMinMaxCurveCurve || inheritState == kMinMaxCurveTwoCurves);
-    const bool axes = m_State->m_Renderer.mode == ParticleSystemRenderer::kRenderMesh;
+    const bool axes = m_State->m_Renderer.mode == ParticleSystemRenderer::RenderModeMesh;
     for (ParticleArrays* particles : {m_Particles, &m_SideParticles})
     {
         if (axes && !particles->m_UsesAxisOfRotation)
@@ -632,7 +632,7 @@ void ParticleSystem::ComputeBounds()
     {
         for (size_t i = 0; i < count; ++i)
             Widen(boxMin, boxMax, particles.m_Position[i]);
-        if (state.m_Renderer.mode == ParticleSystemRenderer::kRenderStretch3D)
+        if (state.m_Renderer.mode == ParticleSystemRenderer::RenderModeStretched)
             for (size_t i = 0; i < count; ++i)
             {
                 const Vector3f v = particles.m_Velocity[i] + particles.m_AnimatedVelocity[i];
@@ -694,7 +694,7 @@ void ParticleSystem::ComputeBounds()
     const ParticleRendererSnapshot& renderer = state.m_Renderer;
     if (renderer.mode >= 0)
     {
-        if (renderer.mode == ParticleSystemRenderer::kRenderMesh && renderer.maxMeshExtent != 0.0f)
+        if (renderer.mode == ParticleSystemRenderer::RenderModeMesh && renderer.maxMeshExtent != 0.0f)
             margin *= renderer.maxMeshExtent;
         const Vector3f& pivot = renderer.pivot;
         margin += std::fmax(std::fabs(pivot.x), std::fmax(std::fabs(pivot.y), std::fabs(pivot.z)));

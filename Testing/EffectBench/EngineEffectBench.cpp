@@ -477,6 +477,24 @@ std::vector<Rgba8> EngineEffectBench::Render()
     return pixels;
 }
 
+void EngineEffectBench::RenderCamera()
+{
+    auto* camera = static_cast<::Camera*>(const_cast<void*>(EffectTestBench::NativeOf(m_Camera)));
+    camera->Render(::kRenderFlagSetRenderTarget);
+}
+
+void EngineEffectBench::RemoveEffects()
+{
+    for (zembla::Object* effect : m_Effects)
+        OrvexEngine::Object::DestroyImmediate(static_cast<OrvexEngine::Object*>(effect));
+    m_Effects.clear();
+}
+
+void EngineEffectBench::InvalidateDeviceState()
+{
+    m_Impl->screen.Device().InvalidateState();
+}
+
 std::vector<Rgba8> EngineEffectBench::ReadTexture(OrvexEngine::RenderTexture* texture)
 {
     auto* native = static_cast<::RenderTexture*>(const_cast<void*>(EffectTestBench::NativeOf(texture)));

@@ -101,6 +101,15 @@ public:
     // target's pixels, row by row from the bottom. The frame's failures are
     // in Failures().
     std::vector<Rgba8> Render();
+    // Renders the camera once with no checks and no read-back: the frame a
+    // benchmark times (after a checked Render() has started the effects).
+    void RenderCamera();
+    // Takes the effects off the camera's object (destroyed at once).
+    void RemoveEffects();
+    // Forgets the device's cached GL state: after GL calls of a caller's own
+    // on the same context.
+    void InvalidateDeviceState();
+
     // The pixels of a render texture a test drew into, row by row from the
     // bottom.
     std::vector<Rgba8> ReadTexture(OrvexEngine::RenderTexture* texture);

@@ -389,7 +389,7 @@ struct MeshParticleBench
         AddComponent(object, ParticleSystem::kClassID, &error);
         auto* renderer = static_cast<ParticleSystemRenderer*>(
             object.FindComponentByExactClassID(ParticleSystemRenderer::kClassID));
-        renderer->SetRenderMode(ParticleSystemRenderer::kRenderMesh);
+        renderer->SetRenderMode(ParticleSystemRenderer::RenderModeMesh);
         renderer->m_Meshes[0] = &mesh;
         renderer->CacheMeshes();
         FillParticles(particles, kMeshParticles);

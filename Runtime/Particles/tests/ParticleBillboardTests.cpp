@@ -164,7 +164,7 @@ TEST(ParticleBillboards, DegenerateStretchAndVerticalQuads)
     {
         SCOPED_TRACE("stretched without relative velocity");
         Billboards b;
-        b.settings.m_RenderMode = ParticleSystemRenderer::kRenderStretch3D;
+        b.settings.m_RenderMode = ParticleSystemRenderer::RenderModeStretched;
         b.SetCamera(false);
         b.Add(Vector3f(1, 1, -5), 1.0f);
         ExpectCollapsed(b.Run(), Vector3f(1, 1, -5));
@@ -172,7 +172,7 @@ TEST(ParticleBillboards, DegenerateStretchAndVerticalQuads)
     {
         SCOPED_TRACE("stretched along the line of sight");
         Billboards b;
-        b.settings.m_RenderMode = ParticleSystemRenderer::kRenderStretch3D;
+        b.settings.m_RenderMode = ParticleSystemRenderer::RenderModeStretched;
         b.settings.m_VelocityScale = 1.0f;
         b.SetCamera(false);
         b.Add(Vector3f(1, 1, -5), 1.0f);
@@ -185,7 +185,7 @@ TEST(ParticleBillboards, DegenerateStretchAndVerticalQuads)
     {
         SCOPED_TRACE("vertical quads seen from straight above");
         Billboards b;
-        b.settings.m_RenderMode = ParticleSystemRenderer::kRenderVerticalBillboard;
+        b.settings.m_RenderMode = ParticleSystemRenderer::RenderModeVertical;
         b.SetCamera(false);
         Matrix4x4f down;
         down.SetPositionAndBasis(Vector3f(0, 10, 0), Vector3f(1, 0, 0), Vector3f(0, 0, -1), Vector3f(0, 1, 0));
@@ -212,10 +212,10 @@ TEST(ParticleBillboards, NormalsFaceTheCameraOrPointOutward)
         float bend;
     };
     const Case cases[] = {
-        {ParticleSystemRenderer::kRenderBillboard, 1.0f, 0.0f},
-        {ParticleSystemRenderer::kRenderBillboard, 0.0f, 0.70710677f},
-        {ParticleSystemRenderer::kRenderHorizontalBillboard, 1.0f, 0.0f},
-        {ParticleSystemRenderer::kRenderHorizontalBillboard, 0.0f, 1.0f},
+        {ParticleSystemRenderer::RenderModeFacing, 1.0f, 0.0f},
+        {ParticleSystemRenderer::RenderModeFacing, 0.0f, 0.70710677f},
+        {ParticleSystemRenderer::RenderModeHorizontal, 1.0f, 0.0f},
+        {ParticleSystemRenderer::RenderModeHorizontal, 0.0f, 1.0f},
     };
     for (const Case& c : cases)
     {
@@ -237,7 +237,7 @@ TEST(ParticleBillboards, NormalsFaceTheCameraOrPointOutward)
             if (c.direction == 1.0f)
             {
                 const Vector3f facing =
-                    c.mode == ParticleSystemRenderer::kRenderBillboard ? Vector3f(0, s, s) : Vector3f(0, 1, 0);
+                    c.mode == ParticleSystemRenderer::RenderModeFacing ? Vector3f(0, s, s) : Vector3f(0, 1, 0);
                 ExpectNear(facing, quad[v].normal);
             }
             else
@@ -508,9 +508,9 @@ protected:
         DrawRun run;
         run.items = &item;
         run.count = 1;
-        EXPECT_EQ(&DrawParticleNodes, queue.nodes[static_cast<size_t>(node)].renderMultipleCallback);
+        EXPECT_EQ(&DrawNodes, queue.nodes[static_cast<size_t>(node)].renderMultipleCallback);
         VertexChannelBindings channels;
-        DrawParticleNodes(queue, run, channels);
+        DrawNodes(queue, run, channels);
         queue.Clear();
         return m_Device.draws;
     }
@@ -528,7 +528,7 @@ protected:
         run.items = items.data();
         run.count = static_cast<uint32_t>(items.size());
         VertexChannelBindings channels;
-        DrawParticleNodes(queue, run, channels);
+        DrawNodes(queue, run, channels);
         queue.Clear();
         const std::vector<RecordingGfxDevice::Call> calls = m_Device.CallsSnapshot();
         return std::vector<RecordingGfxDevice::Call>(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end());
@@ -614,7 +614,7 @@ TEST_F(ParticleGeometry, ASecondCameraRebuildsTheSameCameraReuses)
 TEST_F(ParticleGeometry, MeshParticlesWithoutMeshesAndEmptySystemsDrawNothing)
 {
     ParticleSystem& meshes = MakeFilled(5);
-    meshes.GetRenderer()->SetRenderMode(ParticleSystemRenderer::kRenderMesh);
+    meshes.GetRenderer()->SetRenderMode(ParticleSystemRenderer::RenderModeMesh);
     Prepare(*meshes.GetRenderer(), *m_Camera);
     EXPECT_EQ(5u, meshes.GetRenderer()->m_DrawParticleCount);
     EXPECT_TRUE(Draw(*meshes.GetRenderer()).empty());
@@ -659,7 +659,7 @@ TEST_F(ParticleGeometry, SortedMeshParticlesFillBatchesCutBeforeTheSort)
     std::vector<Mesh*> meshes;
     ParticleSystem& system = MakeFilled(5);
     ParticleSystemRenderer& renderer = *system.GetRenderer();
-    renderer.SetRenderMode(ParticleSystemRenderer::kRenderMesh);
+    renderer.SetRenderMode(ParticleSystemRenderer::RenderModeMesh);
     renderer.m_SortMode = kSortByDistance;
     renderer.m_Meshes[0] = &MakeWideMesh(meshes, 100);
     renderer.m_Meshes[1] = &MakeWideMesh(meshes, 10000);
@@ -704,7 +704,7 @@ TEST_F(ParticleGeometry, MeshRenderersShareOneChunkAndAreDrawnBeforeQuads)
     for (int k = 0; k < 2; ++k)
     {
         ParticleSystemRenderer& renderer = *meshSystems[k]->GetRenderer();
-        renderer.SetRenderMode(ParticleSystemRenderer::kRenderMesh);
+        renderer.SetRenderMode(ParticleSystemRenderer::RenderModeMesh);
         renderer.m_Meshes[0] = used[k];
         renderer.CacheMeshes();
     }
@@ -933,7 +933,7 @@ protected:
         DrawRun run;
         run.items = &item;
         run.count = 1;
-        DrawParticleNodes(queue, run, m_Screen->Bindings());
+        DrawNodes(queue, run, m_Screen->Bindings());
         queue.Clear();
         return m_Screen->Pixels();
     }
@@ -1030,7 +1030,7 @@ TEST_F(ParticleScreenGLES, AMeshParticleShowsItsCubeFaceInItsColour)
     ParticleSystem& system = MakeParticles({Vector3f(0.25f, -0.25f, -0.5f)}, {ColorRGBA32(255, 255, 255, 255)});
     system.GetParticles().m_Size[0] = 0.5f;
     ParticleSystemRenderer& renderer = *system.GetRenderer();
-    renderer.SetRenderMode(ParticleSystemRenderer::kRenderMesh);
+    renderer.SetRenderMode(ParticleSystemRenderer::RenderModeMesh);
     renderer.m_Meshes[0] = cube;
     renderer.CacheMeshes();
     const std::vector<uint8_t> pixels = Render(renderer);

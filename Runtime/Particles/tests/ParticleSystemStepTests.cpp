@@ -210,7 +210,7 @@ TEST_F(ParticleSystemStep, StretchedBillboardBoundsReachBackAlongTheVelocity)
     system.GetShapeModule().SetEnabled(false);
     SetConstant(system.GetInitialModule().startSize, 0.0f);
     ParticleSystemRenderer& renderer = *system.GetRenderer();
-    renderer.SetRenderMode(ParticleSystemRenderer::kRenderStretch3D);
+    renderer.SetRenderMode(ParticleSystemRenderer::RenderModeStretched);
     renderer.m_VelocityScale = 0.5f;
     ParticleArrays& particles = system.GetParticles();
     particles.Resize(1);

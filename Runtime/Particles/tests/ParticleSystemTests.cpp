@@ -249,9 +249,9 @@ TEST_F(ParticleSystemComponent, StretchedBillboardsAreNeverCulledAndWorldSpaceIs
     system.GetState().m_ProceduralInvalid = false;
     EXPECT_TRUE(system.SupportsProcedural());
     EXPECT_TRUE(system.CanBeCulled());
-    system.GetRenderer()->SetRenderMode(ParticleSystemRenderer::kRenderStretch3D);
+    system.GetRenderer()->SetRenderMode(ParticleSystemRenderer::RenderModeStretched);
     EXPECT_FALSE(system.CanBeCulled());
-    system.GetRenderer()->SetRenderMode(ParticleSystemRenderer::kRenderBillboard);
+    system.GetRenderer()->SetRenderMode(ParticleSystemRenderer::RenderModeFacing);
 
     system.GetSettings().moveWithTransform = false;
     EXPECT_FALSE(system.SupportsProcedural());
@@ -423,7 +423,7 @@ TEST_F(ParticleSystemComponent, ACulledSystemKeepsPlayingUnsimulatedAndResumesWh
     EXPECT_GT(system.GetParticleCount(), 0u) << "the elapsed cycle is rebuilt";
 
     // A stretched-billboard system is never culled when it goes out of view.
-    system.GetRenderer()->SetRenderMode(ParticleSystemRenderer::kRenderStretch3D);
+    system.GetRenderer()->SetRenderMode(ParticleSystemRenderer::RenderModeStretched);
     system.RendererBecameInvisible();
     EXPECT_FALSE(system.GetState().m_Culled);
 }

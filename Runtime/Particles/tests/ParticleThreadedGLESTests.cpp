@@ -246,7 +246,7 @@ protected:
         DrawRun run;
         run.items = items.data();
         run.count = static_cast<uint32_t>(items.size());
-        DrawParticleNodes(queue, run, *m_Output->channels);
+        DrawNodes(queue, run, *m_Output->channels);
         queue.Clear();
     }
 
@@ -323,7 +323,7 @@ protected:
         for (size_t i = 0; i < meshPoints.size(); ++i)
             meshes.GetParticles().m_Size[i] = 0.3f;
         ParticleSystemRenderer& meshRenderer = *meshes.GetRenderer();
-        meshRenderer.SetRenderMode(ParticleSystemRenderer::kRenderMesh);
+        meshRenderer.SetRenderMode(ParticleSystemRenderer::RenderModeMesh);
         meshRenderer.m_SortMode = kSortByDistance;
         meshRenderer.m_Meshes[0] = &MakeSquare(0);
         meshRenderer.m_Meshes[1] = &MakeSquare(12);

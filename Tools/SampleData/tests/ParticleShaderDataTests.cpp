@@ -178,7 +178,7 @@ protected:
             DrawRun run;
             run.items = &item;
             run.count = 1;
-            DrawParticleNodes(queue, run, *channels);
+            DrawNodes(queue, run, *channels);
             queue.Clear();
         }
         std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);

@@ -5,13 +5,19 @@
 // materials, each reporting the managed bytes it allocates per frame; and a
 // stack of fog, overlay, fast bloom and vignette drawn on the software
 // rasteriser at 128 x 96 against four plain copies there; and the 3D lookup
-// table's conversion from a 1024 x 32 strip against a plain copy of the same
-// texels into a 32^3 array, and the curves' ramp bake against evaluating the
-// three channel curves 256 times, in the same program.
+// table's conversion from a 1024 x 32 strip against the same steps in plain
+// C++ (to float colours, rearranged, back to bytes, one 32^3 upload), and the
+// curves' ramp bake against the seven curves evaluated 256 times and written
+// straight into three textures of the ramps' sizes, uploaded, in the same
+// program.
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Textures/Texture2D/SharedTextureData.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Runtime/Textures/Texture3D/Texture3D.h"
 #include "Testing/EffectBench/EffectTestBench.h"
 #include "Testing/GLESTestContext.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
@@ -36,6 +42,7 @@
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -56,6 +63,8 @@ constexpr int kWidth = 128;
 constexpr int kHeight = 96;
 constexpr int kGrainWidth = 1280;
 constexpr int kGrainHeight = 720;
+// The after-load step of a texture made in code.
+constexpr int kAwakeFromCode = 4;
 
 effect_bench::EffectTestBench* s_Bench = nullptr;
 
@@ -362,33 +371,90 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera, Ref<OrvexEngine::T
         for (auto _ : state)
             lookup->Convert(held, name);
     });
-    benchmark::RegisterBenchmark("BM_PlainCopyInto32Cube", [](benchmark::State& state) {
-        std::vector<OrvexEngine::Color> texels(32 * 32 * 32, OrvexEngine::Color(0.5f, 0.25f, 0.75f, 1.0f));
-        std::vector<OrvexEngine::Color> cube(texels.size());
+    // The same steps in plain C++: the strip's bytes to float colours, the
+    // rearrangement into the table, back to bytes, one upload of the volume.
+    benchmark::RegisterBenchmark("BM_PlainStripIntoUploadedVolume", [](benchmark::State& state) {
+        constexpr int n = 32;
+        std::vector<ColorRGBA32> strip(static_cast<size_t>(n) * n * n, ColorRGBA32(128, 64, 192, 255));
+        std::vector<ColorRGBAf> colours(strip.size());
+        std::vector<ColorRGBAf> table(strip.size());
+        ::Texture3D* volume = ::Texture3D::CreateFromCode(kAwakeFromCode, kMemBaseObject);
+        volume->InitTexture(n, n, n, kTexFormatARGB32, false);
         for (auto _ : state)
         {
-            for (size_t i = 0; i < texels.size(); ++i)
-                cube[i] = texels[i];
-            benchmark::DoNotOptimize(cube.data());
+            for (size_t i = 0; i < strip.size(); ++i)
+                colours[i] = strip[i].ToColorRGBA();
+            for (int k = 0; k < n; ++k)
+                for (int j = 0; j < n; ++j)
+                {
+                    const ColorRGBAf* row = colours.data() + static_cast<size_t>(n) * n * (n - 1 - j) + n * k;
+                    ColorRGBAf* out = table.data() + n * j + n * n * k;
+                    for (int i = 0; i < n; ++i)
+                        out[i] = row[i];
+                }
+            const auto toByte = [](float v) {
+                return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+            };
+            uint8_t* texel = volume->GetPixelBuffer();
+            for (const ColorRGBAf& c : table)
+            {
+                texel[0] = toByte(c.a);
+                texel[1] = toByte(c.r);
+                texel[2] = toByte(c.g);
+                texel[3] = toByte(c.b);
+                texel += 4;
+            }
+            volume->Apply(false);
             benchmark::ClobberMemory();
         }
+        DestroyObjectImmediate(volume, 0);
     });
     // The ramp bake, and the three channel curves evaluated 256 times.
     benchmark::RegisterBenchmark("BM_CurvesRampBake", [curves](benchmark::State& state) {
         for (auto _ : state)
             curves->UpdateRamps();
     });
-    benchmark::RegisterBenchmark("BM_EvaluateThreeCurves256", [curves](benchmark::State& state) {
+    // The seven curves at the same 256 times, clamped, written straight into
+    // three textures of the ramps' sizes and uploaded: the bake without the
+    // per-texel calls.
+    benchmark::RegisterBenchmark("BM_PlainCurvesIntoThreeRamps", [curves](benchmark::State& state) {
+        ::Texture2D* ramps[3] = {};
+        const int heights[3] = {4, 4, 1};
+        for (int r = 0; r < 3; ++r)
+        {
+            ramps[r] = ::Texture2D::CreateFromCode(kAwakeFromCode, kMemBaseObject);
+            ramps[r]->InitTexture(256, heights[r], kTexFormatARGB32, 0, 1, -1, nullptr);
+            ramps[r]->UnshareTextureData();
+        }
+        const Ref<OrvexEngine::AnimationCurve> rows[3][3] = {
+            {curves->redCurve, curves->greenCurve, curves->blueCurve},
+            {curves->depthRedCurve, curves->depthGreenCurve, curves->depthBlueCurve},
+            {curves->depthCurve, nullptr, nullptr}};
         for (auto _ : state)
         {
-            float sum = 0.0f;
-            for (int i = 0; i < 256; ++i)
+            for (int r = 0; r < 3; ++r)
             {
-                const float t = static_cast<float>(i) / 255.0f;
-                sum += curves->redCurve->Evaluate(t) + curves->greenCurve->Evaluate(t) + curves->blueCurve->Evaluate(t);
+                uint8_t* texels = ramps[r]->GetPixelData()->GetImageData(0, 0);
+                for (int row = 0; row < heights[r]; ++row)
+                {
+                    if (rows[r][row].IsNull())
+                        continue;
+                    for (int x = 0; x < 256; ++x)
+                    {
+                        const float t = static_cast<float>(x) / 255.0f;
+                        const float v = std::clamp(rows[r][row]->Evaluate(t), 0.0f, 1.0f);
+                        const uint8_t grey = static_cast<uint8_t>(v * 255.0f + 0.5f);
+                        uint8_t* texel = texels + (static_cast<size_t>(row) * 256 + x) * 4;
+                        texel[0] = 255;
+                        texel[1] = texel[2] = texel[3] = grey;
+                    }
+                }
+                ramps[r]->UpdateImageDataDontTouchMipmap();
             }
-            benchmark::DoNotOptimize(sum);
+            benchmark::ClobberMemory();
         }
+        for (::Texture2D* ramp : ramps)
+            DestroyObjectImmediate(ramp, 0);
     });
     for (const Pair& pair : pairs)
     {

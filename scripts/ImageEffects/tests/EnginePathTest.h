@@ -8,6 +8,7 @@
 
 #include "Testing/EffectBench/EngineEffectBench.h"
 #include "Testing/ShaderFixtureWriter.h"
+#include "scripts/ImageEffects/tests/EngineShaders.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +26,6 @@ using zembla::Ref;
 using effect_bench::Rgba8;
 using Frame = std::vector<Rgba8>;
 using Colour = std::array<float, 4>;
-
-// The quads' shader that also writes the camera's depth texture.
-inline constexpr char kDepthQuadShaderName[] = "Test/DepthQuads";
-
-// The effect shaders' records and the passes that blend; `change` may alter
-// the fixtures first (a bench self-test breaking one).
-struct EngineShaders
-{
-    std::vector<std::vector<uint8_t>> records;
-    std::vector<effect_bench::BlendedPass> blended;
-};
-EngineShaders MakeEngineShaders(const std::function<void(std::vector<ShaderFixture>&)>& change = {});
 
 class EnginePathTest : public ::testing::Test
 {
