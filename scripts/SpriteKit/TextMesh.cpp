@@ -366,7 +366,8 @@ void zorpTextMesh::TintInto(const ArrayRef<Color32>& tinted, const ArrayRef<Colo
     if (count <= 0)
         return;
     const bool inside = start >= 0 && untinted != nullptr && tinted != nullptr &&
-                        int64_t(start) + count <= untinted->Length() && int64_t(start) + count <= tinted->Length();
+                        int64_t(start) + count <= untinted->Length() &&
+                        int64_t(start) + count <= tinted->Length();
     if (inside)
     {
         const Color32* source = untinted->Data() + start;

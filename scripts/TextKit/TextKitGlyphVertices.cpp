@@ -135,7 +135,8 @@ OrvexEngine::Vector2 TextKitBase::PackTexCoord(float x, float y, float scale)
     // rounding stays in floating point, halves to even (the default rounding
     // mode), so a non-finite input gives a non-finite result, never an
     // undefined conversion.
-    const auto remainder = [](float value) { return std::fabs(value) < 5.0f ? value : std::fmod(value, 5.0f); };
+    const auto remainder = [](float value)
+    { return std::fabs(value) < 5.0f ? value : std::fmod(value, 5.0f); };
     const float u = std::nearbyint(remainder(x) / 5.0f * 4096.0f);
     const float v = remainder(y) / 5.0f;
     return Vector2(u + v, scale);
