@@ -360,6 +360,36 @@ void zorpTextMesh::TintInto(const ArrayRef<Color32>& tinted, const ArrayRef<Colo
 {
     const Color32 tintA = Color32::op_Implicit(p.color);
     const Color32 tintB = Color32::op_Implicit(p.useGradient ? p.color2 : p.color);
+    // A range inside both arrays is walked by pointer, a quad's two top
+    // vertices then its two bottom ones; any other range goes element by
+    // element, each index checked.
+    if (count <= 0)
+        return;
+    const bool inside = start >= 0 && untinted != nullptr && tinted != nullptr &&
+                        int64_t(start) + count <= untinted->Length() &&
+                        int64_t(start) + count <= tinted->Length();
+    if (inside)
+    {
+        const Color32* source = untinted->Data() + start;
+        Color32* target = tinted->Data() + start;
+        for (int32_t k = 0; k < count; ++k)
+        {
+            const Color32 t = (k & 3) < 2 ? tintA : tintB;
+            const Color32 c = source[k];
+            uint8_t r = Tinted(c.r, t.r);
+            uint8_t g = Tinted(c.g, t.g);
+            uint8_t b = Tinted(c.b, t.b);
+            const uint8_t a = Tinted(c.a, t.a);
+            if (premultiplied)
+            {
+                r = Tinted(r, a);
+                g = Tinted(g, a);
+                b = Tinted(b, a);
+            }
+            target[k] = Color32(r, g, b, a);
+        }
+        return;
+    }
     for (int32_t i = start; i < start + count; ++i)
     {
         const Color32 t = (i - start) % 4 < 2 ? tintA : tintB;

@@ -291,19 +291,24 @@ void zorpUIManager::SortCameras()
         if (IsLive(camera.Get()))
             sortedCameras->Add(camera);
     }
-    // Greater depths (drawn on top) first. An insertion sort: the list is
-    // short and nothing is allocated.
+    // An insertion sort: the list is short and nothing is allocated.
     Ref<zorpUICamera>* items = sortedCameras->_items->Data();
     const int32_t count = sortedCameras->get_Count();
     for (int32_t i = 1; i < count; ++i)
     {
         Ref<zorpUICamera> moving = items[i];
-        const float depth = moving->get_ViewCamera()->get_depth();
         int32_t j = i;
-        for (; j > 0 && items[j - 1]->get_ViewCamera()->get_depth() < depth; --j)
+        for (; j > 0 && CompareCameraDepth(items[j - 1].Get(), moving.Get()) > 0; --j)
             items[j] = items[j - 1];
         items[j] = moving;
     }
+}
+
+int32_t zorpUIManager::CompareCameraDepth(zorpUICamera* a, zorpUICamera* b)
+{
+    const float depthA = a->get_ViewCamera()->get_depth();
+    const float depthB = b->get_ViewCamera()->get_depth();
+    return depthB < depthA ? -1 : (depthA < depthB ? 1 : 0);
 }
 
 Ref<zorpUIItem> zorpUIManager::HitTest(Vector2 screenPosition)

@@ -72,6 +72,9 @@ public:
     void CancelPressesBelow(zembla::Ref<zorpUIItem> item);
     // The item under the screen position, or null.
     zembla::Ref<zorpUIItem> HitTest(OrvexEngine::Vector2 screenPosition);
+    // The order of the hit tests: below 0 when a's view camera has the
+    // greater depth (drawn on top, tested first), above 0 when b's has, else 0.
+    static int32_t CompareCameraDepth(zorpUICamera* a, zorpUICamera* b);
 
     // ---- events ----
     void add_AnyPressBegan(zembla::Ref<zembla::Action> handler);

@@ -14,6 +14,10 @@ int32_t Category(int32_t c)
 
 bool IsWhiteSpace(int32_t c)
 {
+    // The ASCII white space (tab to carriage return, and the space) without
+    // the property look-up: the layout asks for every character.
+    if (c >= 0 && c < 0x80)
+        return c == 0x20 || (c >= 0x09 && c <= 0x0D);
     return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
 }
 

@@ -115,7 +115,7 @@ void TextKitContainer::OnRectTransformDimensionsChange()
         return;
     const OrvexEngine::Rect r = rect->get_rect();
     const Vector2 size(r.width, r.height);
-    if (!Vector2::op_Equality(size, DefaultSize()))
+    if (!Vector2::op_Equality(size, k_defaultSize))
         set_size(size);
     set_pivot(rect->get_pivot());
     m_hasChanged = true;

@@ -42,7 +42,7 @@ public:
     using Vector4 = OrvexEngine::Vector4;
 
     // A rect-transform size of exactly this is never copied into the container.
-    static Vector2 DefaultSize() { return Vector2(100.0f, 100.0f); }
+    static inline const Vector2 k_defaultSize{100.0f, 100.0f};
     // The pivot of an anchor position; Custom gives (0, 0).
     static Vector2 PivotOf(TextKitContainerAnchor anchor);
     // The first of the nine anchor positions whose pivot equals this one, or Custom.

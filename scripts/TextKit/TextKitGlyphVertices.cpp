@@ -130,11 +130,15 @@ void TextKitBase::CopyCharacterVertices(int32_t characterIndex, int32_t firstVer
 
 OrvexEngine::Vector2 TextKitBase::PackTexCoord(float x, float y, float scale)
 {
-    // fmod keeps the sign of the dividend; the rounding stays in floating
-    // point, so a non-finite input gives a non-finite result, never an
+    // fmod keeps the sign of the dividend, and a value within (-5, 5) is its
+    // own remainder (the common case: texture coordinates in 0 to 1). The
+    // rounding stays in floating point, halves to even (the default rounding
+    // mode), so a non-finite input gives a non-finite result, never an
     // undefined conversion.
-    const float u = OrvexEngine::Mathf::Round(std::fmod(x, 5.0f) / 5.0f * 4096.0f);
-    const float v = std::fmod(y, 5.0f) / 5.0f;
+    const auto remainder = [](float value)
+    { return std::fabs(value) < 5.0f ? value : std::fmod(value, 5.0f); };
+    const float u = std::nearbyint(remainder(x) / 5.0f * 4096.0f);
+    const float v = remainder(y) / 5.0f;
     return Vector2(u + v, scale);
 }
 

@@ -84,7 +84,7 @@ public:
         if (m_Length < TextKitTextInput::kFormattedCapacity - 1)
             m_Chars[m_Length++] = unit;
     }
-    void PutInteger(int64_t value)
+    void AppendInteger(int64_t value)
     {
         if (value < 0)
         {
@@ -102,7 +102,7 @@ public:
         while (count > 0)
             Put(digits[--count]);
     }
-    void PutFloat(float value, int32_t decimals)
+    void AppendFloat(float value, int32_t decimals)
     {
         // Not a number writes 0; magnitudes past the 64-bit range are clamped.
         double number = std::isnan(value) ? 0.0 : static_cast<double>(value);
@@ -114,7 +114,7 @@ public:
         number += static_cast<double>(TextKitTextInput::kRoundingAddends[std::min(9, decimals)]);
         constexpr double kLargest = 9.0e18;
         const int64_t whole = number >= kLargest ? static_cast<int64_t>(kLargest) : static_cast<int64_t>(number);
-        PutInteger(whole);
+        AppendInteger(whole);
         if (decimals <= 0)
             return;
         Put(u'.');
@@ -323,7 +323,7 @@ TextKitTextInput::FormatResult TextKitTextInput::FormatValues(zembla::Ref<zembla
         if (number >= u'0' && number <= u'2')
         {
             const int32_t k = number - u'0';
-            writer.PutFloat(k == 0 ? value0 : k == 1 ? value1 : value2, decimals);
+            writer.AppendFloat(k == 0 ? value0 : k == 1 ? value1 : value2, decimals);
             result.writtenValues |= 1u << k;
         }
     }

@@ -55,6 +55,7 @@ void BM_RefreshProjection(benchmark::State& state)
     Refresh();
     for (auto _ : state)
         Refresh();
+    state.SetItemsProcessed(state.iterations());
     CountHeap(state, &Refresh);
 }
 BENCHMARK(BM_RefreshProjection);

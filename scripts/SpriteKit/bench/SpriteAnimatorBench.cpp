@@ -91,16 +91,20 @@ void BM_AdvanceWithoutFrameChange(benchmark::State& state)
 {
     PlayAll(s_SlowClip, 0.05f);
     int64_t frame = 0;
-    size_t gcBytes = 0;
-    for (auto _ : state)
+    const auto advanceAll = [&frame]
     {
         const float delta = (frame++ & 1) != 0 ? -kSmallDelta : kSmallDelta;
-        const size_t before = GC_get_total_bytes();
         for (zorpSpriteAnimator* animator : s_Animators)
             animator->Advance(delta);
-        gcBytes += GC_get_total_bytes() - before;
-    }
-    state.counters["gcBytesPerFrame"] = static_cast<double>(gcBytes) / static_cast<double>(frame);
+    };
+    for (auto _ : state)
+        advanceAll();
+    // The collector's byte counter over 100 frames after the timing: read
+    // inside it, its two calls a frame would be timed with the advances.
+    const size_t before = GC_get_total_bytes();
+    for (int i = 0; i < 100; ++i)
+        advanceAll();
+    state.counters["gcBytesPerFrame"] = static_cast<double>(GC_get_total_bytes() - before) / 100.0;
 }
 BENCHMARK(BM_AdvanceWithoutFrameChange);
 

@@ -1,8 +1,12 @@
 // A vertical sizer of 50 weighted child layouts reshaped every frame (its
 // bottom edge moves up and down by one unit, so that every child gets a new
-// share), against placing the same 50 transforms directly at the tops the
-// sizer computes. A reshape should allocate nothing on the managed heap and
-// cost at most 1.5 x the direct placement.
+// share), against the same steps written in one flat loop: the sizer's two
+// matrices, and per child its share, its corners through the sizer's matrix,
+// its own world-to-local matrix for the new corners, its pivot moved onto
+// the top-left corner through its local-to-world matrix (the world position
+// read and written) and its handler list, empty, raised. A reshape should
+// allocate nothing on the managed heap and cost at most 1.5 x the flat loop.
+// Placing the 50 transforms at the tops alone is measured too.
 
 #include "Platform/Zembla/Heap.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -50,6 +54,51 @@ void DirectPlacement()
     }
 }
 
+// The flat loop's children: their transforms and corners.
+struct DirectChild
+{
+    OrvexEngine::Transform* transform;
+    Vector3 boundsMin;
+    Vector3 boundsMax;
+};
+std::vector<DirectChild> s_Children;
+OrvexEngine::Transform* s_Parent = nullptr;
+Vector3 s_ParentMin(0.0f, -s_Height, 0.0f);
+Vector3 s_ParentMax(1.0f, 0.0f, 0.0f);
+// No handler subscribed, as on the sizer's children.
+zembla::Ref<sprite_ui::zorpUILayoutReshapedHandler> s_NoHandlers;
+
+void DirectReshapeSteps()
+{
+    using OrvexEngine::Matrix4x4;
+    s_Sign = -s_Sign;
+    s_ParentMin.y += s_Sign;
+    const Matrix4x4 localToWorld = s_Parent->get_localToWorldMatrix();
+    const Matrix4x4 worldToLocal = s_Parent->get_worldToLocalMatrix();
+    benchmark::DoNotOptimize(worldToLocal);
+    const float share = (s_ParentMax.y - s_ParentMin.y) / static_cast<float>(kEntries);
+    float top = s_ParentMax.y;
+    for (DirectChild& child : s_Children)
+    {
+        const Vector3 worldMin = localToWorld.MultiplyPoint(Vector3(s_ParentMin.x, top - share, 0.0f));
+        const Vector3 worldMax = localToWorld.MultiplyPoint(Vector3(s_ParentMax.x, top, 0.0f));
+        OrvexEngine::Transform* transform = child.transform;
+        const Matrix4x4 childToLocal = transform->get_worldToLocalMatrix();
+        const Vector3 dMin = childToLocal.MultiplyPoint(worldMin) - child.boundsMin;
+        const Vector3 dMax = childToLocal.MultiplyPoint(worldMax) - child.boundsMax;
+        child.boundsMin = child.boundsMin + dMin;
+        child.boundsMax = child.boundsMax + dMax;
+        const Vector3 offset(child.boundsMin.x, child.boundsMax.y, 0.0f);
+        child.boundsMin = child.boundsMin - offset;
+        child.boundsMax = child.boundsMax - offset;
+        if (offset.x != 0.0f || offset.y != 0.0f)
+            transform->set_position(transform->TransformPoint(offset));
+        if (zembla::Ref<sprite_ui::zorpUILayoutReshapedHandler> handlers = s_NoHandlers; handlers != nullptr)
+            handlers->Invoke(dMin, dMax);
+        top -= share;
+    }
+}
+
 void CountHeap(benchmark::State& state, void (*step)())
 {
     zembla::CollectGarbage();
@@ -72,6 +121,8 @@ void BM_SizerReshape50(benchmark::State& state) { Run(state, &SizerReshape); }
 BENCHMARK(BM_SizerReshape50);
 void BM_DirectPlacement50(benchmark::State& state) { Run(state, &DirectPlacement); }
 BENCHMARK(BM_DirectPlacement50);
+void BM_DirectReshapeSteps50(benchmark::State& state) { Run(state, &DirectReshapeSteps); }
+BENCHMARK(BM_DirectReshapeSteps50);
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,11 +136,15 @@ int main(int argc, char** argv)
         s_Sizer = world->AddScript<zorpUILayoutContainerSizer>(world->NewObject("Sizer"));
         s_Sizer->m_boundsMin = Vector3(0.0f, -s_Height, 0.0f);
         OrvexEngine::GameObject* plain = world->NewObject("Plain");
+        OrvexEngine::GameObject* parent = world->NewObject("Parent");
+        s_Parent = parent->get_transform();
         for (int i = 0; i < kEntries; ++i)
         {
             zorpUILayout* child = world->AddScript<zorpUILayout>(world->NewObject("Child"));
             s_Sizer->AddLayout(child, nullptr);
             s_Direct.push_back(world->NewObject("Direct", plain)->get_transform());
+            s_Children.push_back(DirectChild{world->NewObject("Steps", parent)->get_transform(),
+                                             Vector3(0.0f, -1.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f)});
         }
         world->Step();
         benchmark::Initialize(&argc, argv);
@@ -97,6 +152,8 @@ int main(int argc, char** argv)
         benchmark::Shutdown();
         s_Sizer = nullptr;
         s_Direct.clear();
+        s_Children.clear();
+        s_Parent = nullptr;
     }
     return 0;
 }

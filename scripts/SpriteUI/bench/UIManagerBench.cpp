@@ -1,8 +1,12 @@
 // The UI manager's frame over two UI cameras (the upper one tests a layer no
 // item is on, so every hit test casts through both) with no touch (the mouse
 // hover's hit test) and with five held fingers in multi-touch mode, against
-// issuing the same screen rays and ray casts directly. The frame should
-// allocate nothing on the managed heap and cost at most 1.2 x the casts.
+// making the frame's reads, casts and item calls directly: the UI clock's
+// step, the touches (or the mouse's buttons and position), the screen rays
+// and ray casts through the cameras with the hit object's item, each held
+// (or hovered) item's calls and the input-updated handlers. The frame should
+// allocate nothing on the managed heap and cost at most 1.2 x the direct
+// calls. The casts alone are measured too.
 
 #include "Platform/Zembla/Heap.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -16,11 +20,15 @@
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/Physics.h"
+#include "managed/OrvexEngine/Input.h"
 #include "managed/OrvexEngine/Physics/Colliders.h"
+#include "scripts/SpriteKit/KitObjects.h"
 #include "scripts/SpriteUI/UIManager.h"
+#include "scripts/SpriteUI/UITouchRecord.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -74,6 +82,75 @@ void RawCasts()
     benchmark::DoNotOptimize(hit);
 }
 
+// The item of the object a point's cast hits, through every camera in depth
+// order until one hits a collider.
+zembla::Ref<sprite_ui::zorpUIItem> CastForItem(Vector2 point, OrvexEngine::RaycastHit& hit)
+{
+    for (zorpUICamera* uiCamera : s_Cameras)
+    {
+        OrvexEngine::Camera* camera = uiCamera->get_ViewCamera();
+        const OrvexEngine::Ray ray = camera->ScreenPointToRay(Vector3(point.x, point.y, 0.0f));
+        if (OrvexEngine::Physics::Raycast(ray, hit, camera->get_farClipPlane() - camera->get_nearClipPlane(),
+                                          uiCamera->get_EffectiveMask().m_Mask))
+        {
+            if (!sprite_kit::IsLive(hit.m_Collider.Get()))
+                continue;
+            return zembla::Ref<sprite_ui::zorpUIItem>(hit.m_Collider->GetComponent<sprite_ui::zorpUIItem>());
+        }
+    }
+    return nullptr;
+}
+
+std::vector<zembla::Ref<sprite_ui::zorpUIItem>> s_Held;
+zembla::Ref<sprite_ui::zorpUIItem> s_Hovered;
+// The handlers the frame raises: none subscribed, as on the manager.
+zembla::Ref<zembla::Action> s_InputUpdated;
+
+// The frame's reads, casts and item calls, made directly.
+void RawInputAndCasts()
+{
+    using OrvexEngine::Input;
+    using sprite_ui::zorpUITouchRecord;
+    sprite_ui::zorpUIClock::Advance();
+    OrvexEngine::RaycastHit hit;
+    const int32_t touches = Input::get_touchCount();
+    if (touches > 0)
+    {
+        zorpUITouchRecord records[zorpUIManager::kMaxTouches];
+        zembla::Ref<sprite_ui::zorpUIItem> over[zorpUIManager::kMaxTouches];
+        const int32_t count = std::min(touches, zorpUIManager::kMaxTouches);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            records[i] = zorpUITouchRecord::FromTouch(Input::GetTouch(i));
+            over[i] = CastForItem(records[i].position, hit);
+        }
+        for (size_t i = 0; i < s_Held.size() && i < static_cast<size_t>(count); ++i)
+        {
+            s_Held[i]->TouchMovedOnto(over[i]);
+            s_Held[i]->UpdateTouch(records[i]);
+        }
+    }
+    else
+    {
+        const bool pressed = Input::GetMouseButtonDown(0);
+        const bool released = Input::GetMouseButtonUp(0);
+        const bool held = Input::GetMouseButton(0);
+        const Vector3 mouse = Input::get_mousePosition();
+        if (!pressed && !released && !held)
+        {
+            zembla::Ref<sprite_ui::zorpUIItem> over = CastForItem(Vector2(mouse.x, mouse.y), hit);
+            if (over != nullptr && over->m_hoverEnabled)
+            {
+                over->HoverEnter(s_Hovered);
+                s_Hovered = over;
+            }
+        }
+    }
+    if (zembla::Ref<zembla::Action> handlers = s_InputUpdated; handlers != nullptr)
+        handlers->Invoke();
+    benchmark::DoNotOptimize(hit);
+}
+
 void CountHeap(benchmark::State& state, void (*step)())
 {
     zembla::CollectGarbage();
@@ -110,6 +187,8 @@ void BM_ManagerFrameNoTouch(benchmark::State& state) { Run(state, &ManagerFrame)
 BENCHMARK(BM_ManagerFrameNoTouch);
 void BM_RawCastsNoTouch(benchmark::State& state) { Run(state, &RawCasts); }
 BENCHMARK(BM_RawCastsNoTouch);
+void BM_RawInputAndCastsNoTouch(benchmark::State& state) { Run(state, &RawInputAndCasts); }
+BENCHMARK(BM_RawInputAndCastsNoTouch);
 void BM_ManagerFrameFiveTouches(benchmark::State& state)
 {
     if (!EnterFiveTouches())
@@ -124,6 +203,15 @@ void BM_RawCastsFiveTouches(benchmark::State& state)
     Run(state, &RawCasts);
 }
 BENCHMARK(BM_RawCastsFiveTouches);
+void BM_RawInputAndCastsFiveTouches(benchmark::State& state)
+{
+    EnterFiveTouches();
+    for (int32_t i = 0; i < s_Manager->pressedItems->get_Count(); ++i)
+        s_Held.push_back(s_Manager->pressedItems->get_Item(i));
+    Run(state, &RawInputAndCasts);
+    s_Held.clear();
+}
+BENCHMARK(BM_RawInputAndCastsFiveTouches);
 
 zorpUICamera* NewCamera(script_world::ScriptWorld& world, const char* name, float depth)
 {
@@ -177,6 +265,7 @@ int main(int argc, char** argv)
         benchmark::Shutdown();
         s_Manager = nullptr;
         s_World = nullptr;
+        s_Hovered = nullptr;
         s_Cameras.clear();
     }
     SetGameManagerInSlot(kPhysicsManagerSlot, nullptr);

@@ -94,6 +94,7 @@ void BM_CharacterAt(benchmark::State& state)
     Ref<TextKit3D> text(s_Text);
     for (auto _ : state)
         benchmark::DoNotOptimize(text_kit::TextKitUtilities::CharacterAt(text, point, nullptr, false));
+    state.SetItemsProcessed(state.iterations());
     const size_t before = zembla::GetHeapUsedSize();
     for (int i = 0; i < 100; ++i)
         benchmark::DoNotOptimize(text_kit::TextKitUtilities::CharacterAt(text, point, nullptr, false));

@@ -3,7 +3,7 @@
 // same changes. The goals: the flush within 1.1x of the direct calls, one
 // build per label per frame ("buildsPerLabel"), and no heap growth after the
 // first frame ("heapGrowth", the collector's used size over 100 frames after
-// the timing).
+// the timing; "gcBytesPerFrame", what those frames allocated).
 
 #include "Platform/Zembla/Heap.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -15,6 +15,7 @@
 #include "scripts/TextKit/TextKitRebuildQueue.h"
 
 #include <benchmark/benchmark.h>
+#include <gc/gc.h>
 
 #include <memory>
 #include <vector>
@@ -100,10 +101,12 @@ void Run(benchmark::State& state, void (*rebuild)())
     state.counters["buildsPerLabel"] = static_cast<double>(CountedLabel::s_builds - buildsBefore) /
                                        static_cast<double>(state.iterations()) / kLabels;
     const size_t before = zembla::GetHeapUsedSize();
+    const size_t allocatedBefore = GC_get_total_bytes();
     for (int i = 0; i < 100; ++i)
         Frame(nullptr, frame++, rebuild);
     state.counters["heapGrowth"] =
         static_cast<double>(zembla::GetHeapUsedSize()) - static_cast<double>(before);
+    state.counters["gcBytesPerFrame"] = static_cast<double>(GC_get_total_bytes() - allocatedBefore) / 100.0;
 }
 
 void BM_QueueFlush(benchmark::State& state)

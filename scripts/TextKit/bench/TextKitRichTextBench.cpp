@@ -1,8 +1,11 @@
 // Rich-text tags: a text of 1,000 tags covering every tag the parser knows
 // (fonts from the text's cache, styles from a sheet), parsed tag by tag as a
-// layout does, against a scan of the same characters that only finds each
-// '>' (goal: at most 4x, no managed allocation; "gcBytesPerPass" counts the
-// collector's growth over 100 passes outside the timing). And the rebuild
+// layout does, against one scan of the same text with its styles written
+// out that hashes every tag's name and values as the kit's text hash does
+// and reads the numbers and colours as the parser reads them (goal: at most
+// 3x, no managed allocation; "gcBytesPerPass" counts the collector's growth
+// over 100 passes outside the timing). A scan that only finds each '>' is
+// measured too. And the rebuild
 // queue: a flush of 200 queued texts, against calling their rebuilds
 // directly (goal: within 1.2x).
 
@@ -20,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -118,6 +122,88 @@ int32_t ScanAll()
     return found;
 }
 
+// The text with every style tag followed by what it expands into, and the
+// characters of the tag being read.
+Array<int32_t>* s_Expanded = nullptr;
+Array<char16_t>* s_TagChars = nullptr;
+
+// A value of a tag's characters: a number or a colour read, a text hashed.
+uint32_t ReadValue(const Ref<Array<char16_t>>& chars, int32_t start, int32_t end, float& numbers)
+{
+    const char16_t* tag = chars->Data();
+    const char16_t first = tag[start];
+    if (first == u'+' || first == u'-' || (first >= u'0' && first <= u'9'))
+    {
+        int32_t stop = start;
+        int32_t point = 0;
+        for (; stop < end && tag[stop] != u'p' && tag[stop] != u'e' && tag[stop] != u'%'; ++stop)
+            if (tag[stop] == u'.')
+                point = stop;
+        numbers += TextKitBase::ParseTagNumber(chars, start, stop - start, point);
+        return 0;
+    }
+    if (first == u'#')
+    {
+        numbers += TextKitBase::ParseHexColorAt(chars, start, end - start).a;
+        return 0;
+    }
+    uint32_t hash = 0;
+    for (int32_t k = start; k < end; ++k)
+        if (tag[k] != u'"')
+            hash = (hash * 33u) ^ tag[k];
+    return hash;
+}
+
+float HashExpandedTags()
+{
+    const int32_t* codes = s_Expanded->Data();
+    Ref<Array<char16_t>> chars(s_TagChars);
+    char16_t* tag = chars->Data();
+    const int32_t capacity = chars->Length();
+    uint32_t hashes = 0;
+    float numbers = 0.0f;
+    for (int32_t i = 0; codes[i] != 0; ++i)
+    {
+        if (codes[i] != u'<')
+            continue;
+        // The tag's characters, from 1 (a value never starts at 0).
+        int32_t length = 1;
+        int32_t j = i + 1;
+        for (; codes[j] != 0 && codes[j] != u'>' && length < capacity; ++j)
+            tag[length++] = static_cast<char16_t>(codes[j]);
+        if (codes[j] != u'>')
+            continue;
+        // Attributes split at spaces: each name hashed, each value read.
+        int32_t at = 1;
+        while (at < length)
+        {
+            uint32_t name = 0;
+            for (; at < length && tag[at] != u'=' && tag[at] != u' '; ++at)
+                name = (name * 33u) ^ tag[at];
+            hashes += name;
+            if (at < length && tag[at] == u'=')
+            {
+                const int32_t start = ++at;
+                if (at < length && tag[at] == u'"')
+                {
+                    ++at;
+                    while (at < length && tag[at] != u'"')
+                        ++at;
+                    at = std::min(at + 1, length);
+                }
+                else
+                    while (at < length && tag[at] != u' ')
+                        ++at;
+                if (at > start)
+                    hashes += ReadValue(chars, start, at, numbers);
+            }
+            ++at;
+        }
+        i = j;
+    }
+    return static_cast<float>(hashes) + numbers;
+}
+
 void BM_ParseRichTextTags(benchmark::State& state)
 {
     for (auto _ : state)
@@ -136,6 +222,13 @@ void BM_ScanTagEnds(benchmark::State& state)
         benchmark::DoNotOptimize(ScanAll());
 }
 BENCHMARK(BM_ScanTagEnds);
+
+void BM_HashTagsOfTheExpandedText(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HashExpandedTags());
+}
+BENCHMARK(BM_HashTagsOfTheExpandedText);
 
 std::vector<Ref<TextKitBase>>* s_Queued = nullptr;
 
@@ -219,6 +312,30 @@ int main(int argc, char** argv)
         for (size_t i = 0; i < text.size(); ++i)
             (*codes)[static_cast<int32_t>(i)] = text[i];
         s_Codes = codes.Get();
+        std::u16string expanded;
+        for (size_t at = 0; at < text.size();)
+        {
+            static const std::u16string kOpen = u"<style=\"Bold\">";
+            static const std::u16string kClose = u"</style>";
+            if (text.compare(at, kOpen.size(), kOpen) == 0)
+            {
+                expanded += kOpen + u"<b>";
+                at += kOpen.size();
+            }
+            else if (text.compare(at, kClose.size(), kClose) == 0)
+            {
+                expanded += kClose + u"</b>";
+                at += kClose.size();
+            }
+            else
+                expanded += text[at++];
+        }
+        Ref<Array<int32_t>> expandedCodes = Array<int32_t>::New(static_cast<int32_t>(expanded.size()) + 1);
+        for (size_t i = 0; i < expanded.size(); ++i)
+            (*expandedCodes)[static_cast<int32_t>(i)] = expanded[i];
+        s_Expanded = expandedCodes.Get();
+        Ref<Array<char16_t>> tagChars = Array<char16_t>::New(128);
+        s_TagChars = tagChars.Get();
         if (ParseAll() != ScanAll())
             std::fprintf(stderr, "not every tag was accepted: %d of %d\n", ParseAll(), ScanAll());
 
@@ -227,6 +344,8 @@ int main(int argc, char** argv)
         benchmark::Shutdown();
         s_Text = nullptr;
         s_Codes = nullptr;
+        s_Expanded = nullptr;
+        s_TagChars = nullptr;
         s_Queued = nullptr;
         text_kit::TextKitStyleSheet::s_instance = nullptr;
         texts.clear();

@@ -1,15 +1,19 @@
 // A counter text that changes every frame: SetText("{0:2}", v) with a new v,
-// then the conversion into the code buffer, against setting the text to a
-// string formatted beforehand and the same conversion. The formatted input
-// should be no slower and make no garbage; the counter "gcBytesPerFrame" is
-// the growth of the collector's byte counter over 1,000 frames made outside
-// the timing.
+// then the conversion into the code buffer, against what a script does
+// without SetText: the class library formats the value, rounded to two
+// decimals, into a new string, then the same set_text and conversion. The
+// formatted input should be no slower and make no garbage; the counter
+// "gcBytesPerFrame" is the growth of the collector's byte counter over 1,000
+// frames made outside the timing, on both. Setting a string formatted
+// beforehand is measured too.
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
+#include "Platform/Zembla/corlib/NumberText.h"
 #include "managed/OrvexEngine/Canvas.h"
+#include "managed/OrvexEngine/Math/Mathf.h"
 #include "managed/OrvexEngine/RectTransform.h"
 #include "scripts/TextKit/TextKitBase.h"
 
@@ -69,6 +73,31 @@ void BM_SetTextFormattedValue(benchmark::State& state)
     state.counters["gcBytesPerFrame"] = static_cast<double>(GC_get_total_bytes() - before) / 1000.0;
 }
 BENCHMARK(BM_SetTextFormattedValue);
+
+// The value to two decimals through the class library, a new string each
+// frame, set as the text.
+void ClassLibraryFrame(int i)
+{
+    const float value = s_Values[static_cast<size_t>(i)];
+    s_Text->set_text(zembla::SingleToString(OrvexEngine::Mathf::Round(value * 100.0f) / 100.0f));
+    s_Text->ConvertInputToCodes();
+}
+
+void BM_SetTextClassLibraryFormatted(benchmark::State& state)
+{
+    int i = 0;
+    for (auto _ : state)
+    {
+        ClassLibraryFrame(i);
+        i = (i + 1) % kValues;
+        benchmark::DoNotOptimize(s_Text->m_codeBuffer.Get());
+    }
+    const size_t before = GC_get_total_bytes();
+    for (int frame = 0; frame < 1000; ++frame)
+        ClassLibraryFrame(frame % kValues);
+    state.counters["gcBytesPerFrame"] = static_cast<double>(GC_get_total_bytes() - before) / 1000.0;
+}
+BENCHMARK(BM_SetTextClassLibraryFormatted);
 
 void BM_SetTextPreformattedString(benchmark::State& state)
 {

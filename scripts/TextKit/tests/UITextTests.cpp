@@ -370,6 +370,24 @@ TEST_F(UITextTest, ASpriteTagAddsItsCharacterAndOneSpriteButNoTextQuad)
     OrvexEngine::Object::DestroyImmediate(asset.Get(), true);
 }
 
+// A sprite tag naming an id the sprite set lacks is no tag: the parse
+// refuses it, so its characters are laid out as text, no sprite is counted
+// or placed and nothing is logged.
+TEST_F(UITextTest, ASpriteTagOfAnUnknownIdIsLaidOutAsItsCharacters)
+{
+    TextKitUI* label = NewText(nullptr, "");
+    label->m_quietMissingGlyphs = true;
+    Ref<text_kit::TextKitSpriteAsset> asset = LoadSprites(label, std::vector<SpriteSize>(2, SpriteSize{1, 1, 1}));
+    label->set_text(Text("a<sprite=7>b"));
+    OrvexEngine::Canvas::SendWillRenderCanvases();
+    const text_kit::TextKitTextInfo& info = *label->get_layoutInfo();
+    EXPECT_EQ(12, info.characterCount) << "every character of the tag is laid out";
+    EXPECT_EQ(0, info.spriteCount);
+    EXPECT_EQ(0, label->m_inlineSpriteCount);
+    EXPECT_EQ(0, PlacedSpriteVertices(label));
+    OrvexEngine::Object::DestroyImmediate(asset.Get(), true);
+}
+
 // "a<sprite=1>b" on a 64 x 32 sheet: the sprite's record by the layout's
 // rules (s = base scale x its scale x the font's ascender / its height), "b"
 // pushed by its scaled advance, the manager's quad bottom-left, top-left,
