@@ -2,6 +2,8 @@
 
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 
+#include <cstddef>
+
 namespace
 {
 struct Level
@@ -26,6 +28,7 @@ struct LeafNode
     uint32_t words[kLeafWords];
     size_t count;
 };
+static_assert(offsetof(LeafNode, words) == 0, "LeafContains reads a leaf's words from its start");
 
 inline size_t InnerNodeBytes(int level) { return sizeof(InnerNode) + (size_t(1) << kLevels[level].bits) * sizeof(void*); }
 
@@ -40,7 +43,6 @@ inline uint32_t LeafBit(uintptr_t address) { return 1u << ((address >> 4) & 31);
 // stored whole, a new node published after its zeroed contents.
 inline void* LoadChild(void* const* slot) { return __atomic_load_n(slot, __ATOMIC_ACQUIRE); }
 inline void StoreChild(void** slot, void* node) { __atomic_store_n(slot, node, __ATOMIC_RELEASE); }
-inline uint32_t LoadWord(const uint32_t* word) { return __atomic_load_n(word, __ATOMIC_RELAXED); }
 inline void StoreWord(uint32_t* word, uint32_t value) { __atomic_store_n(word, value, __ATOMIC_RELAXED); }
 
 void FreeSubtree(void* node, int level)
@@ -161,13 +163,6 @@ const void* AddressRegionTable::FindLeaf(const void* ptr) const
     for (int level = 0; level < kLevelCount && node != nullptr; ++level)
         node = LoadChild(&static_cast<const InnerNode*>(node)->children[ChildIndex(address, level)]);
     return node;
-}
-
-bool AddressRegionTable::LeafContains(const void* leaf, const void* ptr)
-{
-    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    return (address & 15) == 0 &&
-           (LoadWord(&static_cast<const LeafNode*>(leaf)->words[LeafWord(address)]) & LeafBit(address)) != 0;
 }
 
 bool AddressRegionTable::Contains(const void* ptr) const

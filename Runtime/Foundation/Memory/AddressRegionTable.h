@@ -35,7 +35,13 @@ public:
     // table has none; a leaf found stays valid as long as the table, so a
     // caller may remember it for the span. LeafContains answers Contains.
     const void* FindLeaf(const void* ptr) const;
-    static bool LeafContains(const void* leaf, const void* ptr);
+    static bool LeafContains(const void* leaf, const void* ptr)
+    {
+        // A leaf starts with its sixteen words: bits 9-12 pick the word, 4-8 the bit.
+        const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+        const uint32_t word = __atomic_load_n(static_cast<const uint32_t*>(leaf) + ((address >> 9) & 15), __ATOMIC_RELAXED);
+        return (address & 15) == 0 && (word & (1u << ((address >> 4) & 31))) != 0;
+    }
     static constexpr int kLeafSpanShift = 13;
 
     // From here on emptied nodes stay until the table goes; call before the first Insert.
