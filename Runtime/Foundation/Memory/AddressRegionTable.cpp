@@ -2,6 +2,8 @@
 
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 
+#include <cstddef>
+
 namespace
 {
 struct Level
@@ -9,7 +11,7 @@ struct Level
     int shift;
     int bits;
 };
-// Inner levels from the top; the leaves cover bits 4-12.
+// Inner levels from the top; the leaves cover bits 4-12 (an 8 KiB span).
 constexpr Level kLevels[] = {{40, 8}, {32, 8}, {25, 7}, {18, 7}, {13, 5}};
 constexpr int kLevelCount = sizeof(kLevels) / sizeof(kLevels[0]);
 constexpr int kAddressBits = 48;
@@ -26,6 +28,7 @@ struct LeafNode
     uint32_t words[kLeafWords];
     size_t count;
 };
+static_assert(offsetof(LeafNode, words) == 0, "LeafContains reads a leaf's words from its start");
 
 inline size_t InnerNodeBytes(int level) { return sizeof(InnerNode) + (size_t(1) << kLevels[level].bits) * sizeof(void*); }
 
@@ -35,6 +38,12 @@ inline size_t ChildIndex(uintptr_t address, int level)
 }
 inline int LeafWord(uintptr_t address) { return static_cast<int>((address >> 9) & 15); }
 inline uint32_t LeafBit(uintptr_t address) { return 1u << ((address >> 4) & 31); }
+
+// Child links and leaf words are read without the lock when nodes are kept:
+// stored whole, a new node published after its zeroed contents.
+inline void* LoadChild(void* const* slot) { return __atomic_load_n(slot, __ATOMIC_ACQUIRE); }
+inline void StoreChild(void** slot, void* node) { __atomic_store_n(slot, node, __ATOMIC_RELEASE); }
+inline void StoreWord(uint32_t* word, uint32_t value) { __atomic_store_n(word, value, __ATOMIC_RELAXED); }
 
 void FreeSubtree(void* node, int level)
 {
@@ -76,7 +85,7 @@ void PruneEmpty(void** const* slots, int depth, size_t& overhead)
             return;
         LowLevelAllocator::Free(node);
         overhead -= NodeBytes(level);
-        *slots[level] = nullptr;
+        StoreChild(slots[level], nullptr);
         if (level > 0)
             --static_cast<InnerNode*>(*slots[level - 1])->count;
     }
@@ -95,12 +104,14 @@ bool AddressRegionTable::Insert(const void* ptr, size_t& overhead)
         slots[level] = slot;
         if (*slot == nullptr)
         {
-            *slot = LowLevelAllocator::CallocChecked(1, NodeBytes(level));
-            if (*slot == nullptr)
+            void* node = LowLevelAllocator::CallocChecked(1, NodeBytes(level));
+            if (node == nullptr)
             {
-                PruneEmpty(slots, level, overhead);
+                if (!m_KeepNodes)
+                    PruneEmpty(slots, level, overhead);
                 return false;
             }
+            StoreChild(slot, node);
             overhead += NodeBytes(level);
             if (level > 0)
                 ++static_cast<InnerNode*>(*slots[level - 1])->count;
@@ -112,7 +123,7 @@ bool AddressRegionTable::Insert(const void* ptr, size_t& overhead)
     uint32_t& word = leaf->words[LeafWord(address)];
     if ((word & LeafBit(address)) == 0)
     {
-        word |= LeafBit(address);
+        StoreWord(&word, word | LeafBit(address));
         ++leaf->count;
     }
     return true;
@@ -137,20 +148,25 @@ void AddressRegionTable::Remove(const void* ptr, size_t& overhead)
     uint32_t& word = leaf->words[LeafWord(address)];
     if ((word & LeafBit(address)) == 0)
         return;
-    word &= ~LeafBit(address);
+    StoreWord(&word, word & ~LeafBit(address));
     --leaf->count;
-    PruneEmpty(slots, kLevelCount + 1, overhead);
+    if (!m_KeepNodes)
+        PruneEmpty(slots, kLevelCount + 1, overhead);
+}
+
+const void* AddressRegionTable::FindLeaf(const void* ptr) const
+{
+    if (!IsCovered(ptr))
+        return nullptr;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    const void* node = LoadChild(&m_Root);
+    for (int level = 0; level < kLevelCount && node != nullptr; ++level)
+        node = LoadChild(&static_cast<const InnerNode*>(node)->children[ChildIndex(address, level)]);
+    return node;
 }
 
 bool AddressRegionTable::Contains(const void* ptr) const
 {
-    if (!IsCovered(ptr))
-        return false;
-    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    const void* node = m_Root;
-    for (int level = 0; level < kLevelCount && node != nullptr; ++level)
-        node = static_cast<const InnerNode*>(node)->children[ChildIndex(address, level)];
-    if (node == nullptr)
-        return false;
-    return (static_cast<const LeafNode*>(node)->words[LeafWord(address)] & LeafBit(address)) != 0;
+    const void* leaf = FindLeaf(ptr);
+    return leaf != nullptr && LeafContains(leaf, ptr);
 }

@@ -99,9 +99,21 @@ BaseAllocator* MemoryManager::GetAllocatorForLabel(MemoryLabel label) const
     return nullptr;
 }
 
+namespace
+{
+// The heaps behind the regular labels keep per-thread caches of the small
+// blocks their threads free; each thread's go back at its ThreadCleanup.
+OrvexDefaultAllocator<LowLevelAllocator>* NewCachedDefaultAllocator(const char* name)
+{
+    auto* allocator = ArenaNew<OrvexDefaultAllocator<LowLevelAllocator>>(name);
+    allocator->EnableThreadCaches();
+    return allocator;
+}
+}
+
 void MemoryManager::InitializeDefaultAllocators()
 {
-    BaseAllocator* defaultAllocator = ArenaNew<OrvexDefaultAllocator<LowLevelAllocator>>("ALLOC_DEFAULT");
+    BaseAllocator* defaultAllocator = NewCachedDefaultAllocator("ALLOC_DEFAULT");
     AddAllocator(defaultAllocator);
     PointAllLabelsAt(defaultAllocator);
 
@@ -119,17 +131,17 @@ void MemoryManager::InitializeDefaultAllocators()
     AddAllocator(newDeleteAllocator);
     m_LabelAllocators[kMemNewDelete] = newDeleteAllocator;
 
-    BaseAllocator* gameObjectAllocator = ArenaNew<OrvexDefaultAllocator<LowLevelAllocator>>("ALLOC_GAMEOBJECT");
+    BaseAllocator* gameObjectAllocator = NewCachedDefaultAllocator("ALLOC_GAMEOBJECT");
     AddAllocator(gameObjectAllocator);
     m_LabelAllocators[kMemBaseObject] = gameObjectAllocator;
 
-    BaseAllocator* gfxAllocator = ArenaNew<OrvexDefaultAllocator<LowLevelAllocator>>("ALLOC_GFX");
+    BaseAllocator* gfxAllocator = NewCachedDefaultAllocator("ALLOC_GFX");
     AddAllocator(gfxAllocator);
     for (MemoryLabel label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
                               kMemBatchedGeometry, kMemTexture})
         m_LabelAllocators[label] = gfxAllocator;
 
-    BaseAllocator* profilerAllocator = ArenaNew<OrvexDefaultAllocator<LowLevelAllocator>>("ALLOC_PROFILER");
+    BaseAllocator* profilerAllocator = NewCachedDefaultAllocator("ALLOC_PROFILER");
     AddAllocator(profilerAllocator);
     for (MemoryLabel label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
         m_LabelAllocators[label] = profilerAllocator;

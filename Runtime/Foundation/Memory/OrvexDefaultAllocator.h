@@ -9,11 +9,26 @@
 //
 // Threads: any. The statistics and the table change under m_Mutex, which
 // Contains takes too; the system heap does its own locking.
+//
+// With thread caches enabled, each thread keeps the blocks of up to 4096
+// bytes it frees (in size classes) in a cache of its own per allocator and
+// serves its next requests of the same class (alignment 16 or less) from it
+// without the lock and without the system heap; a full class hands half of
+// its blocks back to the system under one lock. A block may be freed on any
+// thread: it joins that thread's cache. Every block of a class is taken from
+// the system with room for the whole class. A thread's caches go back with
+// ThreadCleanup, FlushThreadCache or the thread's exit. Cached blocks stay in
+// the table, marked free in their header (Contains answers false for them),
+// and in the reserved bytes, and count as free in the used bytes and the
+// count; the peak is that of the blocks held, cached ones included.
+struct DefaultBlockCache;
+
 template <class LLAlloc>
 class OrvexDefaultAllocator : public BaseAllocator
 {
 public:
     explicit OrvexDefaultAllocator(const char* name);
+    ~OrvexDefaultAllocator() override;
 
     void* Allocate(size_t size, int alignment) override;
     void* Reallocate(void* ptr, size_t size, int alignment) override;
@@ -21,6 +36,20 @@ public:
     bool TryDeallocate(void* ptr) override;
     bool Contains(const void* ptr) override;
     size_t GetPtrSize(const void* ptr) const override;
+    void ThreadCleanup() override { FlushThreadCache(); }
+
+    size_t GetUsedBytes() const override;
+    size_t GetReservedBytes() const override;
+    int GetAllocationCount() const override;
+
+    // Turns the per-thread caches on; call before the first allocation.
+    void EnableThreadCaches();
+    bool HasThreadCaches() const { return m_Serial != 0; }
+    // Returns the calling thread's cached blocks of this allocator to the system.
+    void FlushThreadCache();
+
+    // Used by the thread caches; not for other callers.
+    void DrainCache(DefaultBlockCache* cache);
 
     // Bookkeeping bytes per block: the header word and the worst alignment padding.
     static constexpr size_t kBlockOverhead = 23;
@@ -29,7 +58,19 @@ private:
     bool RegisterBlock(void* user, size_t size);
     void UnregisterBlock(void* user, size_t size);
     void UnregisterBlockLocked(void* user, size_t size);
+    size_t BlockBytes(size_t size) const;
+    bool OwnsLiveBlock(const void* ptr) const;
+    void* AllocateCached(size_t size);
+    bool DeallocateCached(void* ptr);
+    DefaultBlockCache* CurrentCache();
+    DefaultBlockCache* AttachCache();
+    void ReturnCachedBlocks(DefaultBlockCache* cache, int bin, int keep);
+    void SumCaches(int64_t& usedChange, int64_t& reservedChange, int& cachedCount) const;
 
     AddressRegionTable m_Table;
-    Mutex m_Mutex;
+    mutable Mutex m_Mutex;
+    // Thread caches: a process-unique serial (0 = off) and the caches
+    // attached to this allocator (under m_Mutex).
+    uint64_t m_Serial = 0;
+    DefaultBlockCache* m_Caches = nullptr;
 };

@@ -83,6 +83,9 @@ void BM_MemcpyWriteBaseline(benchmark::State& state)
 BENCHMARK(BM_MemcpyWriteBaseline);
 
 // Into a writer whose blocks already exist, so that block allocation is not timed.
+// The barrier after each value makes the cursor's stores happen in order, as
+// the baseline's does for its pointer; a DoNotOptimize of the cursor's field
+// would store that field a second time, which the product never does.
 void BM_CursorWriteValue(benchmark::State& state)
 {
     BlockMemoryCacheWriter writer(kMemSerialization);
@@ -94,7 +97,7 @@ void BM_CursorWriteValue(benchmark::State& state)
         for (uint32_t i = 0; i < kValueCount; ++i)
         {
             cursor.WriteValue(i);
-            benchmark::DoNotOptimize(cursor.m_Current);
+            benchmark::ClobberMemory();
         }
         cursor.m_Cacher->UnlockCacheBlock(cursor.m_Block);
         benchmark::ClobberMemory();
