@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
 #include <type_traits>
@@ -176,7 +177,20 @@ void ResizeArrayForRead(dynamic_array<T>& data, size_t count, MemoryLabel label)
         dynamic_array<T> labelled(label);
         data.swap(labelled);
     }
-    data.resize_initialized(count);
+    if constexpr (kIsBasicData<T>)
+    {
+        // Plain values are zeroed in one call: an element-by-element loop of
+        // byte stores is not turned into one by the compiler (a byte store
+        // may alias the array's own fields).
+        const size_t old = data.size();
+        data.resize_uninitialized(count);
+        if (count > old)
+            std::memset(static_cast<void*>(data.data() + old), 0, (count - old) * sizeof(T));
+    }
+    else
+    {
+        data.resize_initialized(count);
+    }
 }
 
 template <class T, class Allocator>

@@ -1,5 +1,6 @@
 // Allocation, string conversion and collection costs of the managed runtime,
-// each next to the system heap doing the same amount of work.
+// each next to the system heap doing the same amount of work; and a weak
+// handle's read against a strong one's plus one uncontended lock.
 
 #include "Platform/Zembla/MetadataManifest.h"
 #include "Platform/Zembla/Zembla.h"
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 namespace
@@ -125,6 +127,35 @@ void MallocFreeMillionSmallBlocks(benchmark::State& state)
     }
 }
 BENCHMARK(MallocFreeMillionSmallBlocks)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A weak handle's target read, which takes the collector's lock.
+void WeakHandleRead(benchmark::State& state)
+{
+    Ref<SmallObject> object = New<SmallObject>();
+    const uint32_t handle = zembla_gchandle_new_weakref(object.Get());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zembla_gchandle_get_target(handle));
+    zembla_gchandle_free(handle);
+}
+BENCHMARK(WeakHandleRead);
+
+// A strong handle's target read plus one uncontended lock and unlock: the
+// weak read's cost without the collector.
+void StrongHandleReadAndOneLock(benchmark::State& state)
+{
+    Ref<SmallObject> object = New<SmallObject>();
+    const uint32_t handle = zembla_gchandle_new(object.Get(), false);
+    std::mutex mutex;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(zembla_gchandle_get_target(handle));
+        mutex.lock();
+        benchmark::ClobberMemory();
+        mutex.unlock();
+    }
+    zembla_gchandle_free(handle);
+}
+BENCHMARK(StrongHandleReadAndOneLock);
 } // namespace
 
 namespace

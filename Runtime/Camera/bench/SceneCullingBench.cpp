@@ -3,7 +3,8 @@
 //   with every renderer's render data), with 0 and 8 workers, counting the
 //   heap blocks taken after the first frame;
 // - the baseline: a serial copy of the same records from the same visible
-//   indices.
+//   indices;
+// - the fair baseline: the same node tests and record copy in one loop.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -17,6 +18,7 @@
 #include "Runtime/Camera/Culling/SceneCulling.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Foundation/Geometry/Intersection.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
@@ -154,6 +156,41 @@ void BM_SerialRecordCopy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kNodeCount);
 }
 
+// The same node tests (layer and LOD, the frustum planes, the layer cull
+// distance) and the same record copy, in one loop on the calling thread.
+void BM_SerialNodeTestsAndCopy(benchmark::State& state)
+{
+    const NodeScene& scene = Scene();
+    CullResults results;
+    scene.Prepare(results);
+    const SceneCullingParameters& params = results.sceneCullParameters;
+    for (auto _ : state)
+    {
+        results.visibleNodes.resize_uninitialized(0);
+        results.visibleNodes.reserve(kNodeCount);
+        for (int32_t i = 0; i < kNodeCount; ++i)
+        {
+            const SceneNode& node = scene.nodes[static_cast<size_t>(i)];
+            const AABB& bounds = scene.bounds[static_cast<size_t>(i)];
+            if (!IsNodeVisible(node, params) || !TestAABBAgainstPlanesSoA(bounds, params.planePacks, params.planePackLanes) ||
+                !IsInsideLayerCullDistance(params, node, bounds))
+                continue;
+            BaseRenderer* renderer = node.renderer;
+            if (renderer->m_TransformDirty || renderer->m_BoundsDirty)
+            {
+                renderer->UpdateTransformInfo();
+                renderer->m_TransformDirty = false;
+                renderer->m_BoundsDirty = false;
+            }
+            results.visibleNodes.emplace_back(renderer->GetTransformInfo(), renderer, uint8_t(0),
+                                              GetNodeLODFade(node, nullptr));
+        }
+        benchmark::DoNotOptimize(results.visibleNodes.data());
+    }
+    state.counters["visible"] = double(results.visibleNodes.size());
+    state.SetItemsProcessed(state.iterations() * kNodeCount);
+}
+
 bool SetUpBenchmarks()
 {
     StartBenchmarkObjectModel();
@@ -169,5 +206,6 @@ bool SetUpBenchmarks()
 
 BENCHMARK(BM_CullScene)->Arg(0)->Arg(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SerialRecordCopy)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SerialNodeTestsAndCopy)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);

@@ -1,13 +1,15 @@
 // Preparing 100 CPU-skinned renderers (1,000 vertices, 4 bones each) through
 // UpdateAllSkinnedMeshes against building the same skinning records by
-// direct calls. The device drops the geometry jobs unrun (the deformation is
-// not what is measured), destroying their records.
+// direct calls, dropped or handed to the device as the product hands them.
+// The device drops the geometry jobs unrun (the deformation is not what is
+// measured), destroying their records.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Camera/SkinningJobData.h"
+#include "Runtime/Gfx/GeometryJobs/GeometryJobTable.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
@@ -141,6 +143,59 @@ void BM_DirectSkinningRecords(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRenderers);
 }
 BENCHMARK(BM_DirectSkinningRecords);
+
+// The same records handed to the device as the product hands them: each
+// renderer's previous geometry job synced, a fence allocated and one
+// instruction written per renderer, and one ScheduleGeometryJobs call for
+// all of them (the device destroys the records).
+void BM_DirectSkinningRecordsHandedOff(benchmark::State& state)
+{
+    DroppingDevice device;
+    ScopedGfxDevice scoped(&device);
+    Scene scene;
+    std::vector<Transform*> bones;
+    for (SkinnedMeshRenderer* renderer : scene.renderers)
+        for (int b = 0; b < kBones; ++b)
+            bones.push_back(renderer->GetBones()[b]);
+    SharedMeshData& shared = scene.mesh->GetSharedMeshData();
+    const VertexStream& stream = shared.GetVertexData().GetStream(0);
+    std::vector<uint32_t> handles(kRenderers, 0);
+    for (auto _ : state)
+    {
+        dynamic_array<GeometryJobInstruction> records(kMemTempAlloc);
+        records.resize_initialized(kRenderers);
+        for (int r = 0; r < kRenderers; ++r)
+        {
+            SkinningJobData* job = SkinningJobData::Create(kBones, 0);
+            job->boneCount = kBones;
+            job->bonesPerVertex = 4;
+            job->boneWeights = shared.GetBoneWeights().data();
+            job->vertexCount = kVertices;
+            const Matrix4x4f root = scene.renderers[r]->GetGameObject().GetTransform().GetWorldToLocalMatrixNoScale();
+            for (int b = 0; b < kBones; ++b)
+                job->skinMatrices[b] = bones[size_t(r) * kBones + b]->GetLocalToWorldMatrix();
+            MultiplyMatrixArrayWithBase4x4(&root, job->skinMatrices, shared.GetBindPoses().data(), job->skinMatrices,
+                                           kBones);
+            job->sourceVertices = shared.GetVertexData().GetDataPtr() + stream.offset;
+            job->sourceStride = job->outputStride = stream.stride;
+            if (handles[size_t(r)] != 0)
+                device.SyncGeometryJob(handles[size_t(r)]);
+            job->sharedMeshData = scene.mesh->AcquireSharedMeshData();
+            handles[size_t(r)] = device.AllocateGeometryJobFence();
+            GeometryJobInstruction& record = records[size_t(r)];
+            record = GeometryJobInstruction();
+            record.handle = handles[size_t(r)];
+            record.output = &job->geometryOutput;
+            record.vertexSize = job->outputStride * job->vertexCount;
+        }
+        device.ScheduleGeometryJobs(nullptr, records.data(), kRenderers);
+    }
+    for (uint32_t handle : handles)
+        if (handle != 0)
+            device.SyncGeometryJob(handle);
+    state.SetItemsProcessed(state.iterations() * kRenderers);
+}
+BENCHMARK(BM_DirectSkinningRecordsHandedOff);
 } // namespace
 
 int main(int argc, char** argv)

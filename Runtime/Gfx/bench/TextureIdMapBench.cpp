@@ -93,6 +93,24 @@ void BM_UnorderedMapFindShuffled(benchmark::State& state)
 }
 BENCHMARK(BM_UnorderedMapFindShuffled);
 
+// The fair baseline of the shuffled lookups: the same mixing hash as the map.
+void BM_UnorderedMapFindShuffledTextureIDHash(benchmark::State& state)
+{
+    std::unordered_map<TextureID, void*, TextureIDHash> map;
+    std::vector<int> records(kLiveIDs);
+    for (int i = 0; i < kLiveIDs; ++i)
+        map[kFirstID + i] = &records[i];
+    const std::vector<TextureID> ids = ShuffledIDs();
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        auto it = map.find(ids[i]);
+        benchmark::DoNotOptimize(it != map.end() ? it->second : nullptr);
+        i = i + 1 == ids.size() ? 0 : i + 1;
+    }
+}
+BENCHMARK(BM_UnorderedMapFindShuffledTextureIDHash);
+
 // Replaces the record of one of 10,000 live IDs, then erases and re-inserts
 // another, as uploads and deletes do.
 void BM_TextureIdMapInsert(benchmark::State& state)

@@ -66,8 +66,12 @@ constexpr size_t kLocalEntries = 32;
 // name ID: names never change once registered. Main thread.
 Hash128 NameHash(const FastPropertyName& name)
 {
-    static std::vector<Hash128> s_Hashes;
-    static std::vector<bool> s_Known;
+    struct KnownHash
+    {
+        Hash128 hash;
+        bool known = false;
+    };
+    static std::vector<KnownHash> s_Hashes;
     if (name.index < 0)
     {
         Hash128 hash;
@@ -77,17 +81,15 @@ Hash128 NameHash(const FastPropertyName& name)
     }
     const size_t index = size_t(name.index);
     if (index >= s_Hashes.size())
-    {
         s_Hashes.resize(index + 1);
-        s_Known.resize(index + 1, false);
-    }
-    if (!s_Known[index])
+    KnownHash& entry = s_Hashes[index];
+    if (!entry.known)
     {
         const char* text = name.GetName();
-        HashGIItem(s_Hashes[index], text, std::strlen(text));
-        s_Known[index] = true;
+        HashGIItem(entry.hash, text, std::strlen(text));
+        entry.known = true;
     }
-    return s_Hashes[index];
+    return entry.hash;
 }
 
 // Face `face` of the buffer, one colour in every texel.
@@ -174,10 +176,11 @@ Hash128 ComputeGIMaterialHash(const Material* material)
         return Hash128();
     const OrvexPropertySheet& saved = material->GetSavedProperties();
     const size_t count = saved.m_TexEnvs.size() + saved.m_Floats.size() + saved.m_Colors.size();
-    // Most materials have few properties: their entries stay on the stack.
-    Hash128 local[kLocalEntries];
+    // Most materials have few properties: their entries stay on the stack,
+    // in storage that is not cleared first (every entry is assigned below).
+    alignas(Hash128) unsigned char local[kLocalEntries * sizeof(Hash128)];
     std::vector<Hash128> heap;
-    Hash128* entries = local;
+    Hash128* entries = reinterpret_cast<Hash128*>(local);
     if (count > kLocalEntries)
     {
         heap.resize(count);

@@ -1,6 +1,6 @@
 // 1,000 lights animated per frame on "m_Intensity" through
 // LightPropertyBinding::SetFloatValue, against writing the same field of each
-// SharedLightData directly:
+// SharedLightData directly and against Light::SetIntensity per light:
 // - unshared: every light holds the only reference to its record;
 // - copy-on-write: a render job holds a reference to each record, so every
 //   write copies it (the job's references are renewed outside the timing).
@@ -74,6 +74,24 @@ void BM_IntensityDirect(benchmark::State& state)
         benchmark::Counter(double(CountedMallocs() - mallocsBefore), benchmark::Counter::kAvgIterations);
 }
 
+// The light's own setter per light: the write and the derived values it
+// recomputes.
+void BM_IntensitySetIntensity(benchmark::State& state)
+{
+    LightScene scene;
+    int64_t frame = 0;
+    const uint64_t mallocsBefore = CountedMallocs();
+    for (auto _ : state)
+    {
+        const float value = FrameValue(frame++);
+        for (Light* light : scene.lights)
+            light->SetIntensity(value);
+        benchmark::ClobberMemory();
+    }
+    state.counters["mallocs"] =
+        benchmark::Counter(double(CountedMallocs() - mallocsBefore), benchmark::Counter::kAvgIterations);
+}
+
 void BM_IntensityBindingUnshared(benchmark::State& state)
 {
     LightScene scene;
@@ -114,11 +132,13 @@ void BM_IntensityBindingCopyOnWrite(benchmark::State& state)
     for (SharedLightData* data : held)
         if (data != nullptr)
             data->Release(kMemVertexData);
+    state.SetItemsProcessed(state.iterations() * kLightCount);
 }
 } // namespace
 
 ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);
 
 BENCHMARK(BM_IntensityDirect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IntensitySetIntensity)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IntensityBindingUnshared)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IntensityBindingCopyOnWrite)->Unit(benchmark::kMicrosecond);

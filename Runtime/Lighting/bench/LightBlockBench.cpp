@@ -3,8 +3,9 @@
 // descending score, pixel light count 4: a main light, four per-pixel lights
 // with the last one faded into the vertex lights, and the rest per vertex),
 // against copying each object's candidates into a block of the same shape
-// (the ambient SH, the counts and 8 light pointers). Every object has a
-// renderer that uses no light probes. Items are objects.
+// (the ambient SH, the counts and 8 light pointers), and against the choice
+// rules read directly one candidate after another into the same blocks.
+// Every object has a renderer that uses no light probes. Items are objects.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Lighting/Light/ForwardLights.h"
 #include "Testing/BenchmarkMain.h"
+#include "Testing/ForwardLightsDirectBlock.h"
 
 namespace
 {
@@ -169,7 +171,43 @@ void BM_CopyCandidatesIntoBlocks(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kObjectCount);
 }
+
+// The choice rules read directly (the light-block tests' reference), each
+// object's result written into a block of the same shape.
+void BM_DirectRulesIntoBlocks(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    for (auto _ : state)
+    {
+        buffer.resize_uninitialized(0);
+        for (int o = 0; o < kObjectCount; ++o)
+        {
+            const LightImportance* c = scene.candidates.data() + o * kCandidates;
+            const DirectBlock direct = BuildDirectBlock(std::vector<LightImportance>(c, c + kCandidates), scene.lights,
+                                                        scene.nodes[static_cast<size_t>(o)], scene.settings);
+            const size_t count = direct.pixel.size() + direct.vertex.size();
+            const size_t offset = buffer.size();
+            buffer.resize_uninitialized(
+                offset + ((sizeof(ObjectLightBlock) + sizeof(const CulledLight*) * count + 7) & ~size_t(7)), true);
+            ObjectLightBlock& block = *reinterpret_cast<ObjectLightBlock*>(buffer.data() + offset);
+            block.sh = direct.sh;
+            block.mainLight = direct.mainLight;
+            block.pixelLightCount = static_cast<int>(direct.pixel.size());
+            block.vertexLightCount = static_cast<int>(direct.vertex.size());
+            block.lastPixelLightFade = direct.lastPixelFade;
+            block.lastVertexLightFade = direct.lastVertexFade;
+            const CulledLight** list = const_cast<const CulledLight**>(block.GetLights());
+            std::copy(direct.pixel.begin(), direct.pixel.end(), list);
+            std::copy(direct.vertex.begin(), direct.vertex.end(), list + direct.pixel.size());
+            benchmark::DoNotOptimize(offset);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kObjectCount);
+}
 } // namespace
 
 BENCHMARK(BM_BuildObjectLightBlock)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyCandidatesIntoBlocks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirectRulesIntoBlocks)->Unit(benchmark::kMicrosecond);

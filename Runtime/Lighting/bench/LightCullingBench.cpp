@@ -3,7 +3,8 @@
 //   ranges of 16 or more lights, the records of the CulledLightSet), with 0
 //   and 8 workers;
 // - the baseline: the same filter and plane-distance test (and the screen
-//   rectangle of the visible lights) in one loop on the calling thread.
+//   rectangle of the visible lights) in one loop on the calling thread;
+// - the fair baseline: that loop, then the same CulledLightSet records.
 #include <benchmark/benchmark.h>
 
 #include <deque>
@@ -119,7 +120,72 @@ void BM_SerialFilterAndPlaneDistance(benchmark::State& state)
     state.counters["lights"] = double(kept);
     state.SetItemsProcessed(state.iterations() * kLightCount);
 }
+
+// The same filter, plane distance, rectangles and fades in one loop on the
+// calling thread, then the same CulledLightSet records (the local lights'
+// entries, spot before point, and their classification).
+void BM_SerialCullWithRecords(benchmark::State& state)
+{
+    LightScene& scene = Scene();
+    CulledLightSet set;
+    dynamic_array<const SharedLightData*> lights(kMemTempAlloc);
+    dynamic_array<Vector4f> spheres(kMemTempAlloc);
+    dynamic_array<int32_t> visible(kMemTempAlloc);
+    dynamic_array<int32_t> offScreen(kMemTempAlloc);
+    dynamic_array<LightScreenRect> rects(kMemTempAlloc);
+    dynamic_array<float> fades(kMemTempAlloc);
+    for (auto _ : state)
+    {
+        ReleaseCulledLights(set);
+        lights.resize_uninitialized(0);
+        spheres.resize_uninitialized(0);
+        visible.resize_uninitialized(0);
+        offScreen.resize_uninitialized(0);
+        rects.resize_uninitialized(0);
+        fades.resize_uninitialized(0);
+        for (const LightListNode& node : GetLightManager())
+        {
+            const SharedLightData& light = *node.lightData;
+            if (!IsLightUsable(light, 0xFFFFFFFFu))
+                continue;
+            const float r = light.m_Type == kLightPoint ? light.m_Range : light.m_Range * light.m_InvCosHalfSpotAngle;
+            const int32_t index = static_cast<int32_t>(lights.size());
+            lights.push_back(&light);
+            spheres.push_back(Vector4f(light.m_WorldPosition, r));
+            LightScreenRect& rect = rects.emplace_back();
+            float& fade = fades.emplace_back(1.0f);
+            const float d = GetSmallestPlaneViolation(light.m_WorldPosition, scene.planes, 6);
+            if (r > d)
+            {
+                visible.push_back(index);
+                ComputeLightScreenRect(light, scene.cullingData, rect);
+            }
+            else if (d < 2.0f * r)
+            {
+                offScreen.push_back(index);
+                fade = 1.0f - (d - r) / r;
+            }
+        }
+        set.lights.reserve(lights.size());
+        LocalLightCullingOutput culled;
+        culled.lights = lights.data();
+        culled.spheres = spheres.data();
+        culled.visible = visible.data();
+        culled.visibleCount = static_cast<int32_t>(visible.size());
+        culled.offScreen = offScreen.data();
+        culled.offScreenCount = static_cast<int32_t>(offScreen.size());
+        culled.rects = rects.data();
+        culled.fades = fades.data();
+        SetupCulledLightsForCamera(scene.cullingData, culled, set);
+        ClassifyCulledLights(set);
+        benchmark::DoNotOptimize(set.lights.size());
+    }
+    state.counters["lights"] = double(set.lights.size());
+    ReleaseCulledLights(set);
+    state.SetItemsProcessed(state.iterations() * kLightCount);
+}
 } // namespace
 
 BENCHMARK(BM_CullLights)->Arg(0)->Arg(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SerialFilterAndPlaneDistance)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SerialCullWithRecords)->UseRealTime()->Unit(benchmark::kMicrosecond);

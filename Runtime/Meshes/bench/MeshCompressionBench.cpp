@@ -1,12 +1,13 @@
 // Unpacking 1,000,000 floats of 10 bits with PackedBitVector::LoadFloats
 // against a reader that takes one bit at a time; reading a 65,000-vertex
 // mesh stored compressed (level 2, decoded on reading) against the same mesh
-// stored in full.
+// stored in full plus the unpacking of its compressed channels alone.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Meshes/Compression/CompressedMesh.h"
 #include "Runtime/Meshes/Compression/PackedBitVector.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -76,9 +77,8 @@ BENCHMARK(BM_LoadFloats10BitBitByBit)->Unit(benchmark::kMillisecond);
 
 Mesh* NewMesh() { return static_cast<Mesh*>(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)); }
 
-// The bytes of a 65,000-vertex mesh (positions, normals, uvs, triangles)
-// written at the compression level.
-std::vector<uint8_t> MeshBytes(uint8_t level)
+// A 65,000-vertex mesh: positions, normals, uvs, triangles.
+Mesh* NewFilledMesh()
 {
     Mesh* mesh = NewMesh();
     std::vector<Vector3f> positions(kMeshVertices), normals(kMeshVertices);
@@ -97,6 +97,13 @@ std::vector<uint8_t> MeshBytes(uint8_t level)
     for (uint32_t i = 0; i + 2 < kMeshVertices; i += 3)
         indices.insert(indices.end(), {uint16_t(i), uint16_t(i + 1), uint16_t(i + 2)});
     mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles, Mesh::kIndices16Bit);
+    return mesh;
+}
+
+// The bytes of that mesh written at the compression level.
+std::vector<uint8_t> MeshBytes(uint8_t level)
+{
+    Mesh* mesh = NewFilledMesh();
     mesh->SetMeshCompression(level);
     MemoryStream stream;
     stream.Write(*mesh);
@@ -127,6 +134,41 @@ BENCHMARK(BM_ReadMeshUncompressed)->Unit(benchmark::kMillisecond);
 
 void BM_ReadMeshCompressed(benchmark::State& state) { ReadMesh(state, 2); }
 BENCHMARK(BM_ReadMeshCompressed)->Unit(benchmark::kMillisecond);
+
+// The decoding part of the compressed read alone: the same mesh's channels,
+// encoded at level 2, unpacked by PackedBitVector into arrays of the mesh's
+// vertex layout (positions, normals, uvs and the normals' signs, then the
+// indices).
+void BM_UnpackCompressedChannelsAlone(benchmark::State& state)
+{
+    RecordingGfxDevice device;
+    ScopedGfxDevice scoped(&device);
+    Mesh* mesh = NewFilledMesh();
+    CompressedMesh compressed;
+    compressed.Encode(*mesh, *GetMeshCompressionBitSizes(2));
+    DestroyAndFreeObject(mesh);
+    struct Vertex
+    {
+        float position[3];
+        float normal[3];
+        float uv[2];
+    };
+    std::vector<Vertex> vertices(kMeshVertices);
+    std::vector<uint32_t> signs(compressed.m_NormalSigns.m_NumItems);
+    std::vector<uint16_t> triangles(compressed.m_Triangles.m_NumItems);
+    for (auto _ : state)
+    {
+        compressed.m_Vertices.LoadFloats(vertices[0].position, 3, sizeof(Vertex), 0, int32_t(kMeshVertices));
+        compressed.m_Normals.LoadFloats(vertices[0].normal, 2, sizeof(Vertex), 0, int32_t(kMeshVertices));
+        compressed.m_UV.LoadFloats(vertices[0].uv, 2, sizeof(Vertex), 0, int32_t(kMeshVertices));
+        compressed.m_NormalSigns.LoadInts(signs.data());
+        compressed.m_Triangles.LoadInts(triangles.data());
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::DoNotOptimize(signs.data());
+        benchmark::DoNotOptimize(triangles.data());
+    }
+}
+BENCHMARK(BM_UnpackCompressedChannelsAlone)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -1,7 +1,7 @@
 // A ray against a 20,000-triangle mesh collider through the kit scene against
 // a brute-force ray/triangle loop over the same triangles, and the collision
 // data extraction of a 65,000-vertex mesh against copying its positions and
-// indices.
+// indices, with and without the weld of its positions.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,6 +16,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Runtime/Objects/Geometry/VertexWeld.h"
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Colliders/CollisionMeshData.h"
@@ -185,6 +186,29 @@ void BM_CopyPositionsAndIndices_65000Vertices(benchmark::State& state)
     DestroyObjectImmediate(&mesh, 0);
 }
 BENCHMARK(BM_CopyPositionsAndIndices_65000Vertices)->Unit(benchmark::kMicrosecond);
+
+// The same copy, then the same weld of the positions the extraction does.
+void BM_CopyAndWeld_65000Vertices(benchmark::State& state)
+{
+    Mesh& mesh = MakeGrid(254, 253);
+    dynamic_array<Vector3f> positions(kMemTempAlloc);
+    dynamic_array<uint16_t> indices(kMemTempAlloc);
+    for (auto _ : state)
+    {
+        positions.resize_uninitialized(mesh.GetVertexCount());
+        mesh.GetVertices(positions.data());
+        const uint16_t* source = mesh.GetSubMeshIndices16(0);
+        const uint32_t count = mesh.GetSubMesh(0).indexCount;
+        indices.assign(source, source + count);
+        dynamic_array<int32_t> remap(kMemTempAlloc);
+        WeldVertices(positions, indices, remap);
+        benchmark::DoNotOptimize(positions.data());
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.SetItemsProcessed(state.iterations() * mesh.GetVertexCount());
+    DestroyObjectImmediate(&mesh, 0);
+}
+BENCHMARK(BM_CopyAndWeld_65000Vertices)->Unit(benchmark::kMicrosecond);
 
 bool SetUpMeshColliderBenchmarks()
 {

@@ -1,9 +1,11 @@
 // The pose write-back and interpolation of 2,000 awake bodies against plain
-// SetPositionAndRotation loops over the same transforms, and the delivery of
+// SetPositionAndRotation loops over the same transforms (with the poses at
+// hand, and with the same kit reads and interpolation), and the delivery of
 // "OnTriggerStay" for 1,000 remembered trigger pairs against dispatching the
 // same messages directly. Heap blocks per iteration are counted.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/Foundation/Math/Quaternionf.h"
@@ -165,6 +167,52 @@ void BM_PlainSetPositionAndRotation_2000Transforms(benchmark::State& state)
     world.physics->SetColliderTransformMessages(true);
 }
 BENCHMARK(BM_PlainSetPositionAndRotation_2000Transforms)->Unit(benchmark::kMicrosecond);
+
+// The same kit pose reads and interpolation over the same bodies, listed
+// once, under the glue's message settings: the write-back with the
+// colliders' transform messages off, the interpolation with the colliders'
+// and the bodies' off.
+void BM_KitPoseReadsAndInterpolation_2000Bodies(benchmark::State& state)
+{
+    BodyWorld world;
+    PhysicsManager& physics = *world.physics;
+    MessageHandler& handler = *GetMessageHandler();
+    std::vector<Rigidbody*> bodies;
+    for (Transform* transform : world.transforms)
+        bodies.push_back(static_cast<Rigidbody*>(transform->GetGameObject().FindComponentDerivedFrom(Rigidbody::kClassID)));
+    TimeManager& time = *world.time;
+    auto toPosition = [](const physicskit::Vec3& v) { return Vector3f(v.x, v.y, v.z); };
+    auto toRotation = [](const physicskit::Quat& q) { return Quaternionf(q.x, q.y, q.z, q.w); };
+    const uint64_t before = CountedMallocs();
+    for (auto _ : state)
+    {
+        physics.SetColliderTransformMessages(false);
+        for (Rigidbody* body : bodies)
+        {
+            const physicskit::Transform pose = body->GetActor()->getGlobalPose();
+            body->GetGameObject().GetTransform().SetPositionAndRotation(toPosition(pose.p), toRotation(pose.q));
+        }
+        physics.SetColliderTransformMessages(true);
+
+        physics.SetColliderTransformMessages(false);
+        handler.SetMessageCallbackBit(Rigidbody::kClassID, kOnTransformChanged.messageID, false);
+        const float elapsed = static_cast<float>(time.GetCurTime() - time.GetFixedTime());
+        const float fixedDelta = time.GetFixedDeltaTime();
+        const float t = std::clamp(fixedDelta > 0.0f ? elapsed / fixedDelta : 1.0f, 0.0f, 1.0f);
+        for (Rigidbody* body : bodies)
+        {
+            const RigidbodyInterpolationInfo& info = *body->GetInterpolationInfo();
+            const physicskit::Transform pose = body->GetActor()->getGlobalPose();
+            const Vector3f position = t * toPosition(pose.p) + (1.0f - t) * info.position;
+            const Quaternionf rotation = Slerp(info.rotation, toRotation(pose.q), t);
+            body->GetGameObject().GetTransform().SetPositionAndRotation(position, rotation);
+        }
+        physics.SetColliderTransformMessages(true);
+        handler.SetMessageCallbackBit(Rigidbody::kClassID, kOnTransformChanged.messageID, true);
+    }
+    ReportMallocs(state, before);
+}
+BENCHMARK(BM_KitPoseReadsAndInterpolation_2000Bodies)->Unit(benchmark::kMicrosecond);
 
 // 1,000 static triggers, each with a floating box inside whose object listens
 // for the stay message; one step puts every pair in the stay set.

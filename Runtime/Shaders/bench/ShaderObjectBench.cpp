@@ -1,8 +1,9 @@
 // Loading a shader object (reading its record with the LZ4 blob of 64 entries
 // of 4 KiB, then parsing and building its text) against decoding the same
-// blob alone and parsing its text alone; and the script mapper's lookups of
-// 500 names against std::map<std::string, int>::find. On the recording
-// device (renderer kind 4).
+// blob alone, parsing its text alone and decoding, parsing and building it
+// without the shader object; and the script mapper's lookups of 500 names
+// against std::map<std::string, int>::find and against the mapper's steps on
+// standard containers. On the recording device (renderer kind 4).
 #include <benchmark/benchmark.h>
 
 #include <lz4.h>
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -212,6 +214,42 @@ void BM_StdMapFind(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kNameCount);
 }
 BENCHMARK(BM_StdMapFind)->Unit(benchmark::kMicrosecond);
+
+// The mapper's steps on standard containers: the name copied, the equal
+// range of a multimap from names to instance IDs, each ID resolved through a
+// map from IDs to objects.
+void BM_StdStringMultimapAndIDMapFind(benchmark::State& state)
+{
+    std::multimap<std::string, int> byName;
+    std::unordered_map<int, void*> objects;
+    std::vector<int> records(kNameCount);
+    int id = 2;
+    for (const std::string& name : Names())
+    {
+        byName.emplace(name, id);
+        objects[id] = &records[static_cast<size_t>(id / 2 - 1)];
+        id += 2;
+    }
+    const std::vector<std::string> names = Names();
+    for (auto _ : state)
+    {
+        for (const std::string& name : names)
+        {
+            const std::string key(name.c_str());
+            void* found = nullptr;
+            const auto range = byName.equal_range(key);
+            for (auto it = range.first; it != range.second; ++it)
+            {
+                const auto object = objects.find(it->second);
+                if (object != objects.end() && object->second != nullptr)
+                    found = object->second;
+            }
+            benchmark::DoNotOptimize(found);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kNameCount);
+}
+BENCHMARK(BM_StdStringMultimapAndIDMapFind)->Unit(benchmark::kMicrosecond);
 
 int DiscardConsole(int, const char*, va_list)
 {

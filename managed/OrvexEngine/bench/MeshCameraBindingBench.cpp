@@ -1,5 +1,6 @@
 // Mesh.SetVertices and Mesh.vertices with 65,000 vertices through their
-// bindings against the native mesh copy, and Camera.WorldToScreenPoint
+// bindings against the native mesh copy (into a plain buffer, and into a
+// managed array of the collected heap), and Camera.WorldToScreenPoint
 // through its binding against the native camera call.
 
 #include "Platform/Zembla/MetadataManifest.h"
@@ -115,6 +116,23 @@ void BM_MeshGetVerticesNative(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kVertexCount);
 }
 BENCHMARK(BM_MeshGetVerticesNative)->Unit(benchmark::kMicrosecond);
+
+// The native copy into a managed array made for each call on the collected
+// heap, as the binding makes it, without the binding's call.
+void BM_MeshGetVerticesIntoScriptingArray(benchmark::State& state)
+{
+    const ::Mesh& mesh = NativeMesh();
+    const ScriptingClassPtr element = zembla::ClassOf<OrvexEngine::Vector3>();
+    constexpr int32_t kElementSize = static_cast<int32_t>(sizeof(Vector3f));
+    for (auto _ : state)
+    {
+        ScriptingArrayPtr array = ScriptingArrayNew(element, kElementSize, kVertexCount);
+        mesh.GetVertices(static_cast<Vector3f*>(ScriptingArrayElementAddress(array, 0, kElementSize)));
+        benchmark::DoNotOptimize(array);
+    }
+    state.SetItemsProcessed(state.iterations() * kVertexCount);
+}
+BENCHMARK(BM_MeshGetVerticesIntoScriptingArray)->Unit(benchmark::kMicrosecond);
 
 void BM_CameraWorldToScreenPointBinding(benchmark::State& state)
 {

@@ -1,9 +1,11 @@
 // Hot paths of the Metal device: a pipeline-cache hit (against a hash map keyed
 // by the same key bytes as a string) and writing one draw's constant block
-// (two stages, 8 vectors and 2 matrices in all, against a memcpy of the same
-// bytes). Allocations per iteration are counted at malloc.
+// (two stages of 8 vectors and 2 matrices each) against a plain walk of the
+// same value records into a ring buffer at moving offsets, and against a
+// memcpy of the same bytes. Allocations per iteration are counted at malloc.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
@@ -75,7 +77,11 @@ void BM_PipelineCacheHitStringMapBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_PipelineCacheHitStringMapBaseline);
 
-// Per stage: four float4 vectors and one matrix in a 128-byte constant buffer.
+// Per stage: eight float4 vectors and two matrices in a 256-byte constant buffer.
+constexpr int kStageVectors = 8;
+constexpr int kStageMatrices = 2;
+constexpr size_t kStageBytes = kStageVectors * 16 + kStageMatrices * 64;
+
 struct StageValues
 {
     GpuProgramParamTable table;
@@ -83,10 +89,12 @@ struct StageValues
 
     explicit StageValues(const char* prefix)
     {
-        table.AddConstantBuffer((std::string(prefix) + "Globals").c_str(), 128, 0);
-        for (int i = 0; i < 4; ++i)
+        table.AddConstantBuffer((std::string(prefix) + "Globals").c_str(), int(kStageBytes), 0);
+        for (int i = 0; i < kStageVectors; ++i)
             table.AddVectorParam(i * 16, 0, 4, (std::string(prefix) + "_Vector" + char('A' + i)).c_str(), 0, nullptr);
-        table.AddMatrixParam(64, 0, (std::string(prefix) + "_Matrix").c_str(), 4, 4, 0, nullptr);
+        for (int i = 0; i < kStageMatrices; ++i)
+            table.AddMatrixParam(kStageVectors * 16 + i * 64, 0,
+                                 (std::string(prefix) + "_Matrix" + char('A' + i)).c_str(), 4, 4, 0, nullptr);
         table.MakeReady();
         auto put = [this](const void* data, size_t size) {
             const uint8_t* bytes = static_cast<const uint8_t*>(data);
@@ -126,8 +134,8 @@ void BM_ConstantBlockWrite(benchmark::State& state)
     {
         // One draw's block: layout, then each stage's values.
         ring.BeginBlock();
-        ring.ReserveStage(kMetalStageVertex, 128);
-        ring.ReserveStage(kMetalStageFragment, 128);
+        ring.ReserveStage(kMetalStageVertex, kStageBytes);
+        ring.ReserveStage(kMetalStageFragment, kStageBytes);
         ring.FinishLayout(device.frameNumber(), GfxDeviceMetal::lastCompletedFrame());
         vertex->ApplyGpuProgram(vertexValues.table, vertexValues.values.data());
         fragment->ApplyGpuProgram(fragmentValues.table, fragmentValues.values.data());
@@ -140,19 +148,67 @@ void BM_ConstantBlockWrite(benchmark::State& state)
 }
 BENCHMARK(BM_ConstantBlockWrite);
 
+// Reads one stage's value records as the program does (the program's own
+// values, then each constant buffer's, then the texture bindings and the
+// buffer bindings) and copies each value to its offset in the stage's region.
+const uint8_t* WalkStageRecords(const GpuProgramParamTable& table, const uint8_t* position, uint8_t* region)
+{
+    auto next = [&position] {
+        int32_t value;
+        std::memcpy(&value, position, 4);
+        position += 4;
+        return value;
+    };
+    const dynamic_array<GpuProgramValueParam>& own = table.GetValueParams();
+    for (int32_t index = next(); index != -1; index = next())
+        position += own[size_t(index)].isMatrix != 0 ? 64 : 16;
+    for (const GpuProgramConstantBuffer& buffer : table.GetConstantBuffers())
+        for (int32_t index = next(); index != -1; index = next())
+        {
+            const GpuProgramValueParam& param = buffer.params[size_t(index)];
+            const size_t bytes = param.isMatrix != 0 ? 64 : size_t(std::min<int>(param.columnCount, 4)) * 4;
+            if (size_t(param.index) + bytes <= size_t(buffer.size))
+                std::memcpy(region + param.index, position, bytes);
+            position += bytes;
+        }
+    position += size_t(std::max(next(), 0)) * sizeof(GfxTextureBinding);
+    for (int32_t index = next(); index != -1; index = next())
+        position += 4;
+    return position;
+}
+
+// The same value records of both stages walked into a ring-sized buffer at
+// moving offsets.
+void BM_ConstantBlockRecordWalkBaseline(benchmark::State& state)
+{
+    StageValues vertexValues("V");
+    StageValues fragmentValues("F");
+    std::vector<uint8_t> ring(ConstantBufferRingMetal::kSlotSize);
+    size_t offset = 0;
+    for (auto _ : state)
+    {
+        offset = offset + 4 * kStageBytes > ring.size() ? 0 : offset + 2 * kStageBytes;
+        WalkStageRecords(vertexValues.table, vertexValues.values.data(), ring.data() + offset);
+        WalkStageRecords(fragmentValues.table, fragmentValues.values.data(), ring.data() + offset + kStageBytes);
+        benchmark::DoNotOptimize(ring.data() + offset);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ConstantBlockRecordWalkBaseline);
+
 void BM_ConstantBlockMemcpyBaseline(benchmark::State& state)
 {
-    // The same 256 value bytes copied into a ring-sized buffer at moving offsets.
+    // The same value bytes copied into a ring-sized buffer at moving offsets.
     std::vector<uint8_t> ring(ConstantBufferRingMetal::kSlotSize);
-    float values[64];
-    for (int i = 0; i < 64; ++i)
+    float values[2 * kStageBytes / sizeof(float)];
+    for (size_t i = 0; i < sizeof(values) / sizeof(float); ++i)
         values[i] = float(i);
     size_t offset = 0;
     for (auto _ : state)
     {
-        offset = offset + 512 > ring.size() ? 0 : offset + 256;
-        std::memcpy(ring.data() + offset, values, 128);
-        std::memcpy(ring.data() + offset + 128, values + 32, 128);
+        offset = offset + 4 * kStageBytes > ring.size() ? 0 : offset + 2 * kStageBytes;
+        std::memcpy(ring.data() + offset, values, kStageBytes);
+        std::memcpy(ring.data() + offset + kStageBytes, values + kStageBytes / sizeof(float), kStageBytes);
         benchmark::DoNotOptimize(ring.data() + offset);
         benchmark::ClobberMemory();
     }

@@ -1,17 +1,21 @@
 // The GI inputs' hot paths against their baselines: the dilation and
 // halving of a 1024 x 1024 albedo image with a chart map against the halving
 // alone, and the environment hash of a skybox material of 20 properties
-// against one hash call over as many bytes as its chain hashes.
+// against one hash call over as many bytes as its chain hashes, and against
+// the same values hashed in the same chain of calls from plain arrays.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/Foundation/Hashing/SpookyHash.h"
 #include "Runtime/Lighting/GI/GIChartMap.h"
 #include "Runtime/Lighting/GI/GIEnvironmentInputs.h"
 #include "Runtime/Lighting/GI/GIImageDilation.h"
+#include "Runtime/Lighting/GI/GILightInputs.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
@@ -138,4 +142,105 @@ void BM_HashSameBytesInOneCall(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HashSameBytesInOneCall);
+
+// The values the environment hash chains, gathered once into plain arrays:
+// per property its name's hash and its value bytes (a texture's scale and
+// offset in two calls), then the material's flags and keywords.
+struct ChainValues
+{
+    struct Entry
+    {
+        Hash128 name;
+        uint8_t bytes[16];
+        size_t first = 0;
+        size_t second = 0;
+    };
+    std::vector<Entry> entries;
+    uint32_t lightmapFlags = 0;
+    std::string keywords;
+    float intensity = 0.0f;
+};
+
+Hash128 HashOfName(const FastPropertyName& name)
+{
+    Hash128 hash;
+    SpookyHash::Hash128(name.GetName(), std::strlen(name.GetName()), &hash.u64[0], &hash.u64[1]);
+    return hash;
+}
+
+ChainValues GatherChainValues()
+{
+    ChainValues values;
+    const OrvexPropertySheet& saved = s_Skybox->GetSavedProperties();
+    for (const auto& [name, texture] : saved.m_TexEnvs)
+    {
+        ChainValues::Entry& entry = values.entries.emplace_back();
+        entry.name = HashOfName(name);
+        std::memcpy(entry.bytes, &texture.m_Scale, 8);
+        std::memcpy(entry.bytes + 8, &texture.m_Offset, 8);
+        entry.first = entry.second = 8;
+    }
+    for (const auto& [name, value] : saved.m_Floats)
+    {
+        ChainValues::Entry& entry = values.entries.emplace_back();
+        entry.name = HashOfName(name);
+        std::memcpy(entry.bytes, &value, 4);
+        entry.first = 4;
+    }
+    for (const auto& [name, colour] : saved.m_Colors)
+    {
+        ChainValues::Entry& entry = values.entries.emplace_back();
+        entry.name = HashOfName(name);
+        const float channels[4] = {colour.r, colour.g, colour.b, colour.a};
+        std::memcpy(entry.bytes, channels, 16);
+        entry.first = 16;
+    }
+    values.lightmapFlags = s_Skybox->GetLightmapFlags();
+    values.keywords = s_Skybox->GetShaderKeywordsString().c_str();
+    values.intensity = s_Settings->m_AmbientIntensity;
+    return values;
+}
+
+// The same values in the same chain of hash calls, read from the arrays:
+// the quantised sun direction, one call per value seeded by its name's hash,
+// the sorted entries, the flags, the keywords, then the direction's hash, the
+// colour space, the intensity and the salt.
+void BM_HashSameValuesInTheSameChain(benchmark::State& state)
+{
+    const ChainValues values = GatherChainValues();
+    std::vector<Hash128> entries(values.entries.size());
+    const int32_t linearSpace = 0;
+    const uint32_t salt = 0x0C02C18A;
+    auto hashInto = [](Hash128& hash, const void* bytes, size_t length) {
+        SpookyHash::Hash128(bytes, length, &hash.u64[0], &hash.u64[1]);
+    };
+    for (auto _ : state)
+    {
+        const int32_t quantised[3] = {QuantizeGIHashFloat(0.0f), QuantizeGIHashFloat(0.0f),
+                                      QuantizeGIHashFloat(-1.0f)};
+        Hash128 direction;
+        hashInto(direction, quantised, sizeof(quantised));
+        for (size_t i = 0; i < values.entries.size(); ++i)
+        {
+            const ChainValues::Entry& entry = values.entries[i];
+            entries[i] = entry.name;
+            hashInto(entries[i], entry.bytes, entry.first);
+            if (entry.second != 0)
+                hashInto(entries[i], entry.bytes + entry.first, entry.second);
+        }
+        std::sort(entries.begin(), entries.end(), [](const Hash128& a, const Hash128& b) {
+            return a.u64[0] != b.u64[0] ? a.u64[0] < b.u64[0] : a.u64[1] < b.u64[1];
+        });
+        Hash128 hash;
+        hashInto(hash, entries.data(), entries.size() * sizeof(Hash128));
+        hashInto(hash, &values.lightmapFlags, sizeof(values.lightmapFlags));
+        hashInto(hash, values.keywords.c_str(), values.keywords.size());
+        hashInto(hash, &direction, sizeof(direction));
+        hashInto(hash, &linearSpace, sizeof(linearSpace));
+        hashInto(hash, &values.intensity, sizeof(values.intensity));
+        hashInto(hash, &salt, sizeof(salt));
+        benchmark::DoNotOptimize(hash);
+    }
+}
+BENCHMARK(BM_HashSameValuesInTheSameChain);
 } // namespace

@@ -115,6 +115,8 @@ void BM_UpdateFrameUnchanged(benchmark::State& state)
     for (auto _ : state)
         s_Manager->UpdateFrame();
     state.counters["systems"] = static_cast<double>(s_Manager->GetSystemSync().GetSystemCount());
+    // An item is a frame.
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_UpdateFrameUnchanged)->Unit(benchmark::kMicrosecond);
 
