@@ -148,6 +148,11 @@ int32_t GUIUtility::GetControlID(int32_t hint, FocusType focus)
 
 int32_t GUIUtility::GetControlID(int32_t hint, FocusType focus, Rect position)
 {
+    return Internal_GetNextControlID2(hint, focus, position);
+}
+
+int32_t GUIUtility::Internal_GetNextControlID2(int32_t hint, FocusType focus, Rect& position)
+{
     static constinit BindingSlot<GUIUtility_GetControlID2::Function> s_Binding{
         "OrvexEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2(System.Int32,OrvexEngine.FocusType,OrvexEngine.Rect&)"};
     return s_Binding(hint, focus, &position);

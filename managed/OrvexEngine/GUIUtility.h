@@ -108,7 +108,10 @@ public:
     static bool EndGUIFromException(zembla::Ref<zembla::Exception> exception);
 
     static int32_t GetControlID(int32_t hint, FocusType focus);
+    // Through Internal_GetNextControlID2, which also records the rectangle
+    // of a keyboard-focusable control.
     static int32_t GetControlID(int32_t hint, FocusType focus, Rect position);
+    static int32_t Internal_GetNextControlID2(int32_t hint, FocusType focus, Rect& position);
     static int32_t get_hotControl();
     static void set_hotControl(int32_t value);
     static int32_t get_keyboardControl();

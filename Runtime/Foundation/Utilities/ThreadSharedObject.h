@@ -16,12 +16,23 @@ public:
     ThreadSharedObject& operator=(const ThreadSharedObject&) = delete;
 
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_seq_cst); }
+    // As `count` calls of AddRef, in one step.
+    void AddRef(int32_t count) { m_RefCount.fetch_add(count, std::memory_order_seq_cst); }
 
     // For objects made under a label: the caller names the label the object
     // was allocated with.
     void Release(MemoryLabel label)
     {
         if (m_RefCount.fetch_sub(1, std::memory_order_seq_cst) == 1)
+        {
+            this->~ThreadSharedObject();
+            MemoryManagerFree(this, label);
+        }
+    }
+    // As `count` calls of Release, in one step (count at least 1).
+    void Release(MemoryLabel label, int32_t count)
+    {
+        if (m_RefCount.fetch_sub(count, std::memory_order_seq_cst) == count)
         {
             this->~ThreadSharedObject();
             MemoryManagerFree(this, label);

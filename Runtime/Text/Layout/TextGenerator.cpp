@@ -21,6 +21,25 @@ int32_t FloorToInt(float value)
 }
 
 float RoundToPixel(float value) { return std::floor(value + 0.5f); }
+
+// Where the laid-out text goes in its extents (width by height) for its
+// anchor and pivot, rounded to whole pixels: by column and row of the anchor
+// (anchors of 9 or more give 0), less the pivot's share of the extents.
+Vector2f ComputeAnchorOffset(int32_t anchor, float width, float height, float textHeight, float pivotX,
+                             float pivotY)
+{
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+    if (anchor >= 0 && anchor < 9)
+    {
+        const int32_t column = anchor % 3;
+        const int32_t row = anchor / 3;
+        offsetX = column == 0 ? 0.0f : (column == 1 ? width / 2.0f : width);
+        const float spare = height - textHeight;
+        offsetY = row == 0 ? 0.0f : (row == 1 ? spare / 2.0f : spare);
+    }
+    return Vector2f(RoundToPixel(offsetX - pivotX * width), RoundToPixel(offsetY - (1.0f - pivotY) * height));
+}
 } // namespace
 
 TextGenerator::TextGenerator() = default;
@@ -125,18 +144,10 @@ bool TextGenerator::Generate(size_t unitCount, const TextGenerationSettings& set
         if (settings.updateBounds && settings.verticalOverflow == 1)
             m_RectHeight = bounds.height;
 
-        float offsetX = 0.0f;
-        float offsetY = 0.0f;
-        if (placedAnchor >= 0 && placedAnchor < 9)
-        {
-            const int32_t column = placedAnchor % 3;
-            const int32_t row = placedAnchor / 3;
-            offsetX = column == 0 ? 0.0f : (column == 1 ? m_RectWidth / 2.0f : m_RectWidth);
-            const float spare = m_RectHeight - bounds.height;
-            offsetY = row == 0 ? 0.0f : (row == 1 ? spare / 2.0f : spare);
-        }
-        offsetX = RoundToPixel(offsetX - settings.pivotX * m_RectWidth);
-        offsetY = RoundToPixel(offsetY - (1.0f - settings.pivotY) * m_RectHeight);
+        const Vector2f offset = ComputeAnchorOffset(placedAnchor, m_RectWidth, m_RectHeight, bounds.height,
+                                                    settings.pivotX, settings.pivotY);
+        const float offsetX = offset.x;
+        const float offsetY = offset.y;
 
         const int32_t vertexCount = state.GetVertexCount();
         for (int32_t k = 0; k < vertexCount; ++k)

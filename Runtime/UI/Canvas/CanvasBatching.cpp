@@ -26,10 +26,38 @@ namespace
 {
 constexpr float kClipTolerance = 1e-6f;
 constexpr int32_t kTextureDimension2D = 2;
+const SubMesh kEmptySubMesh;
 
 bool SmallerInEveryLane(const Vector4f& a, const Vector4f& b)
 {
     return a.x < b.x && a.y < b.y && a.z < b.z && a.w < b.w;
+}
+
+// Four lanes of the overlap test at once (the compiler's vector types, on
+// every target it builds for).
+typedef float Lanes4f __attribute__((vector_size(16)));
+typedef int32_t Lanes4i __attribute__((vector_size(16)));
+
+inline Lanes4f LoadLanes(const float* p)
+{
+    Lanes4f v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+// overlap[k] is non-zero when the chunk's entry k and the rect pair (a, b)
+// overlap: each A below the other's B in every lane.
+void ChunkOverlaps(const CanvasDepthGrid::Chunk& chunk, const float* a, const float* b, int32_t* overlap)
+{
+    for (int k = 0; k < CanvasDepthGrid::kChunkEntries; k += 4)
+    {
+        Lanes4i all = LoadLanes(chunk.rectA[0] + k) < b[0];
+        for (int lane = 1; lane < 4; ++lane)
+            all &= LoadLanes(chunk.rectA[lane] + k) < b[lane];
+        for (int lane = 0; lane < 4; ++lane)
+            all &= a[lane] < LoadLanes(chunk.rectB[lane] + k);
+        std::memcpy(overlap + k, &all, sizeof(all));
+    }
 }
 
 bool SameClipRect(const Vector4f& a, const Vector4f& b)
@@ -90,64 +118,49 @@ const PropertyIDs& GetPropertyIDs()
     return ids;
 }
 
-// ---- The jobs -----------------------------------------------------------------
-
-void InstructionBlockJob(void* userData, uint32_t block)
-{
-    CanvasRebuildScratch& scratch = *static_cast<CanvasRebuildScratch*>(userData);
-    const BlockRange& range = scratch.ranges[block];
-    dynamic_array<CanvasDrawInstruction> kept(kMemTempJobAlloc);
-    BuildCanvasInstructions(scratch.elements, static_cast<int>(range.startIndex),
-                            static_cast<int>(range.startIndex + range.rangeSize), scratch.culling, kept);
-    // Each block writes only its own slots: 8 per element of the block.
-    CanvasDrawInstruction* slots = scratch.blockInstructions.data() + range.startIndex * kMaxCanvasSubMeshes;
-    std::copy(kept.begin(), kept.end(), slots);
-    scratch.blockKept[block] = static_cast<int32_t>(kept.size());
-}
-
-void CombineInstructionsJob(void* userData)
-{
-    CanvasRebuildScratch& scratch = *static_cast<CanvasRebuildScratch*>(userData);
-    scratch.instructions.clear();
-    for (size_t block = 0; block < scratch.ranges.size(); ++block)
-    {
-        const CanvasDrawInstruction* slots =
-            scratch.blockInstructions.data() + scratch.ranges[block].startIndex * kMaxCanvasSubMeshes;
-        scratch.instructions.insert(scratch.instructions.end(), slots, slots + scratch.blockKept[block]);
-    }
-    for (size_t i = 0; i < scratch.instructions.size(); ++i)
-        scratch.instructions[i].index = static_cast<int32_t>(i);
-}
-
-void SortJob(void* userData)
-{
-    CanvasRebuildScratch& scratch = *static_cast<CanvasRebuildScratch*>(userData);
-    SortCanvasInstructions(scratch.instructions, scratch.sorted, nullptr, &scratch.grid, &scratch.keys);
-}
-
-void BatchJob(void* userData)
-{
-    CanvasRebuildScratch& scratch = *static_cast<CanvasRebuildScratch*>(userData);
-    BuildCanvasBatches(scratch.sorted, scratch.canvasColor, *scratch.data, scratch.records);
-}
 } // namespace
 
-void BuildCanvasInstructions(const CanvasRenderElement* elements, int begin, int end, bool culling,
-                             dynamic_array<CanvasDrawInstruction>& out)
+int BuildCanvasInstructionSlots(const CanvasRenderElement* elements, int begin, int end, bool culling,
+                                CanvasDrawInstruction* out)
 {
+    int kept = 0;
+    // Elements mostly share their materials: a material found live stays
+    // live for the rest of the block.
+    int32_t liveMaterial = 0;
+    // Kept instructions in a row on the same mesh data take their references
+    // in one step.
+    SharedMeshData* pendingData = nullptr;
+    int32_t pendingCount = 0;
     for (int e = begin; e < end; ++e)
     {
         const CanvasRenderElement& element = elements[e];
         const int count = std::max(1, std::min(element.materialCount, kMaxCanvasSubMeshes));
         for (int k = 0; k < count; ++k)
         {
-            CanvasDrawInstruction instruction;
             const bool used = k < element.materialCount;
-            instruction.materialID = used ? element.materials[k] : 0;
-            instruction.subMesh = used ? element.subMeshes[k] : SubMesh();
-            if (!used)
-                instruction.subMesh.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+            const int32_t materialID = used ? element.materials[k] : 0;
+            const SubMesh& subMesh = used ? element.subMeshes[k] : kEmptySubMesh;
+            bool renderable = true;
+            if (element.placeholder == 0)
+            {
+                if (culling && !SmallerInEveryLane(element.rectA, element.rectB))
+                    renderable = false;
+                renderable = renderable && element.meshData != nullptr && subMesh.vertexCount != 0 &&
+                             subMesh.indexCount != 0 && element.cull == 0 && element.inheritedAlpha > 0.0f &&
+                             element.color.w > 0.0f &&
+                             ((materialID == liveMaterial && materialID != 0) || IsLiveObject(materialID));
+                if (renderable)
+                    liveMaterial = materialID;
+            }
+            if (!renderable)
+                continue;
+            // A kept instruction takes the next slot; one dropped is never written.
+            CanvasDrawInstruction& instruction = out[kept++];
+            instruction.materialID = materialID;
             instruction.textureID = element.textureID;
+            instruction.meshData = nullptr;
+            instruction.subMesh = subMesh;
+            instruction.index = 0;
             instruction.matrix = element.matrix;
             instruction.rectA = element.rectA;
             instruction.rectB = element.rectB;
@@ -160,28 +173,36 @@ void BuildCanvasInstructions(const CanvasRenderElement* elements, int begin, int
             instruction.placeholder = element.placeholder;
             instruction.flat = element.flat;
             instruction.cull = element.cull;
-
-            bool renderable = true;
-            if (element.placeholder == 0)
-            {
-                if (culling && !SmallerInEveryLane(element.rectA, element.rectB))
-                    renderable = false;
-                renderable = renderable && element.meshData != nullptr &&
-                             instruction.subMesh.vertexCount != 0 && instruction.subMesh.indexCount != 0 &&
-                             element.cull == 0 && element.inheritedAlpha > 0.0f && element.color.w > 0.0f &&
-                             IsLiveObject(instruction.materialID);
-            }
-            if (!renderable)
-                continue;
             instruction.renderable = 1;
             if (element.placeholder == 0)
             {
                 instruction.meshData = element.meshData;
-                instruction.meshData->AddRef();
+                if (element.meshData != pendingData)
+                {
+                    if (pendingData != nullptr)
+                        pendingData->AddRef(pendingCount);
+                    pendingData = element.meshData;
+                    pendingCount = 0;
+                }
+                ++pendingCount;
             }
-            out.push_back(instruction);
         }
     }
+    if (pendingData != nullptr)
+        pendingData->AddRef(pendingCount);
+    return kept;
+}
+
+void BuildCanvasInstructions(const CanvasRenderElement* elements, int begin, int end, bool culling,
+                             dynamic_array<CanvasDrawInstruction>& out)
+{
+    size_t slots = 0;
+    for (int e = begin; e < end; ++e)
+        slots += static_cast<size_t>(std::max(1, std::min(elements[e].materialCount, kMaxCanvasSubMeshes)));
+    const size_t before = out.size();
+    out.resize_uninitialized(before + slots);
+    const int kept = BuildCanvasInstructionSlots(elements, begin, end, culling, out.data() + before);
+    out.resize_uninitialized(before + static_cast<size_t>(kept));
 }
 
 bool CanShareCanvasBatch(const CanvasDrawInstruction& a, const CanvasDrawInstruction& b)
@@ -195,7 +216,7 @@ bool CanShareCanvasBatch(const CanvasDrawInstruction& a, const CanvasDrawInstruc
 
 void CanvasDepthGrid::Clear()
 {
-    m_Entries.clear();
+    m_Chunks.clear();
     m_Used = 0;
     std::fill(m_Heads.begin(), m_Heads.end(), -1);
 }
@@ -251,75 +272,119 @@ void CanvasDepthGrid::Add(int64_t cell, const Vector4f& rectA, const Vector4f& r
         m_Cells[slot] = cell;
         ++m_Used;
     }
-    m_Entries.push_back({rectA, rectB, instruction, depth, m_Heads[slot]});
-    m_Heads[slot] = static_cast<int32_t>(m_Entries.size() - 1);
+    if (m_Heads[slot] == -1 || m_Chunks[static_cast<size_t>(m_Heads[slot])].count == kChunkEntries)
+    {
+        Chunk& chunk = m_Chunks.emplace_back();
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            std::fill(chunk.rectA[lane], chunk.rectA[lane] + kChunkEntries, nan);
+            std::fill(chunk.rectB[lane], chunk.rectB[lane] + kChunkEntries, nan);
+        }
+        std::fill(chunk.instruction, chunk.instruction + kChunkEntries, -1);
+        std::fill(chunk.depth, chunk.depth + kChunkEntries, -1);
+        chunk.count = 0;
+        chunk.next = m_Heads[slot];
+        m_Heads[slot] = static_cast<int32_t>(m_Chunks.size() - 1);
+    }
+    Chunk& chunk = m_Chunks[static_cast<size_t>(m_Heads[slot])];
+    const int k = chunk.count++;
+    const float a[4] = {rectA.x, rectA.y, rectA.z, rectA.w};
+    const float b[4] = {rectB.x, rectB.y, rectB.z, rectB.w};
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        chunk.rectA[lane][k] = a[lane];
+        chunk.rectB[lane][k] = b[lane];
+    }
+    chunk.instruction[k] = instruction;
+    chunk.depth[k] = depth;
 }
 
-void SortCanvasInstructions(const dynamic_array<CanvasDrawInstruction>& instructions,
-                            dynamic_array<CanvasDrawInstruction>& sorted, dynamic_array<int32_t>* depths,
-                            CanvasDepthGrid* gridStorage, dynamic_array<CanvasSortKey>* keyStorage)
+namespace
 {
-    CanvasDepthGrid localGrid;
-    dynamic_array<CanvasSortKey> localKeys(kMemTempAlloc);
-    CanvasDepthGrid& grid = gridStorage != nullptr ? *gridStorage : localGrid;
-    dynamic_array<CanvasSortKey>& keys = keyStorage != nullptr ? *keyStorage : localKeys;
+// Depths by the overlap grid into `keys`, then the keys sorted by depth,
+// material, texture and index.
+// The instructions are those of `runs` (slot ranges of `instructions`, in
+// order); a key's index and a grid entry's instruction are slot positions,
+// which grow with the instructions' order.
+void SortCanvasInstructionKeys(const CanvasDrawInstruction* instructions, const CanvasInstructionRun* runs,
+                               size_t runCount, CanvasDepthGrid& grid, dynamic_array<CanvasSortKey>& keys)
+{
     grid.Clear();
     keys.clear();
-    keys.reserve(instructions.size());
+    size_t count = 0;
+    for (size_t r = 0; r < runCount; ++r)
+        count += static_cast<size_t>(runs[r].count);
+    keys.reserve(count);
     int32_t offset = 0;
     int32_t maximum = 0;
     bool inRun = false;
-    for (size_t i = 0; i < instructions.size(); ++i)
+    for (size_t r = 0; r < runCount; ++r)
     {
-        const CanvasDrawInstruction& b = instructions[i];
-        const int32_t index = static_cast<int32_t>(i);
-        if (b.flat == 0 || b.placeholder != 0)
+        for (int32_t index = runs[r].begin; index < runs[r].begin + runs[r].count; ++index)
         {
-            // Out of the plane (or a nested canvas): above everything so far.
-            inRun = true;
-            ++maximum;
-            keys.push_back({index, maximum, 0, 0});
-            continue;
-        }
-        if (inRun)
-        {
-            grid.Clear();
-            offset = maximum + 1;
-            inRun = false;
-        }
-        int32_t x0, x1, y0, y1;
-        const bool placed = CellRange(b, x0, x1, y0, y1);
-        int32_t depth = 0;
-        if (placed)
-        {
-            for (int32_t x = x0; x <= x1; ++x)
+            const CanvasDrawInstruction& b = instructions[index];
+            if (b.flat == 0 || b.placeholder != 0)
             {
-                for (int32_t y = y0; y <= y1; ++y)
-                {
-                    // The chain runs newest first: ">=" keeps the first stored
-                    // of the entries that share the highest depth.
-                    const CanvasDepthGrid::Entry* highest = nullptr;
-                    for (int32_t e = grid.Head(CellKey(x, y)); e != -1; e = grid.GetEntry(e).next)
-                    {
-                        const CanvasDepthGrid::Entry& entry = grid.GetEntry(e);
-                        if (!SmallerInEveryLane(entry.rectA, b.rectB) || !SmallerInEveryLane(b.rectA, entry.rectB))
-                            continue;
-                        if (highest == nullptr || entry.depth >= highest->depth)
-                            highest = &entry;
-                    }
-                    if (highest == nullptr)
-                        continue;
-                    const CanvasDrawInstruction& a = instructions[static_cast<size_t>(highest->instruction)];
-                    const int32_t cellDepth = CanShareCanvasBatch(a, b) ? highest->depth : highest->depth + 1;
-                    depth = std::max(depth, cellDepth);
-                }
+                // Out of the plane (or a nested canvas): above everything so far.
+                inRun = true;
+                ++maximum;
+                keys.push_back({index, maximum, 0, 0});
+                continue;
             }
-            for (int32_t x = x0; x <= x1; ++x)
-                for (int32_t y = y0; y <= y1; ++y)
-                    grid.Add(CellKey(x, y), b.rectA, b.rectB, index, depth);
+            if (inRun)
+            {
+                grid.Clear();
+                offset = maximum + 1;
+                inRun = false;
+            }
+            int32_t x0, x1, y0, y1;
+            const bool placed = CellRange(b, x0, x1, y0, y1);
+            int32_t depth = 0;
+            if (placed)
+            {
+                for (int32_t x = x0; x <= x1; ++x)
+                {
+                    for (int32_t y = y0; y <= y1; ++y)
+                    {
+                        // The highest stored depth among the overlapping
+                        // entries; of those that share it, the first stored (the
+                        // lowest instruction index: entries are stored in order).
+                        int32_t highestDepth = -1;
+                        int32_t highestInstruction = -1;
+                        const float bA[4] = {b.rectA.x, b.rectA.y, b.rectA.z, b.rectA.w};
+                        const float bB[4] = {b.rectB.x, b.rectB.y, b.rectB.z, b.rectB.w};
+                        for (int32_t c = grid.Head(CellKey(x, y)); c != -1;)
+                        {
+                            const CanvasDepthGrid::Chunk& chunk = grid.GetChunk(c);
+                            int32_t overlap[CanvasDepthGrid::kChunkEntries];
+                            ChunkOverlaps(chunk, bA, bB, overlap);
+                            for (int k = 0; k < CanvasDepthGrid::kChunkEntries; ++k)
+                            {
+                                const int32_t d = chunk.depth[k];
+                                const int32_t stored = chunk.instruction[k];
+                                const bool take =
+                                    overlap[k] != 0 &&
+                                    (d > highestDepth || (d == highestDepth && stored < highestInstruction));
+                                highestDepth = take ? d : highestDepth;
+                                highestInstruction = take ? stored : highestInstruction;
+                            }
+                            c = chunk.next;
+                        }
+                        if (highestInstruction == -1)
+                            continue;
+                        const CanvasDrawInstruction& a = instructions[static_cast<size_t>(highestInstruction)];
+                        const int32_t cellDepth = CanShareCanvasBatch(a, b) ? highestDepth : highestDepth + 1;
+                        depth = std::max(depth, cellDepth);
+                    }
+                }
+                for (int32_t x = x0; x <= x1; ++x)
+                    for (int32_t y = y0; y <= y1; ++y)
+                        grid.Add(CellKey(x, y), b.rectA, b.rectB, index, depth);
+            }
+            keys.push_back({index, depth + offset, b.materialID, b.textureID});
+            maximum = std::max(maximum, depth + offset);
         }
-        keys.push_back({index, depth + offset, b.materialID, b.textureID});
-        maximum = std::max(maximum, depth + offset);
     }
     std::sort(keys.begin(), keys.end(),
               [](const CanvasSortKey& l, const CanvasSortKey& r)
@@ -332,6 +397,19 @@ void SortCanvasInstructions(const dynamic_array<CanvasDrawInstruction>& instruct
                       return static_cast<uint32_t>(l.textureID) < static_cast<uint32_t>(r.textureID);
                   return l.index < r.index;
               });
+}
+} // namespace
+
+void SortCanvasInstructions(const dynamic_array<CanvasDrawInstruction>& instructions,
+                            dynamic_array<CanvasDrawInstruction>& sorted, dynamic_array<int32_t>* depths,
+                            CanvasDepthGrid* gridStorage, dynamic_array<CanvasSortKey>* keyStorage)
+{
+    CanvasDepthGrid localGrid;
+    dynamic_array<CanvasSortKey> localKeys(kMemTempAlloc);
+    CanvasDepthGrid& grid = gridStorage != nullptr ? *gridStorage : localGrid;
+    dynamic_array<CanvasSortKey>& keys = keyStorage != nullptr ? *keyStorage : localKeys;
+    const CanvasInstructionRun all = {0, static_cast<int32_t>(instructions.size())};
+    SortCanvasInstructionKeys(instructions.data(), &all, 1, grid, keys);
     sorted.clear();
     sorted.reserve(keys.size());
     if (depths != nullptr)
@@ -344,15 +422,18 @@ void SortCanvasInstructions(const dynamic_array<CanvasDrawInstruction>& instruct
     }
 }
 
-void BuildCanvasBatches(const dynamic_array<CanvasDrawInstruction>& sorted, const ColorRGBAf& canvasColor,
-                        CanvasBatchData& data, dynamic_array<CanvasDrawRecord>& records)
+namespace
+{
+// `sorted[i]` is the i-th of the n instructions in drawing order.
+template <class Sorted>
+void BuildBatchesInOrder(const Sorted& sorted, size_t n, const ColorRGBAf& canvasColor, CanvasBatchData& data,
+                         dynamic_array<CanvasDrawRecord>& records)
 {
     const PropertyIDs& ids = GetPropertyIDs();
     data.ResetBatches();
     ReleaseCanvasDrawRecords(records);
     uint32_t vertices = 0;
     uint32_t indices = 0;
-    const size_t n = sorted.size();
     const auto drop = [&](size_t i)
     {
         if (sorted[i].meshData != nullptr)
@@ -455,17 +536,154 @@ void BuildCanvasBatches(const dynamic_array<CanvasDrawInstruction>& sorted, cons
     }
     data.batchCount = static_cast<int32_t>(data.batches.size());
 }
+} // namespace
+
+void BuildCanvasBatches(const dynamic_array<CanvasDrawInstruction>& sorted, const ColorRGBAf& canvasColor,
+                        CanvasBatchData& data, dynamic_array<CanvasDrawRecord>& records)
+{
+    BuildBatchesInOrder(sorted, sorted.size(), canvasColor, data, records);
+}
+
+namespace
+{
+// ---- The jobs -----------------------------------------------------------------
+
+void InstructionBlockJob(void* userData, uint32_t block)
+{
+    CanvasRebuildScratch& scratch = *static_cast<CanvasRebuildScratch*>(userData);
+    const BlockRange& range = scratch.ranges[block];
+    // Each block writes only its own slots: 8 per element of the block.
+    CanvasDrawInstruction* slots = scratch.blockInstructions.data() + range.startIndex * kMaxCanvasSubMeshes;
+    scratch.blockKept[block] =
+        BuildCanvasInstructionSlots(scratch.elements, static_cast<int>(range.startIndex),
+                                    static_cast<int>(range.startIndex + range.rangeSize), scratch.culling, slots);
+}
+
+// The blocks' kept instructions, in block order, are the rebuild's
+// instructions: each numbered by its position among them, read in place.
+void CombineInstructionsJob(void* userData)
+{
+    CanvasRebuildScratch& scratch = *static_cast<CanvasRebuildScratch*>(userData);
+    CanvasDrawInstruction* slots = scratch.blockInstructions.data();
+    scratch.runs.clear();
+    int32_t position = 0;
+    for (size_t block = 0; block < scratch.ranges.size(); ++block)
+    {
+        const int32_t begin = static_cast<int32_t>(scratch.ranges[block].startIndex * kMaxCanvasSubMeshes);
+        const int32_t kept = scratch.blockKept[block];
+        for (int32_t k = 0; k < kept; ++k)
+            slots[begin + k].index = position++;
+        if (kept > 0)
+            scratch.runs.push_back({begin, kept});
+    }
+    scratch.instructionCount = position;
+}
+
+void SortJob(void* userData)
+{
+    CanvasRebuildScratch& scratch = *static_cast<CanvasRebuildScratch*>(userData);
+    SortCanvasInstructionKeys(scratch.blockInstructions.data(), scratch.runs.data(), scratch.runs.size(),
+                              scratch.grid, scratch.keys);
+}
+
+// The instructions in the order of the sorted keys, read in place.
+struct KeyOrder
+{
+    const CanvasDrawInstruction* instructions;
+    const CanvasSortKey* keys;
+    const CanvasDrawInstruction& operator[](size_t i) const
+    {
+        return instructions[static_cast<size_t>(keys[i].index)];
+    }
+};
+
+void BatchJob(void* userData)
+{
+    CanvasRebuildScratch& scratch = *static_cast<CanvasRebuildScratch*>(userData);
+    BuildBatchesInOrder(KeyOrder{scratch.blockInstructions.data(), scratch.keys.data()}, scratch.keys.size(),
+                        scratch.canvasColor, *scratch.data, scratch.records);
+}
+} // namespace
 
 namespace
 {
 constexpr int kDynamicBufferUsage = 1;
+// The fewest vertices worth a part of their own in a shared fill, and the most parts.
+constexpr uint64_t kCanvasFillPartVertices = 4096;
+constexpr int kCanvasMaxFillParts = 16;
+
+void FillCanvasRecords(const CanvasDrawRecord* records, size_t begin, size_t end, uint8_t* vertices,
+                       uint16_t* indices, uint32_t written, uint32_t indexWritten, bool linear);
+
+void FillPartJob(void* userData, uint32_t part)
+{
+    CanvasRebuildScratch& scratch = *static_cast<CanvasRebuildScratch*>(userData);
+    const CanvasFillPart& fill = scratch.fillParts[part];
+    FillCanvasRecords(scratch.records.data(), fill.firstRecord, fill.endRecord,
+                      static_cast<uint8_t*>(scratch.geometryOutput.vertexMemory),
+                      static_cast<uint16_t*>(scratch.geometryOutput.indexMemory), fill.firstVertex, fill.firstIndex,
+                      scratch.linearColorSpace);
+}
+
+// Splits the records into parts of about equal vertex counts, one for each
+// worker and the thread that waits; false when the geometry is too small to
+// share or there is nobody to share it with.
+bool SplitCanvasFill(CanvasRebuildScratch& scratch)
+{
+    const int threads = JobQueueExists() ? GetJobQueueThreadCount() + 1 : 1;
+    uint64_t total = 0;
+    for (const CanvasDrawRecord& record : scratch.records)
+        total += record.valid != 0 && record.meshData != nullptr ? record.vertexCount : 0;
+    const uint64_t parts = std::min<uint64_t>({static_cast<uint64_t>(threads), total / kCanvasFillPartVertices,
+                                               static_cast<uint64_t>(kCanvasMaxFillParts)});
+    if (parts < 2)
+        return false;
+    scratch.fillParts.clear();
+    const uint64_t share = (total + parts - 1) / parts;
+    CanvasFillPart part;
+    uint64_t inPart = 0;
+    uint32_t vertices = 0;
+    uint32_t indices = 0;
+    for (size_t r = 0; r < scratch.records.size(); ++r)
+    {
+        const CanvasDrawRecord& record = scratch.records[r];
+        if (record.valid == 0 || record.meshData == nullptr)
+            continue;
+        if (inPart >= share)
+        {
+            part.endRecord = r;
+            scratch.fillParts.push_back(part);
+            part.firstRecord = r;
+            part.firstVertex = vertices;
+            part.firstIndex = indices;
+            inPart = 0;
+        }
+        inPart += record.vertexCount;
+        vertices += record.vertexCount;
+        indices += record.indexCount;
+    }
+    part.endRecord = scratch.records.size();
+    scratch.fillParts.push_back(part);
+    return true;
+}
 
 void CanvasGeometryJob(void* geometryOutput)
 {
     CanvasRebuildScratch& scratch =
         *reinterpret_cast<CanvasRebuildScratch*>(static_cast<GeometryJobOutput*>(geometryOutput));
-    FillCanvasGeometry(scratch.records, static_cast<uint8_t*>(scratch.geometryOutput.vertexMemory),
-                       static_cast<uint16_t*>(scratch.geometryOutput.indexMemory), scratch.linearColorSpace);
+    uint8_t* vertices = static_cast<uint8_t*>(scratch.geometryOutput.vertexMemory);
+    uint16_t* indices = static_cast<uint16_t*>(scratch.geometryOutput.indexMemory);
+    if (vertices != nullptr && indices != nullptr && SplitCanvasFill(scratch))
+    {
+        // The parts write apart ranges of the mapped memory; this job waits
+        // for them (running parts itself), then drops the references.
+        JobWaitHandle parts;
+        ScheduleJobForEach(parts, &FillPartJob, &scratch, static_cast<uint32_t>(scratch.fillParts.size()), nullptr);
+        SyncFence(parts);
+        ReleaseCanvasDrawRecords(scratch.records);
+        return;
+    }
+    FillCanvasGeometry(scratch.records, vertices, indices, scratch.linearColorSpace);
 }
 
 // Grows a buffer (made on first use) to at least `bytes`; false without one.
@@ -565,11 +783,24 @@ void ScheduleCanvasRebuild(CanvasBatchSource& source, CanvasBatchData& data, int
 
 void ReleaseCanvasDrawRecords(dynamic_array<CanvasDrawRecord>& records)
 {
+    // Records in a row on the same mesh data drop their references in one step.
+    SharedMeshData* pendingData = nullptr;
+    int32_t pendingCount = 0;
     for (CanvasDrawRecord& record : records)
     {
-        if (record.valid != 0 && record.meshData != nullptr)
-            record.meshData->Release(kMemVertexData);
+        if (record.valid == 0 || record.meshData == nullptr)
+            continue;
+        if (record.meshData != pendingData)
+        {
+            if (pendingData != nullptr)
+                pendingData->Release(kMemVertexData, pendingCount);
+            pendingData = record.meshData;
+            pendingCount = 0;
+        }
+        ++pendingCount;
     }
+    if (pendingData != nullptr)
+        pendingData->Release(kMemVertexData, pendingCount);
     records.clear();
 }
 
@@ -623,6 +854,116 @@ Vector3f MultiplyVector3x3(const Matrix4x4f& m, const Vector3f& v, float scale)
                     (m.Get(2, 0) * v.x + m.Get(2, 1) * v.y + m.Get(2, 2) * v.z) * scale);
 }
 
+// The mesh's channels read in place when each one the canvas takes is either
+// absent or already in the canvas vertex's format (float positions, normals,
+// UVs and tangents, 4-byte colours): null data for an absent channel.
+struct DirectChannels
+{
+    const uint8_t* data[6] = {};
+    uint32_t stride[6] = {};
+};
+
+bool GetDirectChannels(const VertexData& source, uint32_t firstVertex, DirectChannels& out)
+{
+    static const struct
+    {
+        int channel;
+        ChannelFormat format;
+        uint8_t dimension;
+    } kWanted[6] = {
+        {kShaderChannelVertex, ChannelFormat::Float32, 3},    {kShaderChannelNormal, ChannelFormat::Float32, 3},
+        {kShaderChannelColor, ChannelFormat::UNorm8, 4},      {kShaderChannelTexCoord0, ChannelFormat::Float32, 2},
+        {kShaderChannelTexCoord1, ChannelFormat::Float32, 2}, {kShaderChannelTangent, ChannelFormat::Float32, 4},
+    };
+    const uint32_t mask = kCanvasVertexChannels & source.GetChannelMask();
+    for (int i = 0; i < 6; ++i)
+    {
+        const int channel = kWanted[i].channel;
+        const ChannelInfo& info = source.GetChannel(channel);
+        if ((mask & (1u << channel)) == 0 || !info.IsValid() || source.GetDataPtr() == nullptr)
+            continue;
+        if (info.GetFormat() != kWanted[i].format || info.dimension != kWanted[i].dimension)
+            return false;
+        const VertexStream& stream = source.GetStream(info.stream);
+        out.data[i] = source.GetDataPtr() + stream.offset + info.offset + size_t(firstVertex) * stream.stride;
+        out.stride[i] = stream.stride;
+    }
+    return true;
+}
+
+// The colour bytes of one vertex: the mesh colour (as 0 to 1, linear first
+// when asked) times the record's colour.
+void WriteVertexColour(const uint8_t* meshColour, const Vector4f& recordColour, bool linear, uint8_t* colour)
+{
+    float c[4] = {meshColour[0] / 255.0f, meshColour[1] / 255.0f, meshColour[2] / 255.0f, meshColour[3] / 255.0f};
+    if (linear)
+        for (int k = 0; k < 3; ++k)
+            c[k] = GammaToLinearSpace(c[k]);
+    colour[0] = ToByte(c[0] * recordColour.x);
+    colour[1] = ToByte(c[1] * recordColour.y);
+    colour[2] = ToByte(c[2] * recordColour.z);
+    colour[3] = ToByte(c[3] * recordColour.w);
+}
+
+// One record's vertices in one pass over channels read in place: what the
+// conversion and placing below give, byte for byte. The defaults of absent
+// channels are placed once per record.
+void FillRecordVerticesDirect(const CanvasDrawRecord& record, const DirectChannels& channels, uint32_t count,
+                              uint8_t* out, bool linear)
+{
+    const Matrix4x4f& m = record.matrix;
+    const Vector3f column(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0));
+    const float length = std::sqrt(column.x * column.x + column.y * column.y + column.z * column.z);
+    const float normalScale = length > 1e-6f ? 1.0f / length : 1.0f;
+    const Vector3f defaultNormal = MultiplyVector3x3(m, Vector3f(0, 0, -1), normalScale);
+    const Vector3f defaultTangent = MultiplyVector3x3(m, Vector3f(1, 0, 0), normalScale);
+    const Vector3f origin = m.MultiplyPoint3(Vector3f(0, 0, 0));
+    const uint8_t white[4] = {255, 255, 255, 255};
+    uint8_t defaultColour[4];
+    WriteVertexColour(white, record.color, linear, defaultColour);
+    const float zeroUV[2] = {0, 0};
+    for (uint32_t j = 0; j < record.vertexCount; ++j)
+    {
+        uint8_t* vertex = out + j * kCanvasVertexStride;
+        const bool read = j < count;
+        const auto at = [&](int i) -> const uint8_t*
+        { return read && channels.data[i] != nullptr ? channels.data[i] + size_t(j) * channels.stride[i] : nullptr; };
+        Vector3f position = origin;
+        if (const uint8_t* p = at(0))
+        {
+            float f[3];
+            std::memcpy(f, p, 12);
+            position = m.MultiplyPoint3(Vector3f(f[0], f[1], f[2]));
+        }
+        Vector3f normal = defaultNormal;
+        if (const uint8_t* p = at(1))
+        {
+            float f[3];
+            std::memcpy(f, p, 12);
+            normal = MultiplyVector3x3(m, Vector3f(f[0], f[1], f[2]), normalScale);
+        }
+        std::memcpy(vertex, &position, 12);
+        std::memcpy(vertex + 12, &normal, 12);
+        if (const uint8_t* p = at(2))
+            WriteVertexColour(p, record.color, linear, vertex + 24);
+        else
+            std::memcpy(vertex + 24, defaultColour, 4);
+        const uint8_t* uv0 = at(3);
+        std::memcpy(vertex + 28, uv0 != nullptr ? uv0 : reinterpret_cast<const uint8_t*>(zeroUV), 8);
+        const uint8_t* uv1 = at(4);
+        std::memcpy(vertex + 36, uv1 != nullptr ? uv1 : reinterpret_cast<const uint8_t*>(zeroUV), 8);
+        float tangent[4] = {defaultTangent.x, defaultTangent.y, defaultTangent.z, -1.0f};
+        if (const uint8_t* p = at(5))
+        {
+            float f[4];
+            std::memcpy(f, p, 16);
+            const Vector3f t = MultiplyVector3x3(m, Vector3f(f[0], f[1], f[2]), normalScale);
+            tangent[0] = t.x, tangent[1] = t.y, tangent[2] = t.z, tangent[3] = f[3];
+        }
+        std::memcpy(vertex + 44, tangent, 16);
+    }
+}
+
 // One record's vertices at `out`, converted from the mesh and then placed.
 void FillRecordVertices(const CanvasDrawRecord& record, uint8_t* out, bool linear)
 {
@@ -631,6 +972,12 @@ void FillRecordVertices(const CanvasDrawRecord& record, uint8_t* out, bool linea
     const uint32_t available =
         source.GetVertexCount() > record.firstVertex ? source.GetVertexCount() - record.firstVertex : 0;
     const uint32_t count = std::min(record.vertexCount, available);
+    DirectChannels direct;
+    if (GetDirectChannels(source, record.firstVertex, direct))
+    {
+        FillRecordVerticesDirect(record, direct, count, out, linear);
+        return;
+    }
     // Defaults for absent channels, then the mesh's channels over them.
     for (uint32_t j = 0; j < record.vertexCount; ++j)
     {
@@ -667,15 +1014,38 @@ void FillRecordVertices(const CanvasDrawRecord& record, uint8_t* out, bool linea
         float* tangent = reinterpret_cast<float*>(vertex + 44);
         const Vector3f t = MultiplyVector3x3(m, Vector3f(tangent[0], tangent[1], tangent[2]), normalScale);
         tangent[0] = t.x, tangent[1] = t.y, tangent[2] = t.z;
-        uint8_t* colour = vertex + 24;
-        float c[4] = {colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f, colour[3] / 255.0f};
-        if (linear)
-            for (int k = 0; k < 3; ++k)
-                c[k] = GammaToLinearSpace(c[k]);
-        colour[0] = ToByte(c[0] * record.color.x);
-        colour[1] = ToByte(c[1] * record.color.y);
-        colour[2] = ToByte(c[2] * record.color.z);
-        colour[3] = ToByte(c[3] * record.color.w);
+        uint8_t meshColour[4];
+        std::memcpy(meshColour, vertex + 24, 4);
+        WriteVertexColour(meshColour, record.color, linear, vertex + 24);
+    }
+}
+} // namespace
+
+namespace
+{
+// Records [begin, end) written from vertex `written` and index `indexWritten` on.
+void FillCanvasRecords(const CanvasDrawRecord* records, size_t begin, size_t end, uint8_t* vertices,
+                       uint16_t* indices, uint32_t written, uint32_t indexWritten, bool linear)
+{
+    for (size_t r = begin; r < end; ++r)
+    {
+        const CanvasDrawRecord& record = records[r];
+        if (record.valid == 0 || record.meshData == nullptr)
+            continue;
+        FillRecordVertices(record, vertices + static_cast<size_t>(written) * kCanvasVertexStride, linear);
+        uint32_t available = 0;
+        SubMesh range;
+        range.firstByte = record.firstIndexByte;
+        range.indexCount = record.indexCount;
+        const uint16_t* source = record.meshData->GetSubMeshIndices(range, available);
+        const int32_t shift = static_cast<int32_t>(written) - static_cast<int32_t>(record.firstVertex) -
+                              static_cast<int32_t>(record.baseVertex);
+        for (uint32_t k = 0; k < record.indexCount; ++k)
+        {
+            const int32_t index = k < available ? static_cast<int32_t>(source[k]) : 0;
+            indices[indexWritten++] = static_cast<uint16_t>(shift + index);
+        }
+        written += record.vertexCount;
     }
 }
 } // namespace
@@ -684,29 +1054,7 @@ void FillCanvasGeometry(dynamic_array<CanvasDrawRecord>& records, uint8_t* verti
                         bool linear)
 {
     if (vertices != nullptr && indices != nullptr)
-    {
-        uint32_t written = 0;
-        uint32_t indexWritten = 0;
-        for (const CanvasDrawRecord& record : records)
-        {
-            if (record.valid == 0 || record.meshData == nullptr)
-                continue;
-            FillRecordVertices(record, vertices + static_cast<size_t>(written) * kCanvasVertexStride, linear);
-            uint32_t available = 0;
-            SubMesh range;
-            range.firstByte = record.firstIndexByte;
-            range.indexCount = record.indexCount;
-            const uint16_t* source = record.meshData->GetSubMeshIndices(range, available);
-            const int32_t shift = static_cast<int32_t>(written) - static_cast<int32_t>(record.firstVertex) -
-                                  static_cast<int32_t>(record.baseVertex);
-            for (uint32_t k = 0; k < record.indexCount; ++k)
-            {
-                const int32_t index = k < available ? static_cast<int32_t>(source[k]) : 0;
-                indices[indexWritten++] = static_cast<uint16_t>(shift + index);
-            }
-            written += record.vertexCount;
-        }
-    }
+        FillCanvasRecords(records.data(), 0, records.size(), vertices, indices, 0, 0, linear);
     ReleaseCanvasDrawRecords(records);
 }
 

@@ -52,6 +52,23 @@ struct CanvasSortKey
     int32_t textureID;
 };
 
+// A share of a large geometry fill: records [first, end) written from the
+// given vertex and index on.
+struct CanvasFillPart
+{
+    size_t firstRecord = 0;
+    size_t endRecord = 0;
+    uint32_t firstVertex = 0;
+    uint32_t firstIndex = 0;
+};
+
+// A range of kept instructions among the rebuild's slots.
+struct CanvasInstructionRun
+{
+    int32_t begin;
+    int32_t count;
+};
+
 // One geometry copy of the fill, in drawing order (an invalid record stands
 // for a nested canvas).
 struct CanvasDrawRecord
@@ -68,27 +85,31 @@ struct CanvasDrawRecord
 };
 
 // The cells of the depth grid: an open-addressing table from cell keys to
-// chains of the entries stored in each cell (newest first). Kept with the
+// the entries stored in each cell, held in chunks of eight (the newest chunk
+// first) so that a cell's entries are read side by side. Kept with the
 // rebuild scratch, so that a warm rebuild allocates nothing for it.
 class CanvasDepthGrid
 {
 public:
-    // A stored instruction's rect pair, so that the overlap test stays in the grid.
-    struct Entry
+    static constexpr int kChunkEntries = 8;
+    // Stored instructions' rect pairs by lane, so that the overlap test stays
+    // in the grid; the lanes of unused entries are NaN and overlap nothing.
+    struct Chunk
     {
-        Vector4f rectA;
-        Vector4f rectB;
-        int32_t instruction;
-        int32_t depth;
+        float rectA[4][kChunkEntries];
+        float rectB[4][kChunkEntries];
+        int32_t instruction[kChunkEntries];
+        int32_t depth[kChunkEntries];
+        int32_t count;
         int32_t next;
     };
 
     // Empties the grid, keeping its storage.
     void Clear();
-    // The newest entry of the cell, -1 when the cell holds none.
+    // The newest chunk of the cell, -1 when the cell holds none.
     int32_t Head(int64_t cell) const;
     void Add(int64_t cell, const Vector4f& rectA, const Vector4f& rectB, int32_t instruction, int32_t depth);
-    const Entry& GetEntry(int32_t index) const { return m_Entries[static_cast<size_t>(index)]; }
+    const Chunk& GetChunk(int32_t index) const { return m_Chunks[static_cast<size_t>(index)]; }
 
 private:
     size_t Slot(int64_t cell) const;
@@ -96,7 +117,7 @@ private:
 
     dynamic_array<int64_t> m_Cells{kMemRenderer};
     dynamic_array<int32_t> m_Heads{kMemRenderer};
-    dynamic_array<Entry> m_Entries{kMemRenderer};
+    dynamic_array<Chunk> m_Chunks{kMemRenderer};
     size_t m_Used = 0;
 };
 
@@ -113,14 +134,18 @@ struct CanvasRebuildScratch
     ColorRGBAf canvasColor = ColorRGBAf(1, 1, 1, 1);
     CanvasBatchData* data = nullptr;
     dynamic_array<BlockRange> ranges{kMemRenderer};
-    // Per block, its instructions (8 slots per element) and how many it kept.
+    // Per block, its instructions (8 slots per element) and how many it kept;
+    // the combine step lists the blocks' kept runs, which the later jobs read
+    // in place.
     dynamic_array<CanvasDrawInstruction> blockInstructions{kMemRenderer};
     dynamic_array<int32_t> blockKept{kMemRenderer};
-    dynamic_array<CanvasDrawInstruction> instructions{kMemRenderer};
-    dynamic_array<CanvasDrawInstruction> sorted{kMemRenderer};
+    dynamic_array<CanvasInstructionRun> runs{kMemRenderer};
+    int32_t instructionCount = 0;
     CanvasDepthGrid grid;
+    // The sorted keys give the drawing order of the combined instructions.
     dynamic_array<CanvasSortKey> keys{kMemRenderer};
     dynamic_array<CanvasDrawRecord> records{kMemRenderer};
+    dynamic_array<CanvasFillPart> fillParts{kMemRenderer};
     int32_t vertexCount = 0;
     int32_t indexCount = 0;
 };
@@ -131,6 +156,10 @@ struct CanvasRebuildScratch
 // look-up.
 void BuildCanvasInstructions(const CanvasRenderElement* elements, int begin, int end, bool culling,
                              dynamic_array<CanvasDrawInstruction>& out);
+// The same into `out`, which has room for 8 per element; returns how many
+// were kept (written one after another from `out`).
+int BuildCanvasInstructionSlots(const CanvasRenderElement* elements, int begin, int end, bool culling,
+                                CanvasDrawInstruction* out);
 // Depths by the 120-unit overlap grid, then `sorted` = the instructions by
 // depth, material, texture and index. `depths` (optional) gets each
 // instruction's depth by instruction index.

@@ -1,6 +1,9 @@
+#include <map>
 #include <vector>
 
 #include "Runtime/Foundation/Jobs/JobSystem.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Testing/RecordingGfxDevice.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -313,5 +316,155 @@ TEST_F(CanvasGeometryTest, InLinearSpaceMeshColoursAreConvertedFirst)
     const int expected = static_cast<int>(GammaToLinearSpace(128.0f / 255.0f) * 255.0f + 0.5f);
     EXPECT_EQ(expected, vertices[24]);
     EXPECT_EQ(128, vertices[27]);
+}
+// A mesh with every channel the canvas takes: the fill reads float channels
+// in place and converts any other layout (here UV0 of three components,
+// whose third the canvas drops); both give the same bytes.
+TEST_F(CanvasGeometryTest, EveryChannelIsPlacedAlikeReadInPlaceOrConverted)
+{
+    const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)};
+    const Vector3f normals[4] = {Vector3f(0, 0, 1), Vector3f(0, 1, 0), Vector3f(1, 0, 0), Vector3f(0, 0, -1)};
+    const Vector4f tangents[4] = {Vector4f(1, 0, 0, 1), Vector4f(0, 1, 0, -1), Vector4f(0, 0, 1, 1),
+                                  Vector4f(1, 1, 0, -1)};
+    const ColorRGBA32 colours[4] = {ColorRGBA32(255, 0, 0, 128), ColorRGBA32(0, 255, 0, 255),
+                                    ColorRGBA32(10, 20, 30, 40), ColorRGBA32(200, 100, 50, 0)};
+    const float uv2[8] = {0.25f, 0.5f, 0.75f, 1.0f, 0.1f, 0.2f, 0.3f, 0.4f};
+    const float uv3[12] = {0.25f, 0.5f, 9.0f, 0.75f, 1.0f, 9.0f, 0.1f, 0.2f, 9.0f, 0.3f, 0.4f, 9.0f};
+    const float uv1[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    std::vector<std::vector<uint8_t>> filled;
+    for (const bool threeComponents : {false, true})
+    {
+        for (const bool linear : {false, true})
+        {
+            Mesh& mesh = *static_cast<Mesh*>(
+                AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
+            mesh.SetVertices(positions, 4);
+            mesh.SetNormals(normals, 4);
+            mesh.SetTangents(tangents, 4);
+            mesh.SetColors32(colours, 4);
+            if (threeComponents)
+                mesh.SetUv(0, uv3, 3, 4);
+            else
+                mesh.SetUv(0, uv2, 2, 4);
+            mesh.SetUv(1, uv1, 2, 4);
+            EXPECT_TRUE(mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
+            dynamic_array<CanvasDrawRecord> records(kMemRenderer);
+            CanvasDrawRecord& record = records.emplace_back();
+            record.meshData = mesh.AcquireSharedMeshData();
+            record.vertexCount = 4;
+            record.indexCount = 6;
+            record.matrix.SetScale(Vector3f(2, 2, 2));
+            record.matrix.Get(0, 3) = 5.0f;
+            record.color = Vector4f(1, 0.5f, 1, 0.5f);
+            record.valid = 1;
+            std::vector<uint8_t> vertices(4 * kCanvasVertexStride);
+            std::vector<uint16_t> written(6);
+            FillCanvasGeometry(records, vertices.data(), written.data(), linear);
+            filled.push_back(vertices);
+            DestroyAndFreeObject(&mesh);
+        }
+    }
+    EXPECT_EQ(filled[0], filled[2]) << "sRGB";
+    EXPECT_EQ(filled[1], filled[3]) << "linear";
+    // Vertex 1: placed by the matrix, its normal and tangent scaled back to
+    // unit length, its colour times the record's, both UVs copied.
+    float values[15];
+    std::memcpy(values, filled[0].data() + kCanvasVertexStride, sizeof(values));
+    EXPECT_EQ((std::vector<float>{7, 0, 0, 0, 1, 0}), std::vector<float>(values, values + 6));
+    EXPECT_EQ((std::vector<float>{0.75f, 1.0f, 3, 4, 0, 1, 0, -1}), std::vector<float>(values + 7, values + 15));
+    const uint8_t* colour = filled[0].data() + 24;
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 64}), std::vector<int>(colour, colour + 4));
+}
+} // namespace
+
+namespace
+{
+// The recording device with host memory behind every mapped buffer.
+class MappedMemoryDevice : public RecordingGfxDevice
+{
+public:
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override
+    {
+        std::vector<uint8_t>& memory = memoryOf[buffer];
+        if (memory.size() < offset + size)
+            memory.resize(offset + size);
+        return memory.data() + offset;
+    }
+    void EndBufferWrite(GfxBuffer*, size_t) override {}
+
+    std::map<GfxBuffer*, std::vector<uint8_t>> memoryOf;
+};
+
+// Several instruction blocks, a fill shared among the workers: the buffers
+// hold what one thread's instructions, sort, batches and fill give.
+TEST_F(CanvasGeometryTest, AFillSharedAmongWorkersWritesWhatOneThreadWrites)
+{
+    const bool ownQueue = !JobQueueExists();
+    if (ownQueue)
+        CreateJobQueue("Orvex Job System", "Worker Thread", 3);
+    Quad();
+    MappedMemoryDevice device;
+    {
+        ScopedGfxDevice scoped(&device);
+        const int32_t materials[2] = {Make("A", nullptr, {}).GetInstanceID(), Make("B", nullptr, {}).GetInstanceID()};
+        constexpr int kElements = 3000;
+        SharedMeshData* shared = mesh->AcquireSharedMeshData();
+        CanvasBatchSource source;
+        for (int i = 0; i < kElements; ++i)
+        {
+            // Overlapping rows of two materials, so that depths stack up.
+            const float x = static_cast<float>((i % 50) * 7);
+            const float y = static_cast<float>((i / 50) * 7);
+            CanvasRenderElement& element = source.elements.emplace_back();
+            element.SetMeshData(shared);
+            element.materials[0] = materials[(i / 3) % 2];
+            element.subMeshes[0].vertexCount = 4;
+            element.subMeshes[0].indexCount = 6;
+            element.materialCount = 1;
+            element.matrix.SetScale(Vector3f(10, 10, 1));
+            element.matrix.Get(0, 3) = x;
+            element.matrix.Get(1, 3) = y;
+            element.color = Vector4f(1, static_cast<float>(i % 7) / 7.0f, 1, 1);
+            element.localBounds.m_Min = Vector3f(0, 0, 0);
+            element.localBounds.m_Max = Vector3f(1, 1, 0);
+            element.UpdateCanvasBounds();
+        }
+        shared->Release(kMemVertexData);
+        source.vertexTotal = kElements * 4;
+        source.indexTotal = kElements * 6;
+        CanvasBatchData data;
+        source.batchData = &data;
+        ScheduleCanvasRebuild(source, data, kElements, true, 1.0f);
+        WaitForCanvasBatches(data);
+
+        dynamic_array<CanvasDrawInstruction> instructions(kMemRenderer);
+        dynamic_array<CanvasDrawInstruction> sorted(kMemRenderer);
+        dynamic_array<CanvasDrawRecord> records(kMemRenderer);
+        BuildCanvasInstructions(source.elements.data(), 0, kElements, true, instructions);
+        for (size_t i = 0; i < instructions.size(); ++i)
+            instructions[i].index = static_cast<int32_t>(i);
+        SortCanvasInstructions(instructions, sorted);
+        CanvasBatchData reference;
+        BuildCanvasBatches(sorted, ColorRGBAf(1, 1, 1, 1), reference, records);
+        std::vector<uint8_t> vertices(static_cast<size_t>(source.vertexTotal) * kCanvasVertexStride);
+        std::vector<uint16_t> indices(static_cast<size_t>(source.indexTotal));
+        FillCanvasGeometry(records, vertices.data(), indices.data(), false);
+
+        EXPECT_GT(reference.batchCount, 2);
+        EXPECT_EQ(reference.batchCount, data.batchCount);
+        EXPECT_EQ(reference.subBatchesInUse, data.subBatchesInUse);
+        const std::vector<uint8_t>& filledVertices = device.memoryOf[data.vertexBuffer];
+        const std::vector<uint8_t>& filledIndices = device.memoryOf[data.indexBuffer];
+        ASSERT_EQ(vertices.size(), filledVertices.size());
+        ASSERT_EQ(indices.size() * 2, filledIndices.size());
+        EXPECT_TRUE(filledVertices == vertices);
+        EXPECT_EQ(0, std::memcmp(filledIndices.data(), indices.data(), filledIndices.size()));
+        source.Reset();
+        data.Release();
+        reference.Release();
+    }
+    if (ownQueue)
+        DestroyJobQueue();
 }
 } // namespace

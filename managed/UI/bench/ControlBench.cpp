@@ -6,7 +6,8 @@
 //   loop of the same dot products over their centres.
 // - 1,000 value sets of a slider with a fill and a handle and one listener,
 //   against the same clamping, anchor arithmetic and listener calls in plain
-//   C++;
+//   C++, and against those with the three anchor writes into the native
+//   rect transforms (the row's baseline);
 // - one frame of a scroll rect being dragged (a drag step and its late
 //   update) over content of 200 children with one position listener,
 //   against the same bounds, overflow, rubber-band, velocity and fraction
@@ -16,6 +17,7 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/CanvasRenderer.h"
@@ -183,6 +185,12 @@ void BM_SliderValueSets1000(benchmark::State& state)
     for (int i = 0; i < 100; ++i)
         SetSlider1000();
     state.counters["gcBytesPerCall"] = static_cast<double>(GC_get_total_bytes() - before) / 100.0;
+    // The last value's anchors, as the native baseline leaves them.
+    const ::RectTransform& fill = *static_cast<::RectTransform*>(s_Scene.slider->get_fillRect()->GetCachedPtr());
+    const ::RectTransform& handle =
+        *static_cast<::RectTransform*>(s_Scene.slider->get_handleRect()->GetCachedPtr());
+    state.counters["fillMaxX"] = fill.GetAnchorMax().x;
+    state.counters["handleMinX"] = handle.GetAnchorMin().x;
 }
 BENCHMARK(BM_SliderValueSets1000)->Unit(benchmark::kMicrosecond);
 
@@ -223,6 +231,45 @@ void BM_PlainSliderSets1000(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainSliderSets1000)->Unit(benchmark::kMicrosecond);
+
+// The baseline the value sets are judged by: the plain sets above, each
+// writing its three anchors (the fill's maximum, the handle's minimum and
+// maximum) into the slider's native rect transforms.
+void BM_PlainSliderSetsWithNativeAnchors1000(benchmark::State& state)
+{
+    ::RectTransform& fill = *static_cast<::RectTransform*>(s_Scene.slider->get_fillRect()->GetCachedPtr());
+    ::RectTransform& handle = *static_cast<::RectTransform*>(s_Scene.slider->get_handleRect()->GetCachedPtr());
+    PlainSlider plain;
+    float sum = 0.0f;
+    plain.listenerTarget = &sum;
+    plain.listener = [](void* target, float value) { *static_cast<float*>(target) += value; };
+    for (auto _ : state)
+    {
+        for (int32_t i = 0; i < kSliderSets; ++i)
+        {
+            const float v = Mathf::Clamp(SliderInput(i), plain.minValue, plain.maxValue);
+            if (v == plain.stored)
+                continue;
+            plain.stored = v;
+            const float n = Mathf::Clamp01((v - plain.minValue) / (plain.maxValue - plain.minValue));
+            Vector2f anchor = fill.GetAnchorMax();
+            anchor.x = n;
+            fill.SetAnchorMax(anchor);
+            anchor = handle.GetAnchorMin();
+            anchor.x = n;
+            handle.SetAnchorMin(anchor);
+            anchor = handle.GetAnchorMax();
+            anchor.x = n;
+            handle.SetAnchorMax(anchor);
+            plain.listener(plain.listenerTarget, v);
+        }
+        benchmark::DoNotOptimize(plain);
+        benchmark::ClobberMemory();
+    }
+    state.counters["fillMaxX"] = fill.GetAnchorMax().x;
+    state.counters["handleMinX"] = handle.GetAnchorMin().x;
+}
+BENCHMARK(BM_PlainSliderSetsWithNativeAnchors1000)->Unit(benchmark::kMicrosecond);
 
 // The pointer swings between 40 and 160 units right of where the drag
 // began, so every frame moves the content, half of them past the edge.
@@ -369,9 +416,9 @@ int main(int argc, char** argv)
             return rect;
         };
         OrvexEngine::GameObject* sliderObject = s_Scene.slider->get_gameObject();
-        s_Scene.slider->set_fillRect(Ref<RectTransform>(newPart("Fill", newPart("Fill Area", sliderObject)->get_gameObject())));
+        s_Scene.slider->set_fillRect(Ref<OrvexEngine::RectTransform>(newPart("Fill", newPart("Fill Area", sliderObject)->get_gameObject())));
         s_Scene.slider->set_handleRect(
-            Ref<RectTransform>(newPart("Handle", newPart("Handle Area", sliderObject)->get_gameObject())));
+            Ref<OrvexEngine::RectTransform>(newPart("Handle", newPart("Handle Area", sliderObject)->get_gameObject())));
         s_Scene.listener = zembla::New<SliderBenchListener>();
         s_Scene.slider->get_valueChanged()->AddListener(zembla::NewDelegate<ScriptAction<float>>(
             s_Scene.listener, zembla::FindMethod(zembla::ClassOf<SliderBenchListener>(), "Changed", 1, 1)));
@@ -395,7 +442,7 @@ int main(int argc, char** argv)
             rect->set_anchoredPosition(Vector2{(i % 20) * 50.0f, (i / 20) * 30.0f});
             rect->set_sizeDelta(Vector2{40, 20});
         }
-        s_Scene.scroll->set_content(Ref<RectTransform>(contentRect));
+        s_Scene.scroll->set_content(Ref<OrvexEngine::RectTransform>(contentRect));
         s_Scene.scroll->set_vertical(false);
         scrollObject->SetActive(true);
         s_Scene.scrollListener = zembla::New<ScrollBenchListener>();
