@@ -259,6 +259,8 @@ void MergeClipBindings(benchmark::State& state)
         benchmark::DoNotOptimize(merged);
         DestroyMergedClipBindings(merged, allocator);
     }
+    // One item per merge.
+    state.SetItemsProcessed(state.iterations());
     for (AnimationClip* clip : clips)
         DestroyAndFreeObject(clip);
 }

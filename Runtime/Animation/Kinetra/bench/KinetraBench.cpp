@@ -412,6 +412,46 @@ void BM_MatrixChain100(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSkeletonNodes);
 }
 BENCHMARK(BM_MatrixChain100);
+
+// The pose's own composition per node in the engine's scalar types over the
+// same hierarchy: the parent's rotation of the scaled translation added to
+// its position, the normalised rotation product and the scale product.
+void BM_ScalarXformChain100(benchmark::State& state)
+{
+    PoseSetUp s;
+    struct ScalarXform
+    {
+        Vector3f t;
+        Quaternionf q;
+        Vector3f s;
+    };
+    std::vector<ScalarXform> local(kSkeletonNodes);
+    std::vector<ScalarXform> global(kSkeletonNodes);
+    for (uint32_t i = 0; i < kSkeletonNodes; ++i)
+    {
+        const xform& x = s.local->m_X[i];
+        local[i] = {Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w),
+                    Vector3f(x.s.x, x.s.y, x.s.z)};
+    }
+    const Node* nodes = s.skeleton->m_Node.Get();
+    for (auto _ : state)
+    {
+        global[0] = local[0];
+        for (uint32_t i = 1; i < kSkeletonNodes; ++i)
+        {
+            const ScalarXform& parent = global[static_cast<size_t>(nodes[i].m_ParentId)];
+            const ScalarXform& child = local[i];
+            ScalarXform& result = global[i];
+            result.t = parent.t + RotateVectorByQuat(parent.q, Scale(parent.s, child.t));
+            result.q = Normalize(parent.q * child.q);
+            result.s = Scale(parent.s, child.s);
+        }
+        benchmark::DoNotOptimize(global.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kSkeletonNodes);
+}
+BENCHMARK(BM_ScalarXformChain100);
 } // namespace
 
 // A layer blended over the result so far: two full poses under the full mask.
@@ -449,6 +489,8 @@ void BM_BlendHumanPoseOverride(benchmark::State& state)
         benchmark::DoNotOptimize(destination);
         benchmark::ClobberMemory();
     }
+    // One item per call.
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BlendHumanPoseOverride);
 
@@ -715,6 +757,8 @@ void BM_EvaluateBlendTree(benchmark::State& state)
         benchmark::DoNotOptimize(s.output->m_Leaves);
         benchmark::ClobberMemory();
     }
+    // One item per call.
+    state.SetItemsProcessed(state.iterations());
     state.counters["mallocs"] = benchmark::Counter(static_cast<double>(CountedMallocs() - mallocs),
                                                    benchmark::Counter::kAvgIterations);
 }
@@ -820,6 +864,8 @@ template <class Reader> void ReadController(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(s.bytes.size()));
+    // One item per read.
+    state.SetItemsProcessed(state.iterations());
 }
 
 void BM_StreamReadController50(benchmark::State& state)
@@ -973,6 +1019,8 @@ void BM_SolveHumanIK(benchmark::State& state)
         benchmark::DoNotOptimize(s.local->m_X.Get());
         benchmark::ClobberMemory();
     }
+    // One item per call.
+    state.SetItemsProcessed(state.iterations());
     state.counters["mallocs"] = benchmark::Counter(static_cast<double>(CountedMallocs() - mallocs),
                                                    benchmark::Counter::kAvgIterations);
 }
