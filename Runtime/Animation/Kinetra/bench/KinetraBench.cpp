@@ -725,7 +725,7 @@ struct BlendTreeSetUp
         nodes[0].thresholds = {0, 1};
         for (uint32_t n = 1; n <= 2; ++n)
         {
-            nodes[n].type = kBlend2dDirectional;
+            nodes[n].type = Blend2dDirectional;
             nodes[n].eventX = kBlendX;
             nodes[n].eventY = kBlendY;
             nodes[n].positions = ring;
@@ -815,10 +815,10 @@ struct ControllerBlobSetUp
             state.nameID = 1000 + i;
             kinetra_testing::TransitionSpec next;
             next.destination = (i + 1) % 50;
-            next.conditions = {kinetra_testing::ConditionSpec{kinetra::kConditionGreater, kBlendX, 0.5f}};
+            next.conditions = {kinetra_testing::ConditionSpec{kinetra::GreaterThan, kBlendX, 0.5f}};
             kinetra_testing::TransitionSpec back = next;
             back.destination = (i + 49) % 50;
-            back.conditions.push_back(kinetra_testing::ConditionSpec{kinetra::kConditionIf, kBlendY, 0});
+            back.conditions.push_back(kinetra_testing::ConditionSpec{kinetra::IfTrue, kBlendY, 0});
             state.transitions = {next, back};
             kinetra_testing::NodeSpec root;
             root.eventX = kBlendX;
