@@ -696,6 +696,48 @@ void BM_PlainCopyClipOutput(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (kOutputFloats + kOutputPositions + kOutputRotations));
 }
 BENCHMARK(BM_PlainCopyClipOutput);
+
+// The copies as above with what the clip output must also do per value: its
+// written-mask entry set, and a map entry of -1 (a value the clip does not
+// animate) honoured by leaving the value alone.
+void BM_MaskedCopyClipOutput(benchmark::State& state)
+{
+    OutputSetUp s;
+    for (auto _ : state)
+    {
+        const float* f = s.buffer.m_Values;
+        float4* positions = s.values->m_PositionValues.Get();
+        uint8_t* positionMask = s.mask->m_PositionValues.Get();
+        for (uint32_t slot = 0; slot < kOutputPositions; ++slot)
+        {
+            const int32_t i = s.map->m_PositionIndex[slot];
+            positionMask[slot] = i != -1;
+            if (i != -1)
+                positions[slot] = float4{f[i], f[i + 1], f[i + 2], 0.0f};
+        }
+        float4* rotations = s.values->m_QuaternionValues.Get();
+        uint8_t* rotationMask = s.mask->m_QuaternionValues.Get();
+        for (uint32_t slot = 0; slot < kOutputRotations; ++slot)
+        {
+            const int32_t i = s.map->m_QuaternionIndex[slot];
+            rotationMask[slot] = i != -1;
+            if (i != -1)
+                rotations[slot] = float4{f[i], f[i + 1], f[i + 2], f[i + 3]};
+        }
+        float* floats = s.values->m_FloatValues.Get();
+        uint8_t* floatMask = s.mask->m_FloatValues.Get();
+        for (uint32_t slot = 0; slot < kOutputFloats; ++slot)
+        {
+            const int32_t i = s.map->m_FloatIndex[slot];
+            floatMask[slot] = i != -1;
+            if (i != -1)
+                floats[slot] = f[i];
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * (kOutputFloats + kOutputPositions + kOutputRotations));
+}
+BENCHMARK(BM_MaskedCopyClipOutput);
 } // namespace
 
 namespace
@@ -911,6 +953,39 @@ void BM_WriteAvatarMemory(benchmark::State& state)
     DestroyAvatarConstant(constant, heap);
 }
 BENCHMARK(BM_WriteAvatarMemory);
+
+// The memory's fields stored one by one at their packed offsets (three
+// transforms, the pivot, its weight and the two flags as bytes) into a
+// reused buffer of the packed size.
+void BM_PackAvatarMemoryByHand(benchmark::State& state)
+{
+    memory::KinetraAllocator heap(kMemAnimation);
+    AvatarConstant* constant = CreateDefaultAvatarConstant(heap);
+    AvatarMemory* avatarMemory = CreateAvatarMemory(*constant, heap);
+    std::vector<uint8_t> buffer(GetPackedAvatarMemorySize());
+    for (auto _ : state)
+    {
+        const AvatarMemory& m = *avatarMemory;
+        uint8_t* out = buffer.data();
+        size_t at = 0;
+        for (const xform* x : {&m.m_AvatarX, &m.m_LeftFootX, &m.m_RightFootX})
+        {
+            std::memcpy(out + at, &x->t, 16);
+            std::memcpy(out + at + 16, &x->q, 16);
+            std::memcpy(out + at + 32, &x->s, 16);
+            at += 48;
+        }
+        std::memcpy(out + at, &m.m_Pivot, 16);
+        std::memcpy(out + at + 16, &m.m_PivotWeight, 4);
+        out[at + 20] = m.m_FirstEval ? 1 : 0;
+        out[at + 21] = m.m_SkeletonPoseOutputReady ? 1 : 0;
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    DestroyAvatarMemory(avatarMemory, heap);
+    DestroyAvatarConstant(constant, heap);
+}
+BENCHMARK(BM_PackAvatarMemoryByHand);
 
 void BM_MemcpyAvatarMemory(benchmark::State& state)
 {
