@@ -18,7 +18,7 @@ namespace kinetra_testing
 {
 struct ConditionSpec
 {
-    uint32_t mode = kinetra::kConditionIf;
+    uint32_t mode = kinetra::IfTrue;
     uint32_t eventID = 0;
     float threshold = 0;
 };
@@ -31,7 +31,7 @@ struct TransitionSpec
     float offset = 0;
     float exitTime = 0.9f;
     bool hasExitTime = false;
-    int32_t interruption = kinetra::kInterruptionNone;
+    int32_t interruption = kinetra::InterruptNone;
     uint32_t id = 0;
     bool canTransitionToSelf = false;
     bool fixedDuration = false;
@@ -345,7 +345,7 @@ private:
             {
                 const Vector2f& a = spec.positions[i];
                 const Vector2f& b = spec.positions[j];
-                if (spec.type == kBlend2dPolarBand)
+                if (spec.type == Blend2dPolarBand)
                 {
                     const float sum = magnitudes[i] + magnitudes[j];
                     const float factor = sum > 0 ? 2.0f / sum : 0.0f;

@@ -93,7 +93,7 @@ void SkinningJob(SkinningJobData* job, void* output);
 
 // The animation module's bone-matrix job record (TempJobAlloc, 16-byte
 // aligned).
-struct BoneMatrixJobData
+struct BoneMatricesJobData
 {
     Object* animator;
     const uint16_t* skeletonIndices;
@@ -103,7 +103,7 @@ struct BoneMatrixJobData
     bool flag;
     Matrix4x4f* outputMatrices;
 };
-typedef void (*AnimationPoseJobFunc)(BoneMatrixJobData* job);
+typedef void (*AnimationPoseJobFunc)(BoneMatricesJobData* job);
 // The pose job the animation module registers while it runs (null otherwise).
 AnimationPoseJobFunc GetAnimationPoseJob();
 void SetAnimationPoseJob(AnimationPoseJobFunc function);

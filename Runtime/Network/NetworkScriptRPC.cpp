@@ -4,6 +4,9 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "Platform/NetKit/BitStream.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -82,38 +85,202 @@ void ReadFloats(netkit::BitStream& stream, float* values, int count, bool& ok)
     }
 }
 
-// Decodes one parameter into the invocation; false when its kind does not match.
-bool DecodeParameter(ScriptingTypePtr type, StatePacker& packer, netkit::BitStream& stream,
+// How one parameter decodes, read once from its declared type.
+enum class RPCParameterKind : uint8_t
+{
+    Unmatched,
+    Bool,
+    Int,
+    Float,
+    String,
+    MessageInfo,
+    Player,
+    ViewID,
+    Vector3,
+    Quaternion,
+    Array,
+};
+
+struct RPCParameterPlan
+{
+    RPCParameterKind kind = RPCParameterKind::Unmatched;
+    int32_t elementSize = 0;
+    ScriptingClassPtr element = nullptr;
+};
+
+RPCParameterPlan PlanParameter(ScriptingTypePtr type)
+{
+    const CommonScriptingClasses& classes = GetCommonScriptingClasses();
+    RPCParameterPlan plan;
+    switch (ScriptingTypeGetKind(type))
+    {
+    case kScriptingTypeBoolean:
+        plan.kind = RPCParameterKind::Bool;
+        break;
+    case kScriptingTypeI4:
+        plan.kind = RPCParameterKind::Int;
+        break;
+    case kScriptingTypeR4:
+        plan.kind = RPCParameterKind::Float;
+        break;
+    case kScriptingTypeString:
+        plan.kind = RPCParameterKind::String;
+        break;
+    case kScriptingTypeValueType:
+    {
+        ScriptingClassPtr klass = ScriptingTypeGetClass(type);
+        if (klass == nullptr)
+            break;
+        if (klass == classes.networkMessageInfo)
+            plan.kind = RPCParameterKind::MessageInfo;
+        else if (klass == classes.networkPlayer)
+            plan.kind = RPCParameterKind::Player;
+        else if (klass == classes.networkViewID)
+            plan.kind = RPCParameterKind::ViewID;
+        else if (klass == classes.vector3)
+            plan.kind = RPCParameterKind::Vector3;
+        else if (klass == classes.quaternion)
+            plan.kind = RPCParameterKind::Quaternion;
+        break;
+    }
+    case kScriptingTypeSzArray:
+        plan.element = ScriptingClassGetElementClass(ScriptingTypeGetClass(type));
+        plan.elementSize = ArrayElementSize(plan.element);
+        if (plan.elementSize != 0)
+            plan.kind = RPCParameterKind::Array;
+        break;
+    default:
+        break;
+    }
+    return plan;
+}
+
+// What a method takes: its parameter count and, when every parameter has a
+// network form, how each decodes.
+struct RPCMethodPlan
+{
+    ScriptingMethodPtr method = nullptr;
+    // The attribute class the plan was read against (null before the engine
+    // assembly is loaded: a plan read then is read again once it is).
+    ScriptingClassPtr attribute = nullptr;
+    bool hasAttribute = false;
+    bool matched = false;
+    int32_t parameterCount = 0;
+    RPCParameterPlan parameters[ScriptingArgumentList::kMaxArguments];
+};
+
+void PlanMethod(ScriptingMethodPtr method, RPCMethodPlan& plan)
+{
+    plan.method = method;
+    plan.attribute = GetCommonScriptingClasses().rpc;
+    plan.hasAttribute = plan.attribute != nullptr && ScriptingMethodHasAttribute(method, plan.attribute);
+    plan.parameterCount = ScriptingMethodGetParamCount(method);
+    // More parameters than an invocation carries never match.
+    plan.matched = plan.parameterCount <= ScriptingArgumentList::kMaxArguments;
+    for (int32_t i = 0; plan.matched && i < plan.parameterCount; ++i)
+    {
+        plan.parameters[i] = PlanParameter(ScriptingMethodGetParamType(method, i));
+        plan.matched = plan.parameters[i].kind != RPCParameterKind::Unmatched;
+    }
+}
+
+// The plans of the calls scripts have received, by script class and RPC
+// name: the method search and the parameter types are read once per class
+// and name rather than at every call. A class and its methods stay as they
+// are for the life of the process (the scripting runtime never unloads a
+// class), so an entry never goes stale.
+struct RPCPlanKey
+{
+    ScriptingClassPtr klass;
+    std::string_view name;
+};
+
+struct RPCPlanHash
+{
+    using is_transparent = void;
+    size_t operator()(const RPCPlanKey& key) const
+    {
+        return std::hash<std::string_view>()(key.name) ^ (std::hash<const void*>()(key.klass) * 31u);
+    }
+    size_t operator()(const std::pair<ScriptingClassPtr, std::string>& key) const
+    {
+        return (*this)(RPCPlanKey{key.first, key.second});
+    }
+};
+
+struct RPCPlanEqual
+{
+    using is_transparent = void;
+    static RPCPlanKey View(const RPCPlanKey& key) { return key; }
+    static RPCPlanKey View(const std::pair<ScriptingClassPtr, std::string>& key)
+    {
+        return RPCPlanKey{key.first, key.second};
+    }
+    template <class A, class B> bool operator()(const A& a, const B& b) const
+    {
+        const RPCPlanKey x = View(a);
+        const RPCPlanKey y = View(b);
+        return x.klass == y.klass && x.name == y.name;
+    }
+};
+
+using RPCPlanMap =
+    std::unordered_map<std::pair<ScriptingClassPtr, std::string>, RPCMethodPlan, RPCPlanHash, RPCPlanEqual>;
+
+RPCPlanMap& RPCPlans()
+{
+    static RPCPlanMap plans;
+    return plans;
+}
+
+// The plan of the script class's method of that name (the method null when
+// the class has none); the script must have its instance.
+const RPCMethodPlan& PlanFor(MonoBehaviour& script, const char* name)
+{
+    ScriptingClassPtr klass = script.GetScriptClass();
+    RPCPlanMap& plans = RPCPlans();
+    const auto found = plans.find(RPCPlanKey{klass, name});
+    if (found != plans.end() && found->second.attribute == GetCommonScriptingClasses().rpc)
+        return found->second;
+    RPCMethodPlan& plan =
+        found != plans.end() ? found->second : plans[std::make_pair(klass, std::string(name))];
+    plan = RPCMethodPlan();
+    plan.attribute = GetCommonScriptingClasses().rpc;
+    if (ScriptingMethodPtr method = script.FindMethod(name))
+        PlanMethod(method, plan);
+    return plan;
+}
+
+// Decodes one parameter by its plan into the invocation.
+void DecodeParameter(const RPCParameterPlan& plan, StatePacker& packer, netkit::BitStream& stream,
                      ScriptingInvocation& invocation, RPCArguments& scratch, const NetworkMessageInfo& info,
                      bool& readOk)
 {
-    const CommonScriptingClasses& classes = GetCommonScriptingClasses();
-    const int32_t kind = ScriptingTypeGetKind(type);
     uint8_t* slot = scratch.structs[invocation.Arguments().GetCount()];
-    switch (kind)
+    switch (plan.kind)
     {
-    case kScriptingTypeBoolean:
+    case RPCParameterKind::Bool:
     {
         bool value = false;
         packer.Serialize(value);
         invocation.AddBool(value);
-        return true;
+        return;
     }
-    case kScriptingTypeI4:
+    case RPCParameterKind::Int:
     {
         int32_t value = 0;
         packer.Serialize(value);
         invocation.AddInt(value);
-        return true;
+        return;
     }
-    case kScriptingTypeR4:
+    case RPCParameterKind::Float:
     {
         float value = 0.0f;
         ReadFloats(stream, &value, 1, readOk);
         invocation.AddFloat(value);
-        return true;
+        return;
     }
-    case kScriptingTypeString:
+    case RPCParameterKind::String:
     {
         // A text that cannot be decoded arrives as null.
         std::string text;
@@ -122,71 +289,128 @@ bool DecodeParameter(ScriptingTypePtr type, StatePacker& packer, netkit::BitStre
                 reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNewWithLength(text.data(), text.size())));
         else
             invocation.AddObject(nullptr);
-        return true;
+        return;
     }
-    case kScriptingTypeValueType:
+    case RPCParameterKind::MessageInfo:
+        std::memcpy(slot, &info, sizeof(info));
+        break;
+    case RPCParameterKind::Player:
     {
-        ScriptingClassPtr klass = ScriptingTypeGetClass(type);
-        if (klass == classes.networkMessageInfo)
-        {
-            std::memcpy(slot, &info, sizeof(info));
-        }
-        else if (klass == classes.networkPlayer)
-        {
-            int32_t player = -1;
-            packer.Serialize(player);
-            std::memcpy(slot, &player, sizeof(player));
-        }
-        else if (klass == classes.networkViewID)
-        {
-            NetworkViewID viewID;
-            packer.Serialize(viewID);
-            std::memcpy(slot, &viewID, sizeof(viewID));
-        }
-        else if (klass == classes.vector3)
-        {
-            float values[3];
-            ReadFloats(stream, values, 3, readOk);
-            std::memcpy(slot, values, sizeof(values));
-        }
-        else if (klass == classes.quaternion)
-        {
-            float values[4];
-            ReadFloats(stream, values, 4, readOk);
-            std::memcpy(slot, values, sizeof(values));
-        }
-        else
-        {
-            return false;
-        }
-        invocation.AddStruct(slot);
-        return true;
+        int32_t player = -1;
+        packer.Serialize(player);
+        std::memcpy(slot, &player, sizeof(player));
+        break;
     }
-    case kScriptingTypeSzArray:
+    case RPCParameterKind::ViewID:
     {
-        ScriptingClassPtr element = ScriptingClassGetElementClass(ScriptingTypeGetClass(type));
-        const int32_t elementSize = ArrayElementSize(element);
-        if (elementSize == 0)
-            return false;
+        NetworkViewID viewID;
+        packer.Serialize(viewID);
+        std::memcpy(slot, &viewID, sizeof(viewID));
+        break;
+    }
+    case RPCParameterKind::Vector3:
+    {
+        float values[3];
+        ReadFloats(stream, values, 3, readOk);
+        std::memcpy(slot, values, sizeof(values));
+        break;
+    }
+    case RPCParameterKind::Quaternion:
+    {
+        float values[4];
+        ReadFloats(stream, values, 4, readOk);
+        std::memcpy(slot, values, sizeof(values));
+        break;
+    }
+    case RPCParameterKind::Array:
+    {
         int32_t count = 0;
         packer.Serialize(count);
         // The byte count in 64 bits: a count times 16 may pass 32 bits.
         if (!packer.IsReadOk() || count < 0 ||
-            static_cast<uint64_t>(count) * static_cast<uint64_t>(elementSize) >
+            static_cast<uint64_t>(count) * static_cast<uint64_t>(plan.elementSize) >
                 stream.GetNumberOfUnreadBits() / 8)
-            return false;
-        ScriptingArrayPtr array = ScriptingArrayNew(element, elementSize, count);
+        {
+            readOk = false;
+            return;
+        }
+        ScriptingArrayPtr array = ScriptingArrayNew(plan.element, plan.elementSize, count);
         if (array == nullptr)
-            return false;
+        {
+            readOk = false;
+            return;
+        }
         if (count > 0)
-            packer.Serialize(static_cast<uint8_t*>(ScriptingArrayElementAddress(array, 0, elementSize)),
-                             count * elementSize);
+            packer.Serialize(static_cast<uint8_t*>(ScriptingArrayElementAddress(array, 0, plan.elementSize)),
+                             count * plan.elementSize);
         invocation.AddArray(array);
-        return true;
+        return;
     }
-    default:
+    case RPCParameterKind::Unmatched:
+        readOk = false;
+        return;
+    }
+    invocation.AddStruct(slot);
+}
+
+// The invocation of a planned method with the call's arguments.
+bool InvokePlannedMethod(NetworkManager& manager, MonoBehaviour& script, const RPCMethodPlan& plan,
+                         netkit::BitStream& stream, const netkit::SystemAddress& sender, const NetworkViewID& viewID,
+                         uint64_t timestamp, int32_t logInstanceID)
+{
+    NetworkMessageInfo info;
+    info.timestamp = static_cast<double>(timestamp) / 1000.0;
+    info.sender = manager.GetPlayerIndexForAddress(sender);
+    info.viewID = viewID;
+
+    StatePacker packer(&stream, true);
+    ScriptingInvocation invocation(plan.method);
+    invocation.object = script.GetInstance();
+    invocation.contextInstanceID = script.GetInstanceID();
+    RPCArguments scratch;
+    bool readOk = plan.matched;
+    for (int32_t i = 0; readOk && i < plan.parameterCount; ++i)
+        DecodeParameter(plan.parameters[i], packer, stream, invocation, scratch, info, readOk);
+    if (!readOk || !packer.IsReadOk())
+    {
+        RPCError(logInstanceID,
+                 FormatString("Failed to invoke arriving RPC method because the parameters didn't match "
+                              "the function declaration. '%s' of '%s'.",
+                              ScriptingMethodGetName(plan.method), script.GetScriptClassName().c_str()));
         return false;
     }
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result = invocation.Invoke(&exception);
+    if (exception != nullptr)
+        return false;
+    if (result != nullptr)
+        StartCoroutineIfEnumerator(script, plan.method, result);
+    return true;
+}
+
+// The search's answer from a plan, its failures logged.
+RPCMethodSearch SearchResult(MonoBehaviour& script, const char* name, ScriptingMethodPtr method, bool hasAttribute,
+                             int32_t logInstanceID)
+{
+    if (method == nullptr)
+    {
+        if (script.GetInstance() != nullptr)
+            return kRPCMethodNotHere;
+        RPCError(logInstanceID,
+                 FormatString("RPC call failed because the script couldn't be loaded. The function was '%s'.",
+                              name));
+        return kRPCMethodFailed;
+    }
+    if (!hasAttribute)
+    {
+        RPCError(logInstanceID,
+                 FormatString(
+                     "RPC call failed because the function '%s' in '%s' does not have the RPC attribute. You "
+                     "need to add the RPC attribute in front of the function declaration",
+                     name, script.GetScriptClassName().c_str()));
+        return kRPCMethodFailed;
+    }
+    return kRPCMethodFound;
 }
 } // namespace
 
@@ -287,16 +511,18 @@ void InvokeRPCOnScripts(NetworkManager& manager, NetworkView& view, const char* 
         if (gameObject.GetComponentClassIDAtIndex(i) != kMonoBehaviourClassID)
             continue;
         auto& script = static_cast<MonoBehaviour&>(gameObject.GetComponentAtIndex(i));
-        ScriptingMethodPtr method = nullptr;
-        const RPCMethodSearch search = FindRPCMethod(script, name, method, viewInstanceID);
+        // A script without its instance has no methods to plan.
+        static const RPCMethodPlan kNoMethod;
+        const RPCMethodPlan& plan = script.GetInstance() != nullptr ? PlanFor(script, name) : kNoMethod;
+        const RPCMethodSearch search = SearchResult(script, name, plan.method, plan.hasAttribute, viewInstanceID);
         if (search == kRPCMethodNotHere)
             continue;
         if (search == kRPCMethodFailed)
             return;
         found = true;
         stream.SetReadOffset(start);
-        if (InvokeRPCMethod(manager, script, method, stream, sender, view.GetViewID(), timestamp,
-                            viewInstanceID))
+        if (InvokePlannedMethod(manager, script, plan, stream, sender, view.GetViewID(), timestamp,
+                                viewInstanceID))
             return;
     }
     if (!found)
@@ -310,62 +536,17 @@ RPCMethodSearch FindRPCMethod(MonoBehaviour& script, const char* name, Scripting
                               int32_t logInstanceID)
 {
     method = script.FindMethod(name);
-    if (method == nullptr)
-    {
-        if (script.GetInstance() != nullptr)
-            return kRPCMethodNotHere;
-        RPCError(logInstanceID,
-                 FormatString("RPC call failed because the script couldn't be loaded. The function was '%s'.",
-                              name));
-        return kRPCMethodFailed;
-    }
     ScriptingClassPtr attribute = GetCommonScriptingClasses().rpc;
-    if (attribute == nullptr || !ScriptingMethodHasAttribute(method, attribute))
-    {
-        RPCError(logInstanceID,
-                 FormatString(
-                     "RPC call failed because the function '%s' in '%s' does not have the RPC attribute. You "
-                     "need to add the RPC attribute in front of the function declaration",
-                     name, script.GetScriptClassName().c_str()));
-        return kRPCMethodFailed;
-    }
-    return kRPCMethodFound;
+    const bool hasAttribute =
+        method != nullptr && attribute != nullptr && ScriptingMethodHasAttribute(method, attribute);
+    return SearchResult(script, name, method, hasAttribute, logInstanceID);
 }
 
 bool InvokeRPCMethod(NetworkManager& manager, MonoBehaviour& script, ScriptingMethodPtr method,
                      netkit::BitStream& stream, const netkit::SystemAddress& sender,
                      const NetworkViewID& viewID, uint64_t timestamp, int32_t logInstanceID)
 {
-    NetworkMessageInfo info;
-    info.timestamp = static_cast<double>(timestamp) / 1000.0;
-    info.sender = manager.GetPlayerIndexForAddress(sender);
-    info.viewID = viewID;
-
-    StatePacker packer(&stream, true);
-    ScriptingInvocation invocation(method);
-    invocation.object = script.GetInstance();
-    invocation.contextInstanceID = script.GetInstanceID();
-    RPCArguments scratch;
-    const int32_t parameterCount = ScriptingMethodGetParamCount(method);
-    // More parameters than an invocation carries never match.
-    bool matched = parameterCount <= ScriptingArgumentList::kMaxArguments;
-    bool readOk = true;
-    for (int32_t i = 0; matched && i < parameterCount; ++i)
-        matched = DecodeParameter(ScriptingMethodGetParamType(method, i), packer, stream, invocation, scratch,
-                                  info, readOk);
-    if (!matched || !readOk || !packer.IsReadOk())
-    {
-        RPCError(logInstanceID,
-                 FormatString("Failed to invoke arriving RPC method because the parameters didn't match "
-                              "the function declaration. '%s' of '%s'.",
-                              ScriptingMethodGetName(method), script.GetScriptClassName().c_str()));
-        return false;
-    }
-    ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr result = invocation.Invoke(&exception);
-    if (exception != nullptr)
-        return false;
-    if (result != nullptr)
-        StartCoroutineIfEnumerator(script, method, result);
-    return true;
+    RPCMethodPlan plan;
+    PlanMethod(method, plan);
+    return InvokePlannedMethod(manager, script, plan, stream, sender, viewID, timestamp, logInstanceID);
 }

@@ -139,12 +139,29 @@ PropertyTable* MakeTable(int classID, const void* scriptClass, dynamic_array<Pro
 {
     std::sort(entries.begin(), entries.end(),
               [](const PropertyTableEntry& a, const PropertyTableEntry& b) { return a.hash < b.hash; });
-    const size_t bytes = sizeof(PropertyTable) + entries.size() * sizeof(PropertyTableEntry);
+    // Slots for four times the entries at the least: a probe meets an empty
+    // one, and seldom a taken one first.
+    size_t slots = 4;
+    while (slots < 4 * entries.size())
+        slots *= 2;
+    const size_t bytes =
+        sizeof(PropertyTable) + entries.size() * sizeof(PropertyTableEntry) + slots * sizeof(int32_t);
     void* block = ORVEX_MALLOC_ALIGNED(kMemAnimation, bytes, kTableAlignment);
-    PropertyTable* table =
-        new (block) PropertyTable{scriptClass, classID, static_cast<int32_t>(entries.size())};
+    PropertyTable* table = new (block) PropertyTable{scriptClass, classID, static_cast<int32_t>(entries.size()),
+                                                     static_cast<int32_t>(slots - 1)};
     if (!entries.empty())
         std::memcpy(table->Entries(), entries.data(), entries.size() * sizeof(PropertyTableEntry));
+    int32_t* slot = table->Slots();
+    std::fill(slot, slot + slots, -1);
+    // In sorted order: of equal hashes the first entry takes the earlier slot.
+    const uint32_t mask = static_cast<uint32_t>(slots - 1);
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        uint32_t at = PropertyTable::FirstSlot(entries[i].hash, mask);
+        while (slot[at] != -1)
+            at = (at + 1) & mask;
+        slot[at] = static_cast<int32_t>(i);
+    }
     return table;
 }
 
@@ -352,22 +369,21 @@ uint32_t ComputeAttributeHash(const char* path)
 
 const PropertyTableEntry* PropertyTable::Find(uint32_t hash) const
 {
-    // A lower bound whose steps are selects rather than branches: the hashes
-    // are random, so a branch per step would be mispredicted half the time.
+    // The open table: a probe costs one or two loads where a search of the
+    // sorted entries took one dependent load per halving.
     if (count <= 0)
         return nullptr;
-    const PropertyTableEntry* const end = Entries() + count;
-    const PropertyTableEntry* at = Entries();
-    size_t length = static_cast<size_t>(count);
-    // The lower bound stays within [at, at + length].
-    while (length > 1)
+    const int32_t* slots = Slots();
+    const uint32_t mask = static_cast<uint32_t>(slotMask);
+    for (uint32_t at = FirstSlot(hash, mask);; at = (at + 1) & mask)
     {
-        const size_t half = length / 2;
-        at = at[half].hash < hash ? at + half : at;
-        length -= half;
+        const int32_t index = slots[at];
+        if (index < 0)
+            return nullptr;
+        const PropertyTableEntry& entry = Entries()[index];
+        if (entry.hash == hash)
+            return &entry;
     }
-    at += at->hash < hash ? 1 : 0;
-    return at != end && at->hash == hash ? at : nullptr;
 }
 
 AnimationBindingCache* GetAnimationBindingCache()

@@ -43,13 +43,24 @@ struct PropertyTable
     const void* scriptClass;
     int32_t classID;
     int32_t count;
+    // The entries, sorted by hash, follow the header; after them an open
+    // table of slotMask + 1 entry indices (-1 empty, at most a quarter of
+    // them used), probed onwards from FirstSlot.
+    int32_t slotMask;
+    // The hash's high bits after a multiplicative mix: the attribute
+    // hashes of a class's fields share their low bits often enough to
+    // crowd a table indexed by them.
+    static uint32_t FirstSlot(uint32_t hash, uint32_t mask) { return ((hash * 0x9E3779B1u) >> 16) & mask; }
 
     PropertyTableEntry* Entries() { return reinterpret_cast<PropertyTableEntry*>(this + 1); }
     const PropertyTableEntry* Entries() const
     {
         return reinterpret_cast<const PropertyTableEntry*>(this + 1);
     }
-    // The entry of the hash, null when the class has none.
+    int32_t* Slots() { return reinterpret_cast<int32_t*>(Entries() + count); }
+    const int32_t* Slots() const { return reinterpret_cast<const int32_t*>(Entries() + count); }
+    // The entry of the hash (the first of the sorted entries that carry
+    // it), null when the class has none.
     const PropertyTableEntry* Find(uint32_t hash) const;
 };
 static_assert(sizeof(PropertyTable) % alignof(PropertyTableEntry) == 0, "entries follow the header");

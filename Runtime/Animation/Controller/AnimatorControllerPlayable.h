@@ -27,7 +27,7 @@ enum ParameterResult : int32_t
 // state machines hang the state playables under those), one state machine
 // advance per frame, the layer weights, parameters, state queries and state
 // jumps. Main thread, but for the evaluation on the animator's job.
-class AnimatorControllerPlayable : public AnimationPlayable, public kinetra::StateMachineMessageSender
+class AnimatorControllerPlayable : public AnimationPlayable, public kinetra::IStateMachineBehaviourSender
 {
 public:
     // The per-animator controller state.

@@ -205,7 +205,7 @@ void ComputeBoneMatricesFromPose(const kinetra::affine* globalPose, const uint16
     }
 }
 
-void ComputeAnimatorBoneMatrices(BoneMatrixJobData* job)
+void ComputeAnimatorBoneMatrices(BoneMatricesJobData* job)
 {
     Animator* animator = job->animator != nullptr ? AsAnimator(*job->animator) : nullptr;
     const AnimatorAvatarSet* set = animator != nullptr ? &animator->PeekAvatarSet() : nullptr;

@@ -4,7 +4,7 @@
 
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
-struct BoneMatrixJobData;
+struct BoneMatricesJobData;
 class Matrix4x4f;
 
 namespace kinetra
@@ -34,7 +34,7 @@ void CleanupAnimationModule();
 
 // The bone-matrix job: the animator's animated skeleton (global, matrix form)
 // into the record's output matrices. The caller keeps and frees the record.
-void ComputeAnimatorBoneMatrices(BoneMatrixJobData* job);
+void ComputeAnimatorBoneMatrices(BoneMatricesJobData* job);
 
 // The matrices of a global pose: with keepWorld the nodes' own matrices,
 // otherwise relative to the rigid frame of the root node (its scale

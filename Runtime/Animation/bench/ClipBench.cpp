@@ -254,6 +254,31 @@ void UnorderedMapLookupBaseline(benchmark::State& state)
 }
 BENCHMARK(UnorderedMapLookupBaseline);
 
+// The map look-up as above, with the component of the binding's class found
+// on the node's game object inside the loop, as a binding must find it.
+void ComponentAndMapLookupBaseline(benchmark::State& state)
+{
+    const BindingScene& scene = Scene();
+    std::unordered_map<uint32_t, int32_t> offsets;
+    for (int f = 0; f < kFloatsPerComponent; ++f)
+        offsets[ComputeAttributeHash(kFloatNames[f])] =
+            static_cast<int32_t>(offsetof(AnimatedFloats, values)) + f * 4;
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < scene.bindings.size(); ++i)
+        {
+            GameObject& node = *scene.nodes[i / kFloatsPerComponent];
+            auto* base = reinterpret_cast<uint8_t*>(node.FindComponentDerivedFrom(scene.bindings[i].classID));
+            const auto found = offsets.find(scene.bindings[i].attribute);
+            void* address = base != nullptr && found != offsets.end() ? base + found->second : nullptr;
+            benchmark::DoNotOptimize(address);
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(scene.bindings.size()));
+}
+BENCHMARK(ComponentAndMapLookupBaseline);
+
 constexpr int kCurveCount = 200;
 constexpr int kKeyCount = 300;
 

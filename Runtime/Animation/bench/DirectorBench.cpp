@@ -1,9 +1,12 @@
 // The director's hot paths against plain baselines: the weighted, hashed walk
 // of a 1,000-node playable tree against a recursive visitor over the same
-// shape in std::vectors, and pooled connection records against new/delete of
+// shape in std::vectors (bare, and with the walk's hash, play-state test and
+// prepare-in-job question), and pooled connection records against new/delete of
 // a record with two reserved arrays.
 #include <benchmark/benchmark.h>
 
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "Runtime/Animation/Director/DirectorGraph.h"
@@ -87,6 +90,58 @@ void PlainRecursiveVisitor(benchmark::State& state)
     s_Visited = 0;
 }
 BENCHMARK(PlainRecursiveVisitor);
+
+// The plain recursion with the three steps the walk must take as well: the
+// hash of each input (a multiply, a rotate and an exclusive-or), the test of
+// the input's play state, and the prepare-in-job question, a virtual call per
+// node while every node so far could.
+struct HashedNode
+{
+    virtual ~HashedNode() = default;
+    virtual bool CanPrepareInJob() const { return true; }
+    std::vector<std::pair<float, HashedNode*>> inputs;
+    int playState = 1;
+};
+
+struct HashedWalk
+{
+    uint64_t hash = 0;
+    bool prepareInJobs = true;
+};
+
+void VisitHashed(HashedWalk& walk, HashedNode* node, float weight, void (*visitor)(HashedNode*))
+{
+    if (walk.prepareInJobs)
+        walk.prepareInJobs = node->CanPrepareInJob();
+    if (weight > 0.0f)
+        visitor(node);
+    for (size_t k = 0; k < node->inputs.size(); ++k)
+    {
+        const std::pair<float, HashedNode*>& input = node->inputs[k];
+        walk.hash ^= std::rotl(uint64_t(reinterpret_cast<uintptr_t>(input.second)) * 0x106689D45497FDB5ull, int(k + 1));
+        if (input.second->playState == 1 || input.first > 0.0f)
+            VisitHashed(walk, input.second, weight * input.first, visitor);
+    }
+}
+
+void CountHashed(HashedNode*) { ++s_Visited; }
+
+void PlainRecursiveVisitorWithHash(benchmark::State& state)
+{
+    std::vector<HashedNode> nodes(kNodeCount);
+    for (int i = 1; i < kNodeCount; ++i)
+        nodes[(i - 1) / kFanOut].inputs.push_back({1.0f, &nodes[i]});
+    for (auto _ : state)
+    {
+        HashedWalk walk;
+        VisitHashed(walk, &nodes[0], 1.0f, &CountHashed);
+        benchmark::DoNotOptimize(walk.hash);
+        benchmark::DoNotOptimize(walk.prepareInJobs);
+    }
+    state.counters["visited"] = benchmark::Counter(double(s_Visited), benchmark::Counter::kAvgIterations);
+    s_Visited = 0;
+}
+BENCHMARK(PlainRecursiveVisitorWithHash);
 
 void PoolAcquireRelease(benchmark::State& state)
 {

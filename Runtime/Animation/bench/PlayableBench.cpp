@@ -2,7 +2,8 @@
 // (each layer a mixer of a streamed and a dense clip of 100 float curves)
 // prepared, evaluated and finished through the playables, against the same
 // four curve evaluations and copies into values and a hand-written weighted
-// sum and layer blend; and merging the bindings of 20 clips of 100 bindings
+// sum and layer blend, or the value-array operations the mixers use called
+// directly; and merging the bindings of 20 clips of 100 bindings
 // into one animation set.
 #include <benchmark/benchmark.h>
 
@@ -216,6 +217,81 @@ void HandWrittenBlend(benchmark::State& state)
 }
 BENCHMARK(HandWrittenBlend);
 
+// The playables' value work called directly: the same four samplings, then
+// per mixer the weighted accumulation of its two inputs and the completion
+// with the defaults, and the two layers blended with their masks. What the
+// graph costs beyond this is the playable tree's own.
+void ValueArrayOpsByHand(benchmark::State& state)
+{
+    Scene scene;
+    const kinetra::ValueArrayConstant& constant = *scene.constant.m_Values;
+    kinetra::ClipSamplingState* states[4];
+    kinetra::ClipSampleBuffer* buffers[4];
+    kinetra::ValueArray* values[4];
+    kinetra::ValueArrayMask* masks[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const kinetra::ClipMuscleConstant& muscle = *scene.clips[i]->GetMuscleClipConstant();
+        states[i] = kinetra::NewClipSamplingState(*muscle.m_Clip, kinetra::CountClipCurves(muscle), scene.allocator);
+        buffers[i] = kinetra::NewClipSampleBuffer(*muscle.m_Clip, scene.allocator);
+        values[i] = kinetra::CreateValueArray(constant, scene.allocator);
+        masks[i] = kinetra::CreateValueArrayMask(constant, scene.allocator);
+    }
+    kinetra::ValueArray* mixed[2];
+    kinetra::ValueArrayMask* mixedMasks[2];
+    for (int l = 0; l < 2; ++l)
+    {
+        mixed[l] = kinetra::CreateValueArray(constant, scene.allocator);
+        mixedMasks[l] = kinetra::CreateValueArrayMask(constant, scene.allocator);
+    }
+    kinetra::ValueArray* result = kinetra::CreateValueArray(constant, scene.allocator);
+    kinetra::ValueArrayMask* unwritten = kinetra::CreateValueArrayMask(constant, scene.allocator);
+    float time = 0;
+    for (auto _ : state)
+    {
+        time = time + kStep > 1.0f ? 0.0f : time + kStep;
+        for (int i = 0; i < 4; ++i)
+        {
+            const kinetra::ClipMuscleConstant& muscle = *scene.clips[i]->GetMuscleClipConstant();
+            kinetra::EvaluateClipCurves(*muscle.m_Clip, time, *states[i], *buffers[i]);
+            kinetra::ValuesFromClipOutput(*scene.defaults, muscle, *buffers[i],
+                                          *scene.constant.m_ClipBindings[i].m_ValueMap, 4, *values[i], *masks[i], 0);
+        }
+        // Each mixer's weights live for its evaluation, as the mixer's do.
+        kinetra::memory::KinetraAllocator temp(kMemTempAlloc);
+        for (int l = 0; l < 2; ++l)
+        {
+            kinetra::ValueArrayWeight* weights = kinetra::CreateValueArrayWeight(constant, temp);
+            kinetra::ClearValueArrayMask(*mixedMasks[l]);
+            for (int i = 0; i < 2; ++i)
+                kinetra::AccumulateValueArray(*mixed[l], *weights, *mixedMasks[l], *values[2 * l + i],
+                                              *masks[2 * l + i], kMixWeights[l][i]);
+            kinetra::CompleteValueArray(*mixed[l], *mixedMasks[l], *weights, scene.defaults);
+            kinetra::DestroyValueArrayWeight(weights, temp);
+        }
+        kinetra::FillValueArrayMask(*unwritten, true);
+        for (int l = 0; l < 2; ++l)
+            kinetra::BlendValueArrayLayer(*scene.defaults, *mixed[l], *mixedMasks[l], false, *result, *unwritten,
+                                          kLayerWeights[l]);
+        benchmark::DoNotOptimize(result->m_FloatValues[0]);
+    }
+    kinetra::DestroyValueArrayMask(unwritten, scene.allocator);
+    kinetra::DestroyValueArray(result, scene.allocator);
+    for (int l = 0; l < 2; ++l)
+    {
+        kinetra::DestroyValueArrayMask(mixedMasks[l], scene.allocator);
+        kinetra::DestroyValueArray(mixed[l], scene.allocator);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        kinetra::DestroyValueArrayMask(masks[i], scene.allocator);
+        kinetra::DestroyValueArray(values[i], scene.allocator);
+        kinetra::FreeClipSampleBuffer(buffers[i], scene.allocator);
+        kinetra::FreeClipSamplingState(states[i], scene.allocator);
+    }
+}
+BENCHMARK(ValueArrayOpsByHand);
+
 // 20 clips of 100 bindings each: 60 floats shared by all, 20 of their own,
 // and 20 transform channels (positions animated, the rest constant).
 void MergeClipBindings(benchmark::State& state)
@@ -259,6 +335,8 @@ void MergeClipBindings(benchmark::State& state)
         benchmark::DoNotOptimize(merged);
         DestroyMergedClipBindings(merged, allocator);
     }
+    // One item per merge.
+    state.SetItemsProcessed(state.iterations());
     for (AnimationClip* clip : clips)
         DestroyAndFreeObject(clip);
 }

@@ -40,7 +40,7 @@ kinetra_testing::MachineSpec IdleMachine()
     {
         kinetra_testing::TransitionSpec transition;
         transition.destination = 1 + t % 9;
-        transition.conditions = {{kinetra::kConditionGreater, kSpeed, 0.5f}, {kinetra::kConditionIf, kJump, 0}};
+        transition.conditions = {{kinetra::GreaterThan, kSpeed, 0.5f}, {kinetra::IfTrue, kJump, 0}};
         spec.states[0].transitions.push_back(transition);
     }
     return spec;

@@ -211,6 +211,23 @@ TEST_F(AnimationBindingTest, FloatsAndBooleansBindOtherFieldsDoNot)
     EXPECT_EQ(kUnbound, Bind(PropertyBinding(ChildPath(), AnimatedProbe::kClassID, "m_Speed"), *root).kind);
 }
 
+TEST_F(AnimationBindingTest, EveryFieldOfAWideClassBindsToItselfAndNoOtherName)
+{
+    auto& probe = *static_cast<WideProbe*>(ProduceObject(WideProbe::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+    probe.Reset();
+    child->AttachComponent(probe);
+    for (int i = 0; i < WideProbe::kFieldCount; ++i)
+    {
+        SCOPED_TRACE(i);
+        const std::string name = WideProbe::FieldName(i);
+        const BoundCurve bound = Bind(PropertyBinding(ChildPath(), WideProbe::kClassID, name.c_str()), *child);
+        EXPECT_EQ(kBindFloat, bound.kind);
+        EXPECT_EQ(&probe.values[i], bound.targetPtr);
+        const std::string absent = "m_X" + std::to_string(i);
+        EXPECT_EQ(kUnbound, Bind(PropertyBinding(ChildPath(), WideProbe::kClassID, absent.c_str()), *child).kind);
+    }
+}
+
 TEST_F(AnimationBindingTest, BooleansTakeTheThresholdOnEitherSideAndFloatsReportChanges)
 {
     AnimatedProbe& probe = AddProbe<AnimatedProbe>(*child, &wakes);

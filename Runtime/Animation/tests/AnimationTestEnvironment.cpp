@@ -65,6 +65,12 @@ void AnimatedProbeVariant::RegisterClass()
                         &ProduceObjectOfClass<AnimatedProbeVariant>, false);
 }
 
+void WideProbe::RegisterClass()
+{
+    RegisterObjectClass(kClassID, Component::kClassID, "WideProbe", sizeof(WideProbe), &ProduceObjectOfClass<WideProbe>,
+                        false);
+}
+
 namespace
 {
 void RegisterRecordingPlayerClass()
@@ -88,6 +94,7 @@ public:
         RegisterClassCallbacks(CulledProbe::kClassID, &CulledProbe::RegisterClass, nullptr, nullptr, nullptr);
         RegisterClassCallbacks(AnimatedProbeVariant::kClassID, &AnimatedProbeVariant::RegisterClass, nullptr, nullptr,
                                nullptr);
+        RegisterClassCallbacks(WideProbe::kClassID, &WideProbe::RegisterClass, nullptr, nullptr, nullptr);
         InitializeClassRegistry();
         CreateMessageHandler();
         InitializeGameManagerClassIDs();

@@ -50,7 +50,7 @@ kinetra_testing::ControllerBuilder TwoLayers(uint32_t secondMotionSet = 0, uint3
     kinetra_testing::TransitionSpec toRun;
     toRun.destination = 1;
     toRun.duration = 0;
-    toRun.conditions = {{kinetra::kConditionIf, kJump, 0}};
+    toRun.conditions = {{kinetra::IfTrue, kJump, 0}};
     walk.transitions = {toRun};
     kinetra_testing::StateSpec run;
     run.nameID = 20;

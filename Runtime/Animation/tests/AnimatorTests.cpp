@@ -155,7 +155,7 @@ kinetra_testing::ControllerBuilder IdleAndSlide()
     kinetra_testing::TransitionSpec toSlide;
     toSlide.destination = 1;
     toSlide.duration = 0;
-    toSlide.conditions = {{kinetra::kConditionIf, uint32_t(Hash("Go")), 0}};
+    toSlide.conditions = {{kinetra::IfTrue, uint32_t(Hash("Go")), 0}};
     idle.transitions = {toSlide};
     kinetra_testing::StateSpec slide;
     slide.nameID = uint32_t(Hash("Slide"));

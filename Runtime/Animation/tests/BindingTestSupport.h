@@ -81,3 +81,31 @@ public:
 
     float gain = 0.0f;
 };
+
+// A component of many float fields ("m_W0" to "m_W95"): its property table
+// is large enough that the look-up's probes meet each other.
+class WideProbe : public Component
+{
+public:
+    static constexpr int kClassID = 326;
+    static constexpr int kFieldCount = 96;
+    WideProbe(MemoryLabel label, CreationMode mode) : Component(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass();
+    static std::string FieldName(int i) { return "m_W" + std::to_string(i); }
+
+    void TransferTypeTree(TypeTreeBuild& transfer) override
+    {
+        static const std::vector<std::string> names = []
+        {
+            std::vector<std::string> list;
+            for (int i = 0; i < kFieldCount; ++i)
+                list.push_back(FieldName(i));
+            return list;
+        }();
+        for (int i = 0; i < kFieldCount; ++i)
+            transfer.Transfer(values[i], names[static_cast<size_t>(i)].c_str());
+    }
+
+    float values[kFieldCount] = {};
+};

@@ -43,11 +43,11 @@ StateSpec ClipState(uint32_t name, std::vector<TransitionSpec> transitions = {},
 }
 
 TransitionSpec OnBool(uint32_t destination, uint32_t parameter, float duration,
-                      int32_t interruption = kInterruptionNone)
+                      int32_t interruption = InterruptNone)
 {
     TransitionSpec transition;
     transition.destination = destination;
-    transition.conditions = {ConditionSpec{kConditionIf, parameter, 0}};
+    transition.conditions = {ConditionSpec{IfTrue, parameter, 0}};
     transition.duration = duration;
     transition.interruption = interruption;
     return transition;
@@ -142,7 +142,7 @@ TEST(StateMachineEvaluation, ATransitionBlendsOverItsDuration)
 
 TEST(StateMachineEvaluation, UnderInterruptNoneNotEvenAnyStateTransitionsRun)
 {
-    for (int32_t source : {int32_t(kInterruptionNone), int32_t(kInterruptionSource)})
+    for (int32_t source : {int32_t(InterruptNone), int32_t(InterruptBySource)})
     {
         MachineSpec spec;
         spec.states = {ClipState(10, {OnBool(1, kGo, 1, source)}), ClipState(20), ClipState(30)};
@@ -153,7 +153,7 @@ TEST(StateMachineEvaluation, UnderInterruptNoneNotEvenAnyStateTransitionsRun)
         ASSERT_EQ(run.memory->m_NextStateIndex, 1u);
         run.SetBool(kAny, true);
         run.Update(0.1f);
-        if (source == kInterruptionNone)
+        if (source == InterruptNone)
         {
             EXPECT_EQ(run.memory->m_NextStateIndex, 1u);
             EXPECT_EQ(run.output->m_Interrupted, 0);

@@ -159,9 +159,9 @@ bool SkinnedMeshRenderer::BuildBoneMatrixJob(SkinningJobData* job, JobBatchDispa
     Mesh* mesh = GetMesh();
     if (m_SkeletonIndices.empty() || poseJob == nullptr || mesh == nullptr || m_CachedAnimator == nullptr)
         return false;
-    BoneMatrixJobData* record = static_cast<BoneMatrixJobData*>(
-        ORVEX_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(BoneMatrixJobData), 16));
-    *record = BoneMatrixJobData{m_CachedAnimator, m_SkeletonIndices.data(), m_RootSkeletonIndex,
+    BoneMatricesJobData* record = static_cast<BoneMatricesJobData*>(
+        ORVEX_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(BoneMatricesJobData), 16));
+    *record = BoneMatricesJobData{m_CachedAnimator, m_SkeletonIndices.data(), m_RootSkeletonIndex,
                                 static_cast<int32_t>(m_SkeletonIndices.size()), nullptr, false,
                                 job != nullptr ? job->skinMatrices : nullptr};
     if (job == nullptr)
@@ -176,7 +176,7 @@ bool SkinnedMeshRenderer::BuildBoneMatrixJob(SkinningJobData* job, JobBatchDispa
     {
         static void Run(void* data)
         {
-            BoneMatrixJobData* bones = static_cast<BoneMatrixJobData*>(data);
+            BoneMatricesJobData* bones = static_cast<BoneMatricesJobData*>(data);
             if (AnimationPoseJobFunc function = GetAnimationPoseJob())
                 function(bones);
             ORVEX_FREE(kMemTempJobAlloc, bones);
@@ -208,7 +208,7 @@ bool SkinnedMeshRenderer::CalculateBoneMatrices(Mesh* mesh, Matrix4x4f* out, int
         AnimationPoseJobFunc poseJob = GetAnimationPoseJob();
         if (m_SkeletonIndices.empty() || poseJob == nullptr || m_CachedAnimator == nullptr)
             return false;
-        BoneMatrixJobData record{m_CachedAnimator, m_SkeletonIndices.data(), m_RootSkeletonIndex,
+        BoneMatricesJobData record{m_CachedAnimator, m_SkeletonIndices.data(), m_RootSkeletonIndex,
                                  std::min(count, static_cast<int>(m_SkeletonIndices.size())), nullptr, false, out};
         poseJob(&record);
         return true;

@@ -553,7 +553,7 @@ AnimatorController* StateTriggerController()
         kinetra_testing::TransitionSpec transition;
         transition.destination = destination;
         transition.duration = 0;
-        transition.conditions = {{kinetra::kConditionIf, uint32_t(Hash(trigger)), 0}};
+        transition.conditions = {{kinetra::IfTrue, uint32_t(Hash(trigger)), 0}};
         return transition;
     };
     for (const char* state : {"Normal", "Pressed", "Highlighted"})

@@ -77,7 +77,7 @@ KINETRA_RAW_BLOB_ELEMENT(uint8_t);
 
 // The transient view through which an array of two separate owner fields (a
 // 32-bit count and an offset pointer) is sized and serialized.
-template <class T> struct OffsetPtrArrayView
+template <class T> struct OffsetPtrArray
 {
     OffsetPtr<T>* data;
     uint32_t* count;
@@ -115,8 +115,8 @@ template <class T> struct OffsetPtrArrayView
 };
 
 template <class T>
-OffsetPtrArrayView<T> MakeArrayView(OffsetPtr<T>& data, uint32_t& count, memory::Allocator* allocator)
+OffsetPtrArray<T> MakeArrayView(OffsetPtr<T>& data, uint32_t& count, memory::Allocator* allocator)
 {
-    return OffsetPtrArrayView<T>{&data, &count, allocator};
+    return OffsetPtrArray<T>{&data, &count, allocator};
 }
 } // namespace kinetra

@@ -80,7 +80,7 @@ template <class T> void SwapElement(T& value)
 void ReportBlobAllocationFailure(const char* field);
 
 template <class T, class Reader>
-void StreamReadArray(Reader& transfer, OffsetPtrArrayView<T>& view, const char* name)
+void StreamReadArray(Reader& transfer, OffsetPtrArray<T>& view, const char* name)
 {
     uint32_t count = 0;
     transfer.TransferBasicData(count);
@@ -122,7 +122,7 @@ void StreamReadArray(Reader& transfer, OffsetPtrArrayView<T>& view, const char* 
 }
 
 template <class T>
-void ConvertingReadArray(ConvertingRead& transfer, OffsetPtrArrayView<T>& view, const char* name)
+void ConvertingReadArray(ConvertingRead& transfer, OffsetPtrArray<T>& view, const char* name)
 {
     ConversionFunction converter = nullptr;
     int found = transfer.BeginTransfer(name, "vector", &converter, false);
@@ -217,7 +217,7 @@ void ConvertingReadArray(ConvertingRead& transfer, OffsetPtrArrayView<T>& view, 
 template <class T, class TransferFunction>
 void TransferOffsetPtrArray(TransferFunction& transfer, const char* name, OffsetPtr<T>& data, uint32_t& count)
 {
-    OffsetPtrArrayView<T> view = MakeArrayView(data, count, blob::GetBlobAllocator(transfer));
+    OffsetPtrArray<T> view = MakeArrayView(data, count, blob::GetBlobAllocator(transfer));
     constexpr bool kAlignAfter = std::is_same_v<T, bool> || std::is_same_v<T, uint8_t>;
     if constexpr (std::is_same_v<TransferFunction, TypeTreeBuild>)
     {

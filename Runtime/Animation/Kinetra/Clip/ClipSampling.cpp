@@ -39,6 +39,20 @@ inline bool HasDenseSamples(const DenseClip& dense)
 }
 } // namespace
 
+namespace
+{
+// The streamed curves' cache: one slot per curve, each before its first
+// key; null when no storage can be had.
+StreamedCurveSlot* NewStreamedCache(uint32_t curveCount, memory::Allocator& allocator)
+{
+    StreamedCurveSlot* slots = memory::AllocateArray<StreamedCurveSlot>(allocator, curveCount);
+    if (slots != nullptr)
+        for (uint32_t i = 0; i < curveCount; ++i)
+            new (&slots[i]) StreamedCurveSlot();
+    return slots;
+}
+} // namespace
+
 ClipSamplingState* NewClipSamplingState(const Clip& clip, uint32_t evaluatedTotal, memory::Allocator& allocator)
 {
     void* storage = allocator.Allocate(sizeof(ClipSamplingState), alignof(ClipSamplingState));
@@ -48,14 +62,12 @@ ClipSamplingState* NewClipSamplingState(const Clip& clip, uint32_t evaluatedTota
     const uint32_t streamed = clip.m_StreamedClip.curveCount;
     if (streamed != 0)
     {
-        state->m_Slots = memory::AllocateArray<StreamedCurveSlot>(allocator, streamed);
+        state->m_Slots = NewStreamedCache(streamed, allocator);
         if (state->m_Slots == nullptr)
         {
             allocator.Deallocate(state);
             return nullptr;
         }
-        for (uint32_t i = 0; i < streamed; ++i)
-            new (&state->m_Slots[i]) StreamedCurveSlot();
         state->m_SlotCount = streamed;
     }
     const uint64_t sampled = static_cast<uint64_t>(streamed) + clip.m_DenseClip.m_CurveCount;

@@ -398,15 +398,15 @@ void ComputeBlendWeights(const BlendTreeNodeConstant& node, BlendTreeWorkspace& 
         if (!node.m_Blend1dData.IsNull())
             ComputeBlend1DWeights(*node.m_Blend1dData, x, childWeights);
         break;
-    case kBlend2dDirectional:
+    case Blend2dDirectional:
         if (!node.m_Blend2dData.IsNull())
             ComputeBlend2dDirectionalWeights(*node.m_Blend2dData, x, y, childWeights);
         break;
-    case kBlend2dPolarBand:
+    case Blend2dPolarBand:
         if (!node.m_Blend2dData.IsNull())
             ComputeBlend2dPolarBandWeights(*node.m_Blend2dData, x, y, childWeights, workspace);
         break;
-    case kBlend2dCartesianBand:
+    case Blend2dCartesianBand:
         if (!node.m_Blend2dData.IsNull())
             ComputeBlend2dCartesianBandWeights(*node.m_Blend2dData, x, y, childWeights, workspace);
         break;
@@ -482,7 +482,7 @@ void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& inpu
             // The child-weight scratch holds one weight per node.
             if (children == 0 || children > workspace.m_Capacity)
                 continue;
-            if (node.m_BlendType == kBlendDirect)
+            if (node.m_BlendType == BlendDirect)
                 ComputeDirectWeights(node, input, childWeights);
             else
             {

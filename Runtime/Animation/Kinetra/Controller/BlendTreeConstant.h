@@ -26,10 +26,10 @@ constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
 enum BlendTreeType : uint32_t
 {
     kBlend1d = 0,
-    kBlend2dDirectional = 1,
-    kBlend2dPolarBand = 2,
-    kBlend2dCartesianBand = 3,
-    kBlendDirect = 4,
+    Blend2dDirectional = 1,
+    Blend2dPolarBand = 2,
+    Blend2dCartesianBand = 3,
+    BlendDirect = 4,
 };
 
 struct Blend1dDataConstant

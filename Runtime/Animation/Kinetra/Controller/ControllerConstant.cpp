@@ -105,14 +105,14 @@ bool IsNodeDataSized(const BlendTreeNodeConstant& node, uint32_t nodeIndex, char
             return Fail(message, size, "Blend1dDataConstant of node %u holds no threshold per child",
                         nodeIndex);
         return true;
-    case kBlend2dDirectional:
+    case Blend2dDirectional:
         // Reads the positions only (and the magnitudes when there is one per child).
         if (node.m_Blend2dData.IsNull() || node.m_Blend2dData->m_ChildCount != n)
             return Fail(message, size, "Blend2dDataConstant of node %u holds no position per child",
                         nodeIndex);
         return true;
-    case kBlend2dPolarBand:
-    case kBlend2dCartesianBand:
+    case Blend2dPolarBand:
+    case Blend2dCartesianBand:
     {
         const Blend2dDataConstant* data = node.m_Blend2dData.Get();
         const uint64_t pairs = static_cast<uint64_t>(n) * n;
@@ -132,7 +132,7 @@ bool IsNodeDataSized(const BlendTreeNodeConstant& node, uint32_t nodeIndex, char
         }
         return true;
     }
-    case kBlendDirect:
+    case BlendDirect:
         if (node.m_BlendDirectData.IsNull() || node.m_BlendDirectData->m_ChildCount != n)
             return Fail(message, size, "BlendDirectDataConstant of node %u holds no parameter per child",
                         nodeIndex);

@@ -20,21 +20,21 @@ constexpr uint32_t kSelectorStateBase = 30000;
 
 enum ConditionMode : uint32_t
 {
-    kConditionIf = 1,
-    kConditionIfNot = 2,
-    kConditionGreater = 3,
-    kConditionLess = 4,
-    kConditionEquals = 6,
-    kConditionNotEqual = 7,
+    IfTrue = 1,
+    IfFalse = 2,
+    GreaterThan = 3,
+    LessThan = 4,
+    EqualTo = 6,
+    NotEqualTo = 7,
 };
 
 enum InterruptionSource : int32_t
 {
-    kInterruptionNone = 0,
-    kInterruptionSource = 1,
-    kInterruptionDestination = 2,
-    kInterruptionSourceThenDestination = 3,
-    kInterruptionDestinationThenSource = 4,
+    InterruptNone = 0,
+    InterruptBySource = 1,
+    InterruptByDestination = 2,
+    InterruptBySourceFirst = 3,
+    InterruptByDestinationFirst = 4,
 };
 
 enum LayerBlendingMode : int32_t
@@ -79,7 +79,7 @@ struct SkeletonMask
 
 struct ConditionConstant
 {
-    uint32_t m_ConditionMode = kConditionIf;
+    uint32_t m_ConditionMode = IfTrue;
     uint32_t m_EventID = 0;
     float m_EventThreshold = 0;
     float m_ExitTime = 0;
@@ -107,7 +107,7 @@ struct TransitionConstant
     float m_ExitTime = 0.9f;
     bool m_HasExitTime = false;
     bool m_HasFixedDuration = false;
-    int32_t m_InterruptionSource = kInterruptionNone;
+    int32_t m_InterruptionSource = InterruptNone;
     bool m_OrderedInterruption = true;
     bool m_CanTransitionToSelf = false;
 

@@ -82,31 +82,31 @@ bool EvaluateCondition(const ConditionConstant& condition, const ValueArrayConst
                        const ValueArray& values)
 {
     const uint32_t mode = condition.m_ConditionMode;
-    if (mode != kConditionIf && mode != kConditionIfNot && mode != kConditionGreater && mode != kConditionLess &&
-        mode != kConditionEquals && mode != kConditionNotEqual)
+    if (mode != IfTrue && mode != IfFalse && mode != GreaterThan && mode != LessThan &&
+        mode != EqualTo && mode != NotEqualTo)
         return false;
     const ValueConstant* entry = FindParameter(constant, condition.m_EventID);
     if (entry == nullptr)
         return false;
     const float threshold = condition.m_EventThreshold;
-    if (mode == kConditionIf || mode == kConditionIfNot)
+    if (mode == IfTrue || mode == IfFalse)
     {
         bool value = false;
         if ((entry->m_Type != kBoolType && entry->m_Type != kTriggerType) || !ReadBool(*entry, values, value))
             return false;
-        return mode == kConditionIf ? value : !value;
+        return mode == IfTrue ? value : !value;
     }
-    const bool intOnly = mode == kConditionEquals || mode == kConditionNotEqual;
+    const bool intOnly = mode == EqualTo || mode == NotEqualTo;
     float value = 0;
     if (!ReadNumber(*entry, values, intOnly, value))
         return false;
     switch (mode)
     {
-    case kConditionGreater:
+    case GreaterThan:
         return value > threshold;
-    case kConditionLess:
+    case LessThan:
         return value < threshold;
-    case kConditionEquals:
+    case EqualTo:
         return value == threshold;
     default:
         return value != threshold;
@@ -151,7 +151,7 @@ void ConsumeTriggers(const OffsetPtr<ConditionConstant>* conditions, uint32_t co
     for (uint32_t i = 0; i < count; ++i)
     {
         const ConditionConstant& condition = *conditions[i].Get();
-        if (condition.m_ConditionMode != kConditionIf)
+        if (condition.m_ConditionMode != IfTrue)
             continue;
         const ValueConstant* entry = FindParameter(constant, condition.m_EventID);
         if (entry != nullptr && entry->m_Type == kTriggerType)
@@ -300,11 +300,11 @@ uint32_t GetTransitionPassCount(const TransitionConstant* running)
         return 2;
     switch (running->m_InterruptionSource)
     {
-    case kInterruptionSource:
-    case kInterruptionDestination:
+    case InterruptBySource:
+    case InterruptByDestination:
         return 2;
-    case kInterruptionSourceThenDestination:
-    case kInterruptionDestinationThenSource:
+    case InterruptBySourceFirst:
+    case InterruptByDestinationFirst:
         return 3;
     default:
         return 0;
@@ -319,11 +319,11 @@ TransitionList GetTransitionPassList(const TransitionConstant* running, uint32_t
         return kCurrentStateList;
     switch (running->m_InterruptionSource)
     {
-    case kInterruptionDestination:
+    case InterruptByDestination:
         return kDestinationStateList;
-    case kInterruptionSourceThenDestination:
+    case InterruptBySourceFirst:
         return pass == 1 ? kCurrentStateList : kDestinationStateList;
-    case kInterruptionDestinationThenSource:
+    case InterruptByDestinationFirst:
         return pass == 1 ? kDestinationStateList : kCurrentStateList;
     default:
         return kCurrentStateList;
@@ -343,13 +343,13 @@ int32_t GetOrderedInterruptionLimit(const TransitionConstant& running, uint32_t 
         return 0;
     switch (running.m_InterruptionSource)
     {
-    case kInterruptionSource:
+    case InterruptBySource:
         return sourceKind == 1 ? 1 : -1;
-    case kInterruptionDestination:
+    case InterruptByDestination:
         return sourceKind == 2 ? 1 : -1;
-    case kInterruptionSourceThenDestination:
+    case InterruptBySourceFirst:
         return sourceKind == 1 ? 1 : 2;
-    case kInterruptionDestinationThenSource:
+    case InterruptByDestinationFirst:
         return sourceKind == 2 ? 1 : 2;
     default:
         return -1;

@@ -49,10 +49,10 @@ constexpr uint32_t kThroughExitSelector = 4;
 // Where the state machine reports state machine messages and learns that a
 // behaviour destroyed or changed its animator. The controller playable
 // implements it over its behaviours.
-class StateMachineMessageSender
+class IStateMachineBehaviourSender
 {
 public:
-    virtual ~StateMachineMessageSender() = default;
+    virtual ~IStateMachineBehaviourSender() = default;
     // False once the update must stop at once.
     virtual bool IsValid() const = 0;
     virtual bool HasStateMachineBehaviours() const = 0;
@@ -70,7 +70,7 @@ struct StateMachineInput
     const float* m_MotionSetTimingWeights = nullptr;
     GotoStateRequest* m_GotoStateRequest = nullptr;
     int32_t m_FirstEval = 0;
-    StateMachineMessageSender* m_Sender = nullptr;
+    IStateMachineBehaviourSender* m_Sender = nullptr;
     int32_t m_LayerIndex = 0;
     // The controller's clips by m_ClipID (an entry may be null), their muscle
     // clips for the blend trees' durations, and this animator's overrides.

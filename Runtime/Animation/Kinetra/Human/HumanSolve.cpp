@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kinetra
 {
@@ -52,8 +53,6 @@ void SetLane(float4& v, int i, float value)
 // its side; a limit of the other sign passes the muscle through as an angle.
 float LimitedAngle(float muscle, float minimum, float maximum)
 {
-    // Written as selects of factors: the axes of one bone take different
-    // sides, which branches would mispredict.
     const float positive = maximum > 0.0f ? maximum : static_cast<float>(maximum < 0.0f);
     const float negative = minimum < 0.0f ? -minimum : static_cast<float>(minimum > 0.0f);
     return muscle * (muscle >= 0.0f ? positive : negative);
@@ -76,19 +75,6 @@ float WrapKeepingSign(float angle)
     else if (wrapped < -kPi)
         wrapped += 2.0f * kPi;
     return wrapped;
-}
-
-float4 ComposeByType(uint32_t type, float4 t)
-{
-    switch (type)
-    {
-    case 1:
-        return {t.x, t.y + t.x * t.z, t.z - t.x * t.y, 1};
-    case 2:
-        return {t.x, t.y - t.x * t.z, t.z + t.x * t.y, 1};
-    default:
-        return {t.x, t.y, t.z, 1};
-    }
 }
 
 // The half-angle tangents of a rotation with w scaled to 1.
@@ -137,44 +123,210 @@ float4 Cross3(float4 a, float4 b)
 }
 } // namespace
 
-void MusclesToRotation(const Skeleton& skeleton, SkeletonPose& pose, float4 muscles, int32_t node)
+namespace
 {
-    const int32_t axesIndex = skeleton.m_Node[node].m_AxesId;
-    if (axesIndex < 0)
+using Ops = math::DefaultOps;
+
+// Up to four nodes' rotations from their muscles at once, one node a lane of
+// each register (structure of arrays): the node's three axes are three
+// registers, its quaternion four. Every lane runs the steps of the mapping
+// in the order and with the operations one node alone would, so that a
+// node's rotation does not depend on the nodes beside it. Selects, not
+// branches, choose each lane's limit, sign and composition: the muscles of a
+// pose take either side at random, and a mispredicted side cost more than
+// the whole step.
+class RotationBatch
+{
+public:
+    static constexpr int kLanes = 4;
+
+    RotationBatch(const Skeleton& skeleton, SkeletonPose& pose) : m_Skeleton(skeleton), m_Pose(pose) {}
+    RotationBatch(const RotationBatch&) = delete;
+    RotationBatch& operator=(const RotationBatch&) = delete;
+    ~RotationBatch() { Flush(); }
+
+    void Add(int32_t node, float4 muscles)
     {
-        pose.m_X[node].q = NormalizeQuat({muscles.x, muscles.y, muscles.z, 1});
-        return;
+        m_Nodes[m_Count] = node;
+        m_Muscles[m_Count] = muscles;
+        if (++m_Count == kLanes)
+            Flush();
     }
-    const Axes& axes = skeleton.m_AxesArray[axesIndex];
-    const float m[3] = {muscles.x, muscles.y, muscles.z};
-    const float minimum[3] = {axes.m_Limit.m_Min.x, axes.m_Limit.m_Min.y, axes.m_Limit.m_Min.z};
-    const float maximum[3] = {axes.m_Limit.m_Max.x, axes.m_Limit.m_Max.y, axes.m_Limit.m_Max.z};
-    const float sign[3] = {axes.m_Sgn.x, axes.m_Sgn.y, axes.m_Sgn.z};
-    float half[3];
-    for (int i = 0; i < 3; ++i)
-        half[i] = std::clamp(WrapKeepingSign(LimitedAngle(m[i], minimum[i], maximum[i])) * 0.5f, -kHalfAngleLimit,
-                             kHalfAngleLimit);
-    float4 q;
-    if (axes.m_Type == 3)
+
+    void Flush()
+    {
+        if (m_Count == 0)
+            return;
+        Run();
+        m_Count = 0;
+    }
+
+private:
+    // One lane's record: the node's axes, or an identity frame with the
+    // muscles read as a rotation's vector part for a node without axes.
+    struct Lane
+    {
+        float4 minimum{0, 0, 0, 0}, maximum{0, 0, 0, 0}, sign{1, 1, 1, 1};
+        float4 pre{0, 0, 0, 1}, post{0, 0, 0, 1};
+        float compose = 0.0f;
+        bool type3 = false;
+        bool axes = false;
+    };
+
+    // Lane k of each of four registers, as one register.
+    static float4 Gather(const float4 (&v)[kLanes], int k)
+    {
+        float f[4 * kLanes];
+        std::memcpy(f, v, sizeof(f));
+        return float4{f[k], f[4 + k], f[8 + k], f[12 + k]};
+    }
+
+    void Run();
+
+    const Skeleton& m_Skeleton;
+    SkeletonPose& m_Pose;
+    int32_t m_Nodes[kLanes] = {};
+    float4 m_Muscles[kLanes] = {};
+    int m_Count = 0;
+};
+
+// Steps 1 and 2 for one axis of every lane: the limited angle, wrapped past
+// a half turn (rare: only limits beyond it reach there), halved and clamped
+// (the limit first, so that a NaN stays NaN).
+float4 HalfAngle(float4 muscle, float4 minimum, float4 maximum)
+{
+    const float4 zero = Ops::Splat(0.0f);
+    const float4 one = Ops::Splat(1.0f);
+    // The limit on each side; a limit of the other sign passes the muscle
+    // through as an angle, a zero limit holds the axis.
+    const float4 positive =
+        Ops::Select(Ops::Less(zero, maximum), maximum, Ops::Select(Ops::Less(maximum, zero), one, zero));
+    const float4 negative = Ops::Select(Ops::Less(minimum, zero), Ops::Mul(minimum, Ops::Splat(-1.0f)),
+                                        Ops::Select(Ops::Less(zero, minimum), one, zero));
+    float4 angle = Ops::Mul(muscle, Ops::Select(Ops::Less(muscle, zero), negative, positive));
+    if (Ops::Any(Ops::Less(Ops::Splat(kPi), Ops::Abs(angle))))
+        angle = float4{WrapKeepingSign(angle.x), WrapKeepingSign(angle.y), WrapKeepingSign(angle.z),
+                       WrapKeepingSign(angle.w)};
+    const float4 half = Ops::Mul(angle, Ops::Splat(0.5f));
+    return Ops::Max(Ops::Splat(-kHalfAngleLimit), Ops::Min(Ops::Splat(kHalfAngleLimit), half));
+}
+
+// The Hamilton product of lanes of quaternions, each component summed in
+// the order of the one-register product.
+struct QuatLanes
+{
+    float4 x, y, z, w;
+};
+
+QuatLanes MultiplyLanes(const QuatLanes& a, const QuatLanes& b)
+{
+    using O = Ops;
+    return {O::Sub(O::Add(O::Mul(a.w, b.x), O::Add(O::Mul(a.x, b.w), O::Mul(a.y, b.z))), O::Mul(a.z, b.y)),
+            O::Sub(O::Add(O::Mul(a.w, b.y), O::Add(O::Mul(a.y, b.w), O::Mul(a.z, b.x))), O::Mul(a.x, b.z)),
+            O::Sub(O::Add(O::Mul(a.w, b.z), O::Add(O::Mul(a.z, b.w), O::Mul(a.x, b.y))), O::Mul(a.y, b.x)),
+            O::Sub(O::Sub(O::Mul(a.w, b.w), O::Add(O::Mul(a.x, b.x), O::Mul(a.y, b.y))), O::Mul(a.z, b.z))};
+}
+
+void RotationBatch::Run()
+{
+    Lane lanes[kLanes];
+    bool anyType3 = false;
+    for (int i = 0; i < m_Count; ++i)
+    {
+        const int32_t axesIndex = m_Skeleton.m_Node[m_Nodes[i]].m_AxesId;
+        if (axesIndex < 0)
+            continue;
+        const Axes& axes = m_Skeleton.m_AxesArray[axesIndex];
+        Lane& lane = lanes[i];
+        lane.minimum = axes.m_Limit.m_Min;
+        lane.maximum = axes.m_Limit.m_Max;
+        lane.sign = axes.m_Sgn;
+        lane.pre = axes.m_PreQ;
+        lane.post = axes.m_PostQ;
+        // Types 1 and 2 add and take away (0, tx tz, -tx ty); any other
+        // type keeps the tangents.
+        lane.compose = axes.m_Type == 1 ? 1.0f : (axes.m_Type == 2 ? -1.0f : 0.0f);
+        lane.type3 = axes.m_Type == 3;
+        lane.axes = true;
+        anyType3 = anyType3 || lane.type3;
+    }
+    auto transposed = [&](auto field, float4 (&out)[4])
+    {
+        float4 v[kLanes];
+        for (int i = 0; i < kLanes; ++i)
+            v[i] = field(lanes[i]);
+        for (int k = 0; k < 4; ++k)
+            out[k] = Gather(v, k);
+    };
+    float4 muscle[4], minimum[4], maximum[4], sign[4], pre[4], post[4];
+    for (int k = 0; k < 4; ++k)
+        muscle[k] = Gather(m_Muscles, k);
+    transposed([](const Lane& l) { return l.minimum; }, minimum);
+    transposed([](const Lane& l) { return l.maximum; }, maximum);
+    transposed([](const Lane& l) { return l.sign; }, sign);
+    transposed([](const Lane& l) { return l.pre; }, pre);
+    transposed([](const Lane& l) { return l.post; }, post);
+    const float4 compose{lanes[0].compose, lanes[1].compose, lanes[2].compose, lanes[3].compose};
+    const float4 withAxes = Ops::Less(Ops::Splat(0.0f), float4{float(lanes[0].axes), float(lanes[1].axes),
+                                                                float(lanes[2].axes), float(lanes[3].axes)});
+
+    const float4 zero = Ops::Splat(0.0f);
+    const float4 one = Ops::Splat(1.0f);
+    const float4 minusOne = Ops::Splat(-1.0f);
+    float4 t[3];
+    float4 half[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        half[k] = HalfAngle(muscle[k], minimum[k], maximum[k]);
+        float4 sine, cosine;
+        FastSinCos(Ops::Mul(half[k], Ops::Splat(kRadiansToTurns)), sine, cosine);
+        const float4 tangent = Ops::Div(sine, cosine);
+        t[k] = Ops::Select(Ops::Less(sign[k], zero), Ops::Mul(tangent, minusOne), tangent);
+    }
+    QuatLanes q{Ops::Add(t[0], Ops::Mul(compose, Ops::Mul(Ops::Mul(t[0], t[0]), zero))),
+                Ops::Add(t[1], Ops::Mul(compose, Ops::Mul(Ops::Mul(t[0], t[2]), one))),
+                Ops::Add(t[2], Ops::Mul(compose, Ops::Mul(Ops::Mul(t[0], t[1]), minusOne))), one};
+    if (anyType3)
     {
         // A type-3 axis turns about its y axis alone: the y angle as a
         // rotation about (0, 1, 0), from the constant vectors of that axis
         // and of the identity. Its other two muscles carry no meaning.
-        float sine, cosine;
-        FastSinCos((sign[1] < 0.0f ? -half[1] : half[1]) * kRadiansToTurns, sine, cosine);
-        q = float4{0, 1, 0, 0} * sine + float4{0, 0, 0, 1} * cosine;
-    }
-    else
-    {
+        const float4 mirrored = Ops::Select(Ops::Less(sign[1], zero), Ops::Mul(half[1], minusOne), half[1]);
         float4 sine, cosine;
-        FastSinCos(float4{half[0], half[1], half[2], 0} * kRadiansToTurns, sine, cosine);
-        const float4 t{sign[0] < 0.0f ? -sine.x / cosine.x : sine.x / cosine.x,
-                       sign[1] < 0.0f ? -sine.y / cosine.y : sine.y / cosine.y,
-                       sign[2] < 0.0f ? -sine.z / cosine.z : sine.z / cosine.z, 0};
-        // Normalised once, with the frames below.
-        q = ComposeByType(axes.m_Type, t);
+        FastSinCos(Ops::Mul(mirrored, Ops::Splat(kRadiansToTurns)), sine, cosine);
+        const float4 type3 = Ops::Less(zero, float4{float(lanes[0].type3), float(lanes[1].type3),
+                                                    float(lanes[2].type3), float(lanes[3].type3)});
+        const QuatLanes turn{Ops::Add(Ops::Mul(zero, sine), Ops::Mul(zero, cosine)),
+                             Ops::Add(Ops::Mul(one, sine), Ops::Mul(zero, cosine)),
+                             Ops::Add(Ops::Mul(zero, sine), Ops::Mul(zero, cosine)),
+                             Ops::Add(Ops::Mul(zero, sine), Ops::Mul(one, cosine))};
+        q = {Ops::Select(type3, turn.x, q.x), Ops::Select(type3, turn.y, q.y), Ops::Select(type3, turn.z, q.z),
+             Ops::Select(type3, turn.w, q.w)};
     }
-    pose.m_X[node].q = NormalizeQuat(MultiplyQuat(MultiplyQuat(axes.m_PreQ, q), ConjugateQuat(axes.m_PostQ)));
+    // A node without axes: its muscles as the vector part, w 1.
+    q = {Ops::Select(withAxes, q.x, muscle[0]), Ops::Select(withAxes, q.y, muscle[1]),
+         Ops::Select(withAxes, q.z, muscle[2]), Ops::Select(withAxes, q.w, one)};
+
+    // Step 4: the frames, normalised once.
+    const QuatLanes preQ{pre[0], pre[1], pre[2], pre[3]};
+    const QuatLanes postConjugate{Ops::Mul(post[0], minusOne), Ops::Mul(post[1], minusOne),
+                                  Ops::Mul(post[2], minusOne), post[3]};
+    QuatLanes r = MultiplyLanes(MultiplyLanes(preQ, q), postConjugate);
+    const float4 lengthSquared =
+        Ops::Add(Ops::Add(Ops::Mul(r.x, r.x), Ops::Mul(r.z, r.z)), Ops::Add(Ops::Mul(r.y, r.y), Ops::Mul(r.w, r.w)));
+    const float4 inverseLength = math::RsqrtT<Ops>(lengthSquared);
+    r = {Ops::Mul(r.x, inverseLength), Ops::Mul(r.y, inverseLength), Ops::Mul(r.z, inverseLength),
+         Ops::Mul(r.w, inverseLength)};
+    const float4 components[4] = {r.x, r.y, r.z, r.w};
+    for (int i = 0; i < m_Count; ++i)
+        m_Pose.m_X[m_Nodes[i]].q = Gather(components, i);
+}
+} // namespace
+
+void MusclesToRotation(const Skeleton& skeleton, SkeletonPose& pose, float4 muscles, int32_t node)
+{
+    RotationBatch batch(skeleton, pose);
+    batch.Add(node, muscles);
 }
 
 float4 RotationToMuscles(const Skeleton& skeleton, float4 rotation, int32_t node)
@@ -247,23 +399,25 @@ void ApplyBodyMuscles(const Human& human, const float* muscles, SkeletonPose& lo
 {
     if (human.m_Skeleton.IsNull())
         return;
+    // The muscles with a 0 after them, where the axes without muscle read.
+    float padded[kBodyMuscleCount + 1];
+    std::copy(muscles, muscles + kBodyMuscleCount, padded);
+    padded[kBodyMuscleCount] = 0.0f;
+    auto at = [&padded](int32_t muscle) { return padded[muscle != -1 ? muscle : int32_t(kBodyMuscleCount)]; };
+    RotationBatch batch(*human.m_Skeleton, local);
     for (int32_t bone = 1; bone < kHumanBoneCount; ++bone)
     {
         const int32_t node = human.m_HumanBoneIndex[bone];
         if (node == -1)
             continue;
-        float4 values{0, 0, 0, 0};
-        for (int i = 0; i < 3; ++i)
-        {
-            const int32_t muscle = kBoneMuscles[bone][i];
-            SetLane(values, i, muscle != -1 ? muscles[muscle] : 0.0f);
-        }
-        MusclesToRotation(*human.m_Skeleton, local, values, node);
+        const int32_t* m = kBoneMuscles[bone];
+        batch.Add(node, float4{at(m[0]), at(m[1]), at(m[2]), 0});
     }
 }
 
 void ApplyHandMuscles(const Hand& hand, const Skeleton& skeleton, const float* muscles, SkeletonPose& local)
 {
+    RotationBatch batch(skeleton, local);
     for (uint32_t finger = 0; finger < kFingerCount; ++finger)
     {
         const float* m = muscles + finger * kFingerMuscleCount;
@@ -272,7 +426,7 @@ void ApplyHandMuscles(const Hand& hand, const Skeleton& skeleton, const float* m
         {
             const int32_t node = hand.m_HandBoneIndex[finger * kPhalanxCount + phalanx];
             if (node != -1)
-                MusclesToRotation(skeleton, local, phalanges[phalanx], node);
+                batch.Add(node, phalanges[phalanx]);
         }
     }
 }

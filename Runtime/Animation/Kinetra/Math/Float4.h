@@ -146,6 +146,49 @@ struct PortableOps
         return r - magic;
     }
     static float4 Round(float4 a) { return {Round1(a.x), Round1(a.y), Round1(a.z), Round1(a.w)}; }
+    static float4 Div(float4 a, float4 b) { return {a.x / b.x, a.y / b.y, a.z / b.z, a.w / b.w}; }
+    // a where a < b (a > b), else b, as the instructions choose.
+    static float4 Min(float4 a, float4 b) { return {Min1(a.x, b.x), Min1(a.y, b.y), Min1(a.z, b.z), Min1(a.w, b.w)}; }
+    static float4 Max(float4 a, float4 b) { return {Max1(a.x, b.x), Max1(a.y, b.y), Max1(a.z, b.z), Max1(a.w, b.w)}; }
+    // Lane masks (all bits set where a < b) and the choice between two
+    // values by them.
+    static float4 Less(float4 a, float4 b)
+    {
+        return {MaskBits(a.x < b.x), MaskBits(a.y < b.y), MaskBits(a.z < b.z), MaskBits(a.w < b.w)};
+    }
+    static float4 Select(float4 mask, float4 whereSet, float4 whereClear)
+    {
+        return {Select1(mask.x, whereSet.x, whereClear.x), Select1(mask.y, whereSet.y, whereClear.y),
+                Select1(mask.z, whereSet.z, whereClear.z), Select1(mask.w, whereSet.w, whereClear.w)};
+    }
+    // Whether any lane of the mask is set.
+    static bool Any(float4 mask)
+    {
+        return Bits(mask.x) != 0 || Bits(mask.y) != 0 || Bits(mask.z) != 0 || Bits(mask.w) != 0;
+    }
+    static float Min1(float a, float b) { return a < b ? a : b; }
+    static float Max1(float a, float b) { return a > b ? a : b; }
+    static uint32_t Bits(float v)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        return bits;
+    }
+    static float MaskBits(bool set)
+    {
+        const uint32_t bits = set ? 0xFFFFFFFFu : 0u;
+        float v;
+        std::memcpy(&v, &bits, 4);
+        return v;
+    }
+    static float Select1(float mask, float whereSet, float whereClear)
+    {
+        const uint32_t m = Bits(mask);
+        const uint32_t bits = (Bits(whereSet) & m) | (Bits(whereClear) & ~m);
+        float v;
+        std::memcpy(&v, &bits, 4);
+        return v;
+    }
 };
 
 #if KINETRA_HAS_SSE
@@ -224,6 +267,15 @@ struct SseOps
         __m128 magic = _mm_or_ps(sign, _mm_set1_ps(8388608.0f));
         return S(_mm_sub_ps(_mm_add_ps(v, magic), magic));
     }
+    static float4 Div(float4 a, float4 b) { return S(_mm_div_ps(L(a), L(b))); }
+    static float4 Min(float4 a, float4 b) { return S(_mm_min_ps(L(a), L(b))); }
+    static float4 Max(float4 a, float4 b) { return S(_mm_max_ps(L(a), L(b))); }
+    static float4 Less(float4 a, float4 b) { return S(_mm_cmplt_ps(L(a), L(b))); }
+    static float4 Select(float4 mask, float4 whereSet, float4 whereClear)
+    {
+        return S(_mm_or_ps(_mm_and_ps(L(mask), L(whereSet)), _mm_andnot_ps(L(mask), L(whereClear))));
+    }
+    static bool Any(float4 mask) { return _mm_movemask_ps(L(mask)) != 0; }
 };
 using DefaultOps = SseOps;
 #else

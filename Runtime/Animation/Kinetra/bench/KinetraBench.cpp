@@ -412,6 +412,46 @@ void BM_MatrixChain100(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSkeletonNodes);
 }
 BENCHMARK(BM_MatrixChain100);
+
+// The pose's own composition per node in the engine's scalar types over the
+// same hierarchy: the parent's rotation of the scaled translation added to
+// its position, the normalised rotation product and the scale product.
+void BM_ScalarXformChain100(benchmark::State& state)
+{
+    PoseSetUp s;
+    struct ScalarXform
+    {
+        Vector3f t;
+        Quaternionf q;
+        Vector3f s;
+    };
+    std::vector<ScalarXform> local(kSkeletonNodes);
+    std::vector<ScalarXform> global(kSkeletonNodes);
+    for (uint32_t i = 0; i < kSkeletonNodes; ++i)
+    {
+        const xform& x = s.local->m_X[i];
+        local[i] = {Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w),
+                    Vector3f(x.s.x, x.s.y, x.s.z)};
+    }
+    const Node* nodes = s.skeleton->m_Node.Get();
+    for (auto _ : state)
+    {
+        global[0] = local[0];
+        for (uint32_t i = 1; i < kSkeletonNodes; ++i)
+        {
+            const ScalarXform& parent = global[static_cast<size_t>(nodes[i].m_ParentId)];
+            const ScalarXform& child = local[i];
+            ScalarXform& result = global[i];
+            result.t = parent.t + RotateVectorByQuat(parent.q, Scale(parent.s, child.t));
+            result.q = Normalize(parent.q * child.q);
+            result.s = Scale(parent.s, child.s);
+        }
+        benchmark::DoNotOptimize(global.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kSkeletonNodes);
+}
+BENCHMARK(BM_ScalarXformChain100);
 } // namespace
 
 // A layer blended over the result so far: two full poses under the full mask.
@@ -449,6 +489,8 @@ void BM_BlendHumanPoseOverride(benchmark::State& state)
         benchmark::DoNotOptimize(destination);
         benchmark::ClobberMemory();
     }
+    // One item per call.
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BlendHumanPoseOverride);
 
@@ -654,6 +696,48 @@ void BM_PlainCopyClipOutput(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (kOutputFloats + kOutputPositions + kOutputRotations));
 }
 BENCHMARK(BM_PlainCopyClipOutput);
+
+// The copies as above with what the clip output must also do per value: its
+// written-mask entry set, and a map entry of -1 (a value the clip does not
+// animate) honoured by leaving the value alone.
+void BM_MaskedCopyClipOutput(benchmark::State& state)
+{
+    OutputSetUp s;
+    for (auto _ : state)
+    {
+        const float* f = s.buffer.m_Values;
+        float4* positions = s.values->m_PositionValues.Get();
+        uint8_t* positionMask = s.mask->m_PositionValues.Get();
+        for (uint32_t slot = 0; slot < kOutputPositions; ++slot)
+        {
+            const int32_t i = s.map->m_PositionIndex[slot];
+            positionMask[slot] = i != -1;
+            if (i != -1)
+                positions[slot] = float4{f[i], f[i + 1], f[i + 2], 0.0f};
+        }
+        float4* rotations = s.values->m_QuaternionValues.Get();
+        uint8_t* rotationMask = s.mask->m_QuaternionValues.Get();
+        for (uint32_t slot = 0; slot < kOutputRotations; ++slot)
+        {
+            const int32_t i = s.map->m_QuaternionIndex[slot];
+            rotationMask[slot] = i != -1;
+            if (i != -1)
+                rotations[slot] = float4{f[i], f[i + 1], f[i + 2], f[i + 3]};
+        }
+        float* floats = s.values->m_FloatValues.Get();
+        uint8_t* floatMask = s.mask->m_FloatValues.Get();
+        for (uint32_t slot = 0; slot < kOutputFloats; ++slot)
+        {
+            const int32_t i = s.map->m_FloatIndex[slot];
+            floatMask[slot] = i != -1;
+            if (i != -1)
+                floats[slot] = f[i];
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * (kOutputFloats + kOutputPositions + kOutputRotations));
+}
+BENCHMARK(BM_MaskedCopyClipOutput);
 } // namespace
 
 namespace
@@ -683,7 +767,7 @@ struct BlendTreeSetUp
         nodes[0].thresholds = {0, 1};
         for (uint32_t n = 1; n <= 2; ++n)
         {
-            nodes[n].type = kBlend2dDirectional;
+            nodes[n].type = Blend2dDirectional;
             nodes[n].eventX = kBlendX;
             nodes[n].eventY = kBlendY;
             nodes[n].positions = ring;
@@ -715,6 +799,8 @@ void BM_EvaluateBlendTree(benchmark::State& state)
         benchmark::DoNotOptimize(s.output->m_Leaves);
         benchmark::ClobberMemory();
     }
+    // One item per call.
+    state.SetItemsProcessed(state.iterations());
     state.counters["mallocs"] = benchmark::Counter(static_cast<double>(CountedMallocs() - mallocs),
                                                    benchmark::Counter::kAvgIterations);
 }
@@ -771,10 +857,10 @@ struct ControllerBlobSetUp
             state.nameID = 1000 + i;
             kinetra_testing::TransitionSpec next;
             next.destination = (i + 1) % 50;
-            next.conditions = {kinetra_testing::ConditionSpec{kinetra::kConditionGreater, kBlendX, 0.5f}};
+            next.conditions = {kinetra_testing::ConditionSpec{kinetra::GreaterThan, kBlendX, 0.5f}};
             kinetra_testing::TransitionSpec back = next;
             back.destination = (i + 49) % 50;
-            back.conditions.push_back(kinetra_testing::ConditionSpec{kinetra::kConditionIf, kBlendY, 0});
+            back.conditions.push_back(kinetra_testing::ConditionSpec{kinetra::IfTrue, kBlendY, 0});
             state.transitions = {next, back};
             kinetra_testing::NodeSpec root;
             root.eventX = kBlendX;
@@ -820,6 +906,8 @@ template <class Reader> void ReadController(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(s.bytes.size()));
+    // One item per read.
+    state.SetItemsProcessed(state.iterations());
 }
 
 void BM_StreamReadController50(benchmark::State& state)
@@ -865,6 +953,39 @@ void BM_WriteAvatarMemory(benchmark::State& state)
     DestroyAvatarConstant(constant, heap);
 }
 BENCHMARK(BM_WriteAvatarMemory);
+
+// The memory's fields stored one by one at their packed offsets (three
+// transforms, the pivot, its weight and the two flags as bytes) into a
+// reused buffer of the packed size.
+void BM_PackAvatarMemoryByHand(benchmark::State& state)
+{
+    memory::KinetraAllocator heap(kMemAnimation);
+    AvatarConstant* constant = CreateDefaultAvatarConstant(heap);
+    AvatarMemory* avatarMemory = CreateAvatarMemory(*constant, heap);
+    std::vector<uint8_t> buffer(GetPackedAvatarMemorySize());
+    for (auto _ : state)
+    {
+        const AvatarMemory& m = *avatarMemory;
+        uint8_t* out = buffer.data();
+        size_t at = 0;
+        for (const xform* x : {&m.m_AvatarX, &m.m_LeftFootX, &m.m_RightFootX})
+        {
+            std::memcpy(out + at, &x->t, 16);
+            std::memcpy(out + at + 16, &x->q, 16);
+            std::memcpy(out + at + 32, &x->s, 16);
+            at += 48;
+        }
+        std::memcpy(out + at, &m.m_Pivot, 16);
+        std::memcpy(out + at + 16, &m.m_PivotWeight, 4);
+        out[at + 20] = m.m_FirstEval ? 1 : 0;
+        out[at + 21] = m.m_SkeletonPoseOutputReady ? 1 : 0;
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    DestroyAvatarMemory(avatarMemory, heap);
+    DestroyAvatarConstant(constant, heap);
+}
+BENCHMARK(BM_PackAvatarMemoryByHand);
 
 void BM_MemcpyAvatarMemory(benchmark::State& state)
 {
@@ -973,6 +1094,8 @@ void BM_SolveHumanIK(benchmark::State& state)
         benchmark::DoNotOptimize(s.local->m_X.Get());
         benchmark::ClobberMemory();
     }
+    // One item per call.
+    state.SetItemsProcessed(state.iterations());
     state.counters["mallocs"] = benchmark::Counter(static_cast<double>(CountedMallocs() - mallocs),
                                                    benchmark::Counter::kAvgIterations);
 }

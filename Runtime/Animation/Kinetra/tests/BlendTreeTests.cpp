@@ -95,7 +95,7 @@ NodeSpec Blend2d(uint32_t type, std::vector<Vector2f> positions, uint32_t firstC
 NodeSpec Direct(std::vector<uint32_t> ids, bool normalized, uint32_t firstChild)
 {
     NodeSpec node;
-    node.type = kBlendDirect;
+    node.type = BlendDirect;
     node.directIDs = std::move(ids);
     node.normalized = normalized;
     for (uint32_t i = 0; i < node.directIDs.size(); ++i)
@@ -137,17 +137,17 @@ TEST(KinetraBlendTree, WeightsOfEachBlendType)
         {"1D before the first", WithLeaves(Blend1d({0, 1, 2}, 1), 3), {{kX, -1}}, {1, 0, 0}, {}},
         {"1D without its parameter reads 0", WithLeaves(Blend1d({-1, 0, 1}, 1), 3), {}, {0, 1, 0}, {}},
         {"directional between two axes",
-         WithLeaves(Blend2d(kBlend2dDirectional, kCross, 1), 5),
+         WithLeaves(Blend2d(Blend2dDirectional, kCross, 1), 5),
          {{kX, 0.5f}, {kY, 0.5f}},
          {0, 0.5f, 0.5f, 0, 0},
          {}},
         {"directional towards the centre",
-         WithLeaves(Blend2d(kBlend2dDirectional, kCross, 1), 5),
+         WithLeaves(Blend2d(Blend2dDirectional, kCross, 1), 5),
          {{kX, 0.25f}, {kY, 0}},
          {0.75f, 0.25f, 0, 0, 0},
          {}},
         {"directional between opposite children shares the input",
-         WithLeaves(Blend2d(kBlend2dDirectional, {{1, 0}, {-1, 0}}, 1), 2),
+         WithLeaves(Blend2d(Blend2dDirectional, {{1, 0}, {-1, 0}}, 1), 2),
          {{kX, 0}, {kY, 1}},
          {0.5f, 0.5f},
          {}},
@@ -172,22 +172,22 @@ TEST(KinetraBlendTree, WeightsOfEachBlendType)
          {0.5f, 0, 0},
          {}},
         {"polar band on a child",
-         WithLeaves(Blend2d(kBlend2dPolarBand, kAxes, 1), 4),
+         WithLeaves(Blend2d(Blend2dPolarBand, kAxes, 1), 4),
          {{kX, 0}, {kY, 1}},
          {0, 1, 0, 0},
          {}},
         {"polar band on another child",
-         WithLeaves(Blend2d(kBlend2dPolarBand, kAxes, 1), 4),
+         WithLeaves(Blend2d(Blend2dPolarBand, kAxes, 1), 4),
          {{kX, -1}, {kY, 0}},
          {0, 0, 1, 0},
          {}},
         {"cartesian band on a child",
-         WithLeaves(Blend2d(kBlend2dCartesianBand, kAxes, 1), 4),
+         WithLeaves(Blend2d(Blend2dCartesianBand, kAxes, 1), 4),
          {{kX, 0}, {kY, -1}},
          {0, 0, 0, 1},
          {}},
         {"cartesian band with every weight 0",
-         WithLeaves(Blend2d(kBlend2dCartesianBand, {{0, 0}, {1, 0}}, 1), 2),
+         WithLeaves(Blend2d(Blend2dCartesianBand, {{0, 0}, {1, 0}}, 1), 2),
          {{kX, 5}, {kY, 0}},
          {0.5f, 0.5f},
          [](BlendTreeConstant& tree)
@@ -291,7 +291,7 @@ TEST(KinetraBlendTree, ABandBlendSumsToOneAndAnUndersizedWorkspaceIsRefused)
 {
     memory::ChainedAllocator allocator;
     const BlendTreeConstant* tree =
-        ControllerBuilder::BuildTree(allocator, WithLeaves(Blend2d(kBlend2dPolarBand, kAxes, 1), 4));
+        ControllerBuilder::BuildTree(allocator, WithLeaves(Blend2d(Blend2dPolarBand, kAxes, 1), 4));
     const Parameters parameters({{kX, 0.3f}, {kY, 0.6f}});
     BlendTreeInput input{parameters.constant, parameters.values};
     BlendTreeOutput* output = CreateBlendTreeOutput(5, allocator);

@@ -46,7 +46,7 @@ ControllerBuilder FixtureController()
     walk.nameID = 10;
     kinetra_testing::TransitionSpec toRun;
     toRun.destination = 1;
-    toRun.conditions = {ConditionSpec{kConditionGreater, kSpeed, 0.25f}};
+    toRun.conditions = {ConditionSpec{GreaterThan, kSpeed, 0.25f}};
     toRun.id = 5;
     walk.transitions = {toRun};
     walk.trees = {{root, Leaf(0), Leaf(1)}};
@@ -61,7 +61,7 @@ ControllerBuilder FixtureController()
     machine.states = {walk, run};
     kinetra_testing::TransitionSpec jump;
     jump.destination = 0;
-    jump.conditions = {ConditionSpec{kConditionIf, kJump, 0}};
+    jump.conditions = {ConditionSpec{IfTrue, kJump, 0}};
     jump.id = 7;
     machine.anyState = {jump};
     kinetra_testing::SelectorSpec entry;
@@ -116,7 +116,7 @@ struct OldTransition
     OffsetPtr<OffsetPtr<OldCondition>> m_Conditions;
     uint32_t m_DestinationState = 1;
     float m_ExitTime = 0.5f;
-    int32_t m_InterruptionSource = kInterruptionSourceThenDestination;
+    int32_t m_InterruptionSource = InterruptBySourceFirst;
 
     static const char* GetTypeString() { return "TransitionConstant"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -353,12 +353,12 @@ TEST(KinetraControllerConstant, OldStatesTransitionsAndConditionsReadWithTheirDe
         ASSERT_EQ(read.m_TransitionCount, 1u);
         const TransitionConstant& t = *read.m_TransitionConstantArray[0];
         EXPECT_EQ(t.m_ExitTime, 0.5f);
-        EXPECT_EQ(t.m_InterruptionSource, kInterruptionSourceThenDestination);
+        EXPECT_EQ(t.m_InterruptionSource, InterruptBySourceFirst);
         EXPECT_FALSE(t.m_CanTransitionToSelf);
         EXPECT_TRUE(t.m_OrderedInterruption);
         EXPECT_EQ(t.m_TransitionDuration, 0.0f);
         ASSERT_EQ(t.m_ConditionCount, 1u);
-        EXPECT_EQ(t.m_ConditionConstantArray[0]->m_ConditionMode, uint32_t(kConditionIf));
+        EXPECT_EQ(t.m_ConditionConstantArray[0]->m_ConditionMode, uint32_t(IfTrue));
         EXPECT_EQ(t.m_ConditionConstantArray[0]->m_EventID, 9u);
         EXPECT_EQ(t.m_ConditionConstantArray[0]->m_EventThreshold, 2.0f);
     }
@@ -501,16 +501,16 @@ TEST(KinetraControllerConstant, AConstantWithAnIndexOutOfRangeIsDropped)
          [&](ControllerConstant& c) { node(c, 0).m_Blend1dData->m_ChildCount = 1; },
          "Blend1dDataConstant of node 0"},
         {"2D data not per child",
-         [&](ControllerConstant& c) { node(c, 0).m_BlendType = kBlend2dCartesianBand; },
+         [&](ControllerConstant& c) { node(c, 0).m_BlendType = Blend2dCartesianBand; },
          "Blend2dDataConstant of node 0"},
         {"a directional node without positions",
-         [&](ControllerConstant& c) { node(c, 0).m_BlendType = kBlend2dDirectional; },
+         [&](ControllerConstant& c) { node(c, 0).m_BlendType = Blend2dDirectional; },
          "no position per child"},
         {"a neighbour past the children",
          [&](ControllerConstant& c)
          {
              BlendTreeNodeConstant& band = node(c, 0);
-             band.m_BlendType = kBlend2dPolarBand;
+             band.m_BlendType = Blend2dPolarBand;
              band.m_Blend2dData.Set(bandData);
              bandData->m_ChildNeighborListArray[1].m_NeighborArray[0] = 2;
          },
@@ -524,7 +524,7 @@ TEST(KinetraControllerConstant, AConstantWithAnIndexOutOfRangeIsDropped)
         ControllerConstant* built = FixtureController().Build(blob);
         EXPECT_TRUE(ValidateControllerConstant(*built).valid);
         NodeSpec band;
-        band.type = kBlend2dPolarBand;
+        band.type = Blend2dPolarBand;
         band.positions = {{1, 0}, {0, 1}};
         band.children = {1, 2};
         bandData =

@@ -313,3 +313,97 @@ TEST_F(HumanSolve, TwistMovesFromTheChildOntoTheParentByItsFactor)
     for (uint32_t node = 0; node < skeleton->m_Count; ++node)
         ExpectSameRotation(local->m_X[node].q, human->m_SkeletonPose->m_X[node].q, 1e-5f);
 }
+
+namespace
+{
+// One node's axes and muscles, with the rotation the conversion gave for them
+// when it was written one axis at a time (kept to hold later forms of it to
+// the same results).
+struct RecordedRotation
+{
+    const char* name;
+    uint32_t type;
+    float4 sign, minimum, maximum, muscles;
+    uint32_t frameSeed; // 0: identity pre- and post-rotations
+    float4 expected;
+};
+
+const RecordedRotation kRecordedRotations[] = {
+    {"plain axes", 0, {1, 1, 1, 1}, {-kDegrees40, -kDegrees40, -kDegrees40, 0}, {kDegrees40, kDegrees40, kDegrees40, 0},
+     {0.3f, -0.7f, 0.9f, 0}, 1, {0.242112175f, -0.576992452f, 0.601931214f, 0.496125102f}},
+    {"type 1, two axes mirrored", 1, {1, -1, -1, 1}, {-0.6f, -1.0f, -0.4f, 0}, {0.9f, 0.5f, 1.2f, 0},
+     {-0.8f, 0.4f, -0.2f, 0}, 2, {-0.365676969f, 0.420975775f, -0.812281787f, 0.171049654f}},
+    {"type 2, two axes mirrored", 2, {-1, 1, -1, 1}, {-0.6f, -1.0f, -0.4f, 0}, {0.9f, 0.5f, 1.2f, 0},
+     {0.5f, -0.5f, 1.0f, 0}, 3, {0.480385482f, -0.244902551f, -0.38797912f, 0.747478902f}},
+    {"type 3, y alone", 3, {1, -1, 1, 1}, {-0.6f, -1.0f, -0.4f, 0}, {0.9f, 0.5f, 1.2f, 0}, {0.2f, 0.7f, -0.3f, 0},
+     4, {0.182506621f, -0.667239487f, 0.515383065f, -0.505829036f}},
+    {"limits of the other sign and zero", 0, {1, 1, 1, 1}, {0.2f, 0, -0.5f, 0}, {-0.3f, 0, 0.5f, 0},
+     {0.6f, -0.4f, -0.9f, 0}, 5, {-0.515115499f, 0.0187160447f, -0.741842568f, -0.428923517f}},
+    {"limits of the other sign, other muscle signs", 1, {1, 1, 1, 1}, {0.2f, 0, -0.5f, 0}, {-0.3f, 0, 0.5f, 0},
+     {-0.6f, 0.4f, 0.9f, 0}, 0, {-0.288169712f, -0.0659819469f, 0.213217169f, 0.931205153f}},
+    {"angles past a half turn wrap", 1, {1, 1, -1, 1}, {-5, -5, -5, 0}, {5, 5, 5, 0}, {0.9f, -0.95f, 0.8f, 0}, 6,
+     {-0.93580693f, -0.291335672f, 0.192500979f, 0.0482940562f}},
+    {"a half turn clamps", 2, {1, 1, 1, 1}, {-3.1415926f, -3.1415926f, -3.1415926f, 0},
+     {3.1415926f, 3.1415926f, 3.1415926f, 0}, {1, -1, 0.5f, 0}, 0, {9.36267668e-07f, -1.87253534e-06f, -0.99999994f, 8.76597135e-13f}},
+};
+} // namespace
+
+TEST_F(HumanSolve, MusclesGiveTheRecordedRotations)
+{
+    for (const RecordedRotation& c : kRecordedRotations)
+    {
+        SCOPED_TRACE(c.name);
+        Axes& axes = BoneAxes(kRightUpperArm);
+        axes.m_Type = c.type;
+        axes.m_Sgn = c.sign;
+        axes.m_Limit.m_Min = c.minimum;
+        axes.m_Limit.m_Max = c.maximum;
+        axes.m_PreQ = {0, 0, 0, 1};
+        axes.m_PostQ = {0, 0, 0, 1};
+        if (c.frameSeed != 0)
+        {
+            std::mt19937 random(c.frameSeed);
+            axes.m_PreQ = RandomRotation(random);
+            axes.m_PostQ = RandomRotation(random);
+        }
+        MusclesToRotation(*skeleton, *local, c.muscles, kRightUpperArm);
+        const float4 q = local->m_X[kRightUpperArm].q;
+        ExpectSameRotation(q, c.expected, 1e-6f);
+    }
+}
+
+TEST_F(HumanPoseConversion, TheConversionGivesTheRecordedPose)
+{
+    std::mt19937 random(11);
+    for (uint32_t i = 0; i < skeleton->m_AxesCount; ++i)
+    {
+        Axes& axes = skeleton->m_AxesArray[i];
+        axes.m_PreQ = RandomRotation(random);
+        axes.m_PostQ = RandomRotation(random);
+        axes.m_Sgn = {1, i % 2 == 0 ? -1.0f : 1.0f, i % 5 == 0 ? -1.0f : 1.0f, 1};
+    }
+    HumanPose pose, work;
+    kinetra_testing::FillRandomHumanPose(pose, 4);
+    HumanPoseToSkeleton(*human, pose, nullptr, xform(), work, *local, *global);
+    // Every fifth node, and the hips' place in the body frame.
+    const float4 kRecorded[] = {{0.224755019f, 0.372074693f, 0.788623095f, 0.434878469f},
+                                {-0.209279239f, 0.0827371255f, -0.552286685f, -0.802705526f},
+                                {0.862879813f, -0.17823267f, -0.0610626899f, -0.46898064f},
+                                {-0.0458457991f, 0.562122285f, 0.0894270688f, 0.82092613f},
+                                {-0.544570863f, -0.237434521f, -0.739098668f, 0.317491025f},
+                                {0.231979877f, 0.0290735438f, 0.928329766f, 0.289039642f},
+                                {-0.919885278f, 0.113073088f, 0.283629209f, 0.24612999f},
+                                {-0.200646773f, 0.523296654f, 0.23309803f, -0.794711769f},
+                                {-0.823690593f, -0.166117638f, -0.153765261f, -0.519899011f},
+                                {0.120362133f, 0.697859526f, -0.546305656f, 0.447275341f},
+                                {-0.860887468f, 0.406697899f, -0.258842856f, 0.162695587f}};
+    for (uint32_t k = 0; k < sizeof(kRecorded) / sizeof(kRecorded[0]); ++k)
+    {
+        SCOPED_TRACE(k * 5);
+        ExpectSameRotation(local->m_X[k * 5].q, kRecorded[k], 1e-5f);
+    }
+    const float4 t = local->m_X[human->m_HumanBoneIndex[kHips]].t;
+    EXPECT_NEAR(t.x, 0.0121608153f, 1e-5f);
+    EXPECT_NEAR(t.y, 0.00621220097f, 1e-5f);
+    EXPECT_NEAR(t.z, 0.0702209026f, 1e-5f);
+}

@@ -31,7 +31,7 @@ struct SentMessage
     int32_t layer;
 };
 
-class RecordingSender final : public StateMachineMessageSender
+class RecordingSender final : public IStateMachineBehaviourSender
 {
 public:
     bool IsValid() const override { return valid; }
@@ -165,7 +165,7 @@ TEST(KinetraStateMachine, ConditionsDecideAfterTheExitTimeAndAloneNeedAtLeastOne
     EvaluateTransition(plain, TransitionTimes{fixture.values, 5, 0}, result, fixture.Parameters());
     EXPECT_EQ(result.m_Fire, 0) << "no exit time and no condition never fires";
 
-    kinetra_testing::TransitionSpec spec2 = To(0, {{kConditionGreater, kFloat, 0.25f}, {kConditionIf, kBool, 0}});
+    kinetra_testing::TransitionSpec spec2 = To(0, {{GreaterThan, kFloat, 0.25f}, {IfTrue, kBool, 0}});
     spec2.hasExitTime = true;
     spec2.exitTime = 0.5f;
     MachineSpec withTransition;
@@ -196,18 +196,18 @@ TEST(KinetraStateMachine, ConditionModesHoldOnlyForTheirParameterTypes)
     };
     // float 0.5, int 2, bool true, trigger set.
     const Case cases[] = {
-        {kConditionIf, kBool, 0, true},         {kConditionIfNot, kBool, 0, false},
-        {kConditionIf, kTrigger, 0, true},      {kConditionIfNot, kTrigger, 0, false},
-        {kConditionIf, kFloat, 0, false},       {kConditionIf, kInt, 0, false},
-        {kConditionGreater, kFloat, 0.25f, true}, {kConditionGreater, kFloat, 0.5f, false},
-        {kConditionLess, kFloat, 0.75f, true},  {kConditionGreater, kInt, 1.5f, true},
-        {kConditionLess, kInt, 2.0f, false},    {kConditionGreater, kBool, -1.0f, false},
-        {kConditionEquals, kInt, 2.0f, true},   {kConditionNotEqual, kInt, 2.0f, false},
-        {kConditionNotEqual, kInt, 3.0f, true}, {kConditionEquals, kFloat, 0.5f, false},
-        {kConditionNotEqual, kFloat, 1.0f, false}, {kConditionEquals, kTrigger, 1.0f, false},
+        {IfTrue, kBool, 0, true},         {IfFalse, kBool, 0, false},
+        {IfTrue, kTrigger, 0, true},      {IfFalse, kTrigger, 0, false},
+        {IfTrue, kFloat, 0, false},       {IfTrue, kInt, 0, false},
+        {GreaterThan, kFloat, 0.25f, true}, {GreaterThan, kFloat, 0.5f, false},
+        {LessThan, kFloat, 0.75f, true},  {GreaterThan, kInt, 1.5f, true},
+        {LessThan, kInt, 2.0f, false},    {GreaterThan, kBool, -1.0f, false},
+        {EqualTo, kInt, 2.0f, true},   {NotEqualTo, kInt, 2.0f, false},
+        {NotEqualTo, kInt, 3.0f, true}, {EqualTo, kFloat, 0.5f, false},
+        {NotEqualTo, kFloat, 1.0f, false}, {EqualTo, kTrigger, 1.0f, false},
         {0, kBool, 0, false},                   {5, kInt, 2.0f, false},
-        {8, kBool, 0, false},                   {kConditionIf, kAbsent, 0, false},
-        {kConditionLess, kAbsent, 10.0f, false},
+        {8, kBool, 0, false},                   {IfTrue, kAbsent, 0, false},
+        {LessThan, kAbsent, 10.0f, false},
     };
     Machine fixture{MachineSpec()};
     for (const Case& c : cases)
@@ -227,7 +227,7 @@ TEST(KinetraStateMachine, AnEntrySelectorMarksTheTransitionAndTellsTheBehaviours
     spec.states = {NamedState(10), NamedState(20), NamedState(30)};
     SelectorSpec entry;
     entry.fullPathID = 0xE17;
-    entry.transitions = {{1, {{kConditionIfNot, kBool, 0}}}, {2, {{kConditionIf, kTrigger, 0}}}, {0, {}}};
+    entry.transitions = {{1, {{IfFalse, kBool, 0}}}, {2, {{IfTrue, kTrigger, 0}}}, {0, {}}};
     spec.selectors = {entry};
     Machine fixture(spec);
     const uint32_t state = ResolveSelectorDestination(*fixture.machine, fixture.Parameters(), *fixture.values,
@@ -261,7 +261,7 @@ TEST(KinetraStateMachine, SelectorsThatLeadNowhereGiveTheFirstState)
     SelectorSpec exit;
     exit.entry = false;
     exit.fullPathID = 0xE21;
-    exit.transitions = {{1, {{kConditionIfNot, kBool, 0}}}};
+    exit.transitions = {{1, {{IfFalse, kBool, 0}}}};
     SelectorSpec loopA; // two selectors that send each other back and forth
     loopA.transitions = {{kSelectorStateBase + 2, {}}};
     SelectorSpec loopB;
@@ -288,14 +288,14 @@ TEST(KinetraStateMachine, SelectorsThatLeadNowhereGiveTheFirstState)
 
 TEST(KinetraStateMachine, AFiringTransitionStartsAndWritesTheGotoRequest)
 {
-    TransitionSpec toB = To(1, {{kConditionIf, kTrigger, 0}});
+    TransitionSpec toB = To(1, {{IfTrue, kTrigger, 0}});
     toB.hasExitTime = true;
     toB.exitTime = 0.5f;
     toB.duration = 0.3f;
     toB.offset = 0.2f;
     toB.fixedDuration = true;
     MachineSpec spec;
-    spec.states = {NamedState(10, {To(0, {{kConditionIf, kBool, 0}}), toB}), NamedState(20)};
+    spec.states = {NamedState(10, {To(0, {{IfTrue, kBool, 0}}), toB}), NamedState(20)};
     Machine fixture(spec);
     fixture.memory->m_CurrentStateDuration = 2.0f;
     const StateConstant& a = fixture.State(0);
@@ -333,7 +333,7 @@ TEST(KinetraStateMachine, AFiringTransitionStartsAndWritesTheGotoRequest)
 
 TEST(KinetraStateMachine, ASelfTransitionWithLeaveFiresFromIdle)
 {
-    TransitionSpec self = To(0, {{kConditionIf, kBool, 0}});
+    TransitionSpec self = To(0, {{IfTrue, kBool, 0}});
     self.canTransitionToSelf = true;
     MachineSpec spec;
     spec.states = {NamedState(10, {self})};
@@ -363,11 +363,11 @@ TEST(KinetraStateMachine, InterruptionSourcesChooseThePassesAndLists)
         TransitionList pass1, pass2;
     };
     const Case cases[] = {
-        {kInterruptionNone, 0, kCurrentStateList, kCurrentStateList},
-        {kInterruptionSource, 2, kCurrentStateList, kCurrentStateList},
-        {kInterruptionDestination, 2, kDestinationStateList, kDestinationStateList},
-        {kInterruptionSourceThenDestination, 3, kCurrentStateList, kDestinationStateList},
-        {kInterruptionDestinationThenSource, 3, kDestinationStateList, kCurrentStateList},
+        {InterruptNone, 0, kCurrentStateList, kCurrentStateList},
+        {InterruptBySource, 2, kCurrentStateList, kCurrentStateList},
+        {InterruptByDestination, 2, kDestinationStateList, kDestinationStateList},
+        {InterruptBySourceFirst, 3, kCurrentStateList, kDestinationStateList},
+        {InterruptByDestinationFirst, 3, kDestinationStateList, kCurrentStateList},
         {5, 0, kCurrentStateList, kCurrentStateList},
     };
     EXPECT_EQ(GetTransitionPassCount(nullptr), 2u);
@@ -398,7 +398,7 @@ TEST(KinetraStateMachine, OrderedInterruptionLetsOnlyHigherTransitionsIn)
     memory.m_TransitionSourceStateIndex = 4;
     EXPECT_EQ(GetTransitionSourceKind(memory), 1u);
     TransitionConstant running;
-    running.m_InterruptionSource = kInterruptionSourceThenDestination;
+    running.m_InterruptionSource = InterruptBySourceFirst;
     running.m_OrderedInterruption = true;
     // Its own list (pass 1) only ahead of it; the destination's (pass 2) not at all.
     EXPECT_EQ(GetPassEntryCount(&running, true, 1, memory, 0, 6), 6u);
@@ -419,7 +419,7 @@ TEST(KinetraStateMachine, OrderedInterruptionLetsOnlyHigherTransitionsIn)
     EXPECT_EQ(GetTransitionSourceKind(memory), 2u);
     EXPECT_EQ(GetOrderedInterruptionLimit(running, 2), 2);
     EXPECT_EQ(GetPassEntryCount(&running, true, 2, memory, 2, 6), 6u);
-    running.m_InterruptionSource = kInterruptionSource;
+    running.m_InterruptionSource = InterruptBySource;
     EXPECT_EQ(GetOrderedInterruptionLimit(running, 2), -1);
 }
 

@@ -316,7 +316,7 @@ TEST_F(KinetraAnimationTest, WithoutTheHierarchyTheWritePassBuildsTheMatrixPoseA
     // The bone-matrix job now reads the animated pose (in world space).
     const uint16_t bones[1] = {2};
     Matrix4x4f out[1];
-    BoneMatrixJobData job{&animator, bones, 0, 1, nullptr, true, out};
+    BoneMatricesJobData job{&animator, bones, 0, 1, nullptr, true, out};
     ComputeAnimatorBoneMatrices(&job);
     ExpectMatrix(out[0], Translation(hand.GetPosition().x, 0, 0), "the exposed node's world matrix");
 }
@@ -327,14 +327,14 @@ TEST_F(KinetraAnimationTest, TheJobReadsTheDefaultPoseBeforeTheFirstWriteAndIden
     ASSERT_NE(animator.PeekAvatarSet().m_EvalOutput->m_MatrixPose, nullptr);
     const uint16_t bones[3] = {0, 1, 2};
     Matrix4x4f out[3];
-    BoneMatrixJobData job{&animator, bones, 0, 3, nullptr, true, out};
+    BoneMatricesJobData job{&animator, bones, 0, 3, nullptr, true, out};
     ComputeAnimatorBoneMatrices(&job);
     ExpectMatrix(out[1], Translation(1, 0, 0), "node 1 of the default pose");
     ExpectMatrix(out[2], Translation(2, 0, 0), "node 2, made global");
 
     Animator& poseless = MakeAnimator(nullptr, true);
     out[0] = Translation(9, 9, 9);
-    BoneMatrixJobData none{&poseless, bones, 0, 1, nullptr, false, out};
+    BoneMatricesJobData none{&poseless, bones, 0, 1, nullptr, false, out};
     LogCapture capture;
     ComputeAnimatorBoneMatrices(&none);
     capture.Expect("no animated pose. thread failure.");

@@ -412,7 +412,7 @@ public:
 };
 
 // Bone i of the pose sits at x = its skeleton index.
-void TranslateBySkeletonIndex(BoneMatrixJobData* job)
+void TranslateBySkeletonIndex(BoneMatricesJobData* job)
 {
     for (int i = 0; i < job->boneCount; ++i)
     {
