@@ -106,10 +106,11 @@ struct SkyButton
 };
 
 // A square button: its back fades with its fader, its collider takes the
-// touches; a press bounces its back, a tap clicks. The bounce grows the back
-// from nothing, so it scales the back alone: bouncing the object that holds
-// the collider would pull the collider from under the finger, and a finger
-// off the button's very middle would slide off it at once and never tap.
+// touches; a press bounces its back with a low click, a tap clicks higher.
+// The bounce grows the back from nothing, so it scales the back alone:
+// bouncing the object that holds the collider would pull the collider from
+// under the finger, and a finger off the button's very middle would slide
+// off it at once and never tap.
 SkyButton Button(SkySceneContext& context, const char* name, GameObject& parent, const Vector3f& position)
 {
     const SkyFadingPart panel =
@@ -122,6 +123,7 @@ SkyButton Button(SkySceneContext& context, const char* name, GameObject& parent,
     bounce.startHidden = false;
     target.bounceTarget = &bounce;
     target.pressBounces = true;
+    target.pressPlaysSound = true;
     target.tapPlaysSound = true;
     return {panel.object, panel.fader, target};
 }
