@@ -660,6 +660,64 @@ TEST(PlayerSkyTour, TheDetailsBackReturnsToTheListAndTheListsBackToTheSky)
     }
 }
 
+// The runs of rows (first, last) in [top, bottom] that hold text ink between
+// columns left and right: a pixel whose brightest channel passes `ink` (the
+// panels behind the texts stay well below it).
+std::vector<std::pair<int, int>> InkRows(const Image& shot, int top, int bottom, int left, int right, int ink)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int y = top; y <= bottom; ++y)
+    {
+        bool inked = false;
+        for (int x = left; x <= right && !inked; ++x)
+        {
+            const uint8_t* p = At(shot, x, y);
+            inked = std::max({p[0], p[1], p[2]}) > ink;
+        }
+        if (!inked)
+            continue;
+        if (!runs.empty() && runs.back().second == y - 1)
+            runs.back().second = y;
+        else
+            runs.emplace_back(y, y);
+    }
+    return runs;
+}
+
+TEST(PlayerSkyTour, TheDetailViewsTextsStandInLinesOfTheirOwnUnderTheTopBar)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device";
+    // Under the top bar, across the screen's right half (clear of the path
+    // line over the left and of the row's marks at the right): the row's two
+    // lines (its clocks; its value and direction), then the web
+    // information's two (the reminder mode's label beside its text, the
+    // second time), each a run of inked rows of one line's height with clear
+    // rows between them. Texts laid over each other merge into fewer,
+    // taller runs.
+    for (const char* name : {"tour-07-detail.png", "tour-10-reminder.png"})
+    {
+        SCOPED_TRACE(name);
+        const Image& shot = Shot(run, name);
+        ASSERT_EQ(shot.width, 512);
+        const std::vector<std::pair<int, int>> runs = InkRows(shot, 58, 142, 255, 380, 90);
+        std::string where;
+        for (const auto& [first, last] : runs)
+            where += " " + std::to_string(first) + "-" + std::to_string(last);
+        ASSERT_EQ(runs.size(), 4u) << "inked rows:" << where;
+        for (size_t i = 0; i < runs.size(); ++i)
+        {
+            EXPECT_LE(runs[i].second - runs[i].first, 18) << "inked rows:" << where;
+            if (i > 0)
+            {
+                EXPECT_GE(runs[i].first - runs[i - 1].second, 3) << "inked rows:" << where;
+            }
+        }
+    }
+}
+
 // The spin pivot's turn at each of its transform reports.
 std::vector<float> SpinAngles(const std::string& out)
 {

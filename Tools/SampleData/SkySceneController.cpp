@@ -32,15 +32,18 @@ using app_scripts::TouchTarget;
 
 // The interface's layout, in its units (10 from the bottom to the top of the
 // screen, the middle at 0): the bars at the top and the bottom, the tab
-// bar's buttons along the bottom, the reminder banner under the top bar; the
+// bar's buttons along the bottom; under the top bar a band kept free for the
+// entry's row in its detail view (the list brings the selected row to 3.45,
+// its texts reaching from 3.0 to 3.8), below it the web information's lines
+// and the reminder mode's label, then the reminder banner and the hints; the
 // overlays in front of everything (the interface camera looks along +z).
 constexpr float kSkyScreenWidth = 10.0f;
 constexpr float kSkyTopBarY = 4.4f;
 constexpr float kSkyBottomBarY = -4.4f;
 constexpr float kSkyBarHeight = 1.2f;
-constexpr float kSkyBannerY = 2.4f;
+constexpr float kSkyBannerY = 1.7f;
 constexpr float kSkyBannerHeight = 1.0f;
-constexpr float kSkyHintsY = 1.4f;
+constexpr float kSkyHintsY = 0.7f;
 constexpr float kSkyButtonSize = 1.0f;
 constexpr int32_t kSkyTabCount = 3;
 constexpr float kSkyTabSpacing = 2.5f;
@@ -59,15 +62,15 @@ constexpr float kSkyCaptionCharacterSize = 0.12f;
 constexpr int16_t kSkyCaptionAnchor = 4;
 // Across the top bar (a 320 x 480 screen is 6.67 units wide): the clock and
 // the zone on the left, the place's names in the middle, the reminder mode's
-// button on the right with its label under the bar; the web information
-// under the bar.
+// button on the right; its label and the web information on the lines below
+// the detail row's band.
 constexpr float kSkyClockX = -2.3f;
 constexpr float kSkyTitleX = 0.2f;
 constexpr float kSkyModeButtonX = 2.7f;
 constexpr float kSkyModeTextX = -0.8f;
-constexpr float kSkyModeTextY = -0.95f;
+constexpr float kSkyModeTextY = -1.65f;
 constexpr float kSkyWebInfoX = -1.5f;
-constexpr float kSkyWebInfoY = 3.45f;
+constexpr float kSkyWebInfoY = 2.75f;
 constexpr float kSkyWebTimeX = 1.6f;
 constexpr float kSkyReminderTitleX = -2.4f;
 constexpr float kSkyReminderCountdownX = 0.0f;
