@@ -41,6 +41,7 @@ constexpr float kSkyScreenWidth = 10.0f;
 constexpr float kSkyTopBarY = 4.4f;
 constexpr float kSkyBottomBarY = -4.4f;
 constexpr float kSkyBarHeight = 1.2f;
+constexpr float kSkyDetailRowY = 3.45f;
 constexpr float kSkyBannerY = 1.7f;
 constexpr float kSkyBannerHeight = 1.0f;
 constexpr float kSkyHintsY = 0.7f;
@@ -530,7 +531,11 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     controller.scrollIndicator = &SkyFadingPanel(context, "Scroll Indicator", interface, Vector3f(4.7f, 0, 0.5f),
                                                  0.1f, 4.0f, kSkyIndicatorColour)
                                       .fader;
-    SetObjectRef(scene, controller.selectedRowParent, scene.Object("Selected Row", &interface));
+    // An entry selected from the sky (its marker, the reminder banner) shows
+    // its row where the list brings a row it opens: in the band under the
+    // top bar.
+    SetObjectRef(scene, controller.selectedRowParent,
+                 scene.Object("Selected Row", &interface, Vector3f(0, kSkyDetailRowY, 0)));
     SetPathRefs(controller.pathRefs, SkyFadingPanel(context, "Path Frame", interface, Vector3f(0, 0, 1.2f),
                                                     kSkyScreenWidth, 0.05f, kSkyAccentColour)
                                          .fader);
