@@ -4,6 +4,7 @@
 #include "Classes/PlayerClassList.h"
 #include "Classes/PlayerScenario.h"
 #include "Classes/PlayerScenarioRunner.h"
+#include "Platform/AudioKit/AudioKit.h"
 #include "Platform/iOS/Foundation/RunLoopClock.h"
 #include "Platform/iOS/OpenGLES/EAGLContext.h"
 #include "Platform/iOS/UIKit/Application.h"
@@ -413,8 +414,10 @@ int RunHeadlessPlayer(int argc, const char** argv)
     {
         // The display link fires on the virtual clock, and the engine's real
         // time is read from it too, so every frame's delta is the link's interval.
+        // A captured mix follows it as well: each frame writes its own span.
         ios::UseVirtualClock(true);
         TimeManager::SetRealtimeSource(&ios::CurrentMediaTime);
+        audiokit::SetWavWriterClock(&ios::CurrentMediaTime);
     }
     if (!options.scenario.empty())
         ApplyScenarioLaunchSettings(file, options.virtualClock);

@@ -123,6 +123,9 @@ void MeasureFrames(benchmark::State& state)
         stages[kOther].push_back(std::max(0.0, frame - accounted));
         frames.push_back(frame);
     }
+    // One item a frame: the time per item is the run's mean frame (on the
+    // manual clock), which the absolute goal of 4.2 ms judges.
+    state.SetItemsProcessed(static_cast<int64_t>(frames.size()));
     state.counters["median_us"] = Median(frames) * 1e6;
     state.counters["p99_us"] = Percentile99(frames) * 1e6;
     for (int i = 0; i < kStageCount; ++i)

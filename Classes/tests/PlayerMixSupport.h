@@ -1,7 +1,11 @@
 #pragma once
 
 // The audio mix a player run captured (ORVEX_AUDIO_CAPTURE) read back.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -53,5 +57,39 @@ inline Mix ReadMix(const fs::path& path)
         at += 8 + size + (size & 1u);
     }
     return mix;
+}
+
+// The level of a tone of `frequency` (Hz) in the first channel's samples
+// [begin, begin + count): the amplitude, in sample steps, of the steady sine
+// of that frequency whose Hann-windowed power at it is the same. The window
+// keeps tones a few bins away (60 Hz over four frames at 44.1 kHz) out of it;
+// a short burst inside the span reads as its share of the span.
+inline double ToneLevel(const Mix& mix, double frequency, size_t begin, size_t count)
+{
+    if (mix.sampleRate <= 0 || count < 2 || begin >= mix.first.size())
+        return 0.0;
+    if (begin + count > mix.first.size())
+        count = mix.first.size() - begin;
+    constexpr double kTwoPi = 6.28318530717958647692;
+    const double step = kTwoPi * frequency / mix.sampleRate;
+    double re = 0.0, im = 0.0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double window = 0.5 - 0.5 * std::cos(kTwoPi * static_cast<double>(i) / static_cast<double>(count - 1));
+        const double sample = window * mix.first[begin + i];
+        re += sample * std::cos(step * static_cast<double>(i));
+        im -= sample * std::sin(step * static_cast<double>(i));
+    }
+    // A sine of amplitude A gives A N / 4 under the window (its sum is N / 2).
+    return 4.0 * std::sqrt(re * re + im * im) / static_cast<double>(count);
+}
+
+// The first channel's largest magnitude over samples [begin, begin + count).
+inline int Peak(const Mix& mix, size_t begin, size_t count)
+{
+    int peak = 0;
+    for (size_t i = begin; i < begin + count && i < mix.first.size(); ++i)
+        peak = std::max(peak, std::abs(static_cast<int>(mix.first[i])));
+    return peak;
 }
 } // namespace player_mix

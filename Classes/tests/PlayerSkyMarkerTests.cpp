@@ -3,7 +3,8 @@
 // body's marker stands where the body's ephemeris direction at the moment
 // projects through the sky camera; the path view's line lies along the body's
 // track, its past and its future in their colours; a compass step turns the
-// sky by the step. The projections are this file's own: the services' ephemeris
+// sky by the step; the nearest marker is not drawn before a drag has placed
+// it. The projections are this file's own: the services' ephemeris
 // numbers (degrees, azimuths clockwise from north) put on the sky sphere of
 // radius 4.2 (+y up, azimuth 0 along +z growing towards -x), seen through the
 // camera the player reports (its place, its forward direction, its field of
@@ -351,6 +352,46 @@ TEST(PlayerSkyMarker, ACompassStepTurnsTheSkyByTheStep)
     const std::optional<Pixel> old = Project(before, point);
     ASSERT_TRUE(old.has_value());
     EXPECT_GT(std::hypot(old->x - marker.x, old->y - marker.y), 20.0);
+}
+
+// The path view's nearest marker in the sample Data's colour, lit in full by
+// the show tint.
+constexpr int kNearestColour[3] = {153, 217, 255};
+
+// The pixels of a colour in the whole shot, and their middle.
+int ColourCount(const Image& shot, const int colour[3], int tolerance, Pixel& middle)
+{
+    int count = 0;
+    double sx = 0, sy = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+        {
+            const uint8_t* p = At(shot, x, y);
+            if (std::abs(p[0] - colour[0]) <= tolerance && std::abs(p[1] - colour[1]) <= tolerance &&
+                std::abs(p[2] - colour[2]) <= tolerance)
+            {
+                sx += x;
+                sy += y;
+                ++count;
+            }
+        }
+    if (count > 0)
+        middle = Pixel{sx / count, sy / count};
+    return count;
+}
+
+TEST(PlayerSkyMarker, TheNearestMarkerIsNotDrawnBeforeADragHasPlacedIt)
+{
+    const MarkerRun& run = MarkerScenario();
+    ASSERT_EQ(run.status, 0) << run.out;
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << run.out;
+    ASSERT_EQ(run.detail.width, kScreen) << run.out;
+    // No drag has tracked the nearest point: nothing has placed the marker,
+    // so it is not drawn (not at the sky's middle, where it stands, nor
+    // anywhere else).
+    Pixel middle;
+    EXPECT_EQ(ColourCount(run.detail, kNearestColour, 24, middle), 0) << "at " << middle.x << "," << middle.y;
 }
 
 // The star field's run: its shot, the player's output and the services' log.

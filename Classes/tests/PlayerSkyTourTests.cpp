@@ -5,8 +5,9 @@
 // UTC); the sky turns by each compass step; the reminder banner's
 // countdown runs with the clock; the reminders a first launch sets are
 // recorded by the platform at their entries' starts less the lead time, the
-// detail view's reminder too; the gyroscope wobbles the parallax pivot; the
-// compass switch's tap sounds in the captured mix; the reminder-mode button
+// detail view's reminder too; the gyroscope wobbles the parallax pivot; each
+// clip sounds in the captured mix in the frames where it plays (the mix
+// follows the virtual clock) and nowhere else; the reminder-mode button
 // steps the label through every mode; the snapshot button writes the screen's
 // square, which the snapshot card then shows; the detail's back returns to
 // the list and the list's back to the sky; a swipe along the bottom turns
@@ -17,6 +18,7 @@
 #include "Classes/tests/PlayerSkySupport.h"
 
 #include "Testing/SkyServicesProcess.h"
+#include "Tools/SampleData/SampleSounds.h"
 
 #include <algorithm>
 #include <array>
@@ -431,15 +433,119 @@ TEST(PlayerSkyTour, TheCompassSwitchsTapSoundsInTheMixAfterASilentLoading)
     ASSERT_EQ(run.status, 0) << run.out;
     const player_mix::Mix& mix = run.mix;
     ASSERT_GT(mix.sampleRate, 0) << run.out;
-    // The mixer writes the mix as its own clock runs, not the virtual
-    // frames', so the sound is found by its level: nothing plays while the
-    // sky loads (well over a second), then the switch's tap clicks.
+    // Nothing plays while the sky loads (well over a second), then the
+    // switch's tap clicks.
     constexpr int kAudible = 1000;
     const auto loud = std::find_if(mix.first.begin(), mix.first.end(),
                                    [](int16_t sample) { return std::abs(static_cast<int>(sample)) > kAudible; });
     ASSERT_NE(loud, mix.first.end()) << "the mix is silent";
     const auto first = std::find_if(mix.first.begin(), mix.first.end(), [](int16_t sample) { return sample != 0; });
     EXPECT_GT(static_cast<double>(first - mix.first.begin()) / mix.sampleRate, 1.0);
+}
+
+// The first sample of the span the mix gives frame `frame` of the virtual
+// clock: the mix follows it, frame F ending at F / 60 seconds.
+size_t FrameSample(const player_mix::Mix& mix, int frame)
+{
+    return static_cast<size_t>(std::llround((frame - 1) * mix.sampleRate / kFramesPerSecond));
+}
+
+// The level of a tone in the four frames' span from frame `frame` on.
+constexpr int kToneFrames = 4;
+double ToneAt(const player_mix::Mix& mix, double frequency, int frame)
+{
+    return player_mix::ToneLevel(mix, frequency, FrameSample(mix, frame),
+                                 FrameSample(mix, frame + kToneFrames) - FrameSample(mix, frame));
+}
+
+// Whether the span from frame `frame` on holds the tone: its level is above
+// `heard` and a peak of the spectrum, well above the levels 80 Hz each side
+// (a short click of another clip spreads into its neighbours' frequencies,
+// but falls off towards them).
+constexpr double kHeard = 100.0;
+constexpr double kNeighbour = 80.0;
+bool ToneHeard(const player_mix::Mix& mix, double frequency, int frame)
+{
+    const double level = ToneAt(mix, frequency, frame);
+    return level > kHeard && level > 1.5 * std::max(ToneAt(mix, frequency - kNeighbour, frame),
+                                                     ToneAt(mix, frequency + kNeighbour, frame));
+}
+
+// The frames from which a tone's span holds it, as runs of frames (first,
+// last): one run a sounding of it.
+std::vector<std::pair<int, int>> ToneRuns(const player_mix::Mix& mix, double frequency)
+{
+    std::vector<std::pair<int, int>> runs;
+    const int frames = static_cast<int>(static_cast<double>(mix.first.size()) * kFramesPerSecond / mix.sampleRate);
+    for (int frame = 1; frame + kToneFrames <= frames; ++frame)
+    {
+        if (!ToneHeard(mix, frequency, frame))
+            continue;
+        if (!runs.empty() && runs.back().second + 1 >= frame)
+            runs.back().second = frame;
+        else
+            runs.emplace_back(frame, frame);
+    }
+    return runs;
+}
+
+TEST(PlayerSkyTour, EachClipSoundsInTheFramesWhereThePartsPlayItAndNowhereElse)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    const player_mix::Mix& mix = run.mix;
+    ASSERT_GT(mix.sampleRate, 0) << run.out;
+    // Each clip is a short tone of its own (the sample bank's frequency,
+    // times the pitch the audio player plays it at). Where the tour plays it:
+    // the frames from which its tone must be heard in a span of four, and
+    // whether the tour plays it there only (a sounding more anywhere else in
+    // the mix fails), or never (clip 1 has no caller).
+    struct Play
+    {
+        const char* what;
+        int clip;
+        double pitch;
+        int from, to;
+        bool only;
+    };
+    const Play plays[] = {
+        {"clip 1: no caller", 0, 1.0, 0, 0, true},
+        {"clip 2: the compass switch's press", 1, 0.7, 241, 246, false},
+        {"clip 3: the compass switch's tap", 2, 0.7, 243, 248, false},
+        {"clip 4 on the second source: the list's rows coming in", 3, 1.0, 762, 900, false},
+        {"clip 4: the detail view's parts popping in", 3, 1.0, 912, 990, false},
+        {"clip 6: the detail's reminder set", 5, 1.0, 1269, 1276, true},
+        {"clip 5: the snapshot", 4, 1.0, 1560, 1638, true},
+    };
+    for (const Play& play : plays)
+    {
+        SCOPED_TRACE(play.what);
+        const double frequency = kSkySounds[play.clip].frequency * play.pitch;
+        bool heard = false;
+        for (int frame = play.from; frame <= play.to && play.to > 0; ++frame)
+            heard = heard || ToneHeard(mix, frequency, frame);
+        if (play.to > 0)
+        {
+            EXPECT_TRUE(heard) << "not heard in frames " << play.from << " to " << play.to;
+        }
+        if (!play.only)
+            continue;
+        const std::vector<std::pair<int, int>> runs = ToneRuns(mix, frequency);
+        std::string where;
+        for (const auto& [first, last] : runs)
+            where += " " + std::to_string(first) + "-" + std::to_string(last);
+        ASSERT_EQ(runs.size(), play.to > 0 ? 1u : 0u) << "heard from frames" << where;
+        if (play.to > 0)
+        {
+            EXPECT_TRUE(runs[0].first >= play.from - kToneFrames && runs[0].first <= play.to) << where;
+        }
+    }
+    // Where nothing plays the mix is silent: the loading, and the seconds
+    // between the wobble and the countdown's records.
+    const std::pair<int, int> quiet[] = {{30, 230}, {1100, 1125}};
+    for (const auto& [from, to] : quiet)
+        EXPECT_EQ(player_mix::Peak(mix, FrameSample(mix, from), FrameSample(mix, to) - FrameSample(mix, from)), 0)
+            << "frames " << from << " to " << to;
 }
 
 TEST(PlayerSkyTour, EachPressOfTheReminderModeButtonShowsTheLabelOfTheModeItStepsTo)
@@ -551,6 +657,64 @@ TEST(PlayerSkyTour, TheDetailsBackReturnsToTheListAndTheListsBackToTheSky)
         const uint8_t* pixel = At(shot, 33, 205);
         EXPECT_EQ(pixel[2] > 100, shown) << name << ": " << int(pixel[0]) << " " << int(pixel[1]) << " "
                                           << int(pixel[2]);
+    }
+}
+
+// The runs of rows (first, last) in [top, bottom] that hold text ink between
+// columns left and right: a pixel whose brightest channel passes `ink` (the
+// panels behind the texts stay well below it).
+std::vector<std::pair<int, int>> InkRows(const Image& shot, int top, int bottom, int left, int right, int ink)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int y = top; y <= bottom; ++y)
+    {
+        bool inked = false;
+        for (int x = left; x <= right && !inked; ++x)
+        {
+            const uint8_t* p = At(shot, x, y);
+            inked = std::max({p[0], p[1], p[2]}) > ink;
+        }
+        if (!inked)
+            continue;
+        if (!runs.empty() && runs.back().second == y - 1)
+            runs.back().second = y;
+        else
+            runs.emplace_back(y, y);
+    }
+    return runs;
+}
+
+TEST(PlayerSkyTour, TheDetailViewsTextsStandInLinesOfTheirOwnUnderTheTopBar)
+{
+    const TourRun& run = Tour();
+    ASSERT_EQ(run.status, 0) << run.out;
+    if (GoldenKey(run.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device";
+    // Under the top bar, across the screen's right half (clear of the path
+    // line over the left and of the row's marks at the right): the row's two
+    // lines (its clocks; its value and direction), then the web
+    // information's two (the reminder mode's label beside its text, the
+    // second time), each a run of inked rows of one line's height with clear
+    // rows between them. Texts laid over each other merge into fewer,
+    // taller runs.
+    for (const char* name : {"tour-07-detail.png", "tour-10-reminder.png"})
+    {
+        SCOPED_TRACE(name);
+        const Image& shot = Shot(run, name);
+        ASSERT_EQ(shot.width, 512);
+        const std::vector<std::pair<int, int>> runs = InkRows(shot, 58, 142, 255, 380, 90);
+        std::string where;
+        for (const auto& [first, last] : runs)
+            where += " " + std::to_string(first) + "-" + std::to_string(last);
+        ASSERT_EQ(runs.size(), 4u) << "inked rows:" << where;
+        for (size_t i = 0; i < runs.size(); ++i)
+        {
+            EXPECT_LE(runs[i].second - runs[i].first, 18) << "inked rows:" << where;
+            if (i > 0)
+            {
+                EXPECT_GE(runs[i].first - runs[i - 1].second, 3) << "inked rows:" << where;
+            }
+        }
     }
 }
 

@@ -557,6 +557,17 @@ private:
     Impl* m_Impl;
 };
 
+// The WAV writer's clock, process-wide, read by each system at its init: a
+// function giving the seconds since the clock's origin. While one is set the
+// WAV-writer output runs no thread of its own: each System::update mixes and
+// writes the mix up to the clock's time (sample offset = seconds x rate), so
+// that the file follows a clock the caller keeps (a player on a virtual
+// clock writes each frame's span of sound in that frame). Called on the
+// thread that calls update; null (the default) paces the writer by the
+// system's own clock.
+using WavWriterClock = double (*)();
+void SetWavWriterClock(WavWriterClock clock);
+
 // Test switches, process-wide (reset with ResetTestSwitches).
 enum class KitCall : int
 {

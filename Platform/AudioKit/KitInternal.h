@@ -300,6 +300,9 @@ struct System::Impl
 
     std::thread outputThread;
     std::atomic<bool> outputStop{false};
+    // The WAV writer's clock taken at init (SetWavWriterClock); null when the
+    // output thread paces the mix.
+    WavWriterClock writerClock = nullptr;
     void* wavFile = nullptr;
     KitVector<float, kMemoryTypeDSPBuffer> mixBuffer;
 
@@ -328,6 +331,7 @@ struct System::Impl
     void StartLoader();
     void StopLoader();
     void OutputThreadMain();
+    void WriteUpToClock();
 };
 
 Channel::Impl* Resolve(const Channel* channel, Result* result);

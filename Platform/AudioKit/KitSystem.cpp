@@ -19,6 +19,7 @@ MemoryReallocCallback s_Realloc = nullptr;
 MemoryFreeCallback s_Free = nullptr;
 uint32_t s_MemoryTypes = 0;
 std::atomic<int> s_DebugLevel{0};
+std::atomic<WavWriterClock> s_WavWriterClock{nullptr};
 
 struct TestSwitches
 {
@@ -718,6 +719,27 @@ void System::Impl::OutputThreadMain()
     }
 }
 
+// The span from the mix written so far to the writer clock's time, mixed and
+// written a DSP buffer at most at a time; nothing when the clock stands at or
+// behind it.
+void System::Impl::WriteUpToClock()
+{
+    const double seconds = writerClock();
+    if (!(seconds > 0.0))
+        return;
+    const uint64_t due = static_cast<uint64_t>(std::llround(seconds * static_cast<double>(sampleRate)));
+    for (uint64_t mixed = clock.load(std::memory_order_relaxed); mixed < due;)
+    {
+        const unsigned int piece = static_cast<unsigned int>(std::min<uint64_t>(due - mixed, dspBufferLength));
+        MixBlock(piece, mixBuffer.data());
+        if (wavFile != nullptr)
+            sf_writef_float(static_cast<SNDFILE*>(wavFile), mixBuffer.data(), piece);
+        mixed += piece;
+    }
+}
+
+void SetWavWriterClock(WavWriterClock writerClock) { s_WavWriterClock.store(writerClock, std::memory_order_relaxed); }
+
 // ---------------------------------------------------------------------------
 // System.
 
@@ -748,6 +770,7 @@ Result System::Impl::Init(int channelCount, void* extra)
             return kErrOutputInit;
         // Samples beyond full scale are clipped, not wrapped.
         sf_command(static_cast<SNDFILE*>(wavFile), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        writerClock = s_WavWriterClock.load(std::memory_order_relaxed);
     }
     maxChannels = channelCount;
     for (int i = 0; i < channelCount; ++i)
@@ -769,7 +792,7 @@ Result System::Impl::Init(int channelCount, void* extra)
     root->inputs.push_back(reverb);
     mixBuffer.assign(static_cast<size_t>(dspBufferLength) * kMaxChannels, 0.0f);
     initialized = true;
-    if (activeOutput == kOutputNoSound || activeOutput == kOutputWavWriter)
+    if (activeOutput == kOutputNoSound || (activeOutput == kOutputWavWriter && writerClock == nullptr))
     {
         outputStop.store(false, std::memory_order_release);
         outputThread = std::thread([this] { OutputThreadMain(); });
@@ -812,6 +835,7 @@ Result System::Impl::Close()
     reverb = nullptr;
     master = nullptr;
     initialized = false;
+    writerClock = nullptr;
     clock.store(0, std::memory_order_relaxed);
     return kOk;
 }
@@ -842,6 +866,10 @@ Result System::update()
     }
     if (!m_Impl->initialized)
         return kOk;
+    // The writer's span up to its clock first: the voices that end in it
+    // report below.
+    if (m_Impl->writerClock != nullptr)
+        m_Impl->WriteUpToClock();
     for (Channel::Impl* channel : m_Impl->channels)
     {
         if (!channel->ended)

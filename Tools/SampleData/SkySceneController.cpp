@@ -32,15 +32,19 @@ using app_scripts::TouchTarget;
 
 // The interface's layout, in its units (10 from the bottom to the top of the
 // screen, the middle at 0): the bars at the top and the bottom, the tab
-// bar's buttons along the bottom, the reminder banner under the top bar; the
+// bar's buttons along the bottom; under the top bar a band kept free for the
+// entry's row in its detail view (the list brings the selected row to 3.45,
+// its texts reaching from 3.0 to 3.8), below it the web information's lines
+// and the reminder mode's label, then the reminder banner and the hints; the
 // overlays in front of everything (the interface camera looks along +z).
 constexpr float kSkyScreenWidth = 10.0f;
 constexpr float kSkyTopBarY = 4.4f;
 constexpr float kSkyBottomBarY = -4.4f;
 constexpr float kSkyBarHeight = 1.2f;
-constexpr float kSkyBannerY = 2.4f;
+constexpr float kSkyDetailRowY = 3.45f;
+constexpr float kSkyBannerY = 1.7f;
 constexpr float kSkyBannerHeight = 1.0f;
-constexpr float kSkyHintsY = 1.4f;
+constexpr float kSkyHintsY = 0.7f;
 constexpr float kSkyButtonSize = 1.0f;
 constexpr int32_t kSkyTabCount = 3;
 constexpr float kSkyTabSpacing = 2.5f;
@@ -59,15 +63,15 @@ constexpr float kSkyCaptionCharacterSize = 0.12f;
 constexpr int16_t kSkyCaptionAnchor = 4;
 // Across the top bar (a 320 x 480 screen is 6.67 units wide): the clock and
 // the zone on the left, the place's names in the middle, the reminder mode's
-// button on the right with its label under the bar; the web information
-// under the bar.
+// button on the right; its label and the web information on the lines below
+// the detail row's band.
 constexpr float kSkyClockX = -2.3f;
 constexpr float kSkyTitleX = 0.2f;
 constexpr float kSkyModeButtonX = 2.7f;
 constexpr float kSkyModeTextX = -0.8f;
-constexpr float kSkyModeTextY = -0.95f;
+constexpr float kSkyModeTextY = -1.65f;
 constexpr float kSkyWebInfoX = -1.5f;
-constexpr float kSkyWebInfoY = 3.45f;
+constexpr float kSkyWebInfoY = 2.75f;
 constexpr float kSkyWebTimeX = 1.6f;
 constexpr float kSkyReminderTitleX = -2.4f;
 constexpr float kSkyReminderCountdownX = 0.0f;
@@ -106,10 +110,11 @@ struct SkyButton
 };
 
 // A square button: its back fades with its fader, its collider takes the
-// touches; a press bounces its back, a tap clicks. The bounce grows the back
-// from nothing, so it scales the back alone: bouncing the object that holds
-// the collider would pull the collider from under the finger, and a finger
-// off the button's very middle would slide off it at once and never tap.
+// touches; a press bounces its back with a low click, a tap clicks higher.
+// The bounce grows the back from nothing, so it scales the back alone:
+// bouncing the object that holds the collider would pull the collider from
+// under the finger, and a finger off the button's very middle would slide
+// off it at once and never tap.
 SkyButton Button(SkySceneContext& context, const char* name, GameObject& parent, const Vector3f& position)
 {
     const SkyFadingPart panel =
@@ -122,6 +127,7 @@ SkyButton Button(SkySceneContext& context, const char* name, GameObject& parent,
     bounce.startHidden = false;
     target.bounceTarget = &bounce;
     target.pressBounces = true;
+    target.pressPlaysSound = true;
     target.tapPlaysSound = true;
     return {panel.object, panel.fader, target};
 }
@@ -525,7 +531,11 @@ void BuildSkyControllerPanels(SkySceneContext& context)
     controller.scrollIndicator = &SkyFadingPanel(context, "Scroll Indicator", interface, Vector3f(4.7f, 0, 0.5f),
                                                  0.1f, 4.0f, kSkyIndicatorColour)
                                       .fader;
-    SetObjectRef(scene, controller.selectedRowParent, scene.Object("Selected Row", &interface));
+    // An entry selected from the sky (its marker, the reminder banner) shows
+    // its row where the list brings a row it opens: in the band under the
+    // top bar.
+    SetObjectRef(scene, controller.selectedRowParent,
+                 scene.Object("Selected Row", &interface, Vector3f(0, kSkyDetailRowY, 0)));
     SetPathRefs(controller.pathRefs, SkyFadingPanel(context, "Path Frame", interface, Vector3f(0, 0, 1.2f),
                                                     kSkyScreenWidth, 0.05f, kSkyAccentColour)
                                          .fader);

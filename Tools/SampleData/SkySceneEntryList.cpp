@@ -49,13 +49,30 @@ constexpr float kSkyListBackY = 1.0f;
 constexpr float kSkyListBackSize = 0.8f;
 constexpr float kSkyListBackColour[4] = {0.15f, 0.25f, 0.5f, 0.9f};
 
-// A fader of a row's part with a text of its own.
+// The texts the detail view pops in on its row, in two lines across the
+// row's left part (clear of the marks on its right from 2.4 on and of the
+// active bar at its left edge), small enough that both lines stay in the
+// band the detail view keeps for its row (0.35 above to 0.45 below the
+// row's middle): the start's day and time and its clock, the key time's
+// clock; the countdown, the value and the direction. Positions in
+// interface units from the row's middle, each text centred there.
+constexpr float kSkyDetailTextSize = 2.4f;
+constexpr float kSkyDetailLine1 = 0.2f;
+constexpr float kSkyDetailLine2 = -0.22f;
+constexpr float kSkyDetailDayTimeX = -1.85f;
+constexpr float kSkyDetailStartClockX = 0.2f;
+constexpr float kSkyDetailKeyClockX = 1.65f;
+constexpr float kSkyDetailCountdownX = -1.5f;
+constexpr float kSkyDetailValueX = 0.8f;
+constexpr float kSkyDetailDirectionX = 1.8f;
+
+// A fader of a row's detail part with a text of its own, at (x, y).
 FadeTweenEffect& TextPart(SkySceneContext& context, GameObject& row, const std::string& name, float x, float y,
                           zembla::Ref<text_kit::TextKitBase>& text)
 {
-    SkyFadingPart part =
-        SkyFadingPanel(context, name.c_str(), row, Vector3f(x * kSkyRowX, y, -0.05f), 0.0f, 0.0f, kSkyRowColour);
+    SkyFadingPart part = SkyFadingPanel(context, name.c_str(), row, Vector3f(x, y, -0.05f), 0.0f, 0.0f, kSkyRowColour);
     text_kit::TextKit3D& label = SkyLabel(context.scene, (name + " Text").c_str(), part.object, Vector3f(0, 0, 0));
+    label.m_textSize = kSkyDetailTextSize;
     part.fader.texts = RefArray<text_kit::TextKitBase>({&label});
     text = &label;
     return part.fader;
@@ -113,13 +130,18 @@ app_scripts::EntryRow& Row(SkySceneContext& context, GameObject& parent, int32_t
         *starFields[s] = &SkySprite(context, (name + " Star " + std::to_string(s + 1)).c_str(), stars,
                                     Vector3f(0.3f * s, 0, 0));
 
-    view.dayTimeFade = &TextPart(context, row, name + " Day Time", -2.0f, -0.3f, view.dayTimeText);
-    view.alertFade = &TextPart(context, row, name + " Countdown", 2.5f, -0.25f, view.countdownText);
+    view.dayTimeFade =
+        &TextPart(context, row, name + " Day Time", kSkyDetailDayTimeX, kSkyDetailLine1, view.dayTimeText);
+    view.alertFade =
+        &TextPart(context, row, name + " Countdown", kSkyDetailCountdownX, kSkyDetailLine2, view.countdownText);
     view.statusFade = &Part(context, row, name + " Status", 4.2f, 0.3f, 0.3f, kSkyRowMarkColour);
-    view.startClockFade = &TextPart(context, row, name + " Start Clock", -3.3f, 0.0f, view.startClockText);
-    view.keyClockFade = &TextPart(context, row, name + " Key Clock", 0.2f, 0.0f, view.keyClockText);
-    view.valueFade = &TextPart(context, row, name + " Value", 1.2f, -0.3f, view.valueText);
-    view.directionFade = &TextPart(context, row, name + " Direction", 3.4f, -0.3f, view.directionText);
+    view.startClockFade =
+        &TextPart(context, row, name + " Start Clock", kSkyDetailStartClockX, kSkyDetailLine1, view.startClockText);
+    view.keyClockFade =
+        &TextPart(context, row, name + " Key Clock", kSkyDetailKeyClockX, kSkyDetailLine1, view.keyClockText);
+    view.valueFade = &TextPart(context, row, name + " Value", kSkyDetailValueX, kSkyDetailLine2, view.valueText);
+    view.directionFade =
+        &TextPart(context, row, name + " Direction", kSkyDetailDirectionX, kSkyDetailLine2, view.directionText);
     view.reminderIconFade = &Part(context, row, name + " Reminder Icon", 4.0f, 0.3f, 0.3f, kSkyRowMarkColour);
     view.reminderFade = &Part(context, row, name + " Reminder", 3.6f, 0.3f, 0.3f, kSkyRowMarkColour);
     view.pathFade = &Part(context, row, name + " Path", 0.0f, kSkyRowWidth, 0.05f, kSkyRowMarkColour);

@@ -83,8 +83,9 @@ void BuildSkyPathView(SkySceneContext& context)
     path.markerTransform = scene.TransformOf(
         SkyMark(context, "Path Marker", pathObject, Vector3f(0, 0, 0), kSkyMarkerSize, kSkyMarkerColour, &showShader,
                 kSkyMarkersQueue));
-    path.nearestMarker = scene.TransformOf(SkyMark(context, "Nearest Marker", pathObject, Vector3f(0, 0, 0),
-                                                   kSkyMarkerSize, kSkyNearestColour, &showShader, kSkyMarkersQueue));
+    GameObject& nearestMark = SkyMark(context, "Nearest Marker", pathObject, Vector3f(0, 0, 0), kSkyMarkerSize,
+                                      kSkyNearestColour, &showShader, kSkyMarkersQueue);
+    path.nearestMarker = scene.TransformOf(nearestMark);
     // The labels: the pair of the marked point and the nearest point's time,
     // each faded by its effect on the interface.
     GameObject& labels = scene.Object("Path Labels", context.interface, Vector3f(0, -1.5f, 0));
@@ -103,6 +104,12 @@ void BuildSkyPathView(SkySceneContext& context)
     path.nearTimeText = &nearTime;
     auto& nearestEffect = scene.Script<app_scripts::FadeTweenEffect>(nearest);
     nearestEffect.texts = RefArray<text_kit::TextKitBase>({&nearTime});
+    // The nearest marker shows with the nearest point's label: it stands
+    // where nothing put it (the sky's middle) until the first drag tracks
+    // the nearest point, which fades the label in, and goes with the label
+    // when the view closes.
+    nearestEffect.rendererObjects =
+        RefArray<OrvexEngine::GameObject>({scene.Managed<OrvexEngine::GameObject>(nearestMark)});
     path.nearestLabelEffect = &nearestEffect;
     path.showEffect = &scene.Script<app_scripts::FadeTweenEffect>(scene.Object("Path Lines", &pathObject));
     // The show animation ("PathShow") plays on an animator of the path view's

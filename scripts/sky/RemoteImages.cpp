@@ -118,7 +118,7 @@ Ref<String> RemoteImagePanel::ImageAddressUnderRoot(const Ref<String>& path)
 
 void RemoteImagePanel::Ctor()
 {
-    imageAddress = Text(kDefaultImagePath);
+    imageAddress = Text(kDefaultImageAddress);
 }
 
 void RemoteImagePanel::Idle() {}

@@ -47,7 +47,7 @@ inline constexpr std::u16string_view kInfoKeyList = u"items";
 // their log lines, the XML check's failure line, the web probe and the gauge
 // data view. The probe's address is a path under the service root;
 // kGaugeErrorLogPrefix is shared by the probe and the gauge.
-inline constexpr std::u16string_view kDefaultImagePath = u"/sky/tonight.jpg";
+inline constexpr std::u16string_view kDefaultImageAddress = u"/sky/tonight.jpg";
 inline constexpr std::u16string_view kDefaultImageUrl = u"https://images.orvex3d.com/sky/tonight.jpg";
 inline constexpr std::u16string_view kImageTextureProperty = u"_BlendTex";
 inline constexpr std::u16string_view kProgressShaderProperty = u"_Progress";

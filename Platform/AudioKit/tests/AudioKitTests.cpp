@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -447,6 +449,69 @@ TEST(KitOutputs, WavWriterWritesTheMix)
     sf_readf_float(file, frames.data(), read.frames);
     sf_close(file);
     EXPECT_NEAR(frames[2048 * 2], 0.5f, 1.0f / 16384.0f);
+    std::remove(path.c_str());
+}
+
+double s_WriterSeconds = 0.0;
+double WriterSeconds() { return s_WriterSeconds; }
+
+TEST(KitOutputs, WavWriterOnAClockWritesUpToTheClockAtEachUpdateAndNotOnItsOwn)
+{
+    ResetTestSwitches();
+    const std::string path = ::testing::TempDir() + "audiokit_clocked_mix.wav";
+    s_WriterSeconds = 0.0;
+    SetWavWriterClock(&WriterSeconds);
+    // The clock is process-wide: cleared whatever the test's end.
+    const std::unique_ptr<void, void (*)(void*)> clearClock(&s_WriterSeconds, [](void*) { SetWavWriterClock(nullptr); });
+    System* system = nullptr;
+    ASSERT_EQ(System_Create(&system), kOk);
+    ASSERT_EQ(system->setOutput(kOutputWavWriter), kOk);
+    ASSERT_EQ(system->setOutputFileName(path.c_str()), kOk);
+    ASSERT_EQ(system->init(8, 0, nullptr), kOk);
+    // Taken at init: clearing it now leaves this system on the clock.
+    SetWavWriterClock(nullptr);
+    unsigned int high = 0, low = 0;
+    // A quarter of a second on the clock: that span, silent, and no more,
+    // however long the wall clock then runs.
+    s_WriterSeconds = 0.25;
+    ASSERT_EQ(system->update(), kOk);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    system->getDSPClock(&high, &low);
+    EXPECT_EQ(low, 12000u);
+    // A sound played now starts at the clock's sample; the next update writes
+    // it up to the half second.
+    CreateSoundExInfo info;
+    info.length = 48000;
+    info.numchannels = 1;
+    info.defaultfrequency = 48000;
+    Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(nullptr, kModeOpenUser | kModeLoopNormal, &info, &sound), kOk);
+    void* data = nullptr;
+    unsigned int length = 0;
+    ASSERT_EQ(sound->lock(0, 48000, &data, nullptr, &length, nullptr), kOk);
+    std::fill(static_cast<float*>(data), static_cast<float*>(data) + length, 0.5f);
+    ASSERT_EQ(system->playSound(kChannelFree, sound, false, nullptr), kOk);
+    s_WriterSeconds = 0.5;
+    ASSERT_EQ(system->update(), kOk);
+    // A clock standing still or going back writes nothing.
+    ASSERT_EQ(system->update(), kOk);
+    s_WriterSeconds = 0.4;
+    ASSERT_EQ(system->update(), kOk);
+    system->getDSPClock(&high, &low);
+    EXPECT_EQ(low, 24000u);
+    system->release();
+    SF_INFO read{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &read);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(read.channels, 2);
+    ASSERT_EQ(read.frames, 24000);
+    std::vector<float> frames(static_cast<size_t>(read.frames) * 2);
+    sf_readf_float(file, frames.data(), read.frames);
+    sf_close(file);
+    const auto firstSound = std::find_if(frames.begin(), frames.end(), [](float s) { return s != 0.0f; });
+    EXPECT_EQ((firstSound - frames.begin()) / 2, 12000);
+    EXPECT_NEAR(frames[12000 * 2], 0.5f, 1.0f / 16384.0f);
+    EXPECT_NEAR(frames[23999 * 2 + 1], 0.5f, 1.0f / 16384.0f);
     std::remove(path.c_str());
 }
 

@@ -416,7 +416,7 @@ protected:
         WebExtrasTest::SetUp();
         sky_test::PageCalls().clear();
         m_Panel = World().AddScript<app_scripts::RemoteImagePanel>(World().NewObject("Panel"));
-        EXPECT_EQ(Utf8(app_scripts::kDefaultImagePath), m_Panel->imageAddress->ToUtf8());
+        EXPECT_EQ(Utf8(app_scripts::kDefaultImageAddress), m_Panel->imageAddress->ToUtf8());
         m_Panel->overlay = World().AddScript<sky_test::EffectProbe>(World().NewObject("overlay"));
         m_Panel->pressFade = World().AddScript<sky_test::EffectProbe>(World().NewObject("press"));
         m_Panel->statusText = World().AddScript<sprite_kit::zorpTextMesh>(World().NewObject("Status"));
