@@ -23,6 +23,7 @@
 namespace
 {
 bool s_AcceptInputEveryFrame = false;
+int64_t s_RenderedFrames = 0;
 bool s_ApiSelected = false;
 
 void RepaintDisplayLinkAction(void* target) { static_cast<OrvexAppController*>(target)->repaintDisplayLink(); }
@@ -133,10 +134,13 @@ void RepaintFrame()
     EntryRunFrame();
     DisplayManager::Instance().endFrameRendering();
     EntryCommitFrame();
+    ++s_RenderedFrames;
     // Pending input is handled once, without waiting, before the next frame.
     if (s_AcceptInputEveryFrame)
         ios::RunMainLoopOnce(0.0);
 }
+
+int64_t GetRenderedFrameCount() { return s_RenderedFrames; }
 
 void OrvexAppController::callbackGfxInited()
 {

@@ -274,14 +274,21 @@ void OrvexAppController::startOrvex()
 void OrvexAppController::showGameUI()
 {
     createViewHierarchy();
+    HideLoadingIndicator();
+    RemoveLaunchScreen();
     m_OrvexView->recreateGLESSurface();
     m_Window->AddSubview(m_RootView);
     m_Window->SetRootViewController(m_RootController);
     m_Window->BringSubviewToFront(m_RootView);
-    HideLoadingIndicator();
-    RemoveLaunchScreen();
-    // The first frame comes from the display link, as every other one.
+    const int64_t framesBefore = GetRenderedFrameCount();
     s_State.appReady = true;
+    // The first frame is drawn but not shown; the repaint's is the first on screen.
+    s_State.skipPresent = true;
+    if (!EntryIsPaused())
+        RepaintFrame();
+    s_State.skipPresent = false;
+    repaint();
+    m_GameUIFrameCount = GetRenderedFrameCount() - framesBefore;
     ios::SetViewAnimationsEnabled(true);
 }
 

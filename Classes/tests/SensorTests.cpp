@@ -367,7 +367,7 @@ TEST_F(SensorTest, ScenarioSensorStepsReachTheSensorInputThroughTheManagers)
     for (const ios::ScenarioStep& step : platform.steps)
     {
         EXPECT_EQ(step.event, ios::ApplicationEvent::kPerform);
-        EXPECT_EQ(step.afterFirings, 4);
+        EXPECT_EQ(step.afterFrames, 4);
         step.perform();
     }
     SampleMotionSensors();
