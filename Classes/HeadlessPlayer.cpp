@@ -266,7 +266,7 @@ void HeadlessPlayerStartRuntime(int argc, const char** argv)
 {
     LinkPlayerClasses();
     static_cast<void>(s_GIRuntimeStartUp);
-    ProcessStart(argc, argv);
+    EntryHandleCommandLine(argc, argv);
 }
 
 void HeadlessPlayerStartEngine(const std::string& bundlePath)

@@ -28,7 +28,7 @@ bool s_ApiSelected = false;
 
 void RepaintDisplayLinkAction(void* target) { static_cast<OrvexAppController*>(target)->repaintDisplayLink(); }
 
-void FramerateChanged(int32_t rate)
+void NotifyFramerateChange(int32_t rate)
 {
     if (OrvexAppController* controller = GetAppController())
         controller->callbackFramerateChange(rate);
@@ -101,7 +101,7 @@ void OrvexAppController::createDisplayLink()
     m_DisplayLink->SetFrameInterval(interval);
     m_DisplayLink->AddToMainRunLoop();
     s_AcceptInputEveryFrame = interval == 1 && GetProcessorCount() > 1;
-    SetTargetFrameRateListener(&FramerateChanged);
+    SetTargetFrameRateListener(&NotifyFramerateChange);
 }
 
 void OrvexAppController::repaintDisplayLink()

@@ -43,13 +43,13 @@ int ForwardLogToSystemLog(int, const char* format, va_list args)
     return 1;
 }
 
-void ShellPresent(const OrvexFrameStats* stats)
+void NotifyPresent(const OrvexFrameStats* stats)
 {
     if (s_Controller != nullptr)
         s_Controller->callbackPresent(stats);
 }
 
-void ShellGfxInited()
+void NotifyGfxInited()
 {
     if (s_Controller != nullptr)
         s_Controller->callbackGfxInited();
@@ -116,7 +116,7 @@ void EnableGyroscope() { s_GyroscopeEnabled = true; }
 
 bool IsGyroscopeEnabled() { return s_GyroscopeEnabled; }
 
-void ProcessStart(int argc, const char** argv)
+void EntryHandleCommandLine(int argc, const char** argv)
 {
     RuntimeInitialize(argc, argv);
     SetupArgv(argc, argv);
@@ -137,9 +137,9 @@ void QuitApplication()
 OrvexAppController::OrvexAppController() : m_CurOrientation(0), m_PresentCount(0)
 {
     s_Controller = this;
-    GetShellCallbacks().gfxInited = &ShellGfxInited;
+    GetShellCallbacks().gfxInited = &NotifyGfxInited;
     GetShellCallbacks().quitApplication = &QuitApplication;
-    SetPresentCallback(&ShellPresent);
+    SetPresentCallback(&NotifyPresent);
     RegisterSensorServices();
 }
 
