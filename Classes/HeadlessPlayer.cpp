@@ -266,7 +266,7 @@ void HeadlessPlayerStartRuntime(int argc, const char** argv)
 {
     LinkPlayerClasses();
     static_cast<void>(s_GIRuntimeStartUp);
-    EntryHandleCommandLine(argc, argv);
+    ProcessStart(argc, argv);
 }
 
 void HeadlessPlayerStartEngine(const std::string& bundlePath)

@@ -116,7 +116,7 @@ void EnableGyroscope() { s_GyroscopeEnabled = true; }
 
 bool IsGyroscopeEnabled() { return s_GyroscopeEnabled; }
 
-void EntryHandleCommandLine(int argc, const char** argv)
+void ProcessStart(int argc, const char** argv)
 {
     RuntimeInitialize(argc, argv);
     SetupArgv(argc, argv);

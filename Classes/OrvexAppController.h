@@ -152,7 +152,7 @@ void InitPlatformShell();
 void EnableGyroscope();
 bool IsGyroscopeEnabled();
 // The runtime's once-only start and the core's command-line options.
-void EntryHandleCommandLine(int argc, const char** argv);
+void ProcessStart(int argc, const char** argv);
 
 // Called by the core after a frame in which a quit was requested.
 void QuitApplication();

@@ -44,7 +44,7 @@ void StartChild()
     LinkPlayerClasses();
     // The command line is kept for the process's life, as main's is.
     static const char* argv[] = {"orvex-player"};
-    EntryHandleCommandLine(1, argv);
+    ProcessStart(1, argv);
     // The sample scene, whose script these runs follow, after the sky view.
     SetPlayerFirstSceneIndex(kSampleSceneBuildIndex);
     SetBundlePath(std::filesystem::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string().c_str());

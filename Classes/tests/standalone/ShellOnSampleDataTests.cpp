@@ -52,7 +52,7 @@ void StartChild(bool withDevice, const char* bundle = nullptr)
     LinkPlayerClasses();
     // The command line is kept for the process's life, as main's is.
     static const char* argv[] = {"orvex-player"};
-    EntryHandleCommandLine(1, argv);
+    ProcessStart(1, argv);
     // The sample scene, whose script these runs follow, after the sky view.
     SetPlayerFirstSceneIndex(kSampleSceneBuildIndex);
     SetBundlePath(bundle != nullptr ? bundle
