@@ -159,10 +159,12 @@ Object* AllocateInstanceID(Object* object)
     return object;
 }
 
+void InstanceIDMapInsert(Object* object) { GetInstanceIDMap()->Insert(object->GetInstanceID(), object); }
+
 void RegisterObjectNoLock(Object* object)
 {
     object->SetCachedClassID(object->GetClassID());
-    GetInstanceIDMap()->Insert(object->GetInstanceID(), object);
+    InstanceIDMapInsert(object);
 }
 
 void RegisterObjectLocked(Object* object)
