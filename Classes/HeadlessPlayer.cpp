@@ -302,28 +302,31 @@ void HeadlessPlayerShutdown() { EntryShutdown(); }
 
 namespace
 {
+// The device's present step ends every frame, the first one too, which the
+// shell draws without presenting: nothing is captured in it, and a request
+// made for it waits for the next frame (where a newer one replaces it).
 // The screenshot of the last frame: asked for once the frame before it has
-// been presented (at once when only one frame runs), captured by the main
-// display at the end of the last frame.
+// ended (at once when only one frame runs), captured by the main display at
+// the end of the last frame.
 std::string s_ScreenshotName;
-int s_PresentsBeforeScreenshot = -1;
+int s_FramesBeforeScreenshot = -1;
 // Periodic screenshots: every s_ShotEvery frames, counted from 1.
 int s_ShotEvery = 0;
-int s_Presents = 0;
+int s_FramesEnded = 0;
 void (*s_ShellPresentFrame)(const GfxDeviceStats&) = nullptr;
 
 // Asks for the screenshots due at the end of the next frame (the periodic
 // one first, so that the last frame's own name wins when both fall on it).
 void RequestScreenshotsIfDue()
 {
-    const int nextFrame = s_Presents + 1;
+    const int nextFrame = s_FramesEnded + 1;
     if (s_ShotEvery > 0 && nextFrame % s_ShotEvery == 0)
     {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06d.png", nextFrame);
         RequestScreenshot(name, 1);
     }
-    if (s_PresentsBeforeScreenshot == 0 && !s_ScreenshotName.empty())
+    if (s_FramesBeforeScreenshot == 0 && !s_ScreenshotName.empty())
         RequestScreenshot(s_ScreenshotName.c_str(), 1);
 }
 
@@ -331,9 +334,9 @@ void PresentFrameAndCount(const GfxDeviceStats& stats)
 {
     if (s_ShellPresentFrame != nullptr)
         s_ShellPresentFrame(stats);
-    ++s_Presents;
-    if (s_PresentsBeforeScreenshot > 0)
-        --s_PresentsBeforeScreenshot;
+    ++s_FramesEnded;
+    if (s_FramesBeforeScreenshot > 0)
+        --s_FramesBeforeScreenshot;
     RequestScreenshotsIfDue();
 }
 
@@ -428,7 +431,7 @@ int RunHeadlessPlayer(int argc, const char** argv)
     SetBundlePath(options.bundlePath.c_str());
     SetPlayerFirstSceneIndex(options.firstScene);
     s_ScreenshotName = options.screenshot;
-    s_PresentsBeforeScreenshot = options.frames - 1;
+    s_FramesBeforeScreenshot = options.frames - 1;
     s_ShotEvery = options.shotEvery;
 
     // The application runs until it has drawn the frames asked for; the
@@ -451,8 +454,9 @@ int RunHeadlessPlayer(int argc, const char** argv)
         AddScenarioSteps(file, ios::CurrentMediaTime(), scenario);
     ios::ScenarioStep terminate;
     terminate.event = ios::ApplicationEvent::kTerminate;
-    terminate.afterFirings = options.frames;
+    terminate.afterFrames = options.frames;
     scenario.steps.push_back(terminate);
+    scenario.frameCount = &ScenarioFrameCount;
     HeadlessAppController controller;
     return ios::UIApplicationMain(controller, scenario);
 }

@@ -31,13 +31,13 @@ OrvexADBanner::OrvexADBanner(ios::UIView* parent, int layout, int type)
     m_ShowingBanner = false;
     m_View->SetSuperview(parent);
     layoutBannerImpl();
-    SetViewTouchProcessing(m_View.get(), 1);
+    SetTouchViewMode(m_View.get(), 1);
 }
 
 OrvexADBanner::~OrvexADBanner()
 {
     UnregisterViewControllerListener(&m_Listener);
-    ForgetViewTouchProcessing(m_View.get());
+    ForgetTouchView(m_View.get());
     m_View->SetDelegate(nullptr);
     std::shared_ptr<ios::ADBannerView> view = std::move(m_View);
     ios::DispatchAsyncMain([view] { view->SetSuperview(nullptr); });

@@ -23,11 +23,12 @@
 namespace
 {
 bool s_AcceptInputEveryFrame = false;
+int64_t s_RenderedFrames = 0;
 bool s_ApiSelected = false;
 
 void RepaintDisplayLinkAction(void* target) { static_cast<OrvexAppController*>(target)->repaintDisplayLink(); }
 
-void FramerateChanged(int32_t rate)
+void NotifyFramerateChange(int32_t rate)
 {
     if (OrvexAppController* controller = GetAppController())
         controller->callbackFramerateChange(rate);
@@ -100,7 +101,7 @@ void OrvexAppController::createDisplayLink()
     m_DisplayLink->SetFrameInterval(interval);
     m_DisplayLink->AddToMainRunLoop();
     s_AcceptInputEveryFrame = interval == 1 && GetProcessorCount() > 1;
-    SetTargetFrameRateListener(&FramerateChanged);
+    SetTargetFrameRateListener(&NotifyFramerateChange);
 }
 
 void OrvexAppController::repaintDisplayLink()
@@ -133,10 +134,13 @@ void RepaintFrame()
     EntryRunFrame();
     DisplayManager::Instance().endFrameRendering();
     EntryCommitFrame();
+    ++s_RenderedFrames;
     // Pending input is handled once, without waiting, before the next frame.
     if (s_AcceptInputEveryFrame)
         ios::RunMainLoopOnce(0.0);
 }
+
+int64_t GetRenderedFrameCount() { return s_RenderedFrames; }
 
 void OrvexAppController::callbackGfxInited()
 {

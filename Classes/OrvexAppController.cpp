@@ -43,13 +43,13 @@ int ForwardLogToSystemLog(int, const char* format, va_list args)
     return 1;
 }
 
-void ShellPresent(const OrvexFrameStats* stats)
+void NotifyPresent(const OrvexFrameStats* stats)
 {
     if (s_Controller != nullptr)
         s_Controller->callbackPresent(stats);
 }
 
-void ShellGfxInited()
+void NotifyGfxInited()
 {
     if (s_Controller != nullptr)
         s_Controller->callbackGfxInited();
@@ -137,9 +137,9 @@ void QuitApplication()
 OrvexAppController::OrvexAppController() : m_CurOrientation(0), m_PresentCount(0)
 {
     s_Controller = this;
-    GetShellCallbacks().gfxInited = &ShellGfxInited;
+    GetShellCallbacks().gfxInited = &NotifyGfxInited;
     GetShellCallbacks().quitApplication = &QuitApplication;
-    SetPresentCallback(&ShellPresent);
+    SetPresentCallback(&NotifyPresent);
     RegisterSensorServices();
 }
 
@@ -274,14 +274,21 @@ void OrvexAppController::startOrvex()
 void OrvexAppController::showGameUI()
 {
     createViewHierarchy();
+    HideLoadingIndicator();
+    RemoveLaunchScreen();
     m_OrvexView->recreateGLESSurface();
     m_Window->AddSubview(m_RootView);
     m_Window->SetRootViewController(m_RootController);
     m_Window->BringSubviewToFront(m_RootView);
-    HideLoadingIndicator();
-    RemoveLaunchScreen();
-    // The first frame comes from the display link, as every other one.
+    const int64_t framesBefore = GetRenderedFrameCount();
     s_State.appReady = true;
+    // The first frame is drawn but not shown; the repaint's is the first on screen.
+    s_State.skipPresent = true;
+    if (!EntryIsPaused())
+        RepaintFrame();
+    s_State.skipPresent = false;
+    repaint();
+    m_GameUIFrameCount = GetRenderedFrameCount() - framesBefore;
     ios::SetViewAnimationsEnabled(true);
 }
 

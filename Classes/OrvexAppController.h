@@ -67,8 +67,11 @@ public:
     // Presents made since launch (skipped presents are not counted).
     int64_t presentCount() const { return m_PresentCount; }
 
-    // The game view is shown and the engine fully started.
+    // The game view is shown and the engine fully started: one frame drawn
+    // without present, then a repaint (no frame at all while paused).
     void showGameUI();
+    // The frames showGameUI drew, before the display link existed (0 to 2).
+    int64_t gameUIFrameCount() const { return m_GameUIFrameCount; }
 
     // View handling (OrvexAppController+ViewHandling.cpp): the window's view
     // hierarchy, the root view controllers and orientation changes.
@@ -122,6 +125,7 @@ private:
     std::unique_ptr<OrvexViewControllerBase> m_ViewControllerForOrientation[5];
     std::function<void()> m_QuitHandler;
     int64_t m_PresentCount;
+    int64_t m_GameUIFrameCount = 0;
     std::shared_ptr<RenderPluginDelegate> m_RenderDelegate;
 };
 
@@ -154,6 +158,8 @@ void ProcessStart(int argc, const char** argv);
 void QuitApplication();
 // One engine frame (also drawn by the view code after a surface rebuild).
 void RepaintFrame();
+// The frames RepaintFrame has drawn since the process started.
+int64_t GetRenderedFrameCount();
 // The OpenGL ES device's display hooks: start rendering on the main
 // display's context, present through the display manager.
 void InstallDisplayHooksGLES();

@@ -81,7 +81,7 @@ void AccelerometerHandler(const ios::CMAccelerometerData& data)
 {
     const ios::CMAcceleration& a = data.acceleration;
     const Turned turned = TurnToOrientation(static_cast<float>(a.x), static_cast<float>(a.y));
-    ReportAccelerometerSample(turned.x, turned.y, static_cast<float>(a.z), data.timestamp);
+    ReportAcceleration(turned.x, turned.y, static_cast<float>(a.z), data.timestamp);
 }
 
 // Nothing but the quaternion of the content orientation, or none.
@@ -163,7 +163,7 @@ void SetUpControllers()
     for (int button = 0; button < kButtonCount; ++button)
     {
         std::snprintf(name, sizeof(name), "joystick button %d", button);
-        s_Buttons[button].keyCode = GetKeyCodeByName(name);
+        s_Buttons[button].keyCode = KeyCodeFromName(name);
         s_Buttons[button].pressed = false;
     }
     s_ControllersInitialised = true;
@@ -172,13 +172,13 @@ void SetUpControllers()
 void ReportButton(int joystick, int number, const ios::GCControllerButtonInput& button)
 {
     ReportAggregatedJoystickButton(joystick, number, button.pressed);
-    ReportJoystickAxis(joystick, number, button.value != 0.0f ? 1.0f : 0.0f);
+    SetJoystickAxis(joystick, number, button.value != 0.0f ? 1.0f : 0.0f);
 }
 
 void ReportStick(int joystick, int firstAxis, const ios::GCControllerDirectionPad& pad)
 {
-    ReportJoystickAxis(joystick, firstAxis, pad.xAxis.value);
-    ReportJoystickAxis(joystick, firstAxis + 1, -pad.yAxis.value);
+    SetJoystickAxis(joystick, firstAxis, pad.xAxis.value);
+    SetJoystickAxis(joystick, firstAxis + 1, -pad.yAxis.value);
 }
 
 void ReportController(ios::GCController& controller, int index)
@@ -222,12 +222,12 @@ void ReportController(ios::GCController& controller, int index)
     {
         for (int i = 0; i < 3; ++i)
         {
-            ReportJoystickAxis(joystick, 15 + i, static_cast<float>(motion->gravity[i]));
-            ReportJoystickAxis(joystick, 18 + i, static_cast<float>(motion->userAcceleration[i]));
-            ReportJoystickAxis(joystick, 21 + i, static_cast<float>(motion->rotationRate[i]));
+            SetJoystickAxis(joystick, 15 + i, static_cast<float>(motion->gravity[i]));
+            SetJoystickAxis(joystick, 18 + i, static_cast<float>(motion->userAcceleration[i]));
+            SetJoystickAxis(joystick, 21 + i, static_cast<float>(motion->rotationRate[i]));
         }
         for (int i = 0; i < 4; ++i)
-            ReportJoystickAxis(joystick, 24 + i, static_cast<float>(motion->attitude[i]));
+            SetJoystickAxis(joystick, 24 + i, static_cast<float>(motion->attitude[i]));
     }
     // A press of the pause button shows as one update of button 0.
     bool paused = false;
@@ -335,20 +335,20 @@ void SampleMotionSensors()
         if (const ios::CMDeviceMotion* deviceMotion = s_MotionManager->DeviceMotion())
             motion = *deviceMotion;
     }
-    ReportTurned(&ReportGyroRotationRate, rawRate);
-    ReportTurned(&ReportGyroRotationRateUnbiased, motion.rotationRate);
-    ReportTurned(&ReportGyroUserAcceleration, motion.userAcceleration);
-    ReportTurned(&ReportGyroGravity, motion.gravity);
+    ReportTurned(&ReportRotationRate, rawRate);
+    ReportTurned(&ReportRotationRateUnbiased, motion.rotationRate);
+    ReportTurned(&ReportUserAcceleration, motion.userAcceleration);
+    ReportTurned(&ReportGravity, motion.gravity);
 
     const float ax = static_cast<float>(motion.attitude.x), ay = static_cast<float>(motion.attitude.y);
     const float az = static_cast<float>(motion.attitude.z), aw = static_cast<float>(motion.attitude.w);
     float q[4];
     if (!OrientationQuaternion(GetContentOrientation(), q))
     {
-        ReportGyroAttitude(ax, ay, az, aw);
+        ReportAttitude(ax, ay, az, aw);
         return;
     }
-    ReportGyroAttitude(aw * q[0] + ax * q[3] + ay * q[2] - az * q[1], aw * q[1] - ax * q[2] + ay * q[3] + az * q[0],
+    ReportAttitude(aw * q[0] + ax * q[3] + ay * q[2] - az * q[1], aw * q[1] - ax * q[2] + ay * q[3] + az * q[0],
                        aw * q[2] + ax * q[1] - ay * q[0] + az * q[3], aw * q[3] - ax * q[0] - ay * q[1] - az * q[2]);
 }
 
@@ -362,7 +362,7 @@ void ReportAggregatedJoystickButton(int joystick, int button, bool pressed)
     char name[64];
     std::snprintf(name, sizeof(name), "joystick %d button %d", joystick, button);
     // Joysticks past the key table have no key of their own (code 0 is no key).
-    const int keyCode = GetKeyCodeByName(name);
+    const int keyCode = KeyCodeFromName(name);
     if (keyCode != 0)
         ReportKeyState(keyCode, pressed);
     s_Buttons[button].pressed = s_Buttons[button].pressed || pressed;

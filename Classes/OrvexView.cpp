@@ -68,8 +68,8 @@ void OrvexView::TouchesCancelled(const ios::UITouchRef* touches, int count, cons
 
 void OrvexView::onUpdateSurfaceSize(double width, double height)
 {
-    m_SurfaceWidth = width;
-    m_SurfaceHeight = height;
+    m_SurfaceSize.width = width;
+    m_SurfaceSize.height = height;
     const unsigned pixelWidth = static_cast<unsigned>(width * ContentScaleFactor());
     const unsigned pixelHeight = static_cast<unsigned>(height * ContentScaleFactor());
     m_CurOrientation = OnUpdateSurfaceSize(int(pixelWidth), int(pixelHeight), m_CurOrientation);
@@ -82,7 +82,7 @@ void OrvexView::onUpdateSurfaceSize(double width, double height)
 
 void OrvexView::layoutSubviews()
 {
-    if (m_SurfaceWidth != BoundsWidth() || m_SurfaceHeight != BoundsHeight())
+    if (m_SurfaceSize.width != BoundsWidth() || m_SurfaceSize.height != BoundsHeight())
         m_RecreateView = true;
     onUpdateSurfaceSize(BoundsWidth(), BoundsHeight());
 }

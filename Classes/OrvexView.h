@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Classes/UI/OrvexRenderingView.h"
+#include "Platform/iOS/UIKit/Screen.h"
 #include "Platform/iOS/UIKit/Touch.h"
 
 // The game view: the view the engine renders into on the main screen. It
@@ -34,12 +35,12 @@ public:
 
     int contentOrientation() const { return m_CurOrientation; }
     bool recreateView() const { return m_RecreateView; }
-    double surfaceWidth() const { return m_SurfaceWidth; }
-    double surfaceHeight() const { return m_SurfaceHeight; }
+    double surfaceWidth() const { return m_SurfaceSize.width; }
+    double surfaceHeight() const { return m_SurfaceSize.height; }
 
 private:
-    double m_SurfaceWidth = 0.0;
-    double m_SurfaceHeight = 0.0;
+    // The size last reported to the core, in points.
+    ios::CGSize m_SurfaceSize;
     int m_CurOrientation = 0;
     bool m_RecreateView = false;
 };

@@ -1,5 +1,6 @@
 #include "Classes/PlayerScenarioRunner.h"
 
+#include "Classes/OrvexAppController.h"
 #include "Classes/OrvexView.h"
 #include "Platform/iOS/CoreLocation/LocationManager.h"
 #include "Platform/iOS/CoreMotion/MotionManager.h"
@@ -46,7 +47,7 @@ RunnerState& Runner()
 }
 
 // The class library's clock at this turn of the run loop: under the virtual
-// clock one display interval a frame drawn (frame 1 reads the start time),
+// clock one display interval a scenario frame (frame 1 reads the start time),
 // otherwise the time run since launch.
 void UpdateClassLibraryClock()
 {
@@ -54,7 +55,7 @@ void UpdateClassLibraryClock()
     if (!runner.hasStartTime)
         return;
     const int64_t run = runner.virtualClock
-                            ? ios::GetDisplayLinkFiringCount() * DateTime::kTicksPerSecond / kDisplayLinkRate
+                            ? ScenarioFrameCount() * DateTime::kTicksPerSecond / kDisplayLinkRate
                             : std::llround((ios::CurrentMediaTime() - runner.launchTime) * DateTime::kTicksPerSecond);
     DateTime::SetClock(runner.startTicks + run);
 }
@@ -239,13 +240,20 @@ void AddScenarioSteps(const PlayerScenario& scenario, double launchTime, ios::Sc
         ios::ScenarioStep added;
         added.event = EventOf(step.action);
         if (step.atFrame)
-            added.afterFirings = step.frame;
+            added.afterFrames = step.frame;
         else
             added.atTime = launchTime + step.seconds;
         if (added.event == ios::ApplicationEvent::kPerform)
             added.perform = [step] { Perform(step); };
         platform.steps.push_back(std::move(added));
     }
+    platform.frameCount = &ScenarioFrameCount;
     if (scenario.hasStartTime)
         platform.eachTurn = &UpdateClassLibraryClock;
+}
+
+int64_t ScenarioFrameCount()
+{
+    const OrvexAppController* controller = GetAppController();
+    return (controller != nullptr ? controller->gameUIFrameCount() : 0) + ios::GetDisplayLinkFiringCount();
 }

@@ -9,6 +9,8 @@
 
 #include "Classes/PlayerScenario.h"
 
+#include <cstdint>
+
 namespace ios
 {
 struct Scenario;
@@ -20,8 +22,13 @@ struct Scenario;
 // more each frame; otherwise it runs on from the start time with real time.
 void ApplyScenarioLaunchSettings(const PlayerScenario& scenario, bool virtualClock);
 // The timeline's steps (after `launchTime` on the run-loop clock for the
-// timed ones) and the clock's update in every turn of the run loop.
+// timed ones, on the scenario's frame count for the others) and the clock's
+// update in every turn of the run loop.
 void AddScenarioSteps(const PlayerScenario& scenario, double launchTime, ios::Scenario& platform);
+// The frames a scenario counts: the frames the shell drew as it showed the
+// game view (the first of them never presented), then one a display-link
+// firing, so that frame N is the engine's Nth frame while nothing pauses it.
+int64_t ScenarioFrameCount();
 
 // The state report of a step: lines "scenario report: ..." in the player's log.
 void LogScenarioReport(const PlayerScenarioStep& step);

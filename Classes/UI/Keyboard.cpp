@@ -107,8 +107,8 @@ KeyboardDelegate::~KeyboardDelegate()
     if (!m_Registered)
         return;
     ios::RemoveObserver(this);
-    ForgetViewTouchProcessing(&m_ViewToolbar);
-    ForgetViewTouchProcessing(&m_FieldToolbar);
+    ForgetTouchView(&m_ViewToolbar);
+    ForgetTouchView(&m_FieldToolbar);
     m_TextField.SetDelegate(nullptr);
     m_TextView.SetDelegate(nullptr);
     if (ios::GetFirstResponder() == &m_TextField || ios::GetFirstResponder() == &m_TextView)
@@ -170,7 +170,7 @@ void KeyboardDelegate::FinishReorientation()
 
 void KeyboardDelegate::SetUpToolbar(ios::UIToolbar& toolbar, ios::UIHostedView* view)
 {
-    SetViewTouchProcessing(&toolbar, 0);
+    SetTouchViewMode(&toolbar, 0);
     toolbar.SetHidden(false);
     std::vector<ios::UIBarButtonItem> items;
     if (view != nullptr)

@@ -66,13 +66,16 @@ int Row(double unitsAboveCentre)
     return static_cast<int>(kShotSize * 0.5 - unitsAboveCentre * kPixelsPerUnit);
 }
 
+// The panel fades in on real time, which the two frames drawn together as
+// the game view shows do not move on: by frame 32 it stands as 30 frames of
+// the display link alone would show it.
 TEST(PlayerLabelShot, TheLoadingPanelShowsItsTitleAndStepInTheKitFont)
 {
     TemporaryFolder home;
     fs::create_directories(home.Path() / "orvex3d" / "Documents");
     std::string out;
     const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-frames",
-                                  "30", "-screenSize", "256x256", "-screenshot", "labels.png", "-virtualClock"},
+                                  "32", "-screenSize", "256x256", "-screenshot", "labels.png", "-virtualClock"},
                                  home.Path(), out);
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(std::vector<std::string>{}, ErrorLines(out)) << out;

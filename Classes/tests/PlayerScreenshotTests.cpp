@@ -43,16 +43,21 @@ double SrgbToLinear(double x)
     return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
 }
 
-// On the virtual clock a frame is the display link's interval at the default
-// target frame rate of 30 after the one before.
+// On the virtual clock frames 1 and 2 are drawn at launch, together, as the
+// game view is shown (the first is never presented); the display link's
+// first firing, one refresh later, draws frame 3, and each later frame comes
+// the link's interval at the default target frame rate of 30 after the one
+// before.
+constexpr double kRefreshSeconds = 1.0 / 60.0;
 constexpr double kFrameSeconds = 1.0 / 30.0;
 
 // The opaque quad's world x in the shot of a frame (counted from 1): the
 // script plays "Slide" in its update of frame kSampleSlideUpdate, whose
 // animator pass evaluates it at time 0; each later frame adds its delta.
+static_assert(kSampleSlideUpdate == 2, "the slide starts in the second of the frames drawn at launch");
 double OpaqueQuadX(int frame)
 {
-    const double seconds = (frame - kSampleSlideUpdate) * kFrameSeconds;
+    const double seconds = frame <= kSampleSlideUpdate ? 0.0 : kRefreshSeconds + (frame - 3) * kFrameSeconds;
     return kSampleQuads[0].position[0] + SampleSlideX(static_cast<float>(seconds));
 }
 
@@ -203,8 +208,10 @@ TEST(PlayerScreenshot, TheAnimatedQuadFollowsItsClipInEveryShot)
     for (int c = 0; c < 3; ++c)
         overlap[c] = Channel(transparent.color[c] * alpha + opaque.color[c] * (1.0f - alpha));
     const int row = int(Project(0, opaque.position[1], opaque.position[2]).y);
+    // The first frame is never on the screen: no shot of it.
+    EXPECT_FALSE(fs::exists(home.Path() / "orvex3d" / "Documents" / "frame-000001.png"));
     Image shot;
-    for (int frame = 1; frame <= kFrames; ++frame)
+    for (int frame = 2; frame <= kFrames; ++frame)
     {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06d.png", frame);
@@ -229,7 +236,7 @@ TEST(PlayerScreenshot, TheAnimatedQuadFollowsItsClipInEveryShot)
         EXPECT_NEAR(expected, 0.5 * (left + right), 0.75) << name << ": the quad's centre";
     }
     // The slide is under way by the last shot: more than two pixels moved.
-    EXPECT_GT(Project(OpaqueQuadX(kFrames), 0, opaque.position[2]).x - Project(OpaqueQuadX(1), 0, opaque.position[2]).x,
+    EXPECT_GT(Project(OpaqueQuadX(kFrames), 0, opaque.position[2]).x - Project(OpaqueQuadX(2), 0, opaque.position[2]).x,
               2.0);
 
     CompareWithGolden(shot, out, "PlayerSlideFrame8");

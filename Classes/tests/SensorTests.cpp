@@ -136,8 +136,8 @@ TEST_F(SensorTest, DeviceMotionIsTurnedAndTheAttitudeRotatedByTheOrientation)
     SetContentOrientation(3);
     SampleMotionSensors();
     float gravity[3], rate[3], attitude[4];
-    GetGyroGravity(gravity);
-    GetGyroRotationRateUnbiased(rate);
+    GetGravity(gravity);
+    GetRotationRateUnbiased(rate);
     GetGyroAttitude(attitude);
     EXPECT_EQ(gravity[0], 1.0f);
     EXPECT_EQ(gravity[1], 0.0f);
@@ -156,10 +156,10 @@ TEST_F(SensorTest, MissingSensorsReportZerosAndTheIdentityAttitude)
     motion.gravity = ios::CMAcceleration{0.0, -1.0, 0.0};
     ios::SetDeviceMotionReading(motion);
     StartMotionSensors();
-    ReportGyroGravity(5.0f, 5.0f, 5.0f);
+    ReportGravity(5.0f, 5.0f, 5.0f);
     SampleMotionSensors();
     float gravity[3], attitude[4];
-    GetGyroGravity(gravity);
+    GetGravity(gravity);
     GetGyroAttitude(attitude);
     EXPECT_EQ(gravity[0], 0.0f);
     EXPECT_EQ(gravity[1], 0.0f);
@@ -185,8 +185,8 @@ TEST_F(SensorTest, HeadingsAreOffsetByTheOrientation)
         heading.trueHeading = 10.0;
         heading.timestamp = 1.5e9;
         ios::DeliverHeading(heading);
-        EXPECT_EQ(GetHeadingData().magneticHeading, test.heading) << test.orientation;
-        EXPECT_EQ(GetHeadingData().trueHeading, test.heading) << test.orientation;
+        EXPECT_EQ(GetHeading().magneticHeading, test.heading) << test.orientation;
+        EXPECT_EQ(GetHeading().trueHeading, test.heading) << test.orientation;
     }
     EXPECT_EQ(GetHeadingServiceStatus(), kLocationServiceRunning);
     SetHeadingUpdatesEnabled(false);
@@ -367,16 +367,16 @@ TEST_F(SensorTest, ScenarioSensorStepsReachTheSensorInputThroughTheManagers)
     for (const ios::ScenarioStep& step : platform.steps)
     {
         EXPECT_EQ(step.event, ios::ApplicationEvent::kPerform);
-        EXPECT_EQ(step.afterFirings, 4);
+        EXPECT_EQ(step.afterFrames, 4);
         step.perform();
     }
     SampleMotionSensors();
 
-    EXPECT_EQ(GetHeadingData().magneticHeading, 90.0f);
-    EXPECT_EQ(GetHeadingData().trueHeading, 92.5f);
+    EXPECT_EQ(GetHeading().magneticHeading, 90.0f);
+    EXPECT_EQ(GetHeading().trueHeading, 92.5f);
     float rate[3], unbiased[3], acceleration[3];
     GetGyroRotationRate(rate);
-    GetGyroRotationRateUnbiased(unbiased);
+    GetRotationRateUnbiased(unbiased);
     GetAcceleration(acceleration);
     for (const float* vector : {rate, unbiased})
     {

@@ -112,7 +112,7 @@ TEST(Shell, ScenarioDrivesTheLifeCycleOnTheVirtualClock)
     resign.atTime = 0.5;
     ios::ScenarioStep terminate;
     terminate.event = ios::ApplicationEvent::kTerminate;
-    terminate.afterFirings = ios::GetDisplayLinkFiringCount() + 30;
+    terminate.afterFrames = ios::GetDisplayLinkFiringCount() + 30;
     scenario.steps = {resign, terminate};
     EXPECT_EQ(ios::UIApplicationMain(delegate, scenario), 0);
 

@@ -29,6 +29,7 @@
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
+#include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Player/Settings/PlayerPrefs.h"
 #include "Runtime/iOS/Device/RenderPluginDelegate.h"
 #include "Runtime/iOS/Shell/CoreEntries.h"
@@ -68,12 +69,12 @@ void StartChild(bool withDevice, const char* bundle = nullptr)
     _exit(ok ? 0 : 3);
 }
 
-ios::ScenarioStep Step(ios::ApplicationEvent event, double atTime, int64_t afterFirings = -1)
+ios::ScenarioStep Step(ios::ApplicationEvent event, double atTime, int64_t afterFrames = -1)
 {
     ios::ScenarioStep step;
     step.event = event;
     step.atTime = atTime;
-    step.afterFirings = afterFirings;
+    step.afterFrames = afterFrames;
     return step;
 }
 
@@ -387,6 +388,71 @@ TEST(ShellOnSampleData, RenderPluginsHearStartUpSurfaceRebuildsFramesAndTheLifeC
     EXPECT_EXIT(RunRenderPlugins(), testing::ExitedWithCode(0),
                 "trace A:inited A:before B:before A:after depthless A:before B:before A:after A:frame B:frame "
                 "A:frame B:frame A:resign A:background A:foreground A:active A:terminate \n.*CHILD DONE");
+}
+
+// Before the display link first fires, for every frame the device presents:
+// whether the shell presented it; then the engine's frame that the first
+// firing draws.
+std::vector<bool> s_ShownBeforeFirstFiring;
+int s_FirstFiringFrame = -1;
+OrvexAppController* s_StartController = nullptr;
+
+class ShowingDevice : public RecordingGfxDevice
+{
+public:
+    explicit ShowingDevice(int renderer) : RecordingGfxDevice(renderer) {}
+    void PresentFrame(int presentArg = 0) override
+    {
+        RecordingGfxDevice::PresentFrame(presentArg);
+        const int64_t before = s_StartController->presentCount();
+        PresentFrameToShell();
+        if (ios::GetDisplayLinkFiringCount() == 0)
+            s_ShownBeforeFirstFiring.push_back(s_StartController->presentCount() > before);
+        else if (s_FirstFiringFrame < 0)
+            s_FirstFiringFrame = GetTimeManager().GetFrameCount();
+    }
+};
+
+class PausedAtStartController : public TestController
+{
+protected:
+    void initGraphics() override
+    {
+        TestController::initGraphics();
+        EntrySetPaused(1);
+    }
+};
+
+template <class Controller>
+void RunShowGameUI()
+{
+    StartChild(true);
+    GetGfxDeviceFactoryHooks().createGLES = [](int renderer, bool) -> GfxDevice* { return new ShowingDevice(renderer); };
+    Controller controller;
+    s_StartController = &controller;
+    int engineFrames = -1;
+    ios::ScheduleMainTimer(0.09, [&] { engineFrames = GetTimeManager().GetFrameCount(); });
+    ios::Scenario scenario;
+    scenario.steps = {Step(ios::ApplicationEvent::kTerminate, 0.1)};
+    ios::UIApplicationMain(controller, scenario);
+    std::string shown;
+    for (bool presented : s_ShownBeforeFirstFiring)
+        shown += presented ? "1" : "0";
+    std::printf("shown [%s] first firing's frame %d engine frames %d\n", shown.c_str(), s_FirstFiringFrame,
+                engineFrames);
+    Finish(true, "");
+}
+
+TEST(ShellOnSampleData, TheGameViewShowsAfterAFrameDrawnWithoutPresentAndARepaint)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Two frames before the link's first firing, the first not presented, the
+    // repaint's presented; the first firing draws the third.
+    EXPECT_EXIT(RunShowGameUI<TestController>(), testing::ExitedWithCode(0),
+                "shown \\[01\\] first firing's frame 3 engine frames [0-9]+\n.*CHILD DONE");
+    // Paused: no frame at all, then or later.
+    EXPECT_EXIT(RunShowGameUI<PausedAtStartController>(), testing::ExitedWithCode(0),
+                "shown \\[\\] first firing's frame -1 engine frames 0\n.*CHILD DONE");
 }
 
 void RunWithoutDevice()

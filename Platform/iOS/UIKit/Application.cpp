@@ -111,6 +111,7 @@ int UIApplicationMain(UIApplicationDelegate& delegate, const Scenario& scenario)
         if (scenario.eachTurn)
             scenario.eachTurn();
         bool ran = RunMainLoopOnce(0.0);
+        const int64_t frames = scenario.frameCount ? scenario.frameCount() : g_DisplayLinkFirings;
         double nextStep = std::numeric_limits<double>::infinity();
         bool waitsForFrames = false;
         for (size_t i = 0; i < scenario.steps.size() && !app.stopped; ++i)
@@ -118,15 +119,15 @@ int UIApplicationMain(UIApplicationDelegate& delegate, const Scenario& scenario)
             if (sent[i])
                 continue;
             const ScenarioStep& step = scenario.steps[i];
-            const bool due = step.afterFirings >= 0 ? g_DisplayLinkFirings >= step.afterFirings
-                                                    : CurrentMediaTime() + 1e-9 >= step.atTime;
+            const bool due = step.afterFrames >= 0 ? frames >= step.afterFrames
+                                                   : CurrentMediaTime() + 1e-9 >= step.atTime;
             if (due)
             {
                 sent[i] = true;
                 Send(delegate, step);
                 ran = true;
             }
-            else if (step.afterFirings >= 0)
+            else if (step.afterFrames >= 0)
                 waitsForFrames = true;
             else
                 nextStep = std::min(nextStep, step.atTime);

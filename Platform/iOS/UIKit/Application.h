@@ -63,12 +63,12 @@ enum class ApplicationEvent
 };
 
 // One life-cycle event the platform sends: at a time on the run-loop clock,
-// or once the display links have fired a number of times.
+// or once the scenario's frame count (Scenario::frameCount) reaches a number.
 struct ScenarioStep
 {
     ApplicationEvent event;
     double atTime = -1.0;
-    int64_t afterFirings = -1;
+    int64_t afterFrames = -1;
     std::string url;
     std::string sourceApplication;
     std::string annotation;
@@ -91,6 +91,8 @@ struct Scenario
     // events and display links (what follows the run, such as a clock);
     // empty when none.
     std::function<void()> eachTurn;
+    // The frames the steps' afterFrames count; empty: the display links' firings.
+    std::function<int64_t()> frameCount;
 };
 
 // Runs the application until it terminates; returns 0.

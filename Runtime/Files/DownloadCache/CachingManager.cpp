@@ -29,7 +29,7 @@ std::mutex s_ManagerMutex;
 
 // The user domain's library folder, worked out like the other device folders
 // (from the environment on every call, so tests can move it).
-std::string GetLibraryFolder()
+std::string GetPlatformLibraryFolder()
 {
     const char* data = getenv("XDG_DATA_HOME");
     if (data != nullptr && data[0] != '\0')
@@ -104,7 +104,7 @@ void SetCachingClock(CachingClock clock)
 
 std::string GetCacheRootFolder()
 {
-    const std::string library = GetLibraryFolder();
+    const std::string library = GetPlatformLibraryFolder();
     if (library.empty())
         return std::string();
     return Join(library, kCacheRootName);

@@ -66,7 +66,7 @@ void FindSegment(const uint16_t* times, int count, uint32_t h, int& segment, uin
 }
 } // namespace
 
-void Gradient::Bake(BakedGradient& table) const
+void Gradient::BuildEvaluationTable(GradientTable& table) const
 {
     int colorKeys = m_NumColorKeys > kMaxKeys ? kMaxKeys : m_NumColorKeys;
     int alphaKeys = m_NumAlphaKeys > kMaxKeys ? kMaxKeys : m_NumAlphaKeys;

@@ -9,15 +9,15 @@
 // 16 key times (0-65535, ascending, no duplicates), for each entry k >= 1
 // the reciprocal 0x1000000 / (time k - time k-1) + 1 of the segment ending
 // there (entry 0 unused), and the number of entries.
-struct BakedGradient
+struct GradientTable
 {
     uint32_t colors[16];
     uint32_t times[16];
     uint32_t reciprocals[16];
     uint32_t count;
 };
-static_assert(sizeof(BakedGradient) == 49 * 4, "a baked gradient is 49 words");
-static_assert(offsetof(BakedGradient, count) == 48 * 4, "the entry count is word 48");
+static_assert(sizeof(GradientTable) == 49 * 4, "a baked gradient is 49 words");
+static_assert(offsetof(GradientTable, count) == 48 * 4, "the entry count is word 48");
 
 // Up to 8 colour keys and 8 alpha keys sharing the 8 key words: colour key i
 // keeps its colour in r, g, b of m_Keys[i] and alpha key i its value in a.
@@ -39,7 +39,7 @@ public:
     // The colour keys' and alpha keys' times merged into one table with the
     // gradient's colour at each; a key list of fewer than two keys gives
     // white (colour) or opaque (alpha).
-    void Bake(BakedGradient& table) const;
+    void BuildEvaluationTable(GradientTable& table) const;
 
     ColorRGBA32 m_Keys[kMaxKeys];
     uint16_t m_ColorTimes[kMaxKeys];

@@ -3,15 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Foundation/Utilities/NonCopyable.h"
+
 // The interface behind every memory label. Allocators keep their own
 // statistics; the base class only stores them.
-class BaseAllocator
+class BaseAllocator : public NonCopyable
 {
 public:
     explicit BaseAllocator(const char* name);
     virtual ~BaseAllocator() {}
-    BaseAllocator(const BaseAllocator&) = delete;
-    BaseAllocator& operator=(const BaseAllocator&) = delete;
 
     virtual void* Allocate(size_t size, int alignment) = 0;
     virtual void* Reallocate(void* ptr, size_t size, int alignment) = 0;

@@ -9,8 +9,8 @@ TEST(GradientTests, DefaultIsOpaqueWhiteOverTheWholeRange)
     EXPECT_EQ(g.m_NumAlphaKeys, 2);
     EXPECT_EQ(g.m_Keys[1].GetUInt32(), 0xFFFFFFFFu);
     EXPECT_EQ(g.m_Keys[2].GetUInt32(), 0u);
-    BakedGradient table;
-    g.Bake(table);
+    GradientTable table;
+    g.BuildEvaluationTable(table);
     ASSERT_EQ(table.count, 2u);
     EXPECT_EQ(table.times[0], 0u);
     EXPECT_EQ(table.times[1], 65535u);
@@ -52,8 +52,8 @@ TEST(GradientTests, BakeBlendsInFixedPoint)
     g.m_AlphaTimes[0] = 0;
     g.m_AlphaTimes[1] = 65535;
 
-    BakedGradient table;
-    g.Bake(table);
+    GradientTable table;
+    g.BuildEvaluationTable(table);
     // The duplicate times 0 and 65535 of the alpha keys are dropped.
     ASSERT_EQ(table.count, 3u);
     EXPECT_EQ(table.times[0], 0u);
@@ -73,8 +73,8 @@ TEST(GradientTests, FewerThanTwoColourKeysGiveOpaqueWhite)
     g.m_NumAlphaKeys = 0;
     g.m_Keys[0] = ColorRGBA32(1, 2, 3, 4);
     g.m_ColorTimes[0] = 1000;
-    BakedGradient table;
-    g.Bake(table);
+    GradientTable table;
+    g.BuildEvaluationTable(table);
     ASSERT_EQ(table.count, 1u);
     EXPECT_EQ(table.times[0], 1000u);
     EXPECT_EQ(table.colors[0], 0xFFFFFFFFu);
@@ -87,8 +87,8 @@ TEST(GradientTests, BakeWithTooFewAlphaKeysIsOpaque)
     g.m_Keys[0] = ColorRGBA32(0, 0, 0, 10);
     g.m_Keys[1] = ColorRGBA32(200, 100, 50, 20);
     g.m_NumAlphaKeys = 1;
-    BakedGradient table;
-    g.Bake(table);
+    GradientTable table;
+    g.BuildEvaluationTable(table);
     ASSERT_EQ(table.count, 2u);
     EXPECT_EQ(table.colors[0], ColorRGBA32(0, 0, 0, 255).GetUInt32());
     EXPECT_EQ(table.colors[1], ColorRGBA32(200, 100, 50, 255).GetUInt32());
@@ -104,8 +104,8 @@ TEST(GradientTests, BakeMergesDuplicateTimesAndSortsUpToSixteenEntries)
         g.m_ColorTimes[i] = static_cast<uint16_t>(i * 9000);
         g.m_AlphaTimes[i] = static_cast<uint16_t>(i * 9000 + (i % 2 == 0 ? 0 : 100));
     }
-    BakedGradient table;
-    g.Bake(table);
+    GradientTable table;
+    g.BuildEvaluationTable(table);
     // Times 0, 18000, 36000 and 54000 are shared: 16 - 4 entries.
     ASSERT_EQ(table.count, 12u);
     for (uint32_t k = 1; k < table.count; ++k)

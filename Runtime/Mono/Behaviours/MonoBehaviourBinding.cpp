@@ -141,7 +141,7 @@ bool HookScriptClassDerivesFrom(void* scriptClass, void* baseClass)
 // The class of the script's ancestry that allows a single instance, from the
 // managed attribute helper; a behaviour of the game object whose script is
 // that class or derives from it stands in the way.
-bool HookFindSingleInstanceConflict(GameObject& gameObject, void* scriptClass, EngineString* error)
+bool FindDisallowMultipleConflict(GameObject& gameObject, void* scriptClass, EngineString* error)
 {
     ScriptingMethodPtr method = GetCommonScriptingClasses().attributeHelperEngineGetParentTypeDisallowingMultipleInclusion;
     if (scriptClass == nullptr || method == nullptr || GetMonoManagerPtr() == nullptr)
@@ -191,7 +191,7 @@ ScriptInstanceRange HookScriptInstanceRange(Object& object)
 const ScriptComponentHooks kScriptComponentHooks = {&HookScriptClassName,       &HookExecutionOrder,
                                                     &HookDescribeScript,        &HookFindScriptClassByName,
                                                     &HookBindScript,            &HookRequiredComponents,
-                                                    &HookFindSingleInstanceConflict, &HookBehaviourIsOfScriptClass,
+                                                    &FindDisallowMultipleConflict, &HookBehaviourIsOfScriptClass,
                                                     &HookScriptClassDerivesFrom};
 
 void ReportBindingMessage(const EngineString& message, int line, uint32_t mode, int32_t instanceID)

@@ -13,7 +13,7 @@ AwakeAfterLoadQueue::AwakeAfterLoadQueue(MemoryLabel label)
         bucket = ItemArray(label);
 }
 
-int AwakeAfterLoadQueue::GetBucketForClass(int classID)
+int AwakeAfterLoadQueue::GetAwakeAfterLoadBucket(int classID)
 {
     if (classID == 95)
         return 8;
@@ -47,7 +47,7 @@ void AwakeAfterLoadQueue::Reserve(size_t count)
 void AwakeAfterLoadQueue::Add(Object& object)
 {
     const int classID = object.GetClassID();
-    m_Buckets[GetBucketForClass(classID)].push_back(Item{&object, object.GetInstanceID(), classID});
+    m_Buckets[GetAwakeAfterLoadBucket(classID)].push_back(Item{&object, object.GetInstanceID(), classID});
 }
 
 void AwakeAfterLoadQueue::RegisterObjects()

@@ -40,7 +40,7 @@ public:
 
     const ItemArray& GetBucket(int bucket) const { return m_Buckets[bucket]; }
 
-    static int GetBucketForClass(int classID);
+    static int GetAwakeAfterLoadBucket(int classID);
 
 private:
     ItemArray m_Buckets[kBucketCount];

@@ -282,7 +282,7 @@ Object* ProduceObject(int classID, int32_t instanceID, MemoryLabel label, Creati
         object->SetInstanceID(instanceID);
         object->SetCachedClassID(object->GetClassID());
         if (mode == kCreationModeRegisterNoLock)
-            GetInstanceIDMap()->Insert(instanceID, object);
+            InstanceIDMapInsert(object);
         else if (mode == kCreationModeRegister)
             RegisterObjectLocked(object);
         return object;

@@ -11,8 +11,8 @@ namespace
 struct ComponentRuleTables
 {
     ComponentClassIDSet required[kClassIDCount];
-    ComponentClassIDSet conflicting[kClassIDCount];
-    ComponentClassIDSet multipleAllowed;
+    ComponentClassIDSet conflictingComponents[kClassIDCount];
+    ComponentClassIDSet multipleAllowedClasses;
     bool built = false;
 
 };
@@ -53,10 +53,10 @@ void AddConflictRule(int classID, int conflictingClassID)
 {
     if (classID == -1 || conflictingClassID == -1)
         return;
-    AddRule(s_Tables->conflicting, classID, conflictingClassID);
+    AddRule(s_Tables->conflictingComponents, classID, conflictingClassID);
 }
 
-void FillTables()
+void FillComponentRuleTables()
 {
     static const int kNeedTransform[] = {25, 33, 12, 15, 76, 198, 199, 20, 108, 212, 54, 50,
                                          53, 230, 133, 82, 81, 167, 102, 56, 122, 183};
@@ -96,7 +96,7 @@ void FillTables()
     static const int kMultipleAllowed[] = {231, 232, 255, 256, 233, 254, 257, 234, 235, 247, 59, 138, 144, 153,
                                            145, 82,  191, 45,  114, 148, 65,  135, 136, 64,  58, 61,  68,  60};
     for (int classID : kMultipleAllowed)
-        InsertSorted(s_Tables->multipleAllowed, classID);
+        InsertSorted(s_Tables->multipleAllowedClasses, classID);
 }
 
 ComponentRuleTables& GetTables()
@@ -106,7 +106,7 @@ ComponentRuleTables& GetTables()
     if (!s_Tables->built)
     {
         s_Tables->built = true;
-        FillTables();
+        FillComponentRuleTables();
     }
     return *s_Tables;
 }
@@ -131,12 +131,12 @@ const ComponentClassIDSet& GetRequiredComponentClasses(int classID)
 
 const ComponentClassIDSet& GetConflictingComponentClasses(int classID)
 {
-    return IsTableIndex(classID) ? GetTables().conflicting[classID] : EmptySet();
+    return IsTableIndex(classID) ? GetTables().conflictingComponents[classID] : EmptySet();
 }
 
 bool IsMultipleComponentAllowed(int classID)
 {
-    const ComponentClassIDSet& set = GetTables().multipleAllowed;
+    const ComponentClassIDSet& set = GetTables().multipleAllowedClasses;
     return std::binary_search(set.begin(), set.end(), classID);
 }
 

@@ -325,6 +325,15 @@ bool PlanScriptRequirement(GameObject& gameObject, const ScriptRequirement& requ
 }
 } // namespace
 
+namespace
+{
+// No component of the class (or derived from it) yet, or the class may be added more than once.
+bool CanAddOneMoreComponent(GameObject& gameObject, int classID)
+{
+    return gameObject.CountComponentsDerivedFrom(classID) == 0 || IsMultipleComponentAllowed(classID);
+}
+} // namespace
+
 bool CheckAddComponent(GameObject& gameObject, int classID, void* scriptClass, AddComponentList& addList,
                        AddComponentList& pending, EngineString* error)
 {
@@ -361,7 +370,7 @@ bool CheckAddComponent(GameObject& gameObject, int classID, void* scriptClass, A
             return false;
         }
     }
-    if (gameObject.CountComponentsDerivedFrom(classID) != 0 && !IsMultipleComponentAllowed(classID))
+    if (!CanAddOneMoreComponent(gameObject, classID))
     {
         SetError(error, FormatString("Can't add component '%s' to %s because such a component is already added to "
                                      "the game object!",

@@ -82,6 +82,9 @@ void DestroyInstanceIDMap();
 
 void LockInstanceIDMap();
 void UnlockInstanceIDMap();
+// Inserts (the object's instance ID, the object) without taking the mutex; an
+// ID already in the map keeps its entry.
+void InstanceIDMapInsert(Object* object);
 
 template <class Fn>
 void InstanceIDMap::ForEach(Fn&& fn)

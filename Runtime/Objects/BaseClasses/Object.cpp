@@ -19,7 +19,7 @@ Object::Object(MemoryLabel label, CreationMode /*mode*/)
     : m_InstanceID(0),
       // The class bits are written at registration; they start cleared so that
       // an object that was never registered reads as class 0, not as garbage.
-      m_Flags(static_cast<uint32_t>(label) & kObjectMemoryLabelMask),
+      m_ObjectFlags(static_cast<uint32_t>(label) & kObjectMemoryLabelMask),
       m_EventList(nullptr),
       m_GCHandle(0),
       m_ScriptingObject(nullptr)
@@ -30,21 +30,21 @@ Object::~Object() = default;
 
 void Object::SetHideFlags(int flags)
 {
-    m_Flags = (m_Flags & ~kObjectHideFlagsMask) |
+    m_ObjectFlags = (m_ObjectFlags & ~kObjectHideFlagsMask) |
               ((static_cast<uint32_t>(flags) << kObjectHideFlagsShift) & kObjectHideFlagsMask);
 }
 
 void Object::SetIsPersistent(bool persistent)
 {
     if (persistent)
-        m_Flags |= kObjectPersistentBit;
+        m_ObjectFlags |= kObjectPersistentBit;
     else
-        m_Flags &= ~kObjectPersistentBit;
+        m_ObjectFlags &= ~kObjectPersistentBit;
 }
 
 void Object::SetCachedClassID(int classID)
 {
-    m_Flags = (m_Flags & ~kObjectClassIDMask) | ((static_cast<uint32_t>(classID) << kObjectClassIDShift) & kObjectClassIDMask);
+    m_ObjectFlags = (m_ObjectFlags & ~kObjectClassIDMask) | ((static_cast<uint32_t>(classID) << kObjectClassIDShift) & kObjectClassIDMask);
 }
 
 void Object::SetCachedScriptingObject(ScriptingObjectPtr object)
@@ -159,10 +159,12 @@ Object* AllocateInstanceID(Object* object)
     return object;
 }
 
+void InstanceIDMapInsert(Object* object) { GetInstanceIDMap()->Insert(object->GetInstanceID(), object); }
+
 void RegisterObjectNoLock(Object* object)
 {
     object->SetCachedClassID(object->GetClassID());
-    GetInstanceIDMap()->Insert(object->GetInstanceID(), object);
+    InstanceIDMapInsert(object);
 }
 
 void RegisterObjectLocked(Object* object)

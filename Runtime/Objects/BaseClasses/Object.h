@@ -116,13 +116,13 @@ public:
     int32_t GetInstanceID() const { return m_InstanceID; }
     void SetInstanceID(int32_t instanceID) { m_InstanceID = instanceID; }
 
-    uint32_t GetFlagsWord() const { return m_Flags; }
-    MemoryLabel GetMemoryLabel() const { return static_cast<MemoryLabel>(m_Flags & kObjectMemoryLabelMask); }
-    int GetHideFlags() const { return static_cast<int>((m_Flags & kObjectHideFlagsMask) >> kObjectHideFlagsShift); }
-    bool IsPersistent() const { return (m_Flags & kObjectPersistentBit) != 0; }
+    uint32_t GetFlagsWord() const { return m_ObjectFlags; }
+    MemoryLabel GetMemoryLabel() const { return static_cast<MemoryLabel>(m_ObjectFlags & kObjectMemoryLabelMask); }
+    int GetHideFlags() const { return static_cast<int>((m_ObjectFlags & kObjectHideFlagsMask) >> kObjectHideFlagsShift); }
+    bool IsPersistent() const { return (m_ObjectFlags & kObjectPersistentBit) != 0; }
     void SetIsPersistent(bool persistent);
     // The class ID stored at registration (0 before).
-    int GetCachedClassID() const { return static_cast<int>((m_Flags & kObjectClassIDMask) >> kObjectClassIDShift); }
+    int GetCachedClassID() const { return static_cast<int>((m_ObjectFlags & kObjectClassIDMask) >> kObjectClassIDShift); }
     void SetCachedClassID(int classID);
 
     ScriptingObjectPtr GetCachedScriptingObject() const { return m_ScriptingObject; }
@@ -143,7 +143,8 @@ private:
     void ReleaseEventList();
 
     int32_t m_InstanceID;
-    uint32_t m_Flags;
+    // The flags word: memory label, hide flags, persistent bit, class ID.
+    uint32_t m_ObjectFlags;
     EventCallbackEntry* m_EventList;
     uint32_t m_GCHandle;
     ScriptingObjectPtr m_ScriptingObject;

@@ -114,5 +114,5 @@ TEST(AwakeAfterLoadQueue, BucketsFollowTheClassOrder)
     };
     const Case cases[] = {{95, 8}, {114, 9}, {54, 5}, {61, 6}, {1, 7}, {223, 3}, {224, 4}, {4, 7}, {5, 0}, {43, 2}};
     for (const Case& c : cases)
-        EXPECT_EQ(c.bucket, AwakeAfterLoadQueue::GetBucketForClass(c.classID)) << c.classID;
+        EXPECT_EQ(c.bucket, AwakeAfterLoadQueue::GetAwakeAfterLoadBucket(c.classID)) << c.classID;
 }

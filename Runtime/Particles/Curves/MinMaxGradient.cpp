@@ -61,11 +61,11 @@ MinMaxGradient::MinMaxGradient()
 {
 }
 
-void MinMaxGradient::BakeGradients(BakedGradient tables[2]) const
+void MinMaxGradient::BakeGradients(GradientTable tables[2]) const
 {
-    maxGradient.Bake(tables[0]);
+    maxGradient.BuildEvaluationTable(tables[0]);
     if (minMaxState == kMinMaxGradientTwoGradients)
-        minGradient.Bake(tables[1]);
+        minGradient.BuildEvaluationTable(tables[1]);
 }
 
 ORVEX_INSTANTIATE_TRANSFER(MinMaxGradient);

@@ -49,7 +49,7 @@ ColorRGBA32 EvaluateGradient(const Gradient& gradient, uint32_t time);
 
 // The colour at a 16-bit time from a baked table; fewer than two entries
 // give opaque white.
-inline ColorRGBA32 EvaluateBakedGradient(const BakedGradient& table, uint32_t time)
+inline ColorRGBA32 EvaluateBakedGradient(const GradientTable& table, uint32_t time)
 {
     uint32_t count = table.count < 16u ? table.count : 16u;
     if (count < 2)
@@ -83,7 +83,7 @@ struct MinMaxGradient
     void Transfer(TransferFunction& transfer);
 
     // "maxGradient" into tables[0]; in mode 3 also "minGradient" into tables[1].
-    void BakeGradients(BakedGradient tables[2]) const;
+    void BakeGradients(GradientTable tables[2]) const;
 
     // The colour at normalized time t with the random byte b, from the keys.
     ColorRGBA32 Evaluate(float t, uint8_t b) const
@@ -105,7 +105,7 @@ struct MinMaxGradient
     }
 
     // The same from the tables BakeGradients filled.
-    ColorRGBA32 EvaluateBaked(const BakedGradient tables[2], float t, uint8_t b) const
+    ColorRGBA32 EvaluateBaked(const GradientTable tables[2], float t, uint8_t b) const
     {
         switch (minMaxState)
         {

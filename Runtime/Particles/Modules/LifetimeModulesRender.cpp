@@ -36,7 +36,7 @@ template <class Time>
 void TintColors(const MinMaxGradient& gradient, const ParticleArrays& particles, ColorRGBA32* colors, size_t first,
                 size_t end, uint32_t salt, Time&& time)
 {
-    BakedGradient tables[2];
+    GradientTable tables[2];
     const uint32_t* seeds = particles.m_RandomSeed.data();
     switch (gradient.minMaxState)
     {

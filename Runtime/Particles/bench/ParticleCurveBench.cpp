@@ -2,7 +2,7 @@
 // particle storage keeps them: a 3-key MinMaxCurve through its fast form,
 // read as the modules read it (the reader WithCurveForm hands their loops),
 // against AnimationCurve::Evaluate of the same curve, and particle colours
-// through a BakedGradient (baked once per update, as the colour modules do)
+// through a GradientTable (baked once per update, as the colour modules do)
 // against evaluation from the gradient's keys. Heap allocations in the loops
 // are counted at malloc, wrapped at link time.
 #include <benchmark/benchmark.h>
@@ -134,7 +134,7 @@ void BakedGradientLookup(benchmark::State& state)
     uint64_t before = CountedMallocs();
     for (auto _ : state)
     {
-        BakedGradient tables[2];
+        GradientTable tables[2];
         gradient.BakeGradients(tables);
         for (int i = 0; i < kParticles; ++i)
             out[i] = gradient.EvaluateBaked(tables, ages[i], 0);

@@ -19,7 +19,7 @@ Gradient RedToBlue()
 TEST(MinMaxGradient, DefaultIsOpaqueWhiteInEveryMode)
 {
     MinMaxGradient gradient;
-    BakedGradient tables[2];
+    GradientTable tables[2];
     for (int16_t mode = 0; mode < 4; ++mode)
     {
         gradient.minMaxState = mode;
@@ -34,7 +34,7 @@ TEST(MinMaxGradient, TimesOutsideTheRangeClampToTheEnds)
     MinMaxGradient gradient;
     gradient.minMaxState = kMinMaxGradientGradient;
     gradient.maxGradient = RedToBlue();
-    BakedGradient tables[2];
+    GradientTable tables[2];
     gradient.BakeGradients(tables);
     struct Case
     {
@@ -67,7 +67,7 @@ TEST(MinMaxGradient, KeysAndBakedTablesAgreeUpToRounding)
     min.m_Keys[2] = ColorRGBA32(200, 100, 0, 0);
     min.m_ColorTimes[1] = 20000;
     min.m_ColorTimes[2] = 65535;
-    BakedGradient tables[2];
+    GradientTable tables[2];
     gradient.BakeGradients(tables);
     for (int i = 0; i <= 100; ++i)
     {
@@ -93,8 +93,8 @@ TEST(MinMaxGradient, TwoColourKeysAtOneTimeGiveTheFirst)
     g.m_ColorTimes[1] = 30000;
     g.m_ColorTimes[2] = 30000;
     EXPECT_EQ(EvaluateGradient(g, 30000), ColorRGBA32(255, 0, 0, 255));
-    BakedGradient table;
-    g.Bake(table);
+    GradientTable table;
+    g.BuildEvaluationTable(table);
     EXPECT_EQ(EvaluateBakedGradient(table, 30000), ColorRGBA32(255, 0, 0, 255));
 }
 
@@ -116,8 +116,8 @@ TEST(MinMaxGradient, OneEntryTableIsOpaqueWhite)
     Gradient g = RedToBlue();
     g.m_ColorTimes[1] = 0;
     g.m_AlphaTimes[1] = 0;
-    BakedGradient table;
-    g.Bake(table);
+    GradientTable table;
+    g.BuildEvaluationTable(table);
     ASSERT_EQ(table.count, 1u);
     EXPECT_EQ(EvaluateBakedGradient(table, 100).GetUInt32(), 0xFFFFFFFFu);
 }
@@ -129,7 +129,7 @@ TEST(MinMaxGradient, StoredKeyCountsBeyondTheKeysNeverReadPastThem)
     g.m_NumAlphaKeys = 9;
     // Keys 2 to 7 keep their time 0, so every time clamps to 0: the first key.
     EXPECT_EQ(EvaluateGradient(g, 65535), ColorRGBA32(255, 0, 0, 255));
-    BakedGradient table;
-    g.Bake(table);
+    GradientTable table;
+    g.BuildEvaluationTable(table);
     EXPECT_LE(table.count, 16u);
 }

@@ -39,7 +39,7 @@ void Load(const float* source, float out[3])
 }
 } // namespace
 
-void ReportAccelerometerSample(float x, float y, float z, double timestamp)
+void ReportAcceleration(float x, float y, float z, double timestamp)
 {
     std::lock_guard<std::mutex> lock(s_Acceleration.mutex);
     const uint32_t frame = GetInputFrame();
@@ -85,18 +85,18 @@ void GetAcceleration(float out[3])
     Load(s_LastAcceleration, out);
 }
 
-void ReportGyroRotationRate(float x, float y, float z) { Store(s_RotationRate, x, y, z); }
-void ReportGyroRotationRateUnbiased(float x, float y, float z) { Store(s_RotationRateUnbiased, x, y, z); }
-void ReportGyroUserAcceleration(float x, float y, float z) { Store(s_UserAcceleration, x, y, z); }
-void ReportGyroGravity(float x, float y, float z) { Store(s_Gravity, x, y, z); }
-void ReportGyroAttitude(float x, float y, float z, float w)
+void ReportRotationRate(float x, float y, float z) { Store(s_RotationRate, x, y, z); }
+void ReportRotationRateUnbiased(float x, float y, float z) { Store(s_RotationRateUnbiased, x, y, z); }
+void ReportUserAcceleration(float x, float y, float z) { Store(s_UserAcceleration, x, y, z); }
+void ReportGravity(float x, float y, float z) { Store(s_Gravity, x, y, z); }
+void ReportAttitude(float x, float y, float z, float w)
 {
     s_Attitude[0] = x, s_Attitude[1] = y, s_Attitude[2] = z, s_Attitude[3] = w;
 }
 void GetGyroRotationRate(float out[3]) { Load(s_RotationRate, out); }
-void GetGyroRotationRateUnbiased(float out[3]) { Load(s_RotationRateUnbiased, out); }
+void GetRotationRateUnbiased(float out[3]) { Load(s_RotationRateUnbiased, out); }
 void GetGyroUserAcceleration(float out[3]) { Load(s_UserAcceleration, out); }
-void GetGyroGravity(float out[3]) { Load(s_Gravity, out); }
+void GetGravity(float out[3]) { Load(s_Gravity, out); }
 void GetGyroAttitude(float out[4])
 {
     for (int i = 0; i < 4; ++i)
@@ -119,9 +119,9 @@ void ReportHeading(float magneticHeading, float trueHeading, float rawX, float r
     s_Heading.timestamp = timestamp;
 }
 
-const HeadingReading& GetHeadingData() { return s_Heading; }
+const HeadingReading& GetHeading() { return s_Heading; }
 
-void ReportJoystickAxis(int joystick, int axis, float value)
+void SetJoystickAxis(int joystick, int axis, float value)
 {
     if (InputManager* input = GetInputManagerPtr())
         input->SetJoystickAxisValue(joystick, axis, value);
@@ -133,4 +133,4 @@ void ReportKeyState(int keyCode, bool pressed)
         input->SetKeyState(keyCode, pressed);
 }
 
-int GetKeyCodeByName(const char* name) { return StringToKey(name); }
+int KeyCodeFromName(const char* name) { return StringToKey(name); }

@@ -39,7 +39,7 @@ struct HeadingReading
     double timestamp; // seconds since 1970
 };
 
-void ReportAccelerometerSample(float x, float y, float z, double timestamp);
+void ReportAcceleration(float x, float y, float z, double timestamp);
 void ClearAccelerationEvents();
 // The events of the current input frame (none when the list was last
 // written in another frame).
@@ -47,24 +47,24 @@ int GetAccelerationEventCount();
 bool GetAccelerationEvent(int index, AccelerationEvent* outEvent);
 void GetAcceleration(float out[3]);
 
-void ReportGyroRotationRate(float x, float y, float z);
-void ReportGyroRotationRateUnbiased(float x, float y, float z);
-void ReportGyroUserAcceleration(float x, float y, float z);
-void ReportGyroGravity(float x, float y, float z);
-void ReportGyroAttitude(float x, float y, float z, float w);
+void ReportRotationRate(float x, float y, float z);
+void ReportRotationRateUnbiased(float x, float y, float z);
+void ReportUserAcceleration(float x, float y, float z);
+void ReportGravity(float x, float y, float z);
+void ReportAttitude(float x, float y, float z, float w);
 void GetGyroRotationRate(float out[3]);
-void GetGyroRotationRateUnbiased(float out[3]);
+void GetRotationRateUnbiased(float out[3]);
 void GetGyroUserAcceleration(float out[3]);
-void GetGyroGravity(float out[3]);
+void GetGravity(float out[3]);
 void GetGyroAttitude(float out[4]);
 
 void ReportLocation(double timestamp, float latitude, float longitude, float altitude, float horizontalAccuracy,
                     float verticalAccuracy);
 LocationReading GetLastLocation();
 void ReportHeading(float magneticHeading, float trueHeading, float rawX, float rawY, float rawZ, double timestamp);
-const HeadingReading& GetHeadingData();
+const HeadingReading& GetHeading();
 
 // Game controllers to the input manager; nothing happens before it exists.
-void ReportJoystickAxis(int joystick, int axis, float value);
+void SetJoystickAxis(int joystick, int axis, float value);
 void ReportKeyState(int keyCode, bool pressed);
-int GetKeyCodeByName(const char* name);
+int KeyCodeFromName(const char* name);

@@ -330,16 +330,16 @@ Vector2f GetTouchScreenSize()
     return Vector2f(0.0f, 0.0f);
 }
 
-void SetViewTouchProcessing(const ios::UIView* view, int mode)
+void SetTouchViewMode(const ios::UIView* view, int mode)
 {
-    ForgetViewTouchProcessing(view);
+    ForgetTouchView(view);
     if (mode == 0)
         s_IgnoredViews.push_back(view);
     else if (mode == 1)
         s_RebasedViews.push_back(view);
 }
 
-void ForgetViewTouchProcessing(const ios::UIView* view)
+void ForgetTouchView(const ios::UIView* view)
 {
     Remove(s_IgnoredViews, view);
     Remove(s_RebasedViews, view);

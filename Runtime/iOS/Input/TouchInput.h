@@ -111,5 +111,5 @@ Vector2f GetTouchScreenSize();
 bool IsMousePresent();
 // Mode 0: the view's touches are ignored; mode 1: they are measured in the
 // main view; any other mode only forgets the view.
-void SetViewTouchProcessing(const ios::UIView* view, int mode);
-void ForgetViewTouchProcessing(const ios::UIView* view);
+void SetTouchViewMode(const ios::UIView* view, int mode);
+void ForgetTouchView(const ios::UIView* view);

@@ -210,12 +210,12 @@ TEST_F(TouchInputTest, ATouchTheSystemStoppedReportingIsCancelled)
 TEST_F(TouchInputTest, IgnoredViewsDropTheirTouches)
 {
     ios::UIView toolbar(320.0, 44.0);
-    SetViewTouchProcessing(&toolbar, 0);
+    SetTouchViewMode(&toolbar, 0);
     std::vector<UITouchRef> all{ios::MakeTouch(&toolbar, 5.0, 5.0, m_Time)};
     EntryTouchesBegan(all.data(), 1, ios::UIEvent{all});
     Frame();
     EXPECT_EQ(GetTouchCount(), 0);
-    ForgetViewTouchProcessing(&toolbar);
+    ForgetTouchView(&toolbar);
 }
 
 TEST_F(TouchInputTest, ForceAndStylusReadingsOnlyWhereTheDeviceHasThem)
@@ -260,7 +260,7 @@ TEST_F(TouchInputTest, AccelerationEventsBeyondOneHundredTwentyAreDroppedButTheL
 {
     Frame();
     for (int i = 0; i < kMaxAccelerationEvents + 5; ++i)
-        ReportAccelerometerSample(static_cast<float>(i), 0.0f, -1.0f, 10.0 + 0.01 * i);
+        ReportAcceleration(static_cast<float>(i), 0.0f, -1.0f, 10.0 + 0.01 * i);
     EXPECT_EQ(GetAccelerationEventCount(), kMaxAccelerationEvents);
     AccelerationEvent first{}, second{};
     ASSERT_TRUE(GetAccelerationEvent(0, &first));

@@ -140,7 +140,7 @@ TEST_F(ManagedInputTest, MousePositionHasNoDepthAndSensorsReadTheStore)
     EXPECT_EQ(mouse.z, 0.0f);
     EXPECT_FALSE(Input::get_mousePresent());
 
-    ReportGyroGravity(0.0f, -1.0f, 0.0f);
+    ReportGravity(0.0f, -1.0f, 0.0f);
     EXPECT_EQ(Input::get_gyroscope()->get_gravity().y, -1.0f);
     EXPECT_EQ(OrvexEngine::Gyroscope::gravity_Internal(1).y, -1.0f) << "the index is not used";
     ReportHeading(42.0f, 44.0f, 0.0f, 0.0f, 0.0f, 1.0);

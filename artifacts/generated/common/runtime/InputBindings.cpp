@@ -203,22 +203,22 @@ int32_t Input_CUSTOM_mainGyroIndex_Internal() { return GetMainGyroIndex(); }
 void Gyroscope_CUSTOM_INTERNAL_CALL_rotationRateUnbiased_Internal(int32_t, Vector3* value)
 {
     float rate[3];
-    GetGyroRotationRateUnbiased(rate);
+    GetRotationRateUnbiased(rate);
     *value = Vector3(rate[0], rate[1], rate[2]);
 }
 
 void Gyroscope_CUSTOM_INTERNAL_CALL_gravity_Internal(int32_t, Vector3* value)
 {
     float gravity[3];
-    GetGyroGravity(gravity);
+    GetGravity(gravity);
     *value = Vector3(gravity[0], gravity[1], gravity[2]);
 }
 
 void Gyroscope_CUSTOM_setEnabled_Internal(int32_t, int32_t enabled) { SetGyroEnabled(enabled != 0); }
 
-float Compass_CUSTOM_get_magneticHeading() { return GetHeadingData().magneticHeading; }
+float Compass_CUSTOM_get_magneticHeading() { return GetHeading().magneticHeading; }
 
-float Compass_CUSTOM_get_trueHeading() { return GetHeadingData().trueHeading; }
+float Compass_CUSTOM_get_trueHeading() { return GetHeading().trueHeading; }
 
 void Compass_CUSTOM_set_enabled(int32_t enabled) { GetSensorServices().setHeadingUpdatesEnabled(enabled != 0); }
 
