@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Tools/SkyServices/SkyServiceReplies.h"
+#include "Testing/SkyServiceReplies.h"
 
 int main(int argc, char** argv)
 {
