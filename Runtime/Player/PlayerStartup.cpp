@@ -302,6 +302,10 @@ void CleanupEngine()
     DestroySubstanceSystem();
     SubstanceSystem::SetTimeSource(nullptr);
     SetLoadingUploadStep(nullptr);
+    // Objects still queued for deletion go first, on the delete thread, while
+    // the managers their destructors ask for exist; the teardown then deletes
+    // on this thread.
+    StopBatchDeleteThread();
     CleanupAllObjects();
     RunClassCleanupCallbacks();
     RunModuleCleanupCallbacks(GetModuleCallbacks());
@@ -310,7 +314,6 @@ void CleanupEngine()
     RunCallbacks(GetGlobalCallbacks().exitCallbacks);
     GetGlobalCallbacks().exitCallbacks.Unregister(&ReleaseIntermediateRenderersAtExit);
     CleanupEngineRuntime();
-    StopBatchDeleteThread();
     GetBackgroundWorkers().Stop();
     if (JobQueueExists())
         DestroyJobQueue();

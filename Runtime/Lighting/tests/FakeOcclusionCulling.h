@@ -75,9 +75,10 @@ public:
         CullNodes(nullptr, bounds, list);
     }
 
-    int contexts = 0;
-    int queries = 0;
-    int createdQueries = 0;
+    // Queries are made and destroyed by the lights' jobs, on any worker.
+    std::atomic<int> contexts{0};
+    std::atomic<int> queries{0};
+    std::atomic<int> createdQueries{0};
     std::atomic<int> shares{0};
     int failingShare = -1;
     int mergedMask = 0;
