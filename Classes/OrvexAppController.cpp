@@ -21,12 +21,14 @@
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/iOS/Device/AppDelegateListener.h"
+#include "Runtime/iOS/Notifications/ReceivedNotifications.h"
 #include "Runtime/iOS/Shell/CoreEntries.h"
 #include "Runtime/iOS/Shell/RenderingEntries.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -122,6 +124,13 @@ void ProcessStart(int argc, const char** argv)
     SetupArgv(argc, argv);
 }
 
+void PostAppNotification(const char* name, const void* userObject, const std::map<std::string, std::string>& userInfo)
+{
+    ios::Notification notification{name, s_Controller, userInfo};
+    notification.userObject = userObject;
+    ios::PostNotification(notification);
+}
+
 void QuitApplication()
 {
     s_State.didResignActive = true;
@@ -155,11 +164,15 @@ OrvexAppController::~OrvexAppController()
 
 bool OrvexAppController::willFinishLaunching(const ios::LaunchOptions&) { return true; }
 
-bool OrvexAppController::didFinishLaunching(const ios::LaunchOptions&)
+bool OrvexAppController::didFinishLaunching(const ios::LaunchOptions& options)
 {
     PrintLifeCycleLine("-> applicationDidFinishLaunching()");
-    // Launch notifications are queued for the scripts by the notification
-    // glue, which this shell does not have yet.
+    // A notification that launched the application is queued for the
+    // scripts; plug-ins are not told of it.
+    if (options.localNotification.has_value())
+        QueueReceivedLocalNotification(*options.localNotification);
+    if (options.remoteNotification != nullptr)
+        QueueReceivedRemoteNotification(*options.remoteNotification);
     const char* bundle = GetAppBundlePath() != nullptr ? GetAppBundlePath() : "";
     ios::SetMainBundlePath(bundle);
     // Plug-ins find the shell's own controllers by name.
@@ -239,15 +252,39 @@ void OrvexAppController::willTerminate()
 bool OrvexAppController::openURL(const std::string& url, const std::string& sourceApplication,
                                  const std::string& annotation)
 {
-    ios::Notification notification{kOrvexOnOpenURL, this, {}};
+    std::map<std::string, std::string> info;
     if (!url.empty())
-        notification.userInfo["url"] = url;
+        info["url"] = url;
     if (!sourceApplication.empty())
-        notification.userInfo["sourceApplication"] = sourceApplication;
+        info["sourceApplication"] = sourceApplication;
     if (!annotation.empty())
-        notification.userInfo["annotation"] = annotation;
-    ios::PostNotification(notification);
+        info["annotation"] = annotation;
+    PostAppNotification(kOrvexOnOpenURL, nullptr, info);
     return true;
+}
+
+void OrvexAppController::didReceiveLocalNotification(const ios::LocalNotification& notification)
+{
+    PostAppNotification(kOrvexDidReceiveLocalNotification, &notification);
+    QueueReceivedLocalNotification(notification);
+}
+
+void OrvexAppController::didReceiveRemoteNotification(const ios::DictionaryValue& payload)
+{
+    PostAppNotification(kOrvexDidReceiveRemoteNotification, &payload);
+    QueueReceivedRemoteNotification(payload);
+}
+
+void OrvexAppController::didRegisterForRemoteNotifications(const std::vector<uint8_t>& deviceToken)
+{
+    PostAppNotification(kOrvexDidRegisterForRemoteNotificationsWithDeviceToken, &deviceToken);
+    StoreDeviceToken(deviceToken);
+}
+
+void OrvexAppController::didFailToRegisterForRemoteNotifications(const std::string& errorDescription)
+{
+    PostAppNotification(kOrvexDidFailToRegisterForRemoteNotificationsWithError, &errorDescription);
+    StoreRegistrationError(errorDescription.c_str());
 }
 
 void OrvexAppController::initGraphics()

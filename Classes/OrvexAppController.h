@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Classes/Orvex/DisplaySurface.h"
 #include "Platform/iOS/QuartzCore/DisplayLink.h"
@@ -39,6 +42,12 @@ public:
     void willTerminate() override;
     bool openURL(const std::string& url, const std::string& sourceApplication,
                  const std::string& annotation) override;
+    // Each posts its notification for plug-ins, then hands the item to the
+    // core for the scripts.
+    void didReceiveLocalNotification(const ios::LocalNotification& notification) override;
+    void didReceiveRemoteNotification(const ios::DictionaryValue& payload) override;
+    void didRegisterForRemoteNotifications(const std::vector<uint8_t>& deviceToken) override;
+    void didFailToRegisterForRemoteNotifications(const std::string& errorDescription) override;
     // Interface orientations supported by the window: all four (mask 30).
     int supportedInterfaceOrientations() const { return 30; }
 
@@ -156,6 +165,10 @@ void ProcessStart(int argc, const char** argv);
 
 // Called by the core after a frame in which a quit was requested.
 void QuitApplication();
+// Posts a notification of that name whose object is the application delegate
+// and whose user-info slot carries the given object and texts.
+void PostAppNotification(const char* name, const void* userObject,
+                         const std::map<std::string, std::string>& userInfo = {});
 // One engine frame (also drawn by the view code after a surface rebuild).
 void RepaintFrame();
 // The frames RepaintFrame has drawn since the process started.

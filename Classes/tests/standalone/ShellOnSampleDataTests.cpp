@@ -31,7 +31,10 @@
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Player/Settings/PlayerPrefs.h"
+#include "Runtime/iOS/Device/AppDelegateListener.h"
 #include "Runtime/iOS/Device/RenderPluginDelegate.h"
+#include "Runtime/iOS/Notifications/ReceivedNotifications.h"
+#include "Platform/iOS/Foundation/NotificationCenter.h"
 #include "Runtime/iOS/Shell/CoreEntries.h"
 #include "Runtime/iOS/Shell/RenderingEntries.h"
 #include "Runtime/iOS/Stats/HardwareStats.h"
@@ -163,6 +166,78 @@ TEST(ShellOnSampleData, ResigningPausesOnlyForBackgroundBehaviourZeroOrOne)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RunResign(0), testing::ExitedWithCode(0), "-> applicationWillResignActive\\(\\)\nSample: Update\n.*CHILD DONE");
     EXPECT_EXIT(RunResign(2), testing::ExitedWithCode(0), "-> applicationWillResignActive\\(\\)\n-> applicationWillTerminate.*CHILD DONE");
+}
+
+// What an observer of the shell's notifications saw: each post's name, object
+// and carried object, and how many local notifications the scripts held then.
+struct HeardNotification
+{
+    std::string name;
+    const void* object;
+    const void* userObject;
+    int queuedLocal;
+};
+std::vector<HeardNotification> s_Heard;
+
+void RecordNotification(void*, const ios::Notification& notification)
+{
+    s_Heard.push_back({notification.name, notification.object, notification.userObject,
+                       GetReceivedLocalNotificationCount()});
+}
+
+// A launch by a notification queues it for the scripts and tells no plug-in;
+// a notification while running is posted first, then queued.
+void RunNotifications()
+{
+    StartChild(true);
+    ClearReceivedNotifications();
+    const char* const names[] = {kOrvexDidReceiveLocalNotification, kOrvexDidReceiveRemoteNotification,
+                                 kOrvexDidRegisterForRemoteNotificationsWithDeviceToken,
+                                 kOrvexDidFailToRegisterForRemoteNotificationsWithError};
+    for (const char* name : names)
+        ios::AddObserver(&s_Heard, name, &RecordNotification);
+    TestController controller;
+    ios::Scenario scenario;
+    ios::LocalNotification launching;
+    launching.alertBody = "launched";
+    scenario.launchOptions.localNotification = launching;
+    scenario.launchOptions.remoteNotification = std::make_shared<ios::DictionaryValue>();
+    scenario.launchOptions.remoteNotification->Set("alert", ios::MakeString("launched remotely"));
+    int localAtLaunch = -1;
+    int remoteAtLaunch = -1;
+    ios::LocalNotification running;
+    running.alertBody = "running";
+    ios::DictionaryValue payload;
+    payload.Set("alert", ios::MakeString("remote"));
+    const std::vector<uint8_t> token = {1, 2, 3};
+    const std::string noDescription;
+    ios::ScenarioStep deliver = Step(ios::ApplicationEvent::kPerform, 0.1);
+    deliver.perform = [&] {
+        localAtLaunch = GetReceivedLocalNotificationCount();
+        remoteAtLaunch = GetReceivedRemoteNotificationCount();
+        controller.didReceiveLocalNotification(running);
+        controller.didReceiveRemoteNotification(payload);
+        controller.didRegisterForRemoteNotifications(token);
+        controller.didFailToRegisterForRemoteNotifications(noDescription);
+    };
+    scenario.steps = {deliver, Step(ios::ApplicationEvent::kTerminate, 0.2)};
+    ios::UIApplicationMain(controller, scenario);
+    ios::RemoveObserver(&s_Heard);
+
+    bool ok = localAtLaunch == 1 && remoteAtLaunch == 1 && s_Heard.size() == 4;
+    const void* const carried[] = {&running, &payload, &token, &noDescription};
+    for (size_t i = 0; ok && i < 4; ++i)
+        ok = s_Heard[i].name == names[i] && s_Heard[i].object == &controller && s_Heard[i].userObject == carried[i];
+    ok = ok && s_Heard[0].queuedLocal == 1 && GetReceivedLocalNotificationCount() == 2 &&
+         GetReceivedRemoteNotificationCount() == 2 && GetDeviceToken() == token &&
+         GetRegistrationError() == "unknown error";
+    Finish(ok, "notifications");
+}
+
+TEST(ShellOnSampleData, NotificationsReachPlugInsBeforeTheScriptsAndALaunchNotificationOnlyTheScripts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunNotifications(), testing::ExitedWithCode(0), "CHILD DONE");
 }
 
 void RunQuit(bool withHandler)

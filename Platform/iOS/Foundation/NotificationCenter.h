@@ -15,6 +15,10 @@ struct Notification
     const void* object;
     // The user-info dictionary, text values only.
     std::map<std::string, std::string> userInfo;
+    // An object handed along in place of the dictionary (a received
+    // notification, a payload, token data), valid while the post runs; null
+    // when none.
+    const void* userObject = nullptr;
 };
 typedef void (*NotificationCallback)(void* observer, const Notification& notification);
 

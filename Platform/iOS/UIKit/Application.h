@@ -2,8 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "Platform/iOS/Foundation/FoundationValues.h"
+#include "Platform/iOS/UIKit/LocalNotification.h"
 
 namespace ios
 {
@@ -19,10 +24,10 @@ namespace ios
 
 struct LaunchOptions
 {
-    // A local notification or a remote-notification payload that launched the
-    // application; empty when none.
-    std::string localNotification;
-    std::string remoteNotification;
+    // The local notification or the remote-notification payload that
+    // launched the application; none when absent.
+    std::optional<LocalNotification> localNotification;
+    std::shared_ptr<DictionaryValue> remoteNotification;
 };
 
 class UIApplicationDelegate
@@ -43,6 +48,15 @@ public:
     {
         (void)url, (void)sourceApplication, (void)annotation;
         return false;
+    }
+    // Notifications that reach the running application.
+    virtual void didReceiveLocalNotification(const LocalNotification&) {}
+    virtual void didReceiveRemoteNotification(const DictionaryValue&) {}
+    virtual void didRegisterForRemoteNotifications(const std::vector<uint8_t>& deviceToken) { (void)deviceToken; }
+    // The error's localized description; empty when it has none.
+    virtual void didFailToRegisterForRemoteNotifications(const std::string& errorDescription)
+    {
+        (void)errorDescription;
     }
 };
 
