@@ -53,7 +53,7 @@ ScriptingClassPtr GetGUIStyleClass()
 
 // The type table: element-type codes first, then the engine classes in order.
 // `refused` is set when the type is known and rejected (an unsupported enum).
-ScriptFieldCodec SelectCodec(int32_t kind, ScriptingClassPtr klass, const CommonScriptingClasses& common,
+ScriptFieldCodec SelectFieldCommand(int32_t kind, ScriptingClassPtr klass, const CommonScriptingClasses& common,
                              ScriptingFieldPtr field, bool& refused)
 {
     refused = false;
@@ -192,27 +192,12 @@ void BuildNestedList(ScriptingClassPtr klass, const ScriptCommandBuildContext& o
     list.depthLimitReported = list.depthLimitReported || nested.depthLimitReported;
 }
 
-void AddScriptArrayFieldCommand(ScriptFieldInfo& info, const ScriptCommandBuildContext& context,
-                                SerializationCommandList& list, const ScriptKindOperations& operations)
+// An array whose elements are a serializable class: the array command, its
+// element command the kind's nested-element operation, followed by the
+// element class's commands.
+void AddNestedArrayCommands(ScriptFieldInfo& info, const ScriptCommandBuildContext& context, SerializationCommandList& list,
+                           const ScriptKindOperations& operations, ScriptingClassPtr elementClass, int32_t elementKind)
 {
-    ScriptingClassPtr elementClass = GetArrayOrListElementClass(info.typeClass);
-    if (elementClass == nullptr)
-        return;
-    const int32_t elementKind = ScriptingTypeGetKind(ScriptingClassGetType(elementClass));
-    bool refused = false;
-    const ScriptFieldCodec codec = SelectCodec(elementKind, elementClass, *context.common, info.field, refused);
-    if (refused)
-        return;
-    if (codec != kCodecNone)
-    {
-        if (IsReferencesOnly(context.kind) && !CodecHoldsReference(codec))
-            return;
-        SerializationCommand command =
-            MakeCommand(operations.arrayField, FillScriptFieldDescriptor(info, elementClass, elementKind, codec));
-        command.innerOperation = operations.array[codec];
-        list.commands.push_back(command);
-        return;
-    }
     if ((elementKind != kScriptingTypeValueType && elementKind != kScriptingTypeClass) ||
         !IsSerializableNestedClass(elementClass))
         return;
@@ -229,6 +214,30 @@ void AddScriptArrayFieldCommand(ScriptFieldInfo& info, const ScriptCommandBuildC
     AppendList(list, nested);
 }
 
+void AddScriptArrayFieldCommand(ScriptFieldInfo& info, const ScriptCommandBuildContext& context,
+                                SerializationCommandList& list, const ScriptKindOperations& operations)
+{
+    ScriptingClassPtr elementClass = GetArrayOrListElementClass(info.typeClass);
+    if (elementClass == nullptr)
+        return;
+    const int32_t elementKind = ScriptingTypeGetKind(ScriptingClassGetType(elementClass));
+    bool refused = false;
+    const ScriptFieldCodec codec = SelectFieldCommand(elementKind, elementClass, *context.common, info.field, refused);
+    if (refused)
+        return;
+    if (codec != kCodecNone)
+    {
+        if (IsReferencesOnly(context.kind) && !CodecHoldsReference(codec))
+            return;
+        SerializationCommand command =
+            MakeCommand(operations.arrayField, FillScriptFieldDescriptor(info, elementClass, elementKind, codec));
+        command.innerOperation = operations.array[codec];
+        list.commands.push_back(command);
+        return;
+    }
+    AddNestedArrayCommands(info, context, list, operations, elementClass, elementKind);
+}
+
 void AddScriptFieldCommand(ScriptFieldInfo& info, const ScriptCommandBuildContext& context,
                            SerializationCommandList& list, const ScriptKindOperations& operations)
 {
@@ -238,7 +247,7 @@ void AddScriptFieldCommand(ScriptFieldInfo& info, const ScriptCommandBuildContex
         return;
     }
     bool refused = false;
-    const ScriptFieldCodec codec = SelectCodec(info.typeKind, info.typeClass, *context.common, info.field, refused);
+    const ScriptFieldCodec codec = SelectFieldCommand(info.typeKind, info.typeClass, *context.common, info.field, refused);
     if (refused)
         return;
     if (codec != kCodecNone)

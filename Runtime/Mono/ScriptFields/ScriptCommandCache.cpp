@@ -1,5 +1,9 @@
 #include "Runtime/Mono/ScriptFields/ScriptCommandCache.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/MonoScriptCache.h"
@@ -28,14 +32,60 @@ ScriptCommandCache* BuildScriptCommandCache(ScriptingClassPtr klass, bool& depth
         BuildScriptCommandList(ScriptCommandBuildContext{klass, &GetCommonScriptingClasses(), 0, kind}, built, true);
         ScriptCommandCache::Slot& slot = cache->slots[cache->count++];
         slot.kind = kind;
-        slot.list.commands.reserve(built.commands.size());
-        slot.list.commands.assign(built.commands.begin(), built.commands.end());
-        slot.list.depthLimitReported = built.depthLimitReported;
+        AssignScriptCommandList(slot.list, built);
         if (kind == kScriptTransferStreamRead)
             FindScriptFieldRuns(slot.list, slot.runs);
         depthLimitReported = depthLimitReported || built.depthLimitReported;
     }
+    CommandListBuiltHooks::Invoke(klass, *cache, depthLimitReported);
     return cache;
+}
+
+void AssignScriptCommandList(SerializationCommandList& target, const SerializationCommandList& built)
+{
+    target.commands.clear();
+    target.commands.reserve(built.commands.size());
+    target.commands.assign(built.commands.begin(), built.commands.end());
+    target.depthLimitReported = built.depthLimitReported;
+}
+
+namespace
+{
+std::mutex& HooksMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<CommandListBuiltHook>& Hooks()
+{
+    static std::vector<CommandListBuiltHook> hooks;
+    return hooks;
+}
+} // namespace
+
+void CommandListBuiltHooks::Add(CommandListBuiltHook hook)
+{
+    std::lock_guard<std::mutex> lock(HooksMutex());
+    Hooks().push_back(hook);
+}
+
+void CommandListBuiltHooks::Remove(CommandListBuiltHook hook)
+{
+    std::lock_guard<std::mutex> lock(HooksMutex());
+    std::vector<CommandListBuiltHook>& hooks = Hooks();
+    hooks.erase(std::remove(hooks.begin(), hooks.end(), hook), hooks.end());
+}
+
+void CommandListBuiltHooks::Invoke(ScriptingClassPtr klass, const ScriptCommandCache& cache, bool depthLimitReported)
+{
+    std::vector<CommandListBuiltHook> hooks;
+    {
+        std::lock_guard<std::mutex> lock(HooksMutex());
+        hooks = Hooks();
+    }
+    for (CommandListBuiltHook hook : hooks)
+        hook(klass, cache, depthLimitReported);
 }
 
 void DestroyScriptCommandCache(ScriptCommandCache* cache)

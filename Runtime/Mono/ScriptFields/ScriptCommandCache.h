@@ -28,8 +28,25 @@ struct ScriptCommandCache
     Slot slots[kSlotCount];
 };
 
-// Builds every cached list of the class; depthLimitReported carries the
-// depth-limit flag from one kind's build to the next.
+// Callbacks told of every cache built, in the order they were added, with the
+// class, the finished cache and the depth-limit flag of its build. The engine
+// itself adds none. Adding and removing are safe on any thread.
+using CommandListBuiltHook = void (*)(ScriptingClassPtr klass, const ScriptCommandCache& cache,
+                                      bool depthLimitReported);
+namespace CommandListBuiltHooks
+{
+void Add(CommandListBuiltHook hook);
+void Remove(CommandListBuiltHook hook);
+void Invoke(ScriptingClassPtr klass, const ScriptCommandCache& cache, bool depthLimitReported);
+} // namespace CommandListBuiltHooks
+
+// Copies the commands of a built list into a cache slot's list, at exactly
+// their count, with its depth-limit flag.
+void AssignScriptCommandList(SerializationCommandList& target, const SerializationCommandList& built);
+
+// Builds every cached list of the class, then tells CommandListBuiltHooks;
+// depthLimitReported carries the depth-limit flag from one kind's build to
+// the next.
 ScriptCommandCache* BuildScriptCommandCache(ScriptingClassPtr klass, bool& depthLimitReported);
 void DestroyScriptCommandCache(ScriptCommandCache* cache);
 // The cached list of that kind code (both bytes), null when none.

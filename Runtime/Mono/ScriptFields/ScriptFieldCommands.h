@@ -498,7 +498,7 @@ void NestedArrayCommand(const SerializationCommand& command, ScriptCommandContex
 // ---- serialization callbacks ---------------------------------------------------
 
 template <class TF>
-void CallbackCommand(const SerializationCommand& command, ScriptCommandContext& context)
+void InvokeSerializationCallback(const SerializationCommand& command, ScriptCommandContext& context)
 {
     bool run = false;
     if constexpr (kIsWrite<TF>)
@@ -531,7 +531,7 @@ ScriptKindOperations MakeKindOperations(uint16_t kind, std::index_sequence<kInde
     operations.arrayField = &ArrayFieldCommand<TF>;
     operations.nestedGroup = &NestedGroupCommand<TF>;
     operations.nestedArray = &NestedArrayCommand<TF>;
-    operations.callback = &CallbackCommand<TF>;
+    operations.callback = &InvokeSerializationCallback<TF>;
     return operations;
 }
 } // namespace script_commands

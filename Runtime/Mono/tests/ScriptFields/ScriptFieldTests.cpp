@@ -200,4 +200,45 @@ TEST_F(ScriptFieldTests, CachedListsKeepFiveKindsAndNoByteSwappedList)
         EXPECT_STRNE(command.field.name, "s_Static");
     }
 }
+struct BuiltCacheRecord
+{
+    ScriptingClassPtr klass;
+    int32_t slotCount;
+    size_t streamReadCommands;
+    bool depthLimitReported;
+};
+std::vector<BuiltCacheRecord> s_BuiltCaches;
+
+void RecordBuiltCache(ScriptingClassPtr klass, const ScriptCommandCache& cache, bool depthLimitReported)
+{
+    const SerializationCommandList* read = FindScriptCommandList(cache, kScriptTransferStreamRead);
+    s_BuiltCaches.push_back({klass, cache.count, read != nullptr ? read->commands.size() : 0, depthLimitReported});
+}
+
+TEST_F(ScriptFieldTests, EveryHookHearsEachCacheOnceWithItsClassListsAndDepthFlag)
+{
+    s_BuiltCaches.clear();
+    CommandListBuiltHooks::Add(&RecordBuiltCache);
+    {
+        MonoScriptCache plain(ClassOf<Everything>());
+        ASSERT_NE(GetScriptCommandList(&plain, kScriptTransferStreamWrite), nullptr);
+        // The cache is built once: further lookups tell no hook.
+        GetScriptCommandList(&plain, kScriptTransferStreamRead);
+        LogCapture capture;
+        capture.Expect("Serialization depth limit exceeded", 1);
+        MonoScriptCache cyclic(ClassOf<Cyclic>());
+        GetScriptCommandList(&cyclic, kScriptTransferStreamRead);
+    }
+    CommandListBuiltHooks::Remove(&RecordBuiltCache);
+    MonoScriptCache afterRemoval(ClassOf<Everything>());
+    GetScriptCommandList(&afterRemoval, kScriptTransferStreamRead);
+
+    ASSERT_EQ(s_BuiltCaches.size(), 2u);
+    EXPECT_EQ(s_BuiltCaches[0].klass, ClassOf<Everything>());
+    EXPECT_EQ(s_BuiltCaches[0].slotCount, 5);
+    EXPECT_GT(s_BuiltCaches[0].streamReadCommands, 0u);
+    EXPECT_FALSE(s_BuiltCaches[0].depthLimitReported);
+    EXPECT_EQ(s_BuiltCaches[1].klass, ClassOf<Cyclic>());
+    EXPECT_TRUE(s_BuiltCaches[1].depthLimitReported);
+}
 } // namespace
