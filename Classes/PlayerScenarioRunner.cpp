@@ -209,7 +209,7 @@ void ApplyScenarioLaunchSettings(const PlayerScenario& scenario, bool virtualClo
     if (!scenario.deviceModel.empty())
         ios::SetHardwareModel(scenario.deviceModel.c_str());
     if (scenario.screenDpi > 0.0)
-        SetScreenDpiForTests(static_cast<float>(scenario.screenDpi));
+        SetDeviceDPIForTests(static_cast<float>(scenario.screenDpi));
     if (scenario.hasReachability)
         ios::SetReachability(scenario.reachability);
     ios::LocationEnvironment location = ios::GetLocationEnvironment();

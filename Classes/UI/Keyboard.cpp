@@ -334,7 +334,7 @@ void KeyboardDelegate::PositionInput(const ios::CGRect& keyboard, double x, doub
 {
     if (m_Multiline)
     {
-        const double height = GetScreenDpi() > 300.0 ? 75.0 : 100.0;
+        const double height = GetDeviceDPI() > 300.0 ? 75.0 : 100.0;
         m_TextView.SetFrame(ios::CGRect{0, y - kToolbarHeight, keyboard.width, height});
     }
     else

@@ -1,10 +1,12 @@
 #include "Runtime/iOS/Device/DeviceServices.h"
 
 #include "Platform/iOS/Foundation/Bundle.h"
+#include "Platform/iOS/UIKit/Application.h"
 #include "Platform/iOS/UIKit/Device.h"
 #include "Platform/iOS/UIKit/IdleTimer.h"
 
 #include <openssl/evp.h>
+#include <sys/utsname.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -110,9 +112,25 @@ int QueryDeviceGeneration()
 {
     static int s_Generation = 0;
     if (s_Generation == 0)
-        s_Generation = DeviceGenerationForModel(ios::GetHardwareModel().c_str());
+        s_Generation = DeviceGenerationForModel(QueryHardwareModel().c_str());
     return s_Generation;
 }
+
+std::string QueryHardwareModel() { return ios::GetHardwareModel(); }
+
+const char* GetSystemName() { return "iOS"; }
+
+std::string GetOSDescription() { return std::string(GetSystemName()) + " " + ios::GetSystemVersion(); }
+
+std::string GetCPUArchitectureName()
+{
+    struct utsname name;
+    if (uname(&name) != 0 || name.machine[0] == '\0')
+        return "UNKNOWN";
+    return name.machine;
+}
+
+int GetCPUFrequency() { return 0; }
 
 namespace
 {
@@ -120,14 +138,14 @@ namespace
 float s_ScreenDpi = -1.0f;
 }
 
-float GetScreenDpi()
+float GetDeviceDPI()
 {
     if (s_ScreenDpi < 0.0f)
         s_ScreenDpi = DeviceDPIForGeneration(QueryDeviceGeneration());
     return s_ScreenDpi;
 }
 
-void SetScreenDpiForTests(float dpi)
+void SetDeviceDPIForTests(float dpi)
 {
     s_ScreenDpi = dpi;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Device queries and system services the core reads from the platform layer.
 // Device answers are computed once and cached; a failed query answers a
@@ -14,12 +15,22 @@ int DeviceGenerationForModel(const char* model);
 float DeviceDPIForGeneration(int generation);
 // The running device's generation (a 0 answer is asked again next time).
 int QueryDeviceGeneration();
+// The hardware model text ("iPhone7,1"); empty when the device gives none.
+std::string QueryHardwareModel();
+// The device's system name ("iOS").
+const char* GetSystemName();
+// The system name and version joined by a blank ("iOS 9.3").
+std::string GetOSDescription();
+// The name of the local architecture ("x86_64"), "UNKNOWN" when the system gives none.
+std::string GetCPUArchitectureName();
+// Always 0: the platform does not tell the processor's frequency.
+int GetCPUFrequency();
 // The screen's dots per inch, looked up once from the device generation and
 // cached; 0 for a device whose generation is not recognised.
-float GetScreenDpi();
-// Tests and the player's scenarios: the dots per inch GetScreenDpi answers from now on; a negative
+float GetDeviceDPI();
+// Tests and the player's scenarios: the dots per inch GetDeviceDPI answers from now on; a negative
 // value makes it read the device table again at the next call.
-void SetScreenDpiForTests(float dpi);
+void SetDeviceDPIForTests(float dpi);
 
 // Reachability of the internet: 0 not reachable, 1 over the cellular
 // network, 2 over a local network.

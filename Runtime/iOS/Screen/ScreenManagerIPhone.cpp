@@ -65,7 +65,7 @@ int ScreenManagerIPhone::GetWidth() const { return s_Screen.currentWidth; }
 
 int ScreenManagerIPhone::GetHeight() const { return s_Screen.currentHeight; }
 
-float ScreenManagerIPhone::GetDPI() const { return GetScreenDpi(); }
+float ScreenManagerIPhone::GetDPI() const { return GetDeviceDPI(); }
 
 void ScreenManagerIPhone::RequestOrientation(int orientation)
 {

@@ -16,7 +16,6 @@
 #include "Runtime/iOS/Device/DeviceServices.h"
 #include "Runtime/Player/Settings/PlayerPrefs.h"
 
-#include <sys/utsname.h>
 
 #include <cstdio>
 #include <cstring>
@@ -34,20 +33,6 @@ const size_t kSaltLength = 28;
 WWW* s_Request = nullptr;
 std::string s_Endpoint = ORVEX_STATS_ENDPOINT;
 std::string s_Salt = ORVEX_STATS_SALT;
-
-// The device facts the report shares with the device-information entries.
-std::string OSDescription()
-{
-    return std::string("iOS ") + ios::GetSystemVersion();
-}
-
-std::string CPUArchitectureName()
-{
-    struct utsname name;
-    if (uname(&name) != 0 || name.machine[0] == '\0')
-        return "UNKNOWN";
-    return name.machine;
-}
 
 void SetBitIf(uint32_t& bits, int bit, bool condition)
 {
@@ -156,8 +141,8 @@ HardwareStatsValues CollectHardwareStatsValues()
 {
     HardwareStatsValues values;
     const GraphicsCaps& caps = GetGraphicsCaps();
-    values.os = OSDescription();
-    values.cpu = CPUArchitectureName();
+    values.os = GetOSDescription();
+    values.cpu = GetCPUArchitectureName();
     values.gfxName = caps.rendererString.c_str();
     values.gfxVendor = caps.vendorString.c_str();
     values.gfxDriver = caps.driverVersionString.c_str();
@@ -169,7 +154,7 @@ HardwareStatsValues CollectHardwareStatsValues()
     values.gfxRT = RenderTextureFormatBits(caps);
     values.gfxFlags = FeatureBits(caps);
     values.cpuCount = GetProcessorCount();
-    values.cpuFrequency = 0;
+    values.cpuFrequency = GetCPUFrequency();
     values.ram = QuerySystemMemory();
     values.vram = static_cast<int32_t>(caps.videoMemoryMB);
     if (const ScreenManager* screen = GetScreenManagerPtr())
@@ -191,7 +176,7 @@ HardwareStatsValues CollectHardwareStatsValues()
     }
     const char* uuid = GetDeviceIdentifier();
     values.uuid = uuid != nullptr ? uuid : "";
-    values.model = ios::GetHardwareModel();
+    values.model = QueryHardwareModel();
     values.engineVersion = kEngineVersion;
     if (const BuildSettings* build = GetBuildSettingsPtr())
         values.buildVersion = build->GetVersion().c_str();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/utsname.h>
+
 #include <atomic>
 #include <cstring>
 #include <chrono>
@@ -7,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/iOS/UIKit/Application.h"
 #include "Platform/iOS/UIKit/Device.h"
 #include "Runtime/Foundation/Platform/PlatformSemaphore.h"
 #include "Runtime/iOS/Device/DeviceServices.h"
@@ -66,6 +69,22 @@ TEST(DeviceServices, URLsAreRecordedNotOpenedAndVibrationPlaysItsSound)
     EXPECT_EQ(ios::GetLastOpenedURL(), "https://example.org/a?b=1;rm -rf x");
     VibrateDevice();
     EXPECT_EQ(ios::GetLastSystemSound(), 4095u);
+}
+
+TEST(DeviceServices, DeviceDescriptionsFollowTheSystemAndTheModel)
+{
+    const std::string version = ios::GetSystemVersion();
+    ios::SetSystemVersion("8.2");
+    EXPECT_EQ(GetOSDescription(), "iOS 8.2");
+    ios::SetSystemVersion(version.c_str());
+    const std::string model = ios::GetHardwareModel();
+    ios::SetHardwareModel("iPad5,3");
+    EXPECT_EQ(QueryHardwareModel(), "iPad5,3");
+    ios::SetHardwareModel(model.c_str());
+    struct utsname name;
+    ASSERT_EQ(uname(&name), 0);
+    EXPECT_EQ(GetCPUArchitectureName(), name.machine);
+    EXPECT_EQ(GetCPUFrequency(), 0);
 }
 
 TEST(DeviceServices, DigestsFollowTheirStandards)

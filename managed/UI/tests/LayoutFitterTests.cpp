@@ -143,7 +143,7 @@ protected:
     }
     void TearDown() override
     {
-        SetScreenDpiForTests(-1.0f);
+        SetDeviceDPIForTests(-1.0f);
         LayoutFitterTest::TearDown();
     }
     Canvas* m_RootCanvas = nullptr;
@@ -186,13 +186,13 @@ TEST_F(CanvasScalerTest, ScalingWithTheScreenBlendsExpandsOrShrinks)
 TEST_F(CanvasScalerTest, PhysicalSizeFollowsTheScreenDpiOrTheFallback)
 {
     m_Scaler->set_scaleMode(CanvasScaleMode::FixedPhysicalSize);
-    SetScreenDpiForTests(326.0f);
+    SetDeviceDPIForTests(326.0f);
     EXPECT_FLOAT_EQ(326.0f, Screen::get_dpi());
     m_Scaler->Update();
     EXPECT_NEAR(326.0f / 72.0f, m_RootCanvas->get_scaleFactor(), 1e-4);
     EXPECT_FLOAT_EQ(75.0f, m_RootCanvas->get_referencePixelsPerUnit());
 
-    SetScreenDpiForTests(0.0f);
+    SetDeviceDPIForTests(0.0f);
     m_Scaler->Update();
     EXPECT_NEAR(96.0f / 72.0f, m_RootCanvas->get_scaleFactor(), 1e-4);
 
