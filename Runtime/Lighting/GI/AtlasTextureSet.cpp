@@ -71,7 +71,7 @@ void AtlasTextureSet::Release()
 
 GIAtlasTextures::~GIAtlasTextures()
 {
-    ReleaseAll();
+    ReleaseAtlasTextureSets();
 }
 
 uint8_t* GIAtlasTextures::GetAtlasTexturePixels(const EnlightenSceneMapping& mapping, const Hash128& systemGuid,
@@ -162,7 +162,7 @@ void GIAtlasTextures::ReleaseUnusedSets()
     }
 }
 
-void GIAtlasTextures::ReleaseAll()
+void GIAtlasTextures::ReleaseAtlasTextureSets()
 {
     for (auto& entry : m_Sets)
     {

@@ -73,7 +73,7 @@ public:
     // Destroys the sets that have neither users nor pending uses.
     void ReleaseUnusedSets();
     // Destroys every set (sets still in use keep their textures, reported).
-    void ReleaseAll();
+    void ReleaseAtlasTextureSets();
 
     AtlasTextureSet* FindSet(const Hash128& atlasHash) const;
     size_t GetSetCount() const { return m_Sets.size(); }

@@ -247,7 +247,7 @@ void EnlightenRuntimeManager::ClearAll()
     }
     m_Sync.GetAlbedoRequests().clear();
     m_AlbedoUpdates.clear();
-    m_Atlases.ReleaseAll();
+    m_Atlases.ReleaseAtlasTextureSets();
     m_EnvironmentState[0] = m_EnvironmentState[1] = 0;
 }
 
@@ -557,9 +557,13 @@ void EnlightenRuntimeManager::ProcessAlbedoRequests()
                           (settings != nullptr && settings->GetGISettings().m_EnableRealtimeLightmaps);
     std::vector<Hash128>& requests = m_Sync.GetAlbedoRequests();
     for (const Hash128& guid : requests)
-    {
-        if (UpdateSystemAlbedo(guid, emission))
-            QueueAlbedoUpdate(guid);
-    }
+        ComputeSystemAlbedo(guid, emission);
     requests.clear();
+}
+
+void EnlightenRuntimeManager::ComputeSystemAlbedo(const Hash128& systemGuid, bool emission)
+{
+    // A failed update drops the request.
+    if (UpdateSystemAlbedo(systemGuid, emission))
+        QueueAlbedoUpdate(systemGuid);
 }

@@ -47,6 +47,8 @@ public:
     // Every requested system whose albedo could be computed goes to the kit
     // this frame; the requests are emptied.
     void ProcessAlbedoRequests();
+    // The system's albedo (and emission when on) updated, then queued for the next upload.
+    void ComputeSystemAlbedo(const Hash128& systemGuid, bool emission);
     // Systems handed to the kit next frame, sorted, unique.
     const std::vector<Hash128>& GetAlbedoUpdateQueue() const { return m_AlbedoUpdates; }
     uint32_t GetAlbedoUpdateCounter() const { return m_AlbedoUpdateCounter; }

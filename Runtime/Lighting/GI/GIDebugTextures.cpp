@@ -80,6 +80,34 @@ Hash128 GetGIDebugTextureHash(const Hash128& systemGuid, int type, uint32_t albe
     return hash;
 }
 
+bool ReadGIDebugPixels(int type, const RadiosityData* data, const ColorRGBAf* samples, int sampleCount,
+                       std::vector<ColorRGBA32>& pixels)
+{
+    switch (type)
+    {
+    case kGIDebugTextureAlbedo:
+    case kGIDebugTextureEmission:
+    {
+        const uint8_t* source = data == nullptr                  ? nullptr
+                                : type == kGIDebugTextureAlbedo ? data->PeekAlbedoTextureData()
+                                                                : data->PeekEmissionTextureData();
+        if (source == nullptr)
+            return false;
+        std::memcpy(pixels.data(), source, pixels.size() * sizeof(ColorRGBA32));
+        return true;
+    }
+    case kGIDebugTextureInputLighting:
+        if (samples == nullptr || static_cast<size_t>(sampleCount) > pixels.size())
+            return false;
+        std::fill(pixels.begin(), pixels.end(), ColorRGBA32());
+        for (int i = 0; i < sampleCount; ++i)
+            pixels[static_cast<size_t>(i)] = ConvertColorToRGBA32(samples[i].r, samples[i].g, samples[i].b, 1.0f);
+        return true;
+    default:
+        return false;
+    }
+}
+
 Texture2D* CreateGIDebugTexture(int type, const RadiosityData* data, Texture2D* atlasTexture, int atlasOffsetX,
                                 int atlasOffsetY, const ColorRGBAf* samples, int sampleCount)
 {
@@ -90,33 +118,14 @@ Texture2D* CreateGIDebugTexture(int type, const RadiosityData* data, Texture2D* 
     if (!GetGIDebugTextureSize(type, data, sampleCount, &w, &h))
         return nullptr;
     std::vector<ColorRGBA32> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
-    switch (type)
+    if (type == kGIDebugTextureAtlas0 || type == kGIDebugTextureAtlas1)
     {
-    case kGIDebugTextureAlbedo:
-    case kGIDebugTextureEmission:
-    {
-        const uint8_t* source =
-            type == kGIDebugTextureAlbedo ? data->PeekAlbedoTextureData() : data->PeekEmissionTextureData();
-        if (source == nullptr)
-            return nullptr;
-        std::memcpy(pixels.data(), source, pixels.size() * sizeof(ColorRGBA32));
-        break;
-    }
-    case kGIDebugTextureAtlas0:
-    case kGIDebugTextureAtlas1:
         if (atlasTexture == nullptr ||
             !atlasTexture->GetPixels32Block(atlasOffsetX, atlasOffsetY, w, h, 0, pixels.data(), 0))
             return nullptr;
-        break;
-    case kGIDebugTextureInputLighting:
-        if (samples == nullptr)
-            return nullptr;
-        for (int i = 0; i < sampleCount; ++i)
-            pixels[static_cast<size_t>(i)] = ConvertColorToRGBA32(samples[i].r, samples[i].g, samples[i].b, 1.0f);
-        break;
-    default:
-        return nullptr;
     }
+    else if (!ReadGIDebugPixels(type, data, samples, sampleCount, pixels))
+        return nullptr;
     const int usage = type == kGIDebugTextureEmission || type == kGIDebugTextureAtlas0 ? 2 : 0;
     Texture2D* texture = CreateGISystemTexture(w, h, kTexFormatRGBA32, usage,
                                                FormatString("Orvex GI textype:%d (%dx%d)", type, w, h).c_str());

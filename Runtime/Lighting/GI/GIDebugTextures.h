@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Foundation/Hashing/Hash128.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
@@ -30,6 +31,12 @@ bool GetGIDebugTextureSize(int type, const RadiosityData* data, int inputSampleC
 // and 7).
 Hash128 GetGIDebugTextureHash(const Hash128& systemGuid, int type, uint32_t albedoUpdateCounter,
                               uint32_t outputTextureCounter);
+
+// The pixels of a debug texture that come from the system itself: its albedo
+// or emission data (types 1 and 2), or one pixel per input-lighting sample,
+// alpha 1, the rest cleared (type 7). False for another type or missing data.
+bool ReadGIDebugPixels(int type, const RadiosityData* data, const ColorRGBAf* samples, int sampleCount,
+                       std::vector<ColorRGBA32>& pixels);
 
 // A new texture "Orvex GI textype:%d (%dx%d)" of the type for one system
 // (not a terrain chunk grid): albedo or emission from the system's data

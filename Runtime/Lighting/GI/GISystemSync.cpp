@@ -84,8 +84,12 @@ void GISystemSync::UpdateSystems(GIHashSet& wanted, bool release)
     dynamic_array<Hash128> removed(kMemDynamicArray);
     if (m_SystemKeys.Difference(wanted, added, removed) != 0)
         ApplySystemChanges(added, removed);
-    if (!release)
-        return;
+    if (release)
+        ReleaseRemovedSystemData(removed);
+}
+
+void GISystemSync::ReleaseRemovedSystemData(const dynamic_array<Hash128>& removed)
+{
     for (const Hash128& hash : removed)
     {
         Flush();
@@ -159,8 +163,12 @@ void GISystemSync::UpdateProbeSets(GIHashSet& wanted, bool release,
     dynamic_array<Hash128> removed(kMemDynamicArray);
     if (m_ProbeSetKeys.Difference(wanted, added, removed) != 0)
         ApplyProbeSetChanges(added, removed, firstProbe);
-    if (!release)
-        return;
+    if (release)
+        ReleaseRemovedProbeSetData(removed);
+}
+
+void GISystemSync::ReleaseRemovedProbeSetData(const dynamic_array<Hash128>& removed)
+{
     for (const Hash128& hash : removed)
     {
         Flush();

@@ -72,6 +72,9 @@ public:
 
 private:
     void ApplySystemChanges(const dynamic_array<Hash128>& added, const dynamic_array<Hash128>& removed);
+    // Each removed entry's data unloaded from the store, the commands flushed before each.
+    void ReleaseRemovedSystemData(const dynamic_array<Hash128>& removed);
+    void ReleaseRemovedProbeSetData(const dynamic_array<Hash128>& removed);
     void ApplyProbeSetChanges(const dynamic_array<Hash128>& added, const dynamic_array<Hash128>& removed,
                               const std::map<Hash128, int32_t, GIHashLess>& firstProbe);
     bool AddProbeSet(const Hash128& hash, const std::map<Hash128, int32_t, GIHashLess>& firstProbe);

@@ -113,7 +113,7 @@ protected:
     }
     void TearDown() override
     {
-        source.atlases.ReleaseAll();
+        source.atlases.ReleaseAtlasTextureSets();
         for (auto& image : source.images)
             image.second->Release();
         TextureTest::TearDown();
