@@ -133,15 +133,15 @@ Camera::Camera(MemoryLabel label, CreationMode mode)
     m_ProjectionMatrix.SetIdentity();
     m_WorldToClipMatrix.SetIdentity();
     m_NonObliqueProjectionMatrix.SetIdentity();
-    m_ShadowMapCache = CameraShadowMapCache::Create();
+    m_ShadowTextureCache = CameraShadowMapCache::Create();
     CreateCameraRenderState(*this);
 }
 
 Camera::~Camera()
 {
     DestroyCameraRenderState(*this);
-    CameraShadowMapCache::Destroy(m_ShadowMapCache);
-    m_ShadowMapCache = nullptr;
+    CameraShadowMapCache::Destroy(m_ShadowTextureCache);
+    m_ShadowTextureCache = nullptr;
 }
 
 Matrix4x4f Camera::GetSkyboxProjection(float zNear) const

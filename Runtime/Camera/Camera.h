@@ -277,7 +277,7 @@ public:
     RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
     void SetDepthTexture(RenderTexture* texture) { m_DepthTexture = texture; }
     void SetDepthNormalsTexture(RenderTexture* texture) { m_DepthNormalsTexture = texture; }
-    CameraShadowMapCache& GetShadowMapCache() { return *m_ShadowMapCache; }
+    CameraShadowMapCache& GetShadowTextureCache() { return *m_ShadowTextureCache; }
     // The camera's own replacement shader and tag (scripts set them).
     Shader* GetReplacementShader() const;
     const std::string& GetReplacementTag() const { return m_ReplacementTag; }
@@ -377,7 +377,7 @@ private:
     CommandBufferList* m_CommandBuffers = nullptr;
     RenderTexture* m_DepthTexture = nullptr;
     RenderTexture* m_DepthNormalsTexture = nullptr;
-    CameraShadowMapCache* m_ShadowMapCache = nullptr;
+    CameraShadowMapCache* m_ShadowTextureCache = nullptr;
     PPtr<Shader> m_ReplacementShader;
     std::string m_ReplacementTag;
 };

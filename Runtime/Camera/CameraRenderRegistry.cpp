@@ -128,9 +128,9 @@ void CameraRenderRegistry::AddCamera(Camera* camera)
     }
     EraseAll(m_PendingAdds, id);
     EraseAll(m_PendingRemoves, id);
-    EraseAll(m_Onscreen, id);
-    EraseAll(m_Offscreen, id);
-    std::vector<int32_t>& list = camera->GetTargetTexture() != nullptr ? m_Offscreen : m_Onscreen;
+    EraseAll(m_OnscreenCameras, id);
+    EraseAll(m_OffscreenCameras, id);
+    std::vector<int32_t>& list = camera->GetTargetTexture() != nullptr ? m_OffscreenCameras : m_OnscreenCameras;
     const float depth = camera->GetDepth();
     auto where = list.begin();
     for (; where != list.end(); ++where)
@@ -156,11 +156,11 @@ void CameraRenderRegistry::RemoveCameraID(int32_t id)
         m_PendingRemoves.push_back(id);
     else
     {
-        EraseAll(m_Onscreen, id);
-        EraseAll(m_Offscreen, id);
+        EraseAll(m_OnscreenCameras, id);
+        EraseAll(m_OffscreenCameras, id);
     }
     if (m_CurrentCamera == id)
-        m_CurrentCamera = m_Onscreen.empty() || m_Onscreen.front() == id ? 0 : m_Onscreen.front();
+        m_CurrentCamera = m_OnscreenCameras.empty() || m_OnscreenCameras.front() == id ? 0 : m_OnscreenCameras.front();
 }
 
 void CameraRenderRegistry::ApplyPendingChanges()
@@ -171,10 +171,10 @@ void CameraRenderRegistry::ApplyPendingChanges()
     {
         // Removing here may not append again: no walk runs.
         EraseAll(m_PendingAdds, id);
-        EraseAll(m_Onscreen, id);
-        EraseAll(m_Offscreen, id);
+        EraseAll(m_OnscreenCameras, id);
+        EraseAll(m_OffscreenCameras, id);
         if (m_CurrentCamera == id)
-            m_CurrentCamera = m_Onscreen.empty() ? 0 : m_Onscreen.front();
+            m_CurrentCamera = m_OnscreenCameras.empty() ? 0 : m_OnscreenCameras.front();
     }
     const std::vector<int32_t> adds = std::move(m_PendingAdds);
     m_PendingAdds.clear();
@@ -214,7 +214,7 @@ void CameraRenderRegistry::InvokeOnRenderObject()
 
 void CameraRenderRegistry::ClearCameraIntermediateRenderers()
 {
-    for (const std::vector<int32_t>* list : {&m_Onscreen, &m_Offscreen})
+    for (const std::vector<int32_t>* list : {&m_OnscreenCameras, &m_OffscreenCameras})
         for (int32_t id : *list)
             if (Camera* camera = ResolveCamera(id))
                 camera->GetIntermediateRenderers().Clear(0);
@@ -222,7 +222,7 @@ void CameraRenderRegistry::ClearCameraIntermediateRenderers()
 
 void CameraRenderRegistry::UpdateImplicitAspects()
 {
-    for (int32_t id : std::vector<int32_t>(m_Onscreen))
+    for (int32_t id : std::vector<int32_t>(m_OnscreenCameras))
     {
         Camera* camera = ResolveCamera(id);
         if (camera != nullptr && camera->IsImplicitAspect())
@@ -241,7 +241,7 @@ void CameraRenderRegistry::OnRenderSurfaceReleased(RenderSurfaceBase* surface, R
 std::vector<Camera*> CameraRenderRegistry::GetAllCameras() const
 {
     std::vector<Camera*> result;
-    for (const std::vector<int32_t>* list : {&m_Onscreen, &m_Offscreen})
+    for (const std::vector<int32_t>* list : {&m_OnscreenCameras, &m_OffscreenCameras})
         for (int32_t id : *list)
             if (Camera* camera = ResolveCamera(id))
                 result.push_back(camera);
@@ -251,9 +251,9 @@ std::vector<Camera*> CameraRenderRegistry::GetAllCameras() const
 void RenderOffscreenCameras(CameraRenderRegistry& registry)
 {
     registry.m_IsRendering = true;
-    for (size_t i = 0; i < registry.m_Offscreen.size(); ++i)
+    for (size_t i = 0; i < registry.m_OffscreenCameras.size(); ++i)
     {
-        if (Camera* camera = ResolveCamera(registry.m_Offscreen[i]))
+        if (Camera* camera = ResolveCamera(registry.m_OffscreenCameras[i]))
             CullAndRender(*camera);
         else
             registry.SetCurrentCamera(nullptr);
@@ -269,11 +269,11 @@ void RenderOffscreenCameras(CameraRenderRegistry& registry)
 void RenderDisplayCameras(CameraRenderRegistry& registry, int display)
 {
     registry.m_IsRendering = true;
-    for (size_t i = 0; i < registry.m_Onscreen.size(); ++i)
+    for (size_t i = 0; i < registry.m_OnscreenCameras.size(); ++i)
     {
         if (!IsDisplayActiveForRendering(display))
             continue;
-        Camera* camera = ResolveCamera(registry.m_Onscreen[i]);
+        Camera* camera = ResolveCamera(registry.m_OnscreenCameras[i]);
         if (camera != nullptr && camera->GetTargetDisplay() != display)
             continue;
         if (camera != nullptr)

@@ -65,11 +65,11 @@ public:
     // whether it renders into it.
     void OnRenderSurfaceReleased(RenderSurfaceBase* surface, RenderTexture* texture);
 
-    size_t GetCameraCount() const { return m_Onscreen.size() + m_Offscreen.size(); }
+    size_t GetCameraCount() const { return m_OnscreenCameras.size() + m_OffscreenCameras.size(); }
     // On-screen cameras first, then off-screen ones, in list order.
     std::vector<Camera*> GetAllCameras() const;
-    const std::vector<int32_t>& GetOnscreenCameraIDs() const { return m_Onscreen; }
-    const std::vector<int32_t>& GetOffscreenCameraIDs() const { return m_Offscreen; }
+    const std::vector<int32_t>& GetOnscreenCameraIDs() const { return m_OnscreenCameras; }
+    const std::vector<int32_t>& GetOffscreenCameraIDs() const { return m_OffscreenCameras; }
     bool IsRendering() const { return m_IsRendering; }
 
 private:
@@ -78,8 +78,8 @@ private:
     void RemoveCameraID(int32_t id);
 
     int32_t m_CurrentCamera = 0;
-    std::vector<int32_t> m_Onscreen;
-    std::vector<int32_t> m_Offscreen;
+    std::vector<int32_t> m_OnscreenCameras;
+    std::vector<int32_t> m_OffscreenCameras;
     std::vector<int32_t> m_PendingAdds;
     std::vector<int32_t> m_PendingRemoves;
     bool m_IsRendering = false;

@@ -191,7 +191,7 @@ void SetCameraBillboardParams(const CameraMatricesSnapshot& snapshot, ShaderPass
 void RunCameraRenderLoop(Camera& camera, CullResults& results)
 {
     if (RenderLoop* loop = camera.GetRenderLoop())
-        DoRenderLoop(*loop, results.sceneCullParameters.renderingPath, results, &camera.GetShadowMapCache(), 0);
+        DoRenderLoop(*loop, results.sceneCullParameters.renderingPath, results, &camera.GetShadowTextureCache(), 0);
 }
 
 void RunFinalImageEffectsStage(Camera& camera)
@@ -735,7 +735,7 @@ void ReleaseCameraRenderTemporaries(Camera& camera)
     RenderTexture* depthNormals = camera.GetDepthNormalsTexture();
     ReleaseTemp(depthNormals);
     camera.SetDepthNormalsTexture(nullptr);
-    CameraShadowMapCache::Clear(camera.GetShadowMapCache());
+    CameraShadowMapCache::Clear(camera.GetShadowTextureCache());
 }
 
 namespace

@@ -14,7 +14,7 @@
 #include "Runtime/Shaders/Runtime/SubShader.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 
-uint32_t MakePassDrawKey(int subShaderIndex, uint32_t staticBatchKey, float distance, int32_t materialInstanceID)
+PassDrawKey MakePassDrawKey(int subShaderIndex, uint32_t staticBatchKey, float distance, int32_t materialInstanceID)
 {
     uint32_t distanceBits;
     std::memcpy(&distanceBits, &distance, sizeof(distanceBits));

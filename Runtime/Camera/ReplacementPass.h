@@ -22,7 +22,8 @@ class Shader;
 // the low byte of the renderer's static batch key, 9-18 bits 22-31 of the
 // distance's float bits (a coarse distance), 4-8 bits 1-5 of the material's
 // instance ID, 0-3 zero.
-uint32_t MakePassDrawKey(int subShaderIndex, uint32_t staticBatchKey, float distance, int32_t materialInstanceID);
+using PassDrawKey = uint32_t;
+PassDrawKey MakePassDrawKey(int subShaderIndex, uint32_t staticBatchKey, float distance, int32_t materialInstanceID);
 
 // Draws a set of objects with a subshader of a replacement shader chosen by
 // a tag. Prepared on the main thread, sorted by a job, executed by the
@@ -33,7 +34,7 @@ class ReplacementPass : public GfxDeviceAsyncCommand::Arg
 public:
     struct Entry
     {
-        uint32_t key;
+        PassDrawKey key;
         int32_t nodeIndex;
         int32_t subShaderIndex;
         Shader* shader;

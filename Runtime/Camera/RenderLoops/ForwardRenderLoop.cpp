@@ -338,7 +338,7 @@ void RunCameraEvent(Camera& camera, int event, ShaderPassContext& context)
 
 using RenderableMap = std::multimap<int32_t, Renderable*>;
 
-struct ForwardLoopRun
+struct ForwardLoopState
 {
     RenderLoop* loop;
     RenderObjectDataQueue* queue;
@@ -356,7 +356,7 @@ struct ForwardLoopRun
 // The shadow step of a run: every light whose shadows fall on the run's
 // objects gets its map (collected into screen space where that applies);
 // true when any light has shadows.
-bool RenderForwardShadows(ForwardLoopRun& run, ShaderPassContext& context, bool softAllowed, ForwardShadowFade& fade)
+bool RenderForwardShadows(ForwardLoopState& run, ShaderPassContext& context, bool softAllowed, ForwardShadowFade& fade)
 {
     RenderLoop& loop = *run.loop;
     Camera& camera = *loop.camera;
@@ -388,7 +388,7 @@ bool RenderForwardShadows(ForwardLoopRun& run, ShaderPassContext& context, bool 
 
 // Sets a receiver's shadow values and keywords for the light; false when the
 // light has no shadow texture in this run.
-bool ApplyReceiverShadows(ForwardLoopRun& run, const CulledLight* light, const ForwardShadowFade& fade,
+bool ApplyReceiverShadows(ForwardLoopState& run, const CulledLight* light, const ForwardShadowFade& fade,
                           bool softAllowed, ShaderPassContext& context)
 {
     ForwardShadowLightRecord* record = FindShadowRecord(light, *run.mainShadow, *run.additionalShadows);
@@ -400,7 +400,7 @@ bool ApplyReceiverShadows(ForwardLoopRun& run, const CulledLight* light, const F
     return true;
 }
 
-void DrawRenderablesUpTo(ForwardLoopRun& run, int32_t lastQueue, bool inclusive)
+void DrawRenderablesUpTo(ForwardLoopState& run, int32_t lastQueue, bool inclusive)
 {
     if (run.renderables == nullptr || run.loop->callerFlag != 0)
         return;
@@ -416,7 +416,7 @@ void DrawRenderablesUpTo(ForwardLoopRun& run, int32_t lastQueue, bool inclusive)
     }
 }
 
-void RenderForwardPasses(ForwardLoopRun& run, const ForwardPassEntry* passes, size_t passCount,
+void RenderForwardPasses(ForwardLoopState& run, const ForwardPassEntry* passes, size_t passCount,
                          dynamic_array<int32_t>& lightOffsets, dynamic_array<uint8_t>& lightData)
 {
     RenderLoop& loop = *run.loop;
@@ -853,7 +853,7 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
     SortForwardPasses(queue.data(), passes.data(), passes.size(), opaque, opaqueSortMode == 0 || opaqueSortMode == 1,
                       loop.forwardSortBuffers);
 
-    ForwardLoopRun run{&loop, &queue, opaque, leftover, clear, extraCameraSetupFlags, nullptr, {}, 0,
+    ForwardLoopState run{&loop, &queue, opaque, leftover, clear, extraCameraSetupFlags, nullptr, {}, 0,
                        &mainShadow, &additionalShadowRecords};
     RenderForwardPasses(run, passes.data(), passes.size(), lightOffsets, lightData);
 }

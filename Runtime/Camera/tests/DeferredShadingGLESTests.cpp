@@ -248,7 +248,7 @@ TEST_F(DeferredShadingGLESTest, LitSceneMatchesTheGoldenFrame)
     RenderTexture::SetActive(m_Target);
     camera.SetupRender(GlobalPassContext(), camera.GetMatricesSnapshot(), 0);
     camera.SetCurrentRenderTarget(m_Target);
-    DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathDeferred, results, &camera.GetShadowMapCache(), 0);
+    DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathDeferred, results, &camera.GetShadowTextureCache(), 0);
 
     RenderTexture::SetActive(m_Target);
     std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
@@ -334,7 +334,7 @@ TEST_F(DeferredShadingGLESTest, UnlitObjectShowsTheAmbientColourInTheDeferredAnd
         m_Device->Clear(kGfxClearAll, ColorRGBA(1.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
         camera.SetupRender(GlobalPassContext(), camera.GetMatricesSnapshot(), 0);
         camera.SetCurrentRenderTarget(m_Target);
-        DoRenderLoop(*camera.GetRenderLoop(), path, results, &camera.GetShadowMapCache(), 0);
+        DoRenderLoop(*camera.GetRenderLoop(), path, results, &camera.GetShadowTextureCache(), 0);
 
         RenderTexture::SetActive(m_Target);
         std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);

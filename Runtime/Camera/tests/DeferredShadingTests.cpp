@@ -495,7 +495,7 @@ TEST_F(DeferredShadingTest, ObjectsWithoutADeferredPassAreLeftOverInSortedOrderA
 
     // The whole frame: G-buffer first, then the left-overs forward.
     Draws().clear();
-    DoRenderLoop(loop, Camera::kRenderPathDeferred, results, &camera.GetShadowMapCache(), 0);
+    DoRenderLoop(loop, Camera::kRenderPathDeferred, results, &camera.GetShadowTextureCache(), 0);
     EXPECT_EQ((std::vector<std::string>{"lit", "near", "far"}), DrawNames());
 }
 
@@ -506,7 +506,7 @@ TEST_F(DeferredShadingTest, WithoutTheDeferredCapabilityThePathDrawsForward)
     DeferredTestRenderer& forward = MakeRenderer("forward", m_Forward);
     CullResults results;
     AddVisible(results, forward);
-    DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathDeferred, results, &camera.GetShadowMapCache(), 0);
+    DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathDeferred, results, &camera.GetShadowTextureCache(), 0);
     EXPECT_EQ((std::vector<std::string>{"forward"}), DrawNames());
     EXPECT_EQ(nullptr, camera.GetRenderLoop()->GetRenderTextureSlot(kDeferredGBufferFirstSlot));
 }
@@ -523,7 +523,7 @@ TEST_F(DeferredShadingTest, PathTwoRunsThePrePassLoopOnlyWhereTheDeviceHasIt)
         Draws().clear();
         // The pre-pass buffers take the current camera's size.
         registry.SetCurrentCamera(&camera);
-        DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathPrePass, results, &camera.GetShadowMapCache(),
+        DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathPrePass, results, &camera.GetShadowTextureCache(),
                      0);
         registry.SetCurrentCamera(nullptr);
         // Forward either way (no pre-pass passes: a left-over), but only the

@@ -135,7 +135,7 @@ TEST_F(MeshIntermediateRendererGLESTest, TheQuadInViewCoversItsPixelsAndTheOneBe
     camera.SetupRender(GlobalPassContext(), camera.GetMatricesSnapshot(), 0);
     camera.SetCurrentRenderTarget(m_Target);
     camera.Clear(false);
-    DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathForward, results, &camera.GetShadowMapCache(), 0);
+    DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathForward, results, &camera.GetShadowTextureCache(), 0);
     RenderTexture::SetActive(m_Target);
     std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
     ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));

@@ -709,7 +709,7 @@ TEST_F(RenderLoopTest, RenderableAt3000DrawsInTheTransparentPassBeforeTheFirstOb
     AddVisible(results, smoke);
     AddVisible(results, wall);
     AddVisible(results, glass);
-    DoRenderLoop(LoopOf(camera), Camera::kRenderPathForward, results, &camera.GetShadowMapCache(), 0);
+    DoRenderLoop(LoopOf(camera), Camera::kRenderPathForward, results, &camera.GetShadowTextureCache(), 0);
     registry.UnregisterRenderable(&halo);
     std::vector<std::string> drawn = DrawLog();
     // The built-in halo manager may have drawn too: keep what this test made.
@@ -727,7 +727,7 @@ TEST_F(RenderLoopTest, RenderableAfterTheLastObjectDrawsAtTheEndOfTheTransparent
     CullResults results;
     AddVisible(results, wall);
     AddVisible(results, glass);
-    DoRenderLoop(LoopOf(camera), Camera::kRenderPathForward, results, &camera.GetShadowMapCache(), 0);
+    DoRenderLoop(LoopOf(camera), Camera::kRenderPathForward, results, &camera.GetShadowTextureCache(), 0);
     registry.UnregisterRenderable(&halo);
     std::vector<std::string> drawn = DrawLog();
     std::erase_if(drawn, [](const std::string& s) { return s[0] == '@' && s != "@3000"; });

@@ -311,7 +311,7 @@ protected:
             RenderTexture::SetActive(m_Target);
             m_Camera->SetupRender(GlobalPassContext(), m_Camera->GetMatricesSnapshot(), 0);
             m_Camera->SetCurrentRenderTarget(m_Target);
-            DoRenderLoop(*m_Camera->GetRenderLoop(), renderingPath, results, &m_Camera->GetShadowMapCache(),
+            DoRenderLoop(*m_Camera->GetRenderLoop(), renderingPath, results, &m_Camera->GetShadowTextureCache(),
                          0);
             SyncCullResults(results);
         }

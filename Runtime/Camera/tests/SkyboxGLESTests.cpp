@@ -114,7 +114,7 @@ protected:
         camera.SetCurrentRenderTarget(m_Target);
         camera.Clear(false);
         CullResults results;
-        DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathForward, results, &camera.GetShadowMapCache(), 0);
+        DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathForward, results, &camera.GetShadowTextureCache(), 0);
         RenderTexture::SetActive(m_Target);
         std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
         EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));

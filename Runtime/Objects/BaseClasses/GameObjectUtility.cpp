@@ -212,7 +212,7 @@ public:
     explicit DestroyBatchBuilder(size_t count) { CreateDeleteBatch(m_Batch, count); }
     ~DestroyBatchBuilder() { CommitDeleteBatch(m_Batch); }
 
-    void Add(Object& object)
+    void AddToDestroyBatch(Object& object)
     {
         if (object.IsPersistent())
         {
@@ -256,8 +256,8 @@ void CollectGameObjectForDestroy(GameObject& gameObject, DestroyBatchBuilder& ba
         return;
     }
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        batch.Add(gameObject.GetComponentAtIndex(i));
-    batch.Add(gameObject);
+        batch.AddToDestroyBatch(gameObject.GetComponentAtIndex(i));
+    batch.AddToDestroyBatch(gameObject);
 }
 
 void AppendPathOf(const Transform* transform, EngineString& path)
@@ -425,12 +425,11 @@ Component* AddComponent(GameObject& gameObject, int classID, EngineString* error
 
 Component* AddComponent(GameObject& gameObject, int classID, void* scriptClass, EngineString* error)
 {
-    AddComponentList addList(kMemTempAlloc);
-    AddComponentList pending(kMemTempAlloc);
-    if (!CheckAddComponent(gameObject, classID, scriptClass, addList, pending, error))
+    AddComponentPlan plan;
+    if (!CheckAddComponent(gameObject, classID, scriptClass, plan.add, plan.pending, error))
         return nullptr;
     Component* last = nullptr;
-    for (const AddComponentEntry& entry : addList)
+    for (const AddComponentEntry& entry : plan.add)
     {
         EngineString creationError;
         last = AddComponentInternal(gameObject, entry.classID, entry.scriptClass, creationError);

@@ -31,6 +31,13 @@ struct AddComponentEntry
     void* scriptClass;
 };
 typedef dynamic_array<AddComponentEntry> AddComponentList;
+// The plan of one add: every class visited while planning, in visiting order,
+// and the classes to create, each after the classes it requires.
+struct AddComponentPlan
+{
+    AddComponentList pending = AddComponentList(kMemTempAlloc);
+    AddComponentList add = AddComponentList(kMemTempAlloc);
+};
 
 // Plans adding classID (with the script class for a script behaviour, else
 // null) to the game object: appends to `addList` the classes to create, each

@@ -158,7 +158,7 @@ protected:
         camera.SetupRender(GlobalPassContext(), camera.GetMatricesSnapshot(), 0);
         camera.SetCurrentRenderTarget(&target);
         DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathForward, results,
-                     &camera.GetShadowMapCache(), 0);
+                     &camera.GetShadowTextureCache(), 0);
         return results.visibleNodes.size();
     }
     // The target's RGBA pixels, rows from the bottom.
