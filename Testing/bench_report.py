@@ -23,6 +23,7 @@ import json
 import os
 import re
 import subprocess
+import time
 import sys
 import tempfile
 
@@ -185,7 +186,9 @@ def main():
             failed = True
             continue
         print(f"running {program} ...", file=sys.stderr, flush=True)
+        started = time.monotonic()
         medians, errors = run_program(path, names, arguments.repetitions, arguments.min_time)
+        print(f"  {program}: {time.monotonic() - started:.1f} s", file=sys.stderr, flush=True)
         if medians is None:
             print(f"{program}: failed\n  " + "\n  ".join(errors), file=sys.stderr)
             failed = True
