@@ -46,6 +46,12 @@ public:
     void Push(size_t size, const void* source, size_t alignment);
     // The top block's structure is complete.
     void Pop();
+    // Push, one write of `size` bytes and Pop in one step, for a structure
+    // whose bytes the caller already has in the target's layout and byte
+    // order: the padding before the block is zeroed and the bytes copied
+    // once. Returns the block's start in the buffer, for fix-ups of single
+    // bytes, valid until the buffer next grows.
+    uint8_t* AppendBlock(const void* bytes, size_t size, size_t alignment);
 
     // Moves the top block's write position to the next multiple of
     // `alignment`, counted from the start of the buffer.

@@ -57,10 +57,6 @@ static_assert(offsetof(AvatarMemory, m_LeftFootX) == 48 && offsetof(AvatarMemory
                   offsetof(AvatarMemory, m_FirstEval) == 164 &&
                   offsetof(AvatarMemory, m_SkeletonPoseOutputReady) == 165 && sizeof(bool) == 1,
               "the avatar memory is laid out as it is packed");
-struct PackedAvatarMemoryBytes
-{
-    uint8_t bytes[kPackedAvatarMemorySize];
-};
 } // namespace
 
 AvatarEvalInput* CreateAvatarEvalInput(const AvatarConstant&, memory::Allocator& allocator)
@@ -209,18 +205,16 @@ size_t GetPackedAvatarMemorySize()
 
 void WriteAvatarMemory(const AvatarMemory& memory, PackedBlobWriter& writer)
 {
-    writer.Push(GetPackedAvatarMemorySize(), &memory, 16);
     if ((writer.GetFlags() & PackedBlobWriter::kSwapBytesFlag) == 0)
     {
-        PackedAvatarMemoryBytes packed;
-        std::memcpy(packed.bytes, &memory, kPackedAvatarMemorySize);
+        // The packed layout is the memory's own: one copy.
+        uint8_t* packed = writer.AppendBlock(&memory, kPackedAvatarMemorySize, 16);
         // The flags as 0 or 1 whatever the bytes of the booleans held.
-        packed.bytes[164] = memory.m_FirstEval ? 1 : 0;
-        packed.bytes[165] = memory.m_SkeletonPoseOutputReady ? 1 : 0;
-        writer.WriteValue(packed);
-        writer.Pop();
+        packed[164] = memory.m_FirstEval ? 1 : 0;
+        packed[165] = memory.m_SkeletonPoseOutputReady ? 1 : 0;
         return;
     }
+    writer.Push(GetPackedAvatarMemorySize(), &memory, 16);
     WriteXform(writer, memory.m_AvatarX);
     WriteXform(writer, memory.m_LeftFootX);
     WriteXform(writer, memory.m_RightFootX);
