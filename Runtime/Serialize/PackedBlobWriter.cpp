@@ -38,16 +38,9 @@ void PackedBlobWriter::Push(size_t size, const void* source, size_t alignment)
     m_PushNext = 0;
 }
 
-uint8_t* PackedBlobWriter::AppendBlock(const void* bytes, size_t size, size_t alignment)
+void PackedBlobWriter::GrowOutput(size_t size)
 {
-    const size_t previousSize = m_Output.size();
-    const size_t offset = RoundUp(previousSize, alignment);
-    m_Output.resize_uninitialized(offset + size, true);
-    uint8_t* block = m_Output.data() + offset;
-    std::memset(m_Output.data() + previousSize, 0, offset - previousSize);
-    std::memcpy(block, bytes, size);
-    m_PushNext = 0;
-    return block;
+    m_Output.resize_uninitialized(size, true);
 }
 
 void PackedBlobWriter::Pop()
