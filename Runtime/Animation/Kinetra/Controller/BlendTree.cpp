@@ -229,9 +229,9 @@ void ComputeBlend2dDirectionalWeights(const Blend2dDataConstant& data, float x, 
         float length = magnitudes != nullptr ? magnitudes[i] : 0.0f;
         if (!(length > 0))
             length = Length(position);
-        const float d = (position.x * x + position.y * y) * (1.0f / length);
-        // Only the side matters, which the positive length does not change.
-        const float c = position.x * y - position.y * x;
+        const float inverse = 1.0f / length;
+        const float d = (position.x * x + position.y * y) * inverse;
+        const float c = (position.x * y - position.y * x) * inverse;
         if (c > 0)
         {
             if (d > leftDot)
@@ -453,12 +453,8 @@ void ComputeDirectWeights(const BlendTreeNodeConstant& node, const BlendTreeInpu
 void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& input, BlendTreeOutput& output,
                        BlendTreeWorkspace& workspace, const BlendTreeClipTable& clips)
 {
-    // Locals: the records' stores could otherwise be the output's own
-    // fields, which would be read again after each.
-    BlendTreeLeaf* const leaves = output.m_Leaves;
-    const uint32_t capacity = output.m_Capacity;
-    for (uint32_t i = 0; i < capacity; ++i)
-        leaves[i].m_ClipID = kNoIndex;
+    for (uint32_t i = 0; i < output.m_Capacity; ++i)
+        output.m_Leaves[i].m_ClipID = kNoIndex;
     output.m_Duration = 0;
     const uint32_t nodeCount = tree.m_NodeCount;
     if (nodeCount > workspace.m_Capacity)
@@ -474,7 +470,6 @@ void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& inpu
     if (nodeCount != 0)
         nodeWeights[0] = 1;
     float weightSum = 0;
-    float duration = 0;
     uint32_t leafIndex = 0;
     uint32_t written = 0;
     const OffsetPtr<BlendTreeNodeConstant>* nodes = tree.m_NodeArray.Get();
@@ -510,16 +505,16 @@ void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& inpu
             continue;
         }
         const float weight = nodeWeights[i];
-        if (weight > 0 && written < capacity)
+        if (weight > 0 && written < output.m_Capacity)
         {
-            BlendTreeLeaf& leaf = leaves[written++];
+            BlendTreeLeaf& leaf = output.m_Leaves[written++];
             leaf.m_Weight = weight;
             leaf.m_ClipID = node.m_ClipID;
             leaf.m_TimeScale = node.m_Duration != 0 ? 1.0f / node.m_Duration : 1.0f;
             leaf.m_CycleOffset = node.m_CycleOffset;
             leaf.m_Mirror = node.m_Mirror ? 1 : 0;
             leaf.m_InputIndex = leafIndex;
-            duration += std::fabs(ClipLength(clips, node.m_ClipID) * node.m_Duration) * weight;
+            output.m_Duration += std::fabs(ClipLength(clips, node.m_ClipID) * node.m_Duration) * weight;
             weightSum += weight;
         }
         ++leafIndex;
@@ -527,10 +522,9 @@ void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& inpu
     if (weightSum != 0)
     {
         if (weightSum < 1)
-            duration /= weightSum;
+            output.m_Duration /= weightSum;
     }
     else
-        duration = 1;
-    output.m_Duration = duration;
+        output.m_Duration = 1;
 }
 } // namespace kinetra
