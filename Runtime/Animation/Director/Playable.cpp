@@ -437,9 +437,7 @@ void PlayableWalk::Walk(WalkContext& context, Playable* node, Playable* parent, 
         context.hash ^= std::rotl(uint64_t(reinterpret_cast<uintptr_t>(child)) * 0x106689D45497FDB5ull, int(k + 1));
         if (!IsRealPlayable(child))
             continue;
-        // The weight first: a weighted input is walked without its play
-        // state being read.
-        if (inputWeight > 0.0f || (follow && child->m_PlayState == kPlayStatePlaying))
+        if ((follow && child->m_PlayState == kPlayStatePlaying) || inputWeight > 0.0f)
             Walk(context, child, node, weight * inputWeight);
     }
 }
