@@ -423,7 +423,7 @@ bool NetworkManager::MayReceiveFrom(const netkit::SystemAddress& address, int32_
 bool NetworkManager::MaySendTo(const netkit::SystemAddress& address, int32_t group)
 {
     if (const PlayerRecord* record = FindPlayer(address))
-        return (record->m_SendGroupMask >> (static_cast<uint32_t>(group) % 32)) & 1;
+        return MaySendTo(*record, group);
     NetworkInfo(0, "NetworkPlayer instance not found for address %s, probably not connected",
                 address.ToString().c_str());
     return false;

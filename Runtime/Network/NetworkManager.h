@@ -177,6 +177,11 @@ public:
     PlayerRecord* FindPlayer(const netkit::SystemAddress& address);
     bool MayReceiveFrom(const netkit::SystemAddress& address, int32_t group) const;
     bool MaySendTo(const netkit::SystemAddress& address, int32_t group);
+    // The same test for a record of the table, found already.
+    static bool MaySendTo(const PlayerRecord& record, int32_t group)
+    {
+        return (record.m_SendGroupMask >> (static_cast<uint32_t>(group) % 32)) & 1;
+    }
     size_t GetPlayerCount() const { return m_Players.size(); }
     std::vector<PlayerRecord> GetPlayers() const { return m_Players; }
     // The table itself, for walks that change nothing in it.

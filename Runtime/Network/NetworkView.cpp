@@ -392,7 +392,8 @@ void NetworkView::SendState(const netkit::SystemAddress& target, bool broadcast)
     for (const PlayerRecord& player : players)
     {
         const bool addressed = broadcast ? player.m_Address != target : player.m_Address == target;
-        const bool candidate = (addressed && manager->MaySendTo(player.m_Address, m_Group)) || manager->IsClient();
+        // The record is the one an address look-up would find.
+        const bool candidate = (addressed && NetworkManager::MaySendTo(player, m_Group)) || manager->IsClient();
         if (!candidate || !IsInScope(player.m_InitIndex))
             continue;
         const bool initial = !HasInitialStateSent(player.m_InitIndex);

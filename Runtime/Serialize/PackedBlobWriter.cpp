@@ -38,6 +38,11 @@ void PackedBlobWriter::Push(size_t size, const void* source, size_t alignment)
     m_PushNext = 0;
 }
 
+void PackedBlobWriter::GrowOutput(size_t size)
+{
+    m_Output.resize_uninitialized(size, true);
+}
+
 void PackedBlobWriter::Pop()
 {
     if (m_Blocks.empty())

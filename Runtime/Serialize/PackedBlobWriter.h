@@ -46,6 +46,27 @@ public:
     void Push(size_t size, const void* source, size_t alignment);
     // The top block's structure is complete.
     void Pop();
+    // Push, one write of `size` bytes and Pop in one step, for a structure
+    // whose bytes the caller already has in the target's layout and byte
+    // order: the padding before the block is zeroed and the bytes copied
+    // once. Returns the block's start in the buffer, for fix-ups of single
+    // bytes, valid until the buffer next grows. Inline, so that a constant
+    // size is copied without a library call.
+    uint8_t* AppendBlock(const void* bytes, size_t size, size_t alignment)
+    {
+        const size_t previousSize = m_Output.size();
+        const size_t offset = alignment <= 1 ? previousSize : (previousSize + alignment - 1) & ~(alignment - 1);
+        if (offset + size > m_Output.capacity())
+            GrowOutput(offset + size);
+        else
+            m_Output.resize_uninitialized(offset + size);
+        uint8_t* block = m_Output.data() + offset;
+        if (offset != previousSize)
+            std::memset(m_Output.data() + previousSize, 0, offset - previousSize);
+        std::memcpy(block, bytes, size);
+        m_PushNext = 0;
+        return block;
+    }
 
     // Moves the top block's write position to the next multiple of
     // `alignment`, counted from the start of the buffer.
@@ -92,6 +113,8 @@ private:
     };
 
     void WriteValueBytes(const uint8_t* bytes, size_t size, size_t alignment);
+    // The buffer grown to `size` bytes (doubling), out of line.
+    void GrowOutput(size_t size);
     // A size pass that undercounts would let a structure overwrite the
     // blocks pushed after its own; such writes are refused.
     bool FitsInTopBlock(size_t size) const;

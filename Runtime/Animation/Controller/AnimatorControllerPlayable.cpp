@@ -36,7 +36,10 @@ const ValueArrayConstant& ParametersOf(const ControllerConstant& constant)
 }
 } // namespace
 
-AnimatorControllerPlayable::AnimatorControllerPlayable() = default;
+AnimatorControllerPlayable::AnimatorControllerPlayable()
+{
+    m_BehaviourContext.m_Sender = this;
+}
 
 AnimatorControllerPlayable::~AnimatorControllerPlayable()
 {
@@ -212,7 +215,7 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
         input.m_Values = &values;
         input.m_MotionSetTimingWeights = workspace->m_MotionSetTimingWeights;
         input.m_FirstEval = memory->m_FirstEval;
-        input.m_Sender = this;
+        input.m_BehaviourContext = &m_BehaviourContext;
         input.m_Clips = m_Clips.data();
         input.m_ClipCount = static_cast<uint32_t>(m_Clips.size());
         input.m_ClipMuscles.m_Clips = m_ClipMuscles.data();
@@ -247,7 +250,7 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
         StateMachineMemory& machineMemory = *memory->m_StateMachineMemory[i].Get();
         EvaluateStateMachine(*constant->m_StateMachineArray[i].Get(), input, output, machineMemory,
                              machineWorkspace);
-        if (!IsValid())
+        if (!m_BehaviourContext.IsValid())
             return;
         if (!m_BehaviourInstances.empty())
             RecordMessageStates(i, output, machineMemory);
@@ -603,7 +606,8 @@ void AnimatorControllerPlayable::CreateStateMachineBehaviours(Animator* animator
         return;
     const dynamic_array<PPtr<MonoBehaviour>>& listed = m_Controller->GetStateMachineBehaviours();
     m_BehaviourInstances.reserve(listed.size());
-    m_Animator = animator;
+    m_BehaviourContext.m_Animator = animator;
+    m_BehaviourContext.m_Playable = this;
     m_MessageStates.resize_fill(m_Controller->GetControllerConstant()->m_StateMachineCount, MessageStates{});
     for (const PPtr<MonoBehaviour>& entry : listed)
     {
@@ -640,7 +644,8 @@ void AnimatorControllerPlayable::DestroyStateMachineBehaviours()
             DestroyObjectImmediate(behaviour, 0);
     }
     dynamic_array<int32_t>(kMemDynamicArray).swap(m_BehaviourInstances);
-    m_Animator = nullptr;
+    m_BehaviourContext.m_Animator = nullptr;
+    m_BehaviourContext.m_Playable = nullptr;
     m_PendingMachineMessages.clear();
     m_MessageStates.clear();
 }
@@ -654,14 +659,16 @@ void AnimatorControllerPlayable::DestroyDoomedBehaviours()
             DestroyObjectImmediate(object, 0);
 }
 
-bool AnimatorControllerPlayable::SendStateMachineBehaviourMessage(uint32_t stateID, int32_t layer,
+bool AnimatorControllerPlayable::SendStateMachineBehaviourMessage(const StateMachineBehaviourContext& context,
+                                                                  uint32_t stateID, int32_t layer,
                                                                   const ClipStateInformation* info, int32_t argument,
                                                                   uint32_t message)
 {
-    if (m_Controller == nullptr || !IsValid())
+    AnimatorControllerPlayable* playable = context.m_Playable;
+    if (playable == nullptr || playable->m_Controller == nullptr || !context.IsValid())
         return false;
     const StateMachineBehaviourVectorDescription& description =
-        m_Controller->GetStateMachineBehaviourVectorDescription();
+        playable->m_Controller->GetStateMachineBehaviourVectorDescription();
     const auto found = description.m_StateMachineBehaviourRanges.find(StateKey{stateID, layer});
     if (found == description.m_StateMachineBehaviourRanges.end())
         return false;
@@ -670,20 +677,21 @@ bool AnimatorControllerPlayable::SendStateMachineBehaviourMessage(uint32_t state
     // The animator, then the state information and the layer index, or the
     // state machine's path.
     const int32_t suppliedArguments = info != nullptr ? 3 : 2;
-    Object* animatorObject = static_cast<Object*>(m_Animator);
+    Object* animatorObject = static_cast<Object*>(context.m_Animator);
     const int32_t animatorID = animatorObject != nullptr ? animatorObject->GetInstanceID() : 0;
     const ScriptingObjectPtr animator = animatorObject != nullptr ? ScriptingWrapperFor(animatorObject) : nullptr;
     bool called = false;
-    ++m_Delivering;
+    const dynamic_array<int32_t>& instances = playable->m_BehaviourInstances;
+    ++playable->m_Delivering;
     for (uint32_t p = range.m_StartIndex; p < range.m_StartIndex + range.m_Count; ++p)
     {
         // A behaviour may have released the controller: its data is gone.
-        if (!IsValid() || p >= description.m_StateMachineBehaviourIndices.size())
+        if (!context.IsValid() || p >= description.m_StateMachineBehaviourIndices.size())
             break;
         const uint32_t index = description.m_StateMachineBehaviourIndices[p];
-        if (index >= m_BehaviourInstances.size())
+        if (index >= instances.size())
             continue;
-        Object* object = InstanceIDToObject(m_BehaviourInstances[index], 0);
+        Object* object = InstanceIDToObject(instances[index], 0);
         MonoBehaviour* behaviour = object != nullptr && IsDerivedFrom(object->GetClassID(), MonoBehaviour::kClassID)
                                        ? static_cast<MonoBehaviour*>(object)
                                        : nullptr;
@@ -718,29 +726,34 @@ bool AnimatorControllerPlayable::SendStateMachineBehaviourMessage(uint32_t state
         }
         // The long form also takes the playable's managed twin.
         if (ScriptingMethodGetParamCount(callback) == suppliedArguments + 1)
-            invocation.AddObject(GetScriptHandle() != 0 ? ScriptingGCHandleGetTarget(GetScriptHandle()) : nullptr);
+        {
+            const ScriptingGCHandle twin = playable->GetScriptHandle();
+            invocation.AddObject(twin != 0 ? ScriptingGCHandleGetTarget(twin) : nullptr);
+        }
         ScriptingExceptionPtr exception = nullptr;
         invocation.Invoke(&exception, true);
         called = called || exception == nullptr;
     }
-    if (--m_Delivering == 0 && !m_DoomedBehaviours.empty())
-        DestroyDoomedBehaviours();
+    if (--playable->m_Delivering == 0 && !playable->m_DoomedBehaviours.empty())
+        playable->DestroyDoomedBehaviours();
     return called;
 }
 
-bool AnimatorControllerPlayable::SendStateMessage(const ClipStateInformation& info, int32_t layer, uint32_t message)
+bool AnimatorControllerPlayable::SendStateMessage(const StateMachineBehaviourContext& context,
+                                                  const ClipStateInformation& info, int32_t layer, uint32_t message)
 {
-    return SendStateMachineBehaviourMessage(info.m_FullPathID, layer, &info, layer, message);
+    return SendStateMachineBehaviourMessage(context, info.m_FullPathID, layer, &info, layer, message);
 }
 
-bool AnimatorControllerPlayable::SendStateMachineMessageNow(uint32_t pathID, int32_t layer, uint32_t message)
+bool AnimatorControllerPlayable::SendStateMachineMessageNow(const StateMachineBehaviourContext& context,
+                                                            uint32_t pathID, int32_t layer, uint32_t message)
 {
-    return SendStateMachineBehaviourMessage(pathID, layer, nullptr, static_cast<int32_t>(pathID), message);
+    return SendStateMachineBehaviourMessage(context, pathID, layer, nullptr, static_cast<int32_t>(pathID), message);
 }
 
 bool AnimatorControllerPlayable::DeliverStateMachineMessages(uint32_t mask)
 {
-    if (m_BehaviourInstances.empty() || !IsValid())
+    if (m_BehaviourInstances.empty() || !m_BehaviourContext.IsValid())
     {
         m_PendingMachineMessages.clear();
         return false;
@@ -753,9 +766,9 @@ bool AnimatorControllerPlayable::DeliverStateMachineMessages(uint32_t mask)
         pending.swap(m_PendingMachineMessages);
         for (const PendingMachineMessage& entry : pending)
         {
-            if (!IsValid())
+            if (!m_BehaviourContext.IsValid())
                 return called;
-            called = SendStateMachineMessageNow(entry.pathID, entry.layer, entry.message) || called;
+            called = SendStateMachineMessageNow(m_BehaviourContext, entry.pathID, entry.layer, entry.message) || called;
         }
     }
     for (int32_t layer = 0; layer < GetLayerCount(); ++layer)
@@ -777,8 +790,8 @@ bool AnimatorControllerPlayable::DeliverStateMachineMessages(uint32_t mask)
             {
                 if ((due & bit) == 0)
                     continue;
-                called = SendStateMessage(info, layer, bit) || called;
-                if (!IsValid())
+                called = SendStateMessage(m_BehaviourContext, info, layer, bit) || called;
+                if (!m_BehaviourContext.IsValid())
                     return called;
             }
         }

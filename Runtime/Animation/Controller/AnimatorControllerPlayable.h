@@ -98,16 +98,20 @@ public:
     // update drops what was not delivered).
     void SendStateMachineMessage(uint32_t message, uint32_t fullPathID, int32_t layerIndex) override;
 
-    // Main thread. The behaviours of the state (key: state or state machine
-    // ID and layer) get the message's callback with the animator, then the
-    // state information by value and the layer index (state messages, info
-    // not null) or the argument (the state machine's path), the playable's
-    // managed twin appended for callbacks that take one more; true when a
-    // call ran without exception. Stops once the sender is no longer valid.
-    bool SendStateMachineBehaviourMessage(uint32_t stateID, int32_t layer, const ClipStateInformation* info,
-                                          int32_t argument, uint32_t message);
-    bool SendStateMessage(const ClipStateInformation& info, int32_t layer, uint32_t message);
-    bool SendStateMachineMessageNow(uint32_t pathID, int32_t layer, uint32_t message);
+    // Main thread. The behaviours of the context's playable listed for the
+    // state (key: state or state machine ID and layer) get the message's
+    // callback with the context's animator, then the state information by
+    // value and the layer index (state messages, info not null) or the
+    // argument (the state machine's path), the playable's managed twin
+    // appended for callbacks that take one more; true when a call ran
+    // without exception. Stops once the context is no longer valid.
+    static bool SendStateMachineBehaviourMessage(const kinetra::StateMachineBehaviourContext& context,
+                                                 uint32_t stateID, int32_t layer, const ClipStateInformation* info,
+                                                 int32_t argument, uint32_t message);
+    static bool SendStateMessage(const kinetra::StateMachineBehaviourContext& context,
+                                 const ClipStateInformation& info, int32_t layer, uint32_t message);
+    static bool SendStateMachineMessageNow(const kinetra::StateMachineBehaviourContext& context, uint32_t pathID,
+                                           int32_t layer, uint32_t message);
     // Main thread, after the update: the queued state machine messages (with
     // the enter, update and exit kinds), then for each layer the recorded
     // message masks of the state the update began in and of its
@@ -115,6 +119,7 @@ public:
     // implemented a delivered callback.
     bool DeliverStateMachineMessages(uint32_t mask);
     const dynamic_array<int32_t>& GetBehaviourInstances() const { return m_BehaviourInstances; }
+    const kinetra::StateMachineBehaviourContext& GetBehaviourContext() const { return m_BehaviourContext; }
 
     int32_t GetLayerCount() const;
     // The layer asks for the inverse-kinematics pass ("m_IKPass"); false out of range.
@@ -148,8 +153,7 @@ private:
     dynamic_array<const kinetra::ClipMuscleConstant*> m_ClipMuscles{kMemDynamicArray};
     int32_t m_LastFrameCounter = -1;
 
-    // Behaviour context.
-    Animator* m_Animator = nullptr;
+    kinetra::StateMachineBehaviourContext m_BehaviourContext;
     struct PendingMachineMessage
     {
         uint32_t message;

@@ -17,6 +17,8 @@
 #include "Runtime/Mono/Scripting/ScriptingManager.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectTransferBytes.h"
 #include "managed/OrvexEngine/StateMachineBehaviour.h"
@@ -363,6 +365,13 @@ AnimatorControllerPlayable*& ReleasedPlayable()
     return playable;
 }
 
+// The instance ID of the animator each state entry was sent for (0: none).
+std::vector<int32_t>& AnimatorLog()
+{
+    static std::vector<int32_t> log;
+    return log;
+}
+
 // The state information of each state message, in the call log's order.
 std::vector<OrvexEngine::AnimatorStateInfo>& StateInfoLog()
 {
@@ -374,10 +383,11 @@ class RecordingStateBehaviour : public OrvexEngine::StateMachineBehaviour
 {
     ZEMBLA_CLASS(RecordingStateBehaviour, OrvexEngine::StateMachineBehaviour)
 public:
-    void OnStateEnter(Ref<OrvexEngine::Animator>, OrvexEngine::AnimatorStateInfo info, int32_t layer) override
+    void OnStateEnter(Ref<OrvexEngine::Animator> animator, OrvexEngine::AnimatorStateInfo info, int32_t layer) override
     {
         CallLog().push_back("enter:" + std::to_string(layer));
         StateInfoLog().push_back(info);
+        AnimatorLog().push_back(animator.IsNull() ? 0 : animator->GetInstanceID());
     }
     void OnStateExit(Ref<OrvexEngine::Animator>, OrvexEngine::AnimatorStateInfo info, int32_t layer) override
     {
@@ -465,6 +475,7 @@ protected:
         StartScriptingOnce();
         CallLog().clear();
         StateInfoLog().clear();
+        AnimatorLog().clear();
     }
     void TearDown() override
     {
@@ -557,7 +568,8 @@ TEST_F(StateMachineBehaviourTest, RecordedMasksAndQueuedMachineMessagesReachTheB
     ASSERT_TRUE(Playable().GetAnimatorStateInfo(0, 0, info));
     LogCapture log;
     log.Expect("Unknow Message ID: 3", 2);
-    EXPECT_FALSE(Playable().SendStateMessage(info, 0, 3)) << "once per behaviour, no call";
+    EXPECT_FALSE(Playable().SendStateMessage(Playable().GetBehaviourContext(), info, 0, 3))
+        << "once per behaviour, no call";
 }
 
 TEST_F(StateMachineBehaviourTest, ABehaviourReleasingTheControllerInOnStateEnterStopsTheDelivery)
@@ -637,4 +649,53 @@ TEST_F(StateMachineBehaviourTest, StateMessagesCarryTheStateInformationAsGetStat
     EXPECT_EQ(uint32_t(enter.get_tagHash()), fastTag);
     EXPECT_TRUE(enter.IsName(zembla::String::FromUtf8("Run")));
     EXPECT_FALSE(enter.IsName(zembla::String::FromUtf8("Walk")));
+}
+
+TEST_F(StateMachineBehaviourTest, TheBehaviourContextCarriesItsAnimatorToTheBehavioursMessages)
+{
+    const kinetra::StateMachineBehaviourContext& context = Playable().GetBehaviourContext();
+    EXPECT_EQ(context.m_Sender, static_cast<kinetra::IStateMachineBehaviourSender*>(&Playable()));
+    EXPECT_EQ(context.m_Animator, nullptr);
+    EXPECT_EQ(context.m_Playable, nullptr);
+
+    GameObject& first = CreateGameObjectWithHideFlags("First", true, 0, "Transform", nullptr);
+    GameObject& second = CreateGameObjectWithHideFlags("Second", true, 0, "Transform", nullptr);
+    auto* animator = static_cast<::Animator*>(AddComponentByName(first, "Animator", nullptr));
+    auto* other = static_cast<::Animator*>(AddComponentByName(second, "Animator", nullptr));
+    ASSERT_NE(animator, nullptr);
+    ASSERT_NE(other, nullptr);
+
+    MonoBehaviour* recording = Behaviour(zembla::ClassOf<RecordingStateBehaviour>());
+    Playable().SetAnimatorController(WithBehaviours({recording}, {{kWalkPath, 0, 0, 1}}, {0}));
+    Playable().CreateStateMachineBehaviours(animator);
+    EXPECT_EQ(context.m_Animator, animator);
+    EXPECT_EQ(context.m_Playable, &Playable());
+    EXPECT_TRUE(context.IsValid());
+
+    Frame(0.1);
+    Playable().AdvanceFirstEval();
+    EXPECT_TRUE(Playable().DeliverStateMachineMessages(kinetra::kStateEnterMessage));
+    ASSERT_EQ(CallLog(), (std::vector<std::string>{"enter:0"}));
+    EXPECT_EQ(AnimatorLog(), (std::vector<int32_t>{animator->GetInstanceID()})) << "the animator they were made for";
+
+    // A message goes out for the context it is given.
+    ClipStateInformation info;
+    ASSERT_TRUE(Playable().GetAnimatorStateInfo(0, 0, info));
+    kinetra::StateMachineBehaviourContext elsewhere = context;
+    elsewhere.m_Animator = other;
+    EXPECT_TRUE(AnimatorControllerPlayable::SendStateMessage(elsewhere, info, 0, kinetra::kStateEnterMessage));
+    EXPECT_EQ(AnimatorLog().back(), other->GetInstanceID());
+
+    Playable().DestroyStateMachineBehaviours();
+    EXPECT_EQ(context.m_Animator, nullptr);
+    EXPECT_EQ(context.m_Playable, nullptr);
+    EXPECT_FALSE(AnimatorControllerPlayable::SendStateMessage(context, info, 0, kinetra::kStateEnterMessage))
+        << "no behaviours, no playable to send for";
+    EXPECT_EQ(AnimatorLog().size(), 2u);
+
+    // A released controller ends the context's messages.
+    Playable().SetAnimatorController(nullptr);
+    EXPECT_FALSE(context.IsValid());
+    DestroyObjectImmediate(&first, 0);
+    DestroyObjectImmediate(&second, 0);
 }

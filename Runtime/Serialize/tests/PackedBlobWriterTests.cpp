@@ -215,3 +215,30 @@ TEST(PackedBlobWriterTests, WritesPastTheBlockEndAreRefused)
     EXPECT_EQ(9, ReadAt<int32_t>(buffer, 0));
     EXPECT_EQ(11, ReadAt<int32_t>(buffer, 4));
 }
+
+TEST(PackedBlobWriterTests, AnAppendedBlockIsWhatPushWritePopLeaves)
+{
+    // After three bytes (dirty padding left by an earlier, longer buffer)
+    // a block of five bytes at 8: the padding zeroed, the bytes as given.
+    const uint8_t payload[5] = {9, 8, 7, 6, 5};
+    dynamic_array<uint8_t> pushed;
+    dynamic_array<uint8_t> appended;
+    for (dynamic_array<uint8_t>* buffer : {&pushed, &appended})
+    {
+        buffer->resize_fill(16, 0xAB);
+        buffer->resize_uninitialized(3);
+    }
+    PackedBlobWriter byValues(pushed, 0, -2);
+    byValues.Push(sizeof(payload), payload, 8);
+    for (uint8_t byte : payload)
+        byValues.WriteValue(byte);
+    byValues.Pop();
+
+    PackedBlobWriter byBlock(appended, 0, -2);
+    uint8_t* block = byBlock.AppendBlock(payload, sizeof(payload), 8);
+    EXPECT_EQ(block, appended.data() + 8);
+    EXPECT_EQ(Bytes(appended), Bytes(pushed));
+    EXPECT_EQ(Bytes(appended), (std::vector<uint8_t>{0xAB, 0xAB, 0xAB, 0, 0, 0, 0, 0, 9, 8, 7, 6, 5}));
+    EXPECT_EQ(byBlock.GetBlockDepth(), 0u);
+    EXPECT_FALSE(byBlock.GetPushNext()) << "as after a push";
+}

@@ -57,10 +57,6 @@ static_assert(offsetof(AvatarMemory, m_LeftFootX) == 48 && offsetof(AvatarMemory
                   offsetof(AvatarMemory, m_FirstEval) == 164 &&
                   offsetof(AvatarMemory, m_SkeletonPoseOutputReady) == 165 && sizeof(bool) == 1,
               "the avatar memory is laid out as it is packed");
-struct PackedAvatarMemoryBytes
-{
-    uint8_t bytes[kPackedAvatarMemorySize];
-};
 } // namespace
 
 AvatarEvalInput* CreateAvatarEvalInput(const AvatarConstant&, memory::Allocator& allocator)
@@ -207,20 +203,13 @@ size_t GetPackedAvatarMemorySize()
     return layout.size;
 }
 
-void WriteAvatarMemory(const AvatarMemory& memory, PackedBlobWriter& writer)
+namespace
+{
+// Field by field in the swapped byte order; kept apart so that the native
+// order's copy saves no registers for it.
+[[gnu::noinline]] void WriteAvatarMemorySwapped(const AvatarMemory& memory, PackedBlobWriter& writer)
 {
     writer.Push(GetPackedAvatarMemorySize(), &memory, 16);
-    if ((writer.GetFlags() & PackedBlobWriter::kSwapBytesFlag) == 0)
-    {
-        PackedAvatarMemoryBytes packed;
-        std::memcpy(packed.bytes, &memory, kPackedAvatarMemorySize);
-        // The flags as 0 or 1 whatever the bytes of the booleans held.
-        packed.bytes[164] = memory.m_FirstEval ? 1 : 0;
-        packed.bytes[165] = memory.m_SkeletonPoseOutputReady ? 1 : 0;
-        writer.WriteValue(packed);
-        writer.Pop();
-        return;
-    }
     WriteXform(writer, memory.m_AvatarX);
     WriteXform(writer, memory.m_LeftFootX);
     WriteXform(writer, memory.m_RightFootX);
@@ -230,5 +219,20 @@ void WriteAvatarMemory(const AvatarMemory& memory, PackedBlobWriter& writer)
     writer.WriteValue<uint8_t>(memory.m_FirstEval ? 1 : 0);
     writer.WriteValue<uint8_t>(memory.m_SkeletonPoseOutputReady ? 1 : 0);
     writer.Pop();
+}
+} // namespace
+
+void WriteAvatarMemory(const AvatarMemory& memory, PackedBlobWriter& writer)
+{
+    if ((writer.GetFlags() & PackedBlobWriter::kSwapBytesFlag) != 0)
+    {
+        WriteAvatarMemorySwapped(memory, writer);
+        return;
+    }
+    // The packed layout is the memory's own: one copy.
+    uint8_t* packed = writer.AppendBlock(&memory, kPackedAvatarMemorySize, 16);
+    // The flags as 0 or 1 whatever the bytes of the booleans held.
+    packed[164] = memory.m_FirstEval ? 1 : 0;
+    packed[165] = memory.m_SkeletonPoseOutputReady ? 1 : 0;
 }
 } // namespace kinetra

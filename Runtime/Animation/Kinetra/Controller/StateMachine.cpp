@@ -178,9 +178,11 @@ uint32_t ResolveSelectorDestination(const StateMachineConstant& machine, const V
             return 0;
         const SelectorStateConstant& selector = *machine.m_SelectorStateConstantArray[index].Get();
         memory.m_TransitionType |= selector.m_IsEntry ? kThroughEntrySelector : kThroughExitSelector;
-        if (input.m_Sender != nullptr && input.m_Sender->HasStateMachineBehaviours())
+        IStateMachineBehaviourSender* sender =
+            input.m_BehaviourContext != nullptr ? input.m_BehaviourContext->m_Sender : nullptr;
+        if (sender != nullptr && sender->HasStateMachineBehaviours())
         {
-            input.m_Sender->SendStateMachineMessage(
+            sender->SendStateMachineMessage(
                 selector.m_IsEntry ? kStateMachineEnterMessage : kStateMachineExitMessage, selector.m_FullPathID,
                 input.m_LayerIndex);
             if (MustStopEvaluation(input))

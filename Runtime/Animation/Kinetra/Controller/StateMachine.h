@@ -13,6 +13,8 @@
 // the layer's goto request; nothing is allocated.
 
 class AnimationClip;
+class Animator;
+class AnimatorControllerPlayable;
 
 namespace kinetra
 {
@@ -60,6 +62,20 @@ public:
     virtual void SendStateMachineMessage(uint32_t message, uint32_t fullPathID, int32_t layerIndex) = 0;
 };
 
+// What the behaviours' messages are sent for and through: the animator and
+// the controller playable whose behaviours they are (both set when the
+// behaviours are made), and the sender, the playable's side the state
+// machines talk to (set when the playable is made).
+struct StateMachineBehaviourContext
+{
+    ::Animator* m_Animator = nullptr;
+    ::AnimatorControllerPlayable* m_Playable = nullptr;
+    IStateMachineBehaviourSender* m_Sender = nullptr;
+
+    // False once a behaviour took the controller away: nothing more is sent.
+    bool IsValid() const { return m_Sender != nullptr && m_Sender->IsValid(); }
+};
+
 // What one state machine's update reads besides its constant and memory.
 struct StateMachineInput
 {
@@ -70,7 +86,8 @@ struct StateMachineInput
     const float* m_MotionSetTimingWeights = nullptr;
     GotoStateRequest* m_GotoStateRequest = nullptr;
     int32_t m_FirstEval = 0;
-    IStateMachineBehaviourSender* m_Sender = nullptr;
+    // Null: nothing hears the state machine's messages, and it is never stopped.
+    const StateMachineBehaviourContext* m_BehaviourContext = nullptr;
     int32_t m_LayerIndex = 0;
     // The controller's clips by m_ClipID (an entry may be null), their muscle
     // clips for the blend trees' durations, and this animator's overrides.
@@ -117,7 +134,7 @@ uint32_t ResolveSelectorDestination(const StateMachineConstant& machine, const V
 // True when the sender says the update must stop.
 inline bool MustStopEvaluation(const StateMachineInput& input)
 {
-    return input.m_Sender != nullptr && !input.m_Sender->IsValid();
+    return input.m_BehaviourContext != nullptr && !input.m_BehaviourContext->IsValid();
 }
 
 // Tests the first count transitions of a list in order and starts the first

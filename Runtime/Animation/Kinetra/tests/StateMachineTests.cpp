@@ -63,6 +63,7 @@ struct Machine
     GotoStateRequest request;
     StateMachineInput input;
     RecordingSender sender;
+    StateMachineBehaviourContext context;
     uint8_t consumed[8] = {};
 
     explicit Machine(const MachineSpec& spec)
@@ -83,7 +84,8 @@ struct Machine
         workspace.m_ConsumedTriggers = consumed;
         input.m_Values = values;
         input.m_GotoStateRequest = &request;
-        input.m_Sender = &sender;
+        context.m_Sender = &sender;
+        input.m_BehaviourContext = &context;
         input.m_LayerIndex = 3;
     }
 
