@@ -295,3 +295,36 @@ TEST_F(Contact2DTest, ASensorTouchingAKinematicBodyEntersStaysAndExits)
         x += 20.0f;
     }
 }
+
+// The pass looks around the world's sensor fixtures only: a trigger's
+// fixtures join them when built and leave when destroyed or no longer a
+// sensor, and the pair follows.
+TEST_F(Contact2DTest, AStaticSensorIsFollowedThroughRebuildsAndRemoval)
+{
+    BoxCollider2D& zone = StaticBox("zone", Vector2f(0.0f, 0.0f), Vector2f(2.0f, 2.0f), true);
+    TestBody2D& mover = Body("mover", Vector2f(0.0f, 0.5f), Vector2f(1.0f, 1.0f));
+    mover.SetBodyType(b2_kinematicBody);
+    struct Case
+    {
+        const char* name;
+        void (*change)(BoxCollider2D& zone);
+        bool paired;
+        size_t sensors;
+    };
+    const Case cases[] = {
+        {"built", [](BoxCollider2D&) {}, true, 1},
+        {"resized", [](BoxCollider2D& z) { z.SetSize(Vector2f(3.0f, 3.0f)); z.RecreateShapes(true, nullptr); }, true, 1},
+        {"no trigger", [](BoxCollider2D& z) { z.SetIsTrigger(false); z.RecreateShapes(false, nullptr); }, false, 0},
+        {"trigger again", [](BoxCollider2D& z) { z.SetIsTrigger(true); z.RecreateShapes(false, nullptr); }, true, 1},
+        {"disabled", [](BoxCollider2D& z) { z.SetEnabled(false); }, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        c.change(zone);
+        Step();
+        Step();
+        EXPECT_EQ(c.sensors, Listener().GetSensorFixtures().size()) << c.name;
+        EXPECT_EQ(c.paired, Listener().FindPair(&zone, &BoxOf(mover)) != nullptr) << c.name;
+    }
+}
+
