@@ -78,7 +78,7 @@ List<SkinnedMeshRenderer>& SkinnedMeshRenderer::GetRegisteredRenderers()
 
 SkinnedMeshRenderer::SkinnedMeshRenderer(MemoryLabel label, CreationMode mode)
     : Renderer(label, mode), m_Bones(label), m_BlendShapeWeights(label), m_SkeletonIndices(label),
-      m_CpuOutput(label), m_SkinnedNode(this)
+      m_CpuOutput(label), m_ResolvedBoneIDs(label), m_ResolvedBones(label), m_SkinnedNode(this)
 {
     GetRegisteredRenderers().push_back(m_SkinnedNode);
 }
