@@ -75,6 +75,8 @@ public:
     Vector3f GetWorldBoundsCenter() const { return m_WorldCenter; }
 
     static List<SkinnedMeshRenderer>& GetRegisteredRenderers();
+    // How many the list holds, without a walk.
+    static size_t GetRegisteredRendererCount();
 
 private:
     static void OnAnimatorEvent(void* userData, Object* sender, int kind);

@@ -521,7 +521,7 @@ void UpdateAllSkinnedMeshes(bool clothPhase, dynamic_array<SkinnedMeshRenderer*>
             out->clear();
         return;
     }
-    const size_t count = registered.size_slow();
+    const size_t count = SkinnedMeshRenderer::GetRegisteredRendererCount();
     dynamic_array<SkinnedMeshRenderer*> renderers(kMemTempAlloc);
     dynamic_array<SkinningJobData*> jobs(kMemTempAlloc);
     renderers.reserve(count);
