@@ -75,6 +75,8 @@ public:
     Vector3f GetWorldBoundsCenter() const { return m_WorldCenter; }
 
     static List<SkinnedMeshRenderer>& GetRegisteredRenderers();
+    // How many the list holds, without a walk.
+    static size_t GetRegisteredRendererCount();
 
 private:
     static void OnAnimatorEvent(void* userData, Object* sender, int kind);
@@ -84,6 +86,12 @@ private:
     bool CalculateBoneMatrices(Mesh* mesh, Matrix4x4f* out, int count);
     bool CalculateSkinMatrices(Mesh* mesh, const Matrix4x4f& root, Matrix4x4f* out, int count);
     int ActiveBlendShapeWeightCount(Mesh* mesh) const;
+    // The mesh and the bones as resolved last, kept while the instance-ID
+    // map's change count and the references are unchanged (the preparation
+    // resolves them every frame); a null from a non-zero ID is never kept.
+    Mesh* ResolveMesh();
+    // One entry per bone reference.
+    Transform* const* ResolveBones();
     int BonesPerVertexSetting() const;
 
     PPtr<Mesh> m_Mesh;
@@ -104,6 +112,13 @@ private:
     GPUSkinningInfo m_GPUSkinning;
     Vector3f m_WorldCenter = Vector3f(0, 0, 0);
     Vector3f m_WorldExtents = Vector3f(0, 0, 0);
+    Mesh* m_ResolvedMesh = nullptr;
+    int32_t m_ResolvedMeshID = 0;
+    uint64_t m_ResolvedMeshChangeCount = 0;
+    dynamic_array<int32_t> m_ResolvedBoneIDs;
+    dynamic_array<Transform*> m_ResolvedBones;
+    uint64_t m_ResolvedBonesChangeCount = 0;
+    bool m_BonesResolved = false;
     ListNode<SkinnedMeshRenderer> m_SkinnedNode;
 };
 

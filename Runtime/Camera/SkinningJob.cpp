@@ -76,17 +76,27 @@ List<SkinnedMeshRenderer>& SkinnedMeshRenderer::GetRegisteredRenderers()
     return renderers;
 }
 
+namespace
+{
+size_t s_RegisteredRendererCount = 0;
+} // namespace
+
+size_t SkinnedMeshRenderer::GetRegisteredRendererCount() { return s_RegisteredRendererCount; }
+
 SkinnedMeshRenderer::SkinnedMeshRenderer(MemoryLabel label, CreationMode mode)
     : Renderer(label, mode), m_Bones(label), m_BlendShapeWeights(label), m_SkeletonIndices(label),
-      m_CpuOutput(label), m_SkinnedNode(this)
+      m_CpuOutput(label), m_ResolvedBoneIDs(label), m_ResolvedBones(label), m_SkinnedNode(this)
 {
     GetRegisteredRenderers().push_back(m_SkinnedNode);
+    ++s_RegisteredRendererCount;
 }
 
 SkinnedMeshRenderer::~SkinnedMeshRenderer()
 {
     ClearAnimatorBinding();
     SyncFence(m_JobFence);
+    if (m_SkinnedNode.IsInList())
+        --s_RegisteredRendererCount;
     m_SkinnedNode.RemoveFromList();
     // The renderer owns its output buffer; a pending geometry job ends first.
     if (IsGfxDevice())

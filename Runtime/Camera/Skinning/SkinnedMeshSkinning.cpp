@@ -19,6 +19,7 @@
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/Transform/TransformPath.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
@@ -92,7 +93,7 @@ void SkinnedMeshRenderer::ClearAnimatorBinding()
 void SkinnedMeshRenderer::UpdateAnimatorBinding()
 {
     ClearAnimatorBinding();
-    Mesh* mesh = GetMesh();
+    Mesh* mesh = ResolveMesh();
     if (mesh == nullptr)
         return;
     const dynamic_array<uint32_t>& hashes = mesh->GetBoneNameHashes();
@@ -144,6 +145,54 @@ void SkinnedMeshRenderer::UpdateAnimatorBinding()
     animator->AddEventCallback(&OnAnimatorEvent, this);
 }
 
+Mesh* SkinnedMeshRenderer::ResolveMesh()
+{
+    const InstanceIDMap* map = GetInstanceIDMap();
+    const int32_t id = m_Mesh.GetInstanceID();
+    if (map == nullptr)
+        return m_Mesh;
+    const uint64_t changeCount = map->GetChangeCount();
+    if (m_ResolvedMesh != nullptr && id == m_ResolvedMeshID && changeCount == m_ResolvedMeshChangeCount)
+        return m_ResolvedMesh;
+    // The count is taken before the look-up: a change while it runs (a load
+    // among them) makes the next call look again.
+    m_ResolvedMesh = m_Mesh;
+    m_ResolvedMeshID = id;
+    m_ResolvedMeshChangeCount = changeCount;
+    return m_ResolvedMesh;
+}
+
+Transform* const* SkinnedMeshRenderer::ResolveBones()
+{
+    const size_t count = m_Bones.size();
+    const InstanceIDMap* map = GetInstanceIDMap();
+    const uint64_t changeCount = map != nullptr ? map->GetChangeCount() : 0;
+    if (map != nullptr && m_BonesResolved && changeCount == m_ResolvedBonesChangeCount &&
+        m_ResolvedBoneIDs.size() == count)
+    {
+        size_t same = 0;
+        while (same < count && m_ResolvedBoneIDs[same] == m_Bones[same].GetInstanceID())
+            ++same;
+        if (same == count)
+            return m_ResolvedBones.data();
+    }
+    m_ResolvedBoneIDs.resize_uninitialized(count);
+    m_ResolvedBones.resize_uninitialized(count);
+    bool keep = map != nullptr;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int32_t id = m_Bones[i].GetInstanceID();
+        Transform* bone = m_Bones[i];
+        m_ResolvedBoneIDs[i] = id;
+        m_ResolvedBones[i] = bone;
+        if (bone == nullptr && id != 0)
+            keep = false;
+    }
+    m_BonesResolved = keep;
+    m_ResolvedBonesChangeCount = changeCount;
+    return m_ResolvedBones.data();
+}
+
 bool SkinnedMeshRenderer::CanUseGpuSkinning() const
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();
@@ -156,7 +205,7 @@ bool SkinnedMeshRenderer::BuildBoneMatrixJob(SkinningJobData* job, JobBatchDispa
     if (m_SkeletonIndices.empty())
         UpdateAnimatorBinding();
     AnimationPoseJobFunc poseJob = GetAnimationPoseJob();
-    Mesh* mesh = GetMesh();
+    Mesh* mesh = ResolveMesh();
     if (m_SkeletonIndices.empty() || poseJob == nullptr || mesh == nullptr || m_CachedAnimator == nullptr)
         return false;
     BoneMatricesJobData* record = static_cast<BoneMatricesJobData*>(
@@ -196,7 +245,7 @@ bool SkinnedMeshRenderer::BuildBoneMatrixJob(SkinningJobData* job, JobBatchDispa
 
 bool SkinnedMeshRenderer::CalculateBoneMatrices(Matrix4x4f* out, int count)
 {
-    return CalculateBoneMatrices(GetMesh(), out, count);
+    return CalculateBoneMatrices(ResolveMesh(), out, count);
 }
 
 bool SkinnedMeshRenderer::CalculateBoneMatrices(Mesh* mesh, Matrix4x4f* out, int count)
@@ -215,10 +264,11 @@ bool SkinnedMeshRenderer::CalculateBoneMatrices(Mesh* mesh, Matrix4x4f* out, int
     }
     if (count < 1 || count > static_cast<int>(m_Bones.size()))
         return false;
+    Transform* const* bones = ResolveBones();
     bool resolved = false;
     for (int i = 0; i < count; ++i)
     {
-        if (Transform* bone = m_Bones[i])
+        if (Transform* bone = bones[i])
         {
             out[i] = bone->GetLocalToWorldMatrix();
             resolved = true;
@@ -233,7 +283,7 @@ bool SkinnedMeshRenderer::CalculateBoneMatrices(Mesh* mesh, Matrix4x4f* out, int
 
 bool SkinnedMeshRenderer::CalculateSkinMatrices(const Matrix4x4f& root, Matrix4x4f* out, int count)
 {
-    return CalculateSkinMatrices(GetMesh(), root, out, count);
+    return CalculateSkinMatrices(ResolveMesh(), root, out, count);
 }
 
 bool SkinnedMeshRenderer::CalculateSkinMatrices(Mesh* mesh, const Matrix4x4f& root, Matrix4x4f* out, int count)
@@ -263,7 +313,7 @@ int SkinnedMeshRenderer::BonesPerVertexSetting() const
 
 SkinningJobData* SkinnedMeshRenderer::PrepareSkinning(int flags, JobBatchDispatcher* dispatcher)
 {
-    Mesh* mesh = GetMesh();
+    Mesh* mesh = ResolveMesh();
     if (mesh == nullptr || mesh->GetSubMeshCount() == 0)
         return nullptr;
     SharedMeshData& shared = mesh->GetSharedMeshData();
@@ -380,13 +430,13 @@ SkinningJobData* SkinnedMeshRenderer::PrepareSkinningWithGpuBuffer(int flags, Jo
 {
     SkinningJobData* job = PrepareSkinning(flags, dispatcher);
     if (job != nullptr && job->gpuSkinning)
-        job->boneWeightBuffer = GetMesh()->GetBoneWeightsBuffer(job->bonesPerVertex);
+        job->boneWeightBuffer = ResolveMesh()->GetBoneWeightsBuffer(job->bonesPerVertex);
     return job;
 }
 
 SkinningJobData* SkinnedMeshRenderer::PrepareSkinningWithMatrix(const Matrix4x4f& matrix)
 {
-    Mesh* mesh = GetMesh();
+    Mesh* mesh = ResolveMesh();
     if (mesh == nullptr || mesh->GetSubMeshCount() == 0)
         return nullptr;
     SharedMeshData& shared = mesh->GetSharedMeshData();
@@ -432,7 +482,7 @@ void SkinnedMeshRenderer::DispatchSkinning(SkinningJobData* job, bool lastGpuJob
         device.SyncGeometryJob(m_GeometryJobHandle);
         m_GeometryJobHandle = 0;
     }
-    Mesh* mesh = GetMesh();
+    Mesh* mesh = ResolveMesh();
     if (job->gpuSkinning)
     {
         SyncFence(job->boneMatrixFence);
@@ -471,7 +521,7 @@ void UpdateAllSkinnedMeshes(bool clothPhase, dynamic_array<SkinnedMeshRenderer*>
             out->clear();
         return;
     }
-    const size_t count = registered.size_slow();
+    const size_t count = SkinnedMeshRenderer::GetRegisteredRendererCount();
     dynamic_array<SkinnedMeshRenderer*> renderers(kMemTempAlloc);
     dynamic_array<SkinningJobData*> jobs(kMemTempAlloc);
     renderers.reserve(count);

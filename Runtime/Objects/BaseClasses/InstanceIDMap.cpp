@@ -16,11 +16,24 @@ void LockInstanceIDMap() { GetInstanceIDMapMutex().Lock(); }
 
 void UnlockInstanceIDMap() { GetInstanceIDMapMutex().Unlock(); }
 
+// The highest change count a destroyed map reached: a new one starts past it.
+static std::atomic<uint64_t> s_LastChangeCount{0};
+
 // Expected items just under half the bucket count: the map grows at half full.
 InstanceIDMap::InstanceIDMap() : m_Map(kInitialBucketCount / 2 - 1)
 {
     m_Map.set_empty_key(kEmptyKey);
     m_Map.set_deleted_key(kDeletedKey);
+    m_ChangeCount.store(s_LastChangeCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+InstanceIDMap::~InstanceIDMap()
+{
+    const uint64_t reached = GetChangeCount();
+    uint64_t last = s_LastChangeCount.load(std::memory_order_relaxed);
+    while (last < reached && !s_LastChangeCount.compare_exchange_weak(last, reached, std::memory_order_relaxed))
+    {
+    }
 }
 
 Object* InstanceIDMap::Find(int32_t instanceID)

@@ -48,6 +48,7 @@ public:
         Map;
 
     InstanceIDMap();
+    ~InstanceIDMap();
 
     Object* Find(int32_t instanceID);
     // An ID already present keeps its first object.
@@ -62,6 +63,12 @@ public:
     // passed to fn any more, and entries added after it are not visited.
     template <class Fn>
     void ForEach(Fn&& fn);
+
+    // Grows with every change (Insert, Erase, ClearEntries), across maps
+    // too: a map made after another starts past the last one's count. While
+    // it reads the same, a pointer found earlier still names the live object
+    // of its instance ID, so a caller may keep what it resolved.
+    uint64_t GetChangeCount() const { return m_ChangeCount.load(std::memory_order_acquire); }
 
     size_t size() const { return m_Map.size(); }
     size_t bucket_count() const { return m_Map.bucket_count(); }

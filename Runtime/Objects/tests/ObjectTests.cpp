@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -213,6 +214,42 @@ TEST(Object, ProduceObjectWithGivenIDHonoursTheCreationMode)
     EXPECT_EQ(GetInstanceIDMap()->Find(9001), produced);
     DestructAndFreeObject(duplicate);
     DestroyAndFreeObject(produced);
+}
+
+// What a caller keeps a resolved pointer against: every change moves the
+// count, a lookup does not, and a map made later starts past an older one.
+TEST(InstanceIDMap, ChangeCountMovesWithEveryChangeAndAcrossMaps)
+{
+    int stand;
+    Object* object = reinterpret_cast<Object*>(&stand);
+    uint64_t reached = 0;
+    {
+        InstanceIDMap map;
+        LockInstanceIDMap();
+        struct Step
+        {
+            const char* name;
+            std::function<void()> run;
+            bool changes;
+        };
+        const int32_t id = 4242;
+        const Step steps[] = {
+            {"insert", [&] { map.Insert(id, object); }, true},
+            {"find", [&] { EXPECT_EQ(map.Find(id), object); }, false},
+            {"clear entries", [&] { map.ClearEntries(&id, 1); }, true},
+            {"erase", [&] { map.Erase(id); }, true},
+        };
+        for (const Step& step : steps)
+        {
+            const uint64_t before = map.GetChangeCount();
+            step.run();
+            EXPECT_EQ(step.changes, map.GetChangeCount() != before) << step.name;
+        }
+        UnlockInstanceIDMap();
+        reached = map.GetChangeCount();
+    }
+    InstanceIDMap next;
+    EXPECT_GT(next.GetChangeCount(), reached);
 }
 
 TEST(Object, ConvertColorToRGBA32ClampsAndRounds)

@@ -214,8 +214,11 @@ void Collider2D::DestroyShapes(bool keepContacts)
         if (m_WorldGeneration == Physics2DWorld::GetGeneration())
         {
             b2Body* body = m_Fixtures[0]->GetBody();
+            CollisionListener2D* listener = Physics2DWorld::GetCollisionListener();
             for (b2Fixture* fixture : m_Fixtures)
             {
+                if (listener != nullptr && fixture->IsSensor())
+                    listener->RemoveSensorFixture(fixture);
                 // A fixture the locked world keeps must not name a collider
                 // that may be gone when the world reports it.
                 if (!Box2DGuard::DestroyFixture(*fixture->GetBody(), fixture))
@@ -271,6 +274,14 @@ void Collider2D::CreateFixtures(const Matrix4x4f& matrix, b2FixtureDef& definiti
     else if (b2Fixture* fixture = Box2DGuard::CreateFixture(body, definition))
     {
         m_Fixtures.push_back(fixture);
+    }
+    if (m_IsTrigger)
+    {
+        if (CollisionListener2D* listener = Physics2DWorld::GetCollisionListener())
+        {
+            for (b2Fixture* fixture : m_Fixtures)
+                listener->AddSensorFixture(fixture);
+        }
     }
     Box2DGuard::ResetMassData(body);
     m_ShapeMatrix = matrix;

@@ -1,6 +1,8 @@
 #include "Runtime/Physics/Physics2D/CollisionListener2D.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
@@ -305,7 +307,7 @@ void CollisionListener2D::EndPair(Collider2D* colliderA, Collider2D* colliderB)
 
 void CollisionListener2D::UpdateSensorOverlaps(b2World& world, b2ContactFilter& filter)
 {
-    FindSensorOverlaps2D(world, filter, m_FoundOverlaps);
+    FindSensorOverlaps2D(world, filter, m_SensorFixtures, m_FoundOverlaps);
     // Both lists are sorted: a walk of the two begins the new overlaps and
     // ends the gone ones, as the library does with its contacts.
     size_t found = 0, kept = 0;
@@ -329,6 +331,20 @@ void CollisionListener2D::UpdateSensorOverlaps(b2World& world, b2ContactFilter& 
         }
     }
     m_SensorOverlaps.swap(m_FoundOverlaps);
+}
+
+void CollisionListener2D::AddSensorFixture(b2Fixture* fixture)
+{
+    auto at = std::lower_bound(m_SensorFixtures.begin(), m_SensorFixtures.end(), fixture, std::less<b2Fixture*>());
+    if (at == m_SensorFixtures.end() || *at != fixture)
+        m_SensorFixtures.insert(at, fixture);
+}
+
+void CollisionListener2D::RemoveSensorFixture(b2Fixture* fixture)
+{
+    auto at = std::lower_bound(m_SensorFixtures.begin(), m_SensorFixtures.end(), fixture, std::less<b2Fixture*>());
+    if (at != m_SensorFixtures.end() && *at == fixture)
+        m_SensorFixtures.erase(at);
 }
 
 void CollisionListener2D::EndSensorOverlapsOf(Collider2D* collider)
@@ -384,6 +400,7 @@ void CollisionListener2D::RemoveColliderContacts(Collider2D* collider)
 void CollisionListener2D::Clear()
 {
     m_SensorOverlaps.clear();
+    m_SensorFixtures.clear();
     m_PairIndex.clear();
     m_Records.clear();
     m_Keys.clear();
@@ -392,12 +409,80 @@ void CollisionListener2D::Clear()
     m_Queue.clear();
 }
 
+namespace
+{
+const MessageIdentifier& MessageOf(const Collision2DRecord& record)
+{
+    const int32_t state = record.state;
+    if (record.trigger != 0)
+        return state == Collision2DRecord::kEnter  ? kOnTriggerEnter2D
+               : state == Collision2DRecord::kExit ? kOnTriggerExit2D
+                                                   : kOnTriggerStay2D;
+    return state == Collision2DRecord::kEnter  ? kOnCollisionEnter2D
+           : state == Collision2DRecord::kExit ? kOnCollisionExit2D
+                                               : kOnCollisionStay2D;
+}
+
+struct MessageTarget
+{
+    GameObject* gameObject;
+    bool sideA;
+};
+
+// The game objects a record's message goes to, in order: each side's body,
+// then its collider's object when that is another.
+int CollectTargets(const Collision2DRecord& record, MessageTarget (&targets)[4])
+{
+    GameObject* bodyObjectA = record.bodyA != nullptr ? record.bodyA->GetGameObjectPtr() : nullptr;
+    GameObject* colliderObjectA = record.colliderA->GetGameObjectPtr();
+    GameObject* bodyObjectB = record.bodyB != nullptr ? record.bodyB->GetGameObjectPtr() : nullptr;
+    GameObject* colliderObjectB = record.colliderB->GetGameObjectPtr();
+    int count = 0;
+    if (bodyObjectA != nullptr)
+        targets[count++] = MessageTarget{bodyObjectA, true};
+    if (colliderObjectA != nullptr && (record.bodyA == nullptr || colliderObjectA != bodyObjectA))
+        targets[count++] = MessageTarget{colliderObjectA, true};
+    if (bodyObjectB != nullptr)
+        targets[count++] = MessageTarget{bodyObjectB, false};
+    if (colliderObjectB != nullptr && (record.bodyB == nullptr || colliderObjectB != bodyObjectB))
+        targets[count++] = MessageTarget{colliderObjectB, false};
+    return count;
+}
+
+// False when no target has a component with a handler for the record's
+// message: its delivery would call nothing.
+bool MayBeHeard(const Collision2DRecord& record)
+{
+    MessageTarget targets[4];
+    const int count = CollectTargets(record, targets);
+    const int32_t messageID = MessageOf(record).messageID;
+    for (int i = 0; i < count; ++i)
+    {
+        if (targets[i].gameObject->MayHandleMessage(messageID))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 void CollisionListener2D::SendQueuedMessages()
 {
     // At most one copy per pair: the queue is sized once and filled in place.
     m_Queue.resize_uninitialized(m_Records.size());
     Collision2DRecord* queued = m_Queue.data();
     size_t count = 0;
+    // Until a message some component may hear is queued, no handler runs
+    // before the messages queued so far would be sent, so one that nothing
+    // would hear is left out rather than copied; from then on every message
+    // is copied, since a handler may add the component that hears it.
+    bool heard = false;
+    auto queue = [&](const Collision2DRecord& record)
+    {
+        if (!heard && !MayBeHeard(record))
+            return;
+        heard = true;
+        queued[count++] = record;
+    };
     for (size_t i = 0; i < m_Records.size();)
     {
         Collision2DRecord& record = m_Records[i];
@@ -410,7 +495,7 @@ void CollisionListener2D::SendQueuedMessages()
             record.state = Collision2DRecord::kExit;
             [[fallthrough]];
         case Collision2DRecord::kExit:
-            queued[count++] = record;
+            queue(record);
             EraseAt(i);
             continue;
         case Collision2DRecord::kEnter:
@@ -420,7 +505,7 @@ void CollisionListener2D::SendQueuedMessages()
             const bool bothAsleep = record.bodyA != nullptr && record.bodyB != nullptr &&
                                     record.bodyA->IsSleeping() && record.bodyB->IsSleeping();
             if (record.state == Collision2DRecord::kEnter || !bothAsleep)
-                queued[count++] = record;
+                queue(record);
             record.state = Collision2DRecord::kStay;
             break;
         }
@@ -443,37 +528,9 @@ void CollisionListener2D::SendQueuedMessages()
 void CollisionListener2D::SendMessages(Collision2DRecord& copy, bool stopOnChange)
 {
     const bool trigger = copy.trigger != 0;
-    const int32_t state = copy.state;
-    const MessageIdentifier* message = nullptr;
-    if (trigger)
-        message = state == Collision2DRecord::kEnter  ? &kOnTriggerEnter2D
-                  : state == Collision2DRecord::kExit ? &kOnTriggerExit2D
-                                                      : &kOnTriggerStay2D;
-    else
-        message = state == Collision2DRecord::kEnter  ? &kOnCollisionEnter2D
-                  : state == Collision2DRecord::kExit ? &kOnCollisionExit2D
-                                                      : &kOnCollisionStay2D;
-
-    GameObject* bodyObjectA = copy.bodyA != nullptr ? copy.bodyA->GetGameObjectPtr() : nullptr;
-    GameObject* colliderObjectA = copy.colliderA->GetGameObjectPtr();
-    GameObject* bodyObjectB = copy.bodyB != nullptr ? copy.bodyB->GetGameObjectPtr() : nullptr;
-    GameObject* colliderObjectB = copy.colliderB->GetGameObjectPtr();
-    struct Target
-    {
-        GameObject* gameObject;
-        bool sideA;
-    };
-    Target targets[4];
-    int count = 0;
-    if (bodyObjectA != nullptr)
-        targets[count++] = Target{bodyObjectA, true};
-    if (colliderObjectA != nullptr && (copy.bodyA == nullptr || colliderObjectA != bodyObjectA))
-        targets[count++] = Target{colliderObjectA, true};
-    if (bodyObjectB != nullptr)
-        targets[count++] = Target{bodyObjectB, false};
-    if (colliderObjectB != nullptr && (copy.bodyB == nullptr || colliderObjectB != bodyObjectB))
-        targets[count++] = Target{colliderObjectB, false};
-
+    const MessageIdentifier& message = MessageOf(copy);
+    MessageTarget targets[4];
+    const int count = CollectTargets(copy, targets);
     for (int i = 0; i < count; ++i)
     {
         MessageData data;
@@ -489,7 +546,7 @@ void CollisionListener2D::SendMessages(Collision2DRecord& copy, bool stopOnChang
             data.kind = kMessageParameterCollision2D;
             data.value = reinterpret_cast<intptr_t>(&copy);
         }
-        targets[i].gameObject->DispatchMessage(*message, data);
+        targets[i].gameObject->DispatchMessage(message, data);
         if (stopOnChange &&
             (copy.state == Collision2DRecord::kDead || copy.state == Collision2DRecord::kShapesRebuilt))
             return;

@@ -127,6 +127,11 @@ public:
     // contact of (neither body dynamic) that the filter passes begin and
     // end pairs as contacts do.
     void UpdateSensorOverlaps(b2World& world, b2ContactFilter& filter);
+    // The world's sensor fixtures, which that pass looks around: each is
+    // added once made and removed before it is destroyed.
+    void AddSensorFixture(b2Fixture* fixture);
+    void RemoveSensorFixture(b2Fixture* fixture);
+    const dynamic_array<b2Fixture*>& GetSensorFixtures() const { return m_SensorFixtures; }
 
     // Every pair whose key names the collider takes the state (not a dead
     // one); queued copies naming it die.
@@ -167,6 +172,8 @@ private:
     // The sensor overlaps of the last step, sorted, and the step's new list.
     dynamic_array<SensorOverlap2D> m_SensorOverlaps;
     dynamic_array<SensorOverlap2D> m_FoundOverlaps;
+    // Sorted by address.
+    dynamic_array<b2Fixture*> m_SensorFixtures;
 };
 
 // The world's contact filter: body types and sensors, collider enable flags,

@@ -1,6 +1,7 @@
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -72,6 +73,7 @@ void Physics2DManager::AddBody(Body2D& body, int list)
 {
     const int index = list < 0 ? 0 : (list >= kBodyListCount ? kBodyListCount - 1 : list);
     m_Bodies[index].push_back(body.GetListNode());
+    m_BodyListsInUse |= uint64_t(1) << index;
     m_RebuildInterpolationList = 1;
 }
 
@@ -118,12 +120,17 @@ void Physics2DManager::FixedUpdate()
     if (listener != nullptr && Physics2DWorld::GetContactFilter() != nullptr)
         listener->UpdateSensorOverlaps(*world, *Physics2DWorld::GetContactFilter());
 
-    SetTransformMessagesEnabled(false);
     if (m_RebuildInterpolationList != 0)
         m_Interpolated.clear();
-    WriteBackBodies();
+    // Without a body there is nothing to write, and no transform message to
+    // hold back.
+    if (m_BodyListsInUse != 0)
+    {
+        SetTransformMessagesEnabled(false);
+        WriteBackBodies();
+        SetTransformMessagesEnabled(true);
+    }
     m_RebuildInterpolationList = 0;
-    SetTransformMessagesEnabled(true);
 
     BreakJoints(dt);
 
@@ -141,8 +148,18 @@ void Physics2DManager::FixedUpdate()
 
 void Physics2DManager::WriteBackBodies()
 {
-    for (List<Body2D>& list : m_Bodies)
+    for (int index = 0; index < kBodyListCount; ++index)
     {
+        const uint64_t ahead = m_BodyListsInUse >> index;
+        if (ahead == 0)
+            break;
+        index += std::countr_zero(ahead);
+        List<Body2D>& list = m_Bodies[index];
+        if (list.empty())
+        {
+            m_BodyListsInUse &= ~(uint64_t(1) << index);
+            continue;
+        }
         for (ListNode<Body2D>* node = list.begin(); node != list.end(); node = node->GetNext())
         {
             Body2D& body = *node->GetData();

@@ -62,6 +62,9 @@ private:
 
     Collider2DPairMap<uint8_t> m_IgnoredPairs;
     List<Body2D> m_Bodies[kBodyListCount];
+    // A bit per list that may hold bodies: set when one joins, cleared when
+    // the step finds the list empty (bodies leave by unlinking themselves).
+    uint64_t m_BodyListsInUse = 0;
     List<FixedStepBehaviour2D> m_Behaviours;
     List<JointComponent2D> m_Joints;
     List<Body2DPoseNode> m_Interpolated;

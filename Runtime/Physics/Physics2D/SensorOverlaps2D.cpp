@@ -59,21 +59,18 @@ bool operator<(const SensorOverlap2D& a, const SensorOverlap2D& b)
     return a.fixtureA != b.fixtureA ? less(a.fixtureA, b.fixtureA) : less(a.fixtureB, b.fixtureB);
 }
 
-void FindSensorOverlaps2D(b2World& world, b2ContactFilter& filter, dynamic_array<SensorOverlap2D>& overlaps)
+void FindSensorOverlaps2D(b2World& world, b2ContactFilter& filter, const dynamic_array<b2Fixture*>& sensors,
+                          dynamic_array<SensorOverlap2D>& overlaps)
 {
     overlaps.clear();
-    for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext())
+    for (b2Fixture* fixture : sensors)
     {
-        if (body->GetType() == b2_dynamicBody || !body->IsEnabled())
+        const b2Body* body = fixture->GetBody();
+        if (body->GetType() == b2_dynamicBody || !body->IsEnabled() || !fixture->IsSensor())
             continue;
-        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
-        {
-            if (!fixture->IsSensor())
-                continue;
-            SensorQuery query(*fixture, filter, overlaps);
-            for (int32 child = 0; child < fixture->GetShape()->GetChildCount(); ++child)
-                world.QueryAABB(&query, fixture->GetAABB(child));
-        }
+        SensorQuery query(*fixture, filter, overlaps);
+        for (int32 child = 0; child < fixture->GetShape()->GetChildCount(); ++child)
+            world.QueryAABB(&query, fixture->GetAABB(child));
     }
     // A fixture of several children is reported once per child.
     std::sort(overlaps.begin(), overlaps.end());

@@ -22,5 +22,8 @@ bool operator<(const SensorOverlap2D& a, const SensorOverlap2D& b);
 
 // Every such pair of the world's enabled bodies (the bodies differ) whose
 // shapes overlap and that the filter lets collide, sorted, each once.
+// `sensors` holds every sensor fixture of the world (those of dynamic bodies
+// are passed over), so that a world without one costs nothing.
 // Main thread, outside the world's step.
-void FindSensorOverlaps2D(b2World& world, b2ContactFilter& filter, dynamic_array<SensorOverlap2D>& overlaps);
+void FindSensorOverlaps2D(b2World& world, b2ContactFilter& filter, const dynamic_array<b2Fixture*>& sensors,
+                          dynamic_array<SensorOverlap2D>& overlaps);

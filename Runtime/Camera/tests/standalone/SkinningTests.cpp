@@ -3,6 +3,7 @@
 #include "Testing/ObjectModelTestEnvironment.h"
 #include "Testing/TestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -273,6 +274,71 @@ TEST_F(SkinningTest, MissingBoneTransformGivesIdentityAndTooManyBonesNone)
     EXPECT_EQ(matrices[1], Matrix4x4f::identity);
     EXPECT_FALSE(renderer.CalculateBoneMatrices(matrices, 3));
     EXPECT_FALSE(renderer.CalculateBoneMatrices(matrices, 0));
+}
+
+// What the preparation resolved is kept between frames; a bone destroyed, a
+// reference changed or a bone moved in between shows at the next one.
+TEST_F(SkinningTest, KeptBoneReferencesFollowDestructionAndChanges)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(SkinnedMeshRenderer& renderer, Transform& other, std::vector<GameObject*>& objects);
+        float x;
+    };
+    const Case cases[] = {
+        {"unchanged", [](SkinnedMeshRenderer&, Transform&, std::vector<GameObject*>&) {}, 1.0f},
+        {"moved",
+         [](SkinnedMeshRenderer& renderer, Transform&, std::vector<GameObject*>&)
+         { renderer.GetBones()[0]->SetPosition(Vector3f(7, 0, 0)); },
+         7.0f},
+        {"replaced",
+         [](SkinnedMeshRenderer& renderer, Transform& other, std::vector<GameObject*>&)
+         { renderer.GetBones()[0] = PPtr<Transform>(&other); },
+         5.0f},
+        {"destroyed",
+         [](SkinnedMeshRenderer& renderer, Transform&, std::vector<GameObject*>& objects)
+         {
+             GameObject* bone = &renderer.GetBones()[0]->GetGameObject();
+             objects.erase(std::find(objects.begin(), objects.end(), bone));
+             DestroyObjectImmediate(bone, 0);
+         },
+         0.0f},
+    };
+    Mesh& mesh = SkinnedMesh(3, 1, kOneBone);
+    for (const Case& c : cases)
+    {
+        SkinnedMeshRenderer& renderer = NewRenderer(mesh, 1);
+        Transform& other = *NewObject("other").GetTransformPtr();
+        other.SetPosition(Vector3f(5, 0, 0));
+        renderer.GetBones()[0]->SetPosition(Vector3f(1, 0, 0));
+        Matrix4x4f matrix;
+        ASSERT_TRUE(renderer.CalculateBoneMatrices(&matrix, 1)) << c.name;
+        c.change(renderer, other, m_Objects);
+        const bool resolved = renderer.CalculateBoneMatrices(&matrix, 1);
+        EXPECT_EQ(resolved, c.x != 0.0f) << c.name;
+        EXPECT_FLOAT_EQ(matrix.Get(0, 3), c.x) << c.name;
+    }
+}
+
+TEST_F(SkinningTest, KeptMeshReferenceFollowsDestructionAndChanges)
+{
+    Mesh& first = SkinnedMesh(3, 1, kOneBone);
+    Mesh& second = SkinnedMesh(6, 1, kOneBone);
+    SkinnedMeshRenderer& renderer = NewRenderer(first, 1);
+    auto preparedVertices = [&]
+    {
+        SkinningJobData* job = renderer.PrepareSkinning(SkinnedMeshRenderer::kDoNotSizeOutputBuffer, nullptr);
+        const uint32_t vertices = job != nullptr ? job->vertexCount : 0;
+        SkinningJobData::Destroy(job);
+        return vertices;
+    };
+    EXPECT_EQ(preparedVertices(), 3u);
+    renderer.SetMesh(&second);
+    EXPECT_EQ(preparedVertices(), 6u);
+    m_Meshes.erase(std::find(m_Meshes.begin(), m_Meshes.end(), &second));
+    DestroyAndFreeObject(&second);
+    EXPECT_EQ(preparedVertices(), 0u);
 }
 
 TEST_F(SkinningTest, GpuSkinnedRenderersUploadPosesAndOnlyTheLastRunsNow)

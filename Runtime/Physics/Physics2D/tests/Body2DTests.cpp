@@ -55,6 +55,28 @@ TEST_F(Body2DTest, ASpinningBodyKeepsTheTiltOfItsTransform)
     EXPECT_NEAR(90.0f, body.GetAngularVelocity(), 0.5f);
 }
 
+// The step writes back the bodies of every list, also of one emptied and
+// joined again since.
+TEST_F(Body2DTest, BodiesOfAnyListAreWrittenBackAfterTheirListEmptied)
+{
+    TestBody2D& body = MakeBody(Vector3f(0.0f, 10.0f, 0.0f));
+    body.GetBody()->SetGravityScale(0.0f);
+    Physics2DManager& manager = *Physics2DWorld::GetManager();
+    const Transform& transform = body.GetGameObject().GetTransform();
+    for (int list : {0, 63, 0, 17})
+    {
+        body.GetBody()->SetLinearVelocity(b2Vec2(0.0f, -5.0f));
+        manager.RemoveBody(body);
+        // An empty step: the list is found empty.
+        Step();
+        manager.AddBody(body, list);
+        const float before = transform.GetPosition().y;
+        Step();
+        EXPECT_LT(transform.GetPosition().y, before) << list;
+        EXPECT_FLOAT_EQ(body.GetBody()->GetPosition().y, transform.GetPosition().y) << list;
+    }
+}
+
 TEST_F(Body2DTest, ABodyWithANonFinitePoseEndsTheStepAtTheOriginStopped)
 {
     TestBody2D& body = MakeBody(Vector3f(3.0f, 4.0f, 2.0f));

@@ -157,6 +157,38 @@ TEST_F(Contact2DTest, ATriggerHandlerDisablingTheOtherColliderStopsTheRestOnlyWh
     }
 }
 
+// A message no component would hear is left out of the pass; a handler
+// earlier in the pass that gives a later pair's object a receiver makes that
+// pair heard in the same pass.
+TEST_F(Contact2DTest, AReceiverAddedByAnEarlierHandlerHearsItsPairInTheSamePass)
+{
+    StaticBox("ground", Vector2f(0.0f, 0.0f), Vector2f(4.0f, 1.0f));
+    Body("first", Vector2f(0.0f, 1.0f), Vector2f(1.0f, 1.0f));
+    Step();
+    ASSERT_EQ(2u, ContactRecorder2D::Lines("OnCollisionEnter2D").size());
+    // A second pair whose objects have no receiver.
+    GameObject& silentGround = MakeNamed("silent ground");
+    silentGround.GetTransform().SetPosition(Vector3f(20.0f, 0.0f, 0.0f));
+    BoxCollider2D& floor = Add<BoxCollider2D>(silentGround);
+    floor.SetSize(Vector2f(4.0f, 1.0f));
+    floor.RecreateShapes(false, nullptr);
+    GameObject& second = MakeNamed("second");
+    second.GetTransform().SetPosition(Vector3f(20.0f, 1.0f, 0.0f));
+    Add<TestBody2D>(second);
+    Add<BoxCollider2D>(second).SetSize(Vector2f(1.0f, 1.0f));
+    ContactRecorder2D::Log().clear();
+    ContactRecorder2D::OnMessage() = [&](const Received2D& received)
+    {
+        if (received.message == "OnCollisionStay2D" &&
+            second.FindComponentByExactClassID(ContactRecorder2D::kClassID) == nullptr)
+            Add<ContactRecorder2D>(second);
+    };
+    Step();
+    ContactRecorder2D::OnMessage() = nullptr;
+    EXPECT_EQ(std::vector<std::string>{"OnCollisionEnter2D second"}, ContactRecorder2D::Lines("OnCollisionEnter2D"));
+    EXPECT_EQ(2u, ContactRecorder2D::Lines("OnCollisionStay2D").size());
+}
+
 TEST_F(Contact2DTest, IgnoredLayersAndIgnoredPairsNeverMakeAContact)
 {
     struct Case
@@ -295,3 +327,36 @@ TEST_F(Contact2DTest, ASensorTouchingAKinematicBodyEntersStaysAndExits)
         x += 20.0f;
     }
 }
+
+// The pass looks around the world's sensor fixtures only: a trigger's
+// fixtures join them when built and leave when destroyed or no longer a
+// sensor, and the pair follows.
+TEST_F(Contact2DTest, AStaticSensorIsFollowedThroughRebuildsAndRemoval)
+{
+    BoxCollider2D& zone = StaticBox("zone", Vector2f(0.0f, 0.0f), Vector2f(2.0f, 2.0f), true);
+    TestBody2D& mover = Body("mover", Vector2f(0.0f, 0.5f), Vector2f(1.0f, 1.0f));
+    mover.SetBodyType(b2_kinematicBody);
+    struct Case
+    {
+        const char* name;
+        void (*change)(BoxCollider2D& zone);
+        bool paired;
+        size_t sensors;
+    };
+    const Case cases[] = {
+        {"built", [](BoxCollider2D&) {}, true, 1},
+        {"resized", [](BoxCollider2D& z) { z.SetSize(Vector2f(3.0f, 3.0f)); z.RecreateShapes(true, nullptr); }, true, 1},
+        {"no trigger", [](BoxCollider2D& z) { z.SetIsTrigger(false); z.RecreateShapes(false, nullptr); }, false, 0},
+        {"trigger again", [](BoxCollider2D& z) { z.SetIsTrigger(true); z.RecreateShapes(false, nullptr); }, true, 1},
+        {"disabled", [](BoxCollider2D& z) { z.SetEnabled(false); }, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        c.change(zone);
+        Step();
+        Step();
+        EXPECT_EQ(c.sensors, Listener().GetSensorFixtures().size()) << c.name;
+        EXPECT_EQ(c.paired, Listener().FindPair(&zone, &BoxOf(mover)) != nullptr) << c.name;
+    }
+}
+
