@@ -7,33 +7,7 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 
-namespace
-{
-// The frame number (all 32 bits; stamps carry the low 31), the chunk counter
-// of the current frame, and the counter of buffers made off the main thread.
-// Each on a cache line of its own: threads taking handles all write the chunk
-// counter, and the frame number they read beside it must not travel with it.
-alignas(64) std::atomic<uint32_t> s_FrameNumber{0};
-alignas(64) std::atomic<int32_t> s_MainThreadChunkID{0};
-alignas(64) int32_t s_RenderThreadChunkID = 0;
-constexpr int32_t kRenderThreadFrameTag = static_cast<int32_t>(0x80000000u);
-} // namespace
-
-DynamicVBOChunkHandle NewChunkHandle(DynamicVBO& vbo)
-{
-    DynamicVBOChunkHandle handle;
-    if (vbo.IsRenderThreadBuffer())
-    {
-        handle.chunkID = s_RenderThreadChunkID++;
-        handle.frameTag = kRenderThreadFrameTag;
-    }
-    else
-    {
-        handle.chunkID = s_MainThreadChunkID.fetch_add(1, std::memory_order_seq_cst);
-        handle.frameTag = static_cast<int32_t>(s_FrameNumber.load(std::memory_order_relaxed) & 0x7FFFFFFFu);
-    }
-    return handle;
-}
+using namespace dynamic_vbo_counters;
 
 bool IsValidChunk(DynamicVBO& vbo, const DynamicVBOChunkHandle& handle)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
@@ -89,9 +90,38 @@ protected:
     bool m_RenderThread = false;
 };
 
+namespace dynamic_vbo_counters
+{
+// The frame number (all 32 bits; stamps carry the low 31), the chunk counter
+// of the current frame, and the counter of buffers made off the main thread.
+// Each on a cache line of its own: threads taking handles all write the chunk
+// counter, and the frame number they read beside it must not travel with it.
+// Here rather than in the source so that taking a handle, which every thread
+// filling a buffer does, is inline.
+alignas(64) inline std::atomic<uint32_t> s_FrameNumber{0};
+alignas(64) inline std::atomic<int32_t> s_MainThreadChunkID{0};
+alignas(64) inline int32_t s_RenderThreadChunkID = 0;
+constexpr int32_t kRenderThreadFrameTag = static_cast<int32_t>(0x80000000u);
+} // namespace dynamic_vbo_counters
+
 // A fresh handle of the buffer: render-thread buffers count their own IDs and
 // tag the handle negative; others take the next ID of the current frame.
-DynamicVBOChunkHandle NewChunkHandle(DynamicVBO& vbo);
+inline DynamicVBOChunkHandle NewChunkHandle(DynamicVBO& vbo)
+{
+    using namespace dynamic_vbo_counters;
+    DynamicVBOChunkHandle handle;
+    if (vbo.IsRenderThreadBuffer())
+    {
+        handle.chunkID = s_RenderThreadChunkID++;
+        handle.frameTag = kRenderThreadFrameTag;
+    }
+    else
+    {
+        handle.chunkID = s_MainThreadChunkID.fetch_add(1, std::memory_order_seq_cst);
+        handle.frameTag = static_cast<int32_t>(s_FrameNumber.load(std::memory_order_relaxed) & 0x7FFFFFFFu);
+    }
+    return handle;
+}
 // False for no chunk; render-thread chunks are always valid, others only in
 // the frame they were made in.
 bool IsValidChunk(DynamicVBO& vbo, const DynamicVBOChunkHandle& handle);

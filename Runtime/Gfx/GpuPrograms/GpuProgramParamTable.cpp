@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
@@ -74,6 +75,44 @@ struct ValueLookup
             std::memset(out + 16, 0, 48);
     }
 
+    static ShaderPropertyKind KindOf(const GpuProgramValueParam& param)
+    {
+        return param.isMatrix != 0                                  ? kShaderPropMatrix
+               : param.columnCount == 1 && param.arraySize <= 1 ? kShaderPropFloat
+                                                                    : kShaderPropVector;
+    }
+
+    // The entry of GpuProgramParamLookupMemo for what Find answered.
+    static int32_t MemoEntry(ValueSource source, int32_t sourceOffset)
+    {
+        if (source == kSourceMissing)
+            return 2;
+        if ((source != kSourceMaterial && source != kSourceGlobal) || sourceOffset < 0 ||
+            sourceOffset >= (1 << 29))
+            return -1;
+        return sourceOffset << 2 | static_cast<int32_t>(source);
+    }
+
+    // What Find would answer for a parameter with the entry `entry` (0 or more)
+    // remembered for the same two sheet layouts.
+    ValueSource FindRemembered(const GpuProgramValueParam& param, int32_t entry, uint8_t* out,
+                               int32_t& sourceOffset) const
+    {
+        const bool wide = param.isMatrix != 0 || param.arraySize > 1;
+        const ShaderPropertyKind kind = KindOf(param);
+        const int32_t source = entry & 3;
+        if (source == 2)
+        {
+            static const float kZero[4] = {0, 0, 0, 0};
+            sourceOffset = -1;
+            Put(out, kind == kShaderPropMatrix ? static_cast<const void*>(kIdentity) : kZero, kind, wide);
+            return kSourceMissing;
+        }
+        sourceOffset = entry >> 2;
+        Put(out, (source == kSourceMaterial ? material : global)->GetValue(sourceOffset), kind, wide);
+        return static_cast<ValueSource>(source);
+    }
+
     ValueSource Find(const GpuProgramValueParam& param, uint8_t* out, int32_t& sourceOffset) const
     {
         bool wide = param.isMatrix != 0 || param.arraySize > 1;
@@ -119,9 +158,7 @@ struct ValueLookup
                 std::memset(out + 16, 0, 48);
             return kSourceMissing;
         }
-        ShaderPropertyKind kind = param.isMatrix != 0 ? kShaderPropMatrix
-                                  : param.columnCount == 1 && param.arraySize <= 1 ? kShaderPropFloat
-                                                                                   : kShaderPropVector;
+        ShaderPropertyKind kind = KindOf(param);
         if (material != nullptr)
         {
             int offset = material->FindOffset(kind, id);
@@ -153,7 +190,15 @@ struct ValueLookup
         if (sheet == nullptr)
             return false;
         offset = sheet->FindTextureOffset(param.nameID);
-        if (offset < 0)
+        return TextureAt(sheet, param, textureID, offset);
+    }
+
+    // The texture of `param` in `sheet`, whose texture entry lies at `offset`
+    // (-1: the sheet has none).
+    bool TextureAt(const ShaderPropertySheet* sheet, const GpuProgramTextureParam& param, int32_t& textureID,
+                   int32_t offset) const
+    {
+        if (sheet == nullptr || offset < 0)
             return false;
         TexEnv entry;
         std::memcpy(&entry, sheet->GetValue(offset), sizeof(entry));
@@ -174,11 +219,28 @@ struct ValueLookup
     }
 };
 
+// The lookup memo's entries of one value buffer: none, to be taken (read
+// from the memo) or to be made (written to it afterwards). One entry a value
+// parameter, own parameters first, then each constant buffer's.
+struct MemoEntries
+{
+    enum Use
+    {
+        kNone,
+        kTake,
+        kMake,
+    };
+    Use use = kNone;
+    int next = 0;
+    int32_t entries[GpuProgramParamLookupMemo::kMaxEntries];
+};
+
 // Writes (position, value) records and the closing -1 at `out`; answers the
 // end. `base` is where the value buffer starts, for patch offsets.
+template <MemoEntries::Use kUse>
 uint8_t* WriteValueParams(const dynamic_array<GpuProgramValueParam>& params, const ValueLookup& lookup,
                           uint8_t* out, const uint8_t* base, size_t baseOffset, GpuProgramParamPatches* patches,
-                          const ShaderPropertySheet* only)
+                          const ShaderPropertySheet* only, MemoEntries& memo)
 {
     for (size_t position = 0; position < params.size(); ++position)
     {
@@ -186,7 +248,19 @@ uint8_t* WriteValueParams(const dynamic_array<GpuProgramValueParam>& params, con
         int32_t sourceOffset = -1;
         int32_t positionWord = static_cast<int32_t>(position);
         std::memcpy(out, &positionWord, 4);
-        ValueSource source = lookup.Find(param, out + 4, sourceOffset);
+        ValueSource source;
+        if constexpr (kUse == MemoEntries::kTake)
+        {
+            const int32_t entry = memo.entries[memo.next++];
+            source = entry >= 0 ? lookup.FindRemembered(param, entry, out + 4, sourceOffset)
+                                : lookup.Find(param, out + 4, sourceOffset);
+        }
+        else
+        {
+            source = lookup.Find(param, out + 4, sourceOffset);
+            if constexpr (kUse == MemoEntries::kMake)
+                memo.entries[memo.next++] = ValueLookup::MemoEntry(source, sourceOffset);
+        }
         if (only != nullptr && source != kSourceMaterial)
             continue;
         size_t size = param.isMatrix != 0 || param.arraySize > 1 ? 64 : 16;
@@ -353,7 +427,38 @@ void GpuProgramParamTable::MakeReady()
     }
     std::sort(m_Keys.begin(), m_Keys.end(),
               [](uint64_t a, uint64_t b) { return KeyNameID(a) < KeyNameID(b); });
+    // The parameters moved: what was found for them no longer applies.
+    m_LookupMemo.Forget();
     m_State = kReady;
+}
+
+bool GpuProgramParamLookupMemo::Read(uint64_t material, uint64_t global, int32_t* entries, int count) const
+{
+    const uint32_t sequence = m_Sequence.load(std::memory_order_acquire);
+    if ((sequence & 1u) != 0 || m_Count.load(std::memory_order_relaxed) != count ||
+        m_Material.load(std::memory_order_relaxed) != material || m_Global.load(std::memory_order_relaxed) != global)
+        return false;
+    for (int i = 0; i < count; ++i)
+        entries[i] = m_Entries[i].load(std::memory_order_relaxed);
+    // No write began or ended while the entries were read.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return m_Sequence.load(std::memory_order_relaxed) == sequence;
+}
+
+void GpuProgramParamLookupMemo::Write(uint64_t material, uint64_t global, const int32_t* entries, int count)
+{
+    uint32_t sequence = m_Sequence.load(std::memory_order_relaxed);
+    // Another thread writing: its entries will do as well as these.
+    if ((sequence & 1u) != 0 ||
+        !m_Sequence.compare_exchange_strong(sequence, sequence + 1, std::memory_order_relaxed))
+        return;
+    std::atomic_thread_fence(std::memory_order_release);
+    m_Material.store(material, std::memory_order_relaxed);
+    m_Global.store(global, std::memory_order_relaxed);
+    m_Count.store(count, std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i)
+        m_Entries[i].store(entries[i], std::memory_order_relaxed);
+    m_Sequence.store(sequence + 2, std::memory_order_release);
 }
 
 void GpuProgramParamTable::PrepareValues(const ShaderPropertySheet* material, const ShaderPropertySheet* global,
@@ -365,9 +470,31 @@ void GpuProgramParamTable::PrepareValues(const ShaderPropertySheet* material, co
         Reserve(buffer, MaxValueBytes(m_ValueParams, m_ConstantBuffers, m_TextureParams.size(), m_BufferParams.size()));
     const uint8_t* base = buffer.data();
     ValueLookup lookup{material, global, builtins};
-    out = WriteValueParams(m_ValueParams, lookup, out, base, baseOffset, patches, nullptr);
+    // Where each parameter lies in the two sheets depends on their layouts
+    // alone: found once, it is taken from the memo while both stay the same.
+    MemoEntries memo;
+    const uint64_t materialStamp = material != nullptr ? material->GetLayoutStamp() : 0;
+    const uint64_t globalStamp = global != nullptr ? global->GetLayoutStamp() : 0;
+    size_t entryCount = m_ValueParams.size() + 2 * m_TextureParams.size();
     for (const GpuProgramConstantBuffer& constantBuffer : m_ConstantBuffers)
-        out = WriteValueParams(constantBuffer.params, lookup, out, base, baseOffset, patches, nullptr);
+        entryCount += constantBuffer.params.size();
+    const int memoCount = static_cast<int>(entryCount);
+    if (entryCount <= GpuProgramParamLookupMemo::kMaxEntries &&
+        materialStamp != ShaderPropertySheet::kUnstampedLayout && globalStamp != ShaderPropertySheet::kUnstampedLayout)
+        memo.use = m_LookupMemo.Read(materialStamp, globalStamp, memo.entries, memoCount) ? MemoEntries::kTake
+                                                                                          : MemoEntries::kMake;
+    const auto writeAll = [&](auto use) {
+        constexpr MemoEntries::Use kUse = decltype(use)::value;
+        out = WriteValueParams<kUse>(m_ValueParams, lookup, out, base, baseOffset, patches, nullptr, memo);
+        for (const GpuProgramConstantBuffer& constantBuffer : m_ConstantBuffers)
+            out = WriteValueParams<kUse>(constantBuffer.params, lookup, out, base, baseOffset, patches, nullptr, memo);
+    };
+    if (memo.use == MemoEntries::kTake)
+        writeAll(std::integral_constant<MemoEntries::Use, MemoEntries::kTake>());
+    else if (memo.use == MemoEntries::kMake)
+        writeAll(std::integral_constant<MemoEntries::Use, MemoEntries::kMake>());
+    else
+        writeAll(std::integral_constant<MemoEntries::Use, MemoEntries::kNone>());
 
     int32_t textureCount = static_cast<int32_t>(m_TextureParams.size());
     std::memcpy(out, &textureCount, 4);
@@ -388,10 +515,36 @@ void GpuProgramParamTable::PrepareValues(const ShaderPropertySheet* material, co
                 source = kSourceBuiltin;
             }
         }
-        else if (lookup.TextureFrom(material, param, textureID, offset))
-            source = kSourceMaterial;
-        else if (lookup.TextureFrom(global, param, textureID, offset))
-            source = kSourceGlobal;
+        else
+        {
+            // The two entries' places depend on the layouts alone, like the values'.
+            int32_t materialOffset, globalOffset;
+            if (memo.use == MemoEntries::kTake)
+            {
+                materialOffset = memo.entries[memo.next];
+                globalOffset = memo.entries[memo.next + 1];
+            }
+            else
+            {
+                materialOffset = material != nullptr ? material->FindTextureOffset(param.nameID) : -1;
+                globalOffset = global != nullptr ? global->FindTextureOffset(param.nameID) : -1;
+                if (memo.use == MemoEntries::kMake)
+                {
+                    memo.entries[memo.next] = materialOffset;
+                    memo.entries[memo.next + 1] = globalOffset;
+                }
+            }
+            offset = materialOffset;
+            if (lookup.TextureAt(material, param, textureID, offset))
+                source = kSourceMaterial;
+            else
+            {
+                offset = globalOffset;
+                if (lookup.TextureAt(global, param, textureID, offset))
+                    source = kSourceGlobal;
+            }
+        }
+        memo.next += 2;
         if (source == kSourceMissing)
         {
             textureID = GetDefaultTextureIDForDimension(param.dimension);
@@ -407,6 +560,8 @@ void GpuProgramParamTable::PrepareValues(const ShaderPropertySheet* material, co
                 static_cast<int64_t>(out - base + baseOffset), param.index, param.samplerIndex});
         out += sizeof(binding);
     }
+    if (memo.use == MemoEntries::kMake)
+        m_LookupMemo.Write(materialStamp, globalStamp, memo.entries, memoCount);
 
     for (size_t position = 0; position < m_BufferParams.size(); ++position)
     {
@@ -451,9 +606,11 @@ void GpuProgramParamTable::PrepareValuesFromSheet(const ShaderPropertySheet& she
         Reserve(buffer, MaxValueBytes(m_ValueParams, m_ConstantBuffers, m_TextureParams.size(), m_BufferParams.size()));
     const uint8_t* base = buffer.data();
     ValueLookup lookup{&sheet, nullptr, s_Unused};
-    out = WriteValueParams(m_ValueParams, lookup, out, base, 0, nullptr, &sheet);
+    MemoEntries noMemo;
+    out = WriteValueParams<MemoEntries::kNone>(m_ValueParams, lookup, out, base, 0, nullptr, &sheet, noMemo);
     for (const GpuProgramConstantBuffer& constantBuffer : m_ConstantBuffers)
-        out = WriteValueParams(constantBuffer.params, lookup, out, base, 0, nullptr, &sheet);
+        out = WriteValueParams<MemoEntries::kNone>(constantBuffer.params, lookup, out, base, 0, nullptr, &sheet,
+                                                   noMemo);
 
     uint8_t* countAt = out;
     out += 4;

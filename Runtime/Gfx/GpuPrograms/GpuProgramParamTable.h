@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -73,6 +74,40 @@ struct GpuProgramParamPatches
     dynamic_array<GpuProgramParamPatch> matrices{kMemDynamicArray};
     dynamic_array<GpuProgramParamPatch> textures{kMemDynamicArray};
     dynamic_array<GpuProgramParamPatch> buffers{kMemDynamicArray};
+};
+
+// Where the value parameters of a table were last found for one pair of
+// sheet layouts (ShaderPropertySheet::GetLayoutStamp; 0 for no sheet): an
+// entry a parameter, (offset << 2) | source (0 material, 1 global, 2 in
+// neither), or -1 for a parameter looked up each time (builtins and unnamed).
+// Written and read by any thread: a writer that finds the memo busy leaves
+// it; a reader takes the entries only when no write began or ended while it
+// read them (a sequence count), else it looks everything up.
+class GpuProgramParamLookupMemo
+{
+public:
+    static constexpr int kMaxEntries = 64;
+
+    GpuProgramParamLookupMemo() = default;
+    // A copy starts empty: the entries belong to the table they were made for.
+    GpuProgramParamLookupMemo(const GpuProgramParamLookupMemo&) {}
+    GpuProgramParamLookupMemo& operator=(const GpuProgramParamLookupMemo&)
+    {
+        Forget();
+        return *this;
+    }
+
+    // True, with `count` entries in `entries`, when they were written for these layouts.
+    bool Read(uint64_t material, uint64_t global, int32_t* entries, int count) const;
+    void Write(uint64_t material, uint64_t global, const int32_t* entries, int count);
+    void Forget() { Write(0, 0, nullptr, -1); }
+
+private:
+    std::atomic<uint32_t> m_Sequence{0};
+    std::atomic<uint64_t> m_Material{0};
+    std::atomic<uint64_t> m_Global{0};
+    std::atomic<int32_t> m_Count{-1};
+    std::atomic<int32_t> m_Entries[kMaxEntries] = {};
 };
 
 // The uniforms of one GPU program, and the writer of its parameter value
@@ -166,6 +201,7 @@ private:
     std::vector<int32_t> m_AtomicCounterSizes;
     BuiltinMatrixSlot m_MatrixSlots[kBuiltinPerObjectMatrixCount];
     State m_State = kEmpty;
+    GpuProgramParamLookupMemo m_LookupMemo;
 };
 
 // Binds the texture section of a value buffer that starts at `position`:

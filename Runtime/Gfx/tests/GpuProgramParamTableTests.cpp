@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GpuPrograms/GpuProgram.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
@@ -334,4 +340,179 @@ TEST(GpuProgramCreationTests, ProgramTypesByRendererAndLevel)
 
     GetGraphicsCaps().gles = savedCaps;
     GetGpuProgramFactoryHooks() = saved;
+}
+
+namespace
+{
+// A table of a float, two vectors, a matrix and two textures, named so that
+// each step below can move them between the two sheets.
+void AddRememberedParams(GpuProgramParamTable& table)
+{
+    table.AddVectorParam(0, 0, 1, "_TestMemoFloat", -1, nullptr);
+    table.AddVectorParam(16, 0, 4, "_TestMemoVectorA", -1, nullptr);
+    table.AddVectorParam(32, 0, 4, "_TestMemoVectorB", -1, nullptr);
+    table.AddMatrixParam(48, 0, "_TestMemoMatrix", 4, 4, -1, nullptr);
+    table.AddVectorParam(112, 0, 4, "_Time", -1, nullptr);
+    table.AddTextureParam(0, 0, "_TestMemoTexA", 2, nullptr);
+    table.AddTextureParam(1, 1, "_TestMemoTexB", 2, nullptr);
+}
+
+// The value buffer a table writes for the sheets, followed by its patches
+// (source offset, name and destination of each).
+std::vector<uint8_t> KeptValues(GpuProgramParamTable& table, const ShaderPropertySheet* material,
+                                const ShaderPropertySheet* global, const BuiltinShaderParamValues& builtins)
+{
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    GpuProgramParamPatches patches;
+    table.PrepareValues(material, global, builtins, buffer, 0, &patches);
+    std::vector<uint8_t> bytes(buffer.begin(), buffer.end());
+    for (const dynamic_array<GpuProgramParamPatch>* list :
+         {&patches.floats, &patches.vectors, &patches.matrices, &patches.textures})
+        for (const GpuProgramParamPatch& patch : *list)
+        {
+            const int32_t words[3] = {patch.sourceOffset, patch.nameID, static_cast<int32_t>(patch.destinationOffset)};
+            bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(words),
+                         reinterpret_cast<const uint8_t*>(words) + sizeof(words));
+        }
+    return bytes;
+}
+
+// The same from a table made afresh: every value looked up.
+std::vector<uint8_t> FreshValues(const ShaderPropertySheet* material, const ShaderPropertySheet* global,
+                                 const BuiltinShaderParamValues& builtins, const char* extraVector = nullptr)
+{
+    GpuProgramParamTable table;
+    AddRememberedParams(table);
+    if (extraVector != nullptr)
+        table.AddVectorParam(128, 0, 4, extraVector, -1, nullptr);
+    return KeptValues(table, material, global, builtins);
+}
+} // namespace
+
+// A table keeps where it found its values; each change of a sheet's layout,
+// or another sheet, must give what a table made afresh gives.
+TEST(GpuProgramParamTableTests, RememberedLookupsFollowEveryChangeOfTheSheets)
+{
+    const int32_t floatID = IDOf("_TestMemoFloat"), vectorA = IDOf("_TestMemoVectorA"),
+                  vectorB = IDOf("_TestMemoVectorB"), matrixID = IDOf("_TestMemoMatrix"),
+                  texA = IDOf("_TestMemoTexA"), texB = IDOf("_TestMemoTexB");
+    const float matrix[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 1, 2, 3, 1};
+    BuiltinShaderParamValues builtins;
+    ShaderPropertySheet material, other, global, copySource;
+    material.SetVector(vectorA, 1, 2, 3, 4);
+    material.SetTextureInfo(texA, 11, 2);
+    global.SetFloat(floatID, false, 0.5f);
+    global.SetVector(vectorA, 9, 9, 9, 9);
+    global.SetVector(vectorB, 5, 6, 7, 8);
+    global.SetMatrix(matrixID, matrix);
+    global.SetTextureInfo(texA, 21, 2);
+    global.SetTextureInfo(texB, 22, 2);
+    other.SetMatrix(matrixID, matrix);
+    other.SetVector(vectorB, -1, -2, -3, -4);
+    copySource.SetVector(vectorA, 7, 7, 7, 7);
+    copySource.SetFloat(floatID, false, 2.5f);
+
+    // Flat bytes of the material, read back borrowed: a sheet whose layout
+    // can change under it.
+    std::vector<uint8_t> flat(material.GetMemoryUsage());
+    material.WriteFlat(flat.data());
+    ShaderPropertySheet borrowed;
+    borrowed.ReadFlatBorrowed(flat.data(), flat.size());
+
+    GpuProgramParamTable table;
+    AddRememberedParams(table);
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        const ShaderPropertySheet* material;
+        const ShaderPropertySheet* global;
+        const char* extraVector = nullptr;
+    };
+    const Step steps[] = {
+        {"first fill", [] {}, &material, &global},
+        {"the same sheets again", [] {}, &material, &global},
+        {"a value changed in place", [&] { material.SetVector(vectorA, 4, 3, 2, 1); }, &material, &global},
+        {"the material gains a value the global sheet had", [&] { material.SetVector(vectorB, 0, 1, 0, 1); },
+         &material, &global},
+        {"the material gains a texture", [&] { material.SetTextureInfo(texB, 12, 2); }, &material, &global},
+        {"a texture emptied in place", [&] { material.SetTextureInfo(texA, 0, 2); }, &material, &global},
+        {"another material", [] {}, &other, &global},
+        {"the first material back", [] {}, &material, &global},
+        {"the material cleared and filled otherwise",
+         [&] {
+             material.Clear(true);
+             material.SetMatrix(matrixID, matrix);
+             material.SetFloat(floatID, false, 1.5f);
+         },
+         &material, &global},
+        {"the global sheet copied from another", [&] { global.CopyFrom(copySource); }, &material, &global},
+        {"no material", [] {}, nullptr, &global},
+        {"no global sheet", [] {}, &material, nullptr},
+        {"a borrowed material", [] {}, &borrowed, &global},
+        {"the borrowed bytes rewritten with another layout",
+         [&] {
+             flat.assign(other.GetMemoryUsage(), 0);
+             other.WriteFlat(flat.data());
+             borrowed.ReadFlatBorrowed(flat.data(), flat.size());
+         },
+         &borrowed, &global},
+        {"the table's parameters changed",
+         [&] {
+             table.AddVectorParam(128, 0, 4, "_TestMemoVectorC", -1, nullptr);
+             table.MakeReady();
+         },
+         &material, &global, "_TestMemoVectorC"},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const std::vector<uint8_t> expected =
+            FreshValues(step.material, step.global, builtins, step.extraVector);
+        EXPECT_EQ(expected, KeptValues(table, step.material, step.global, builtins));
+        // Once more, now from what the table remembered.
+        EXPECT_EQ(expected, KeptValues(table, step.material, step.global, builtins));
+    }
+}
+
+// Threads filling value buffers from one table with sheets of different
+// layouts at once each get their own sheets' values.
+TEST(GpuProgramParamTableTests, RememberedLookupsHoldWithThreadsOnDifferentSheets)
+{
+    const int32_t vectorA = IDOf("_TestMemoVectorA"), vectorB = IDOf("_TestMemoVectorB"),
+                  floatID = IDOf("_TestMemoFloat");
+    BuiltinShaderParamValues builtins;
+    ShaderPropertySheet global;
+    global.SetVector(vectorB, 5, 6, 7, 8);
+    constexpr int kThreads = 4;
+    ShaderPropertySheet materials[kThreads];
+    std::vector<uint8_t> expected[kThreads];
+    for (int i = 0; i < kThreads; ++i)
+    {
+        // Different orders and kinds: the offsets differ from sheet to sheet.
+        for (int k = 0; k < i; ++k)
+            materials[i].SetVector(IDOf(("_TestMemoFiller" + std::to_string(k)).c_str()), 0, 0, 0, 0);
+        materials[i].SetVector(vectorA, float(i), 1, 2, 3);
+        if (i % 2 == 1)
+            materials[i].SetVector(vectorB, float(-i), 0, 0, 0);
+        materials[i].SetFloat(floatID, false, float(i) * 0.25f);
+        expected[i] = FreshValues(&materials[i], &global, builtins);
+    }
+    GpuProgramParamTable table;
+    AddRememberedParams(table);
+    table.MakeReady();
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            MemoryManagerThreadInitialize();
+            for (int round = 0; round < 2000; ++round)
+                if (KeptValues(table, &materials[i], &global, builtins) != expected[i])
+                    mismatches.fetch_add(1);
+            MemoryManagerThreadCleanup();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, mismatches.load());
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -31,6 +32,14 @@ const int32_t kAnyTextureDimension = 5;
 const float kNullTexelSize[4] = {1, 1, 1, 1};
 // The decode values of a texture without HDR encoding in gamma space.
 const float kDefaultDecodeValues[4] = {1, 0.01f, 0, 0};
+
+// Layout stamps start at 1: 0 stands for no sheet with the lookups that keep them.
+std::atomic<uint64_t> s_NextLayoutStamp{1};
+
+uint64_t NewLayoutStamp()
+{
+    return s_NextLayoutStamp.fetch_add(1, std::memory_order_relaxed);
+}
 } // namespace
 
 ShaderPropertySheetTextureHooks& GetShaderPropertySheetTextureHooks()
@@ -40,7 +49,7 @@ ShaderPropertySheetTextureHooks& GetShaderPropertySheetTextureHooks()
 }
 
 ShaderPropertySheet::ShaderPropertySheet(::MemoryLabel label)
-    : m_Names(label), m_Offsets(label), m_Flags(label), m_Values(label)
+    : m_Names(label), m_Offsets(label), m_Flags(label), m_Values(label), m_LayoutStamp(NewLayoutStamp())
 {
 }
 
@@ -70,6 +79,8 @@ int ShaderPropertySheet::AddNewProperty(int32_t nameID, ShaderPropertyKind kind,
     size_t newSize = m_Values.size() + static_cast<size_t>(valueSize);
     m_Values.reserve(newSize);
     m_Values.resize_fill(newSize, 0);
+    // Names or offsets still over borrowed bytes can change unseen.
+    m_LayoutStamp = m_Names.owns_data() && m_Offsets.owns_data() ? NewLayoutStamp() : kUnstampedLayout;
     return offset;
 }
 
@@ -400,6 +411,7 @@ void ShaderPropertySheet::Clear(bool keepStorage)
         m_Values = dynamic_array<uint8_t>(m_Values.label());
     }
     m_Hash = 0;
+    m_LayoutStamp = NewLayoutStamp();
 }
 
 void ShaderPropertySheet::ReserveProperties(int count)
@@ -420,6 +432,7 @@ void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& other)
     m_Flags.assign(other.m_Flags.begin(), other.m_Flags.end());
     m_Values.assign(other.m_Values.begin(), other.m_Values.end());
     m_Hash = other.m_Hash;
+    m_LayoutStamp = NewLayoutStamp();
 }
 
 void ShaderPropertySheet::UpdateHash()
@@ -491,6 +504,7 @@ void ShaderPropertySheet::ReadFlatBorrowed(const void* source, size_t size)
     uint8_t* end = const_cast<uint8_t*>(in) + size - 4;
     m_Values.set_borrowed(values, static_cast<size_t>(end - values));
     std::memcpy(&m_Hash, end, 4);
+    m_LayoutStamp = kUnstampedLayout;
 }
 
 namespace

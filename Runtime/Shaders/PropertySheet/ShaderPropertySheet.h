@@ -178,6 +178,14 @@ public:
     void UpdateHash();
     uint32_t GetHash() const { return m_Hash; }
 
+    // Names the sheet's layout (its names and their offsets): a value no
+    // other layout of any sheet has had in this process, taken anew by every
+    // change of the layout, so that a lookup made against it holds while the
+    // stamp is the same. kUnstampedLayout for a sheet over borrowed bytes,
+    // which changes without the sheet knowing.
+    static constexpr uint64_t kUnstampedLayout = ~uint64_t(0);
+    uint64_t GetLayoutStamp() const { return m_LayoutStamp; }
+
     // The flat form placed in the render command stream.
     size_t GetMemoryUsage() const;
     void WriteFlat(void* destination) const;
@@ -199,6 +207,7 @@ private:
     dynamic_array<uint8_t> m_Flags;
     dynamic_array<uint8_t> m_Values;
     uint32_t m_Hash = 0;
+    uint64_t m_LayoutStamp;
 };
 
 // The word, keywords and values that apply to a render pass.
