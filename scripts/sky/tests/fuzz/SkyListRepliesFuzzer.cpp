@@ -24,7 +24,9 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Platform/Zembla/Heap.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Testing/LoopbackHttpServer.h"
 #include "Testing/SkyServiceReplies.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
@@ -198,5 +200,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // A raise leaves the coroutine that waited for the raising one behind.
     reader.component->StopAllCoroutines();
+    // The coroutines' records and the request's connection are freed by the
+    // finalizers of their managed objects: run now, so that an input leaves
+    // no native memory behind it.
+    for (int i = 0; i < 2; ++i)
+    {
+        ScriptingCollectGarbage();
+        zembla::RunPendingFinalizers();
+    }
     return 0;
 }
