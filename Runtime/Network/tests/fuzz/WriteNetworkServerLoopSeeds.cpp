@@ -4,41 +4,32 @@
 // client that owns view 1 of the allocated IDs, 1 another admitted client,
 // 2 a peer never admitted).
 #include <bit>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <string>
 
 #include "Platform/NetKit/BitStream.h"
 #include "Platform/NetKit/MessageIdentifiers.h"
 #include "Platform/NetKit/SystemAddress.h"
 #include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Network/tests/fuzz/NetworkFuzzSeeds.h"
 
 namespace
 {
-std::filesystem::path gFolder;
-int gWritten = 0;
+using network_fuzz::Call;
+using network_fuzz::Relayed;
+using network_fuzz::StateUpdate;
+using network_fuzz::Timestamped;
 
 // The views the fuzzed server holds: its own scene view and the first ID of
 // the first client's batches.
 const NetworkViewID kServerView{0, 5, 1};
 const NetworkViewID kClientView{0, 1, 0};
-
-bool Seed(uint8_t sender, const netkit::BitStream& body)
-{
-    std::ofstream out(gFolder / ("seed-" + std::to_string(sender) + "-" + std::to_string(gWritten++)),
-                      std::ios::binary);
-    out.put(static_cast<char>(sender));
-    out.write(reinterpret_cast<const char*>(body.GetData().data()),
-              static_cast<std::streamsize>(body.GetNumberOfBytesUsed()));
-    return static_cast<bool>(out);
-}
+// A client the server hears of through a relay only.
+const netkit::SystemAddress kRelayedClient("10.0.0.7", 5000);
 
 bool SeedFromEach(const netkit::BitStream& body)
 {
     bool ok = true;
     for (uint8_t sender : {0, 1, 2})
-        ok = Seed(sender, body) && ok;
+        ok = network_fuzz::WriteSeed(sender, body) && ok;
     return ok;
 }
 
@@ -49,56 +40,12 @@ netkit::BitStream Id(uint8_t id)
     return stream;
 }
 
-// A remote procedure call of the name with a timestamp and the arguments.
-netkit::BitStream Call(const char* name, const netkit::BitStream& arguments)
-{
-    netkit::BitStream call = Id(netkit::kMessageRemoteProcedureCall);
-    call.WriteString(name);
-    call.Write(true);
-    call.Write(uint64_t(1234));
-    call.Write(static_cast<uint32_t>(arguments.GetNumberOfBitsUsed()));
-    call.WriteBits(arguments.GetData().data(), arguments.GetNumberOfBitsUsed(), false);
-    return call;
-}
-
-netkit::BitStream StateUpdate(uint8_t id, const NetworkViewID& view)
-{
-    netkit::BitStream update = Id(id);
-    WriteViewID(view, update);
-    for (int i = 0; i < 10; ++i)
-    {
-        update.Write(true);
-        update.Write(std::bit_cast<uint32_t>(0.25f * static_cast<float>(i)));
-    }
-    return update;
-}
-
-netkit::BitStream Timestamped(const netkit::BitStream& message)
-{
-    netkit::BitStream stream = Id(netkit::kMessageTimestamp);
-    stream.Write(uint64_t(5000));
-    stream.WriteBits(message.GetData().data(), message.GetNumberOfBitsUsed(), false);
-    return stream;
-}
-
-netkit::BitStream Relayed(const netkit::BitStream& inner)
-{
-    netkit::BitStream relayed = Id(135);
-    netkit::WriteSystemAddress(relayed, netkit::SystemAddress("10.0.0.7", 5000));
-    relayed.WriteBits(inner.GetData().data(), inner.GetNumberOfBitsUsed(), false);
-    return relayed;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf(stderr, "usage: %s folder\n", argv[0]);
+    if (!network_fuzz::OpenSeedFolder(argc, argv))
         return 1;
-    }
-    gFolder = argv[1];
-    std::filesystem::create_directories(gFolder);
     bool ok = true;
     netkit::BitStream clientInit = Id(131);
     clientInit.Write(uint32_t(1));
@@ -107,10 +54,10 @@ int main(int argc, char** argv)
         ok = SeedFromEach(StateUpdate(id, kClientView)) && ok;
         ok = SeedFromEach(StateUpdate(id, kServerView)) && ok;
         ok = SeedFromEach(Timestamped(StateUpdate(id, kClientView))) && ok;
-        ok = SeedFromEach(Relayed(StateUpdate(id, kClientView))) && ok;
+        ok = SeedFromEach(Relayed(kRelayedClient, StateUpdate(id, kClientView))) && ok;
     }
     ok = SeedFromEach(clientInit) && ok;
-    ok = SeedFromEach(Relayed(clientInit)) && ok;
+    ok = SeedFromEach(Relayed(kRelayedClient, clientInit)) && ok;
     {
         netkit::BitStream batch;
         ok = SeedFromEach(Call("__RPCRequestViewIDBatch", batch)) && ok;
@@ -122,7 +69,7 @@ int main(int argc, char** argv)
             netkit::BitStream destroyed;
             WriteViewID(view, destroyed);
             ok = SeedFromEach(Call("__RPCNetworkDestroy", destroyed)) && ok;
-            ok = SeedFromEach(Relayed(Call("__RPCNetworkDestroy", destroyed))) && ok;
+            ok = SeedFromEach(Relayed(kRelayedClient, Call("__RPCNetworkDestroy", destroyed))) && ok;
         }
         netkit::BitStream instantiated;
         instantiated.Write(int32_t(0));
@@ -142,17 +89,8 @@ int main(int argc, char** argv)
         remove.Write(uint32_t(0xffffffff));
         ok = SeedFromEach(remove) && ok;
     }
-    {
-        // The server's own player initialisation, which only a server sends.
-        netkit::BitStream init = Id(129);
-        init.Write(uint32_t(1));
-        init.Write(int32_t(0));
-        init.Write(int32_t(4));
-        init.Write(uint32_t(50));
-        init.Write(uint32_t(1));
-        init.Write(uint32_t(8));
-        ok = SeedFromEach(init) && ok;
-    }
+    // The server's own player initialisation, which only a server sends.
+    ok = SeedFromEach(network_fuzz::PlayerInit()) && ok;
     {
         netkit::BitStream proxy = Id(136);
         proxy.Write(uint32_t(1));
@@ -166,6 +104,6 @@ int main(int argc, char** argv)
                             132,                                   200};
     for (uint8_t id : bare)
         ok = SeedFromEach(Id(id)) && ok;
-    ok = SeedFromEach(Relayed(Id(netkit::kMessageDisconnectionNotification))) && ok;
+    ok = SeedFromEach(Relayed(kRelayedClient, Id(netkit::kMessageDisconnectionNotification))) && ok;
     return ok ? 0 : 1;
 }
