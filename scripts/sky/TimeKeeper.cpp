@@ -5,6 +5,7 @@
 #include "Platform/Zembla/corlib/NumberText.h"
 #include "managed/OrvexEngine/Application.h"
 #include "managed/OrvexEngine/Handheld.h"
+#include "managed/OrvexEngine/Math/Mathf.h"
 #include "scripts/sky/CameraRig.h"
 #include "scripts/sky/ClockTexts.h"
 #include "scripts/sky/ColourHelper.h"
@@ -47,10 +48,12 @@ std::u16string Formatted(DateTime d, std::u16string_view format)
     return zembla::DateTimeText(d, format, zembla::CurrentDateTimeFormat());
 }
 
-// Seconds of a span as an int32, truncated toward zero.
+// Seconds of a span as an int32, truncated toward zero; a span beyond the
+// int32 range (a date a reply names decades away) gives the runtime's
+// integer-indefinite value.
 int32_t WholeSeconds(TimeSpan span)
 {
-    return static_cast<int32_t>(span.get_TotalSeconds());
+    return OrvexEngine::TruncateToInt32(span.get_TotalSeconds());
 }
 
 // The offset of the current zone from UTC at the instant.

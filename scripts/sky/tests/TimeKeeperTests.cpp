@@ -300,6 +300,29 @@ TEST_F(TimeKeeperTest, UnixConversionsAndTexts)
     EXPECT_EQ(capture.Count("10/23/2016 12:00:30 PM against 10/23/2016 12:00:30 PM"), 1);
 }
 
+// A reply may carry any date the parser takes: whole seconds beyond the int32
+// range give the runtime's integer-indefinite value, as its conversion does.
+TEST_F(TimeKeeperTest, UnixSecondsOutsideTheInt32RangeGiveTheIndefiniteValue)
+{
+    ScopedTimeZone utcZone("UTC");
+    ClockScene scene = BuildClockScene(World());
+    struct Case
+    {
+        const char* text;
+        int32_t seconds;
+    };
+    const Case cases[] = {
+        {"2038-01-19 03:14:07", 2147483647},
+        {"2038-01-19 03:14:08", -2147483647 - 1},
+        {"2100-01-01 00:00:00", -2147483647 - 1},
+        {"9999-12-31 23:59:59", -2147483647 - 1},
+        {"1901-12-13 20:45:52", -2147483647 - 1},
+        {"0001-01-01 00:00:00", -2147483647 - 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scene.clock->UnixSecondsOf(DateTime::Parse(String::FromUtf8(c.text))), c.seconds) << c.text;
+}
+
 TEST_F(TimeKeeperTest, EachAlertFiresOnceAndTheEventEndClearsItsActiveFlag)
 {
     const int64_t target = 1477224030;

@@ -8,7 +8,6 @@
 //   loop of a client (with a synchronised view) and of an unconnected
 //   manager, from the server's address (8) or another (9).
 // No peer is started: nothing read here can send anything anywhere.
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,29 +18,18 @@
 #include "Platform/NetKit/MessageIdentifiers.h"
 #include "Platform/NetKit/NatClients.h"
 #include "Platform/NetKit/Peer.h"
-#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
-#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
-#include "Runtime/Objects/BaseClasses/GameManagerTable.h"
+#include "Runtime/Network/tests/fuzz/NetworkFuzzWorld.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Player/Settings/TimeManager.h"
-#include "Testing/LogCapture.h"
-#include "Testing/ObjectModelTestEnvironment.h"
-#include "Testing/TestSupport.h"
 
 namespace
 {
 const netkit::SystemAddress kServer("127.0.0.1", 7000);
 const netkit::SystemAddress kOther("127.0.0.1", 7001);
-
-int DiscardConsole(int, const char*, va_list) { return 0; }
-double FixedNow() { return 1000.0; }
-void IgnoreNotification(const MessageIdentifier&, int32_t, bool) {}
 
 netkit::Peer* gPeer = nullptr;
 
@@ -91,22 +79,8 @@ void Packer(netkit::BitStream& stream)
     }
 }
 
-NetworkManager* NewManager()
-{
-    return static_cast<NetworkManager*>(
-        AllocateInstanceID(ProduceObjectOfClass<NetworkManager>(kMemBaseObject, kCreationModeRegister)));
-}
-
-void Handle(NetworkManager& manager, const uint8_t* data, size_t size, const netkit::SystemAddress& from)
-{
-    netkit::Packet packet;
-    packet.systemAddress = from;
-    packet.guid.value = 42;
-    packet.bytes.assign(data, data + size);
-    packet.data = packet.bytes.data();
-    packet.length = static_cast<uint32_t>(packet.bytes.size());
-    manager.HandlePacket(packet);
-}
+using network_fuzz::Handle;
+using network_fuzz::NewManager;
 
 // A client of kServer as far as its packet loop knows (player 3, batches 6
 // and 7), with a view on a transform, then the packet.
@@ -136,11 +110,14 @@ void IntoMessageLoops(const uint8_t* data, size_t size, const netkit::SystemAddr
             view.SetViewID(NetworkViewID{0, 5, 1});
         }
     }
+    const int32_t viewedID = viewed.GetInstanceID();
     Handle(*client, data, size, from);
     NetworkManager* idle = NewManager();
     SetNetworkManager(idle);
     Handle(*idle, data, size, from);
-    DestroyGameObjectHierarchy(viewed);
+    // A remote destroy takes the viewed object at the end of the frame.
+    network_fuzz::EndFrame();
+    network_fuzz::DestroyIfAlive(viewedID);
     SetNetworkManager(nullptr);
     DestroyObjectImmediate(client, 0);
     DestroyObjectImmediate(idle, 0);
@@ -149,16 +126,7 @@ void IntoMessageLoops(const uint8_t* data, size_t size, const netkit::SystemAddr
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    OrvexTestRuntimeInitialize();
-    // Errors are what malformed input is meant to give: none is a failure here.
-    RemoveTestLogListener();
-    SetConsoleCallback(DiscardConsole);
-    ObjectModelTestEnvironment().SetUp();
-    TimeManager::SetRealtimeSource(&FixedNow);
-    auto* time = static_cast<TimeManager*>(
-        AllocateInstanceID(ProduceObjectOfClass<TimeManager>(kMemBaseObject, kCreationModeRegister)));
-    SetGameManagerInSlot(kTimeManagerSlot, time);
-    NetworkManager::SetNotificationObserver(&IgnoreNotification);
+    network_fuzz::StartWorld();
     gPeer = new netkit::Peer();
     gPeer->RegisterRPC("Call", &ReadArguments, nullptr);
     return 0;

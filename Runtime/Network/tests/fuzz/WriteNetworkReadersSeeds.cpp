@@ -14,21 +14,13 @@
 #include "Platform/NetKit/NatClients.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Network/tests/fuzz/NetworkFuzzSeeds.h"
 
 namespace
 {
-std::filesystem::path gFolder;
-int gWritten = 0;
+using network_fuzz::WriteSeed;
 
-bool Seed(uint8_t reader, const netkit::BitStream& body)
-{
-    std::ofstream out(gFolder / ("seed-" + std::to_string(reader) + "-" + std::to_string(gWritten++)),
-                      std::ios::binary);
-    out.put(static_cast<char>(reader));
-    out.write(reinterpret_cast<const char*>(body.GetData().data()),
-              static_cast<std::streamsize>(body.GetNumberOfBytesUsed()));
-    return static_cast<bool>(out);
-}
+bool Seed(uint8_t reader, const netkit::BitStream& body) { return WriteSeed(reader, body); }
 
 netkit::DatabaseTable HostTable()
 {
@@ -73,13 +65,8 @@ void WriteRequestHead(netkit::BitStream& out)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf(stderr, "usage: %s folder\n", argv[0]);
+    if (!network_fuzz::OpenSeedFolder(argc, argv))
         return 1;
-    }
-    gFolder = argv[1];
-    std::filesystem::create_directories(gFolder);
     bool ok = true;
     const netkit::DatabaseTable hosts = HostTable();
     {
@@ -127,18 +114,11 @@ int main(int argc, char** argv)
         ok = Seed(3, remove) && ok;
     }
     {
-        netkit::BitStream call;
-        call.Write(uint8_t(netkit::kMessageRemoteProcedureCall));
-        call.WriteString("Call");
-        call.Write(true);
-        call.Write(uint64_t(1234));
         netkit::BitStream arguments;
         arguments.Write(true);
         arguments.WriteString("text");
         arguments.Write(int32_t(5));
-        call.Write(static_cast<uint32_t>(arguments.GetNumberOfBitsUsed()));
-        call.WriteBits(arguments.GetData().data(), arguments.GetNumberOfBitsUsed(), false);
-        ok = Seed(5, call) && ok;
+        ok = Seed(5, network_fuzz::Call("Call", arguments)) && ok;
     }
     {
         netkit::BitStream punch;
@@ -162,35 +142,14 @@ int main(int argc, char** argv)
     // message, a removal of buffered calls, a proxy answer, a failure.
     for (uint8_t reader : {8, 9})
     {
-        netkit::BitStream update;
-        update.Write(uint8_t(127));
-        WriteViewID(NetworkViewID{0, 5, 1}, update);
-        for (int i = 0; i < 10; ++i)
-        {
-            update.Write(true);
-            update.Write(std::bit_cast<uint32_t>(0.25f * static_cast<float>(i)));
-        }
+        const netkit::BitStream update = network_fuzz::StateUpdate(127, NetworkViewID{0, 5, 1});
         ok = Seed(reader, update) && ok;
-        netkit::BitStream timestamped;
-        timestamped.Write(uint8_t(netkit::kMessageTimestamp));
-        timestamped.Write(uint64_t(5000));
-        timestamped.WriteBits(update.GetData().data(), update.GetNumberOfBitsUsed(), false);
-        ok = Seed(reader, timestamped) && ok;
-        netkit::BitStream init;
-        init.Write(uint8_t(129));
-        init.Write(uint32_t(1));
-        init.Write(int32_t(0));
-        init.Write(int32_t(4));
-        init.Write(uint32_t(50));
-        init.Write(uint32_t(1));
-        init.Write(uint32_t(8));
-        ok = Seed(reader, init) && ok;
-        netkit::BitStream relayed;
-        relayed.Write(uint8_t(135));
-        netkit::WriteSystemAddress(relayed, netkit::SystemAddress("127.0.0.1", 7002));
-        relayed.Write(uint8_t(131));
-        relayed.Write(uint32_t(1));
-        ok = Seed(reader, relayed) && ok;
+        ok = Seed(reader, network_fuzz::Timestamped(update)) && ok;
+        ok = Seed(reader, network_fuzz::PlayerInit()) && ok;
+        netkit::BitStream clientInit;
+        clientInit.Write(uint8_t(131));
+        clientInit.Write(uint32_t(1));
+        ok = Seed(reader, network_fuzz::Relayed(netkit::SystemAddress("127.0.0.1", 7002), clientInit)) && ok;
         netkit::BitStream remove;
         remove.Write(uint8_t(130));
         remove.Write(int32_t(-1));
