@@ -1,5 +1,6 @@
 #include "scripts/sky/NotificationScheduler.h"
 
+#include "managed/OrvexEngine/Math/Mathf.h"
 #include "scripts/sky/ClockTexts.h"
 #include "scripts/sky/PluginBindings.h"
 #include "scripts/sky/SettingsScreen.h"
@@ -18,7 +19,7 @@ void NotificationScheduler::ScheduleReminder(zembla::Ref<zembla::String> text, z
 {
     const zembla::DateTime fire = eventTime.AddSeconds(-static_cast<double>(SettingsScreen::instance->reminderLeadSeconds));
     // Against the time keeper's last refresh, not a fresh reading.
-    const int32_t delay = static_cast<int32_t>((fire - TimeKeeper::instance->utcNow).get_TotalSeconds());
+    const int32_t delay = OrvexEngine::TruncateToInt32((fire - TimeKeeper::instance->utcNow).get_TotalSeconds());
     LocalNotificationPlugin::ScheduleNotification(delay, text, zembla::String::FromUtf16(kReminderActionText), 0,
                                                   zembla::String::FromUtf16(kReminderSoundName), nullptr);
 }

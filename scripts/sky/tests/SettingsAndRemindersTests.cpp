@@ -333,7 +333,9 @@ TEST_F(SettingsTest, RemindersAreScheduledTheLeadTimeBeforeTheEventOnTheDeviceOn
         int64_t eventAhead;
         double delay;
     };
-    for (const Case c : {Case{600, 300.0}, Case{100, -200.0}})
+    // A delay beyond 32 bits takes the integer-indefinite value, as the
+    // scripts' conversion does.
+    for (const Case c : {Case{600, 300.0}, Case{100, -200.0}, Case{4000000000, -2147483648.0}})
     {
         ios::CancelAllLocalNotifications();
         const double before = NowSinceReferenceDate();
