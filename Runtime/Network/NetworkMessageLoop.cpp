@@ -502,6 +502,13 @@ void NetworkManager::RemoveBufferedCalls()
 void NetworkManager::RelayedMessage()
 {
     const netkit::SystemAddress proxy = m_Packet->systemAddress;
+    // Only the proxy this server connected to relays its clients' messages:
+    // from anyone else a relayed message would speak in a client's name.
+    if (!m_UseProxy || proxy != m_ProxyAddress)
+    {
+        NetworkError(0, "Refused a relayed message from %s: it is not this server's proxy", proxy.ToString().c_str());
+        return;
+    }
     m_BitStream.SetData(m_Packet->data, m_Packet->length);
     m_BitStream.IgnoreBytes(1);
     netkit::SystemAddress client;
@@ -510,7 +517,6 @@ void NetworkManager::RelayedMessage()
         NetworkError(0, "Unhandled relayed message %d from %s", -1, proxy.ToString().c_str());
         return;
     }
-    m_ProxyAddress = proxy;
     uint8_t innerID = m_Packet->data[kRelayedInnerOffset];
     if (innerID == netkit::kMessageTimestamp)
     {

@@ -115,9 +115,15 @@ TEST_F(NetworkMessageLoopTest, ClientsGetConsecutiveBatchesAndFreedInitIndexesAr
 TEST_F(NetworkMessageLoopTest, RelayedMessagesFromTheProxy)
 {
     NetworkManager& server = MakeManager();
-    ASSERT_TRUE(server.StartServer(0, 8));
+    server.SetProxyHost("127.0.0.1", kServer.port);
     server.SetUseProxy(true);
+    ASSERT_TRUE(server.StartServer(0, 8));
     LogCapture log;
+    // Only the proxy the server connected to may relay: another peer would
+    // speak in the client's name.
+    log.Expect("Refused a relayed message from 10.0.0.3:5000: it is not this server's proxy");
+    Handle(server, WithAddress(135, kClientA, {131, 0, 0, 0, 1}), kClientC);
+    EXPECT_EQ(server.GetPlayerCount(), 0u);
     log.Expect("Failed to send initialization message to new client");
     Handle(server, WithAddress(135, kClientA, {131, 0, 0, 0, 1}), kServer);
     ASSERT_EQ(server.GetPlayerCount(), 1u);

@@ -1,8 +1,9 @@
 // Fuzz target over the message loop of a server. The first byte picks the
 // sender (0 the first admitted client, 1 the second, 2 a peer the server
-// never admitted), the rest is one packet from it, of any message ID. Each
-// input gets a server of its own, started on an ephemeral port with no
-// connection (nothing it answers leaves the process), that has admitted the
+// never admitted, 3 the server's relay proxy), the rest is one packet from
+// it, of any message ID. Each input gets a server of its own, started on an
+// ephemeral port with a relay proxy on the loopback address that never
+// answers (nothing it answers leaves the machine), that has admitted the
 // two clients through its own receive path and holds a view of its own and
 // a view in the first client's batch, both synchronised. After the packet
 // the loop runs once more, so that the views' states go out as they would
@@ -25,7 +26,9 @@ const netkit::SystemAddress kSenders[] = {
     netkit::SystemAddress("10.0.0.1", 5000),
     netkit::SystemAddress("10.0.0.2", 5000),
     netkit::SystemAddress("10.0.0.9", 5000),
+    netkit::SystemAddress("127.0.0.1", 9),
 };
+constexpr int kSenderCount = sizeof(kSenders) / sizeof(kSenders[0]);
 // The view the server owns (a scene view, as the seeds write it).
 const NetworkViewID kServerView{0, 5, 1};
 
@@ -77,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     NetworkManager* server = network_fuzz::NewManager();
     SetNetworkManager(server);
+    server->SetProxyHost("127.0.0.1", kSenders[3].port);
+    server->SetUseProxy(true);
     if (!server->StartServer(0, 4, 0, false))
         std::abort();
     Admit(*server, kSenders[0]);
@@ -87,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ViewedObject("own", kServerView, kNetworkSyncReliableDeltaCompressed).GetInstanceID(),
         ViewedObject("theirs", FirstIDOf(*server, firstClient), kNetworkSyncUnreliable).GetInstanceID(),
     };
-    network_fuzz::Handle(*server, data + 1, size - 1, kSenders[data[0] % 3]);
+    network_fuzz::Handle(*server, data + 1, size - 1, kSenders[data[0] % kSenderCount]);
     server->NetworkUpdate();
     network_fuzz::EndFrame();
     for (const int32_t object : objects)

@@ -28,7 +28,8 @@ const netkit::SystemAddress kRelayedClient("10.0.0.7", 5000);
 bool SeedFromEach(const netkit::BitStream& body)
 {
     bool ok = true;
-    for (uint8_t sender : {0, 1, 2})
+    // The first client, the second, a stranger and the relay proxy.
+    for (uint8_t sender : {0, 1, 2, 3})
         ok = network_fuzz::WriteSeed(sender, body) && ok;
     return ok;
 }
