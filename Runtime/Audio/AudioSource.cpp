@@ -6,6 +6,8 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/Effects/EffectDefinitions.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
@@ -127,6 +129,8 @@ AudioSource::AudioSource(MemoryLabel label, CreationMode mode)
       m_dryGroup(nullptr),
       m_wetGroup(nullptr),
       m_PlayingDSP(nullptr),
+      m_SpatializerDSP(nullptr),
+      m_SpatializerData(nullptr),
       m_UserPaused(true),
       m_HasScheduledEndDelay(false),
       m_PauseDSPClock(0),
@@ -378,7 +382,12 @@ Vector3f AudioSource::GetListenerPosition(bool* hasListener) const
     return transform->GetPosition();
 }
 
-float AudioSource::EffectiveVolume() const { return m_Volume; }
+float AudioSource::EffectiveVolume() const
+{
+    if (m_SpatializerData == nullptr)
+        return m_Volume;
+    return m_Volume * (1.0f + (GetCustomRolloff() - 1.0f) * m_SpatializerData->spatialBlend);
+}
 
 AudioClip* AudioSource::GetAudioClip() const { return m_AudioClip; }
 
@@ -512,11 +521,8 @@ void AudioSource::SetMute(bool value)
 
 void AudioSource::SetSpatialize(bool value)
 {
-    const bool changed = value != m_Spatialize;
     m_Spatialize = value;
-    // No spatializer unit is ever made (none is selected in this system), so
-    // turning it on is what needs the groups set up again.
-    if (changed && value)
+    if (value != (m_SpatializerDSP != nullptr))
         SetupGroups();
 }
 
@@ -540,12 +546,44 @@ void AudioSource::SetupGroups()
         SOURCE_CHECK(GetAudioManager().GetFMODSystem()->createChannelGroup("ASrcDryGroup", &m_dryGroup));
     if (m_wetGroup == nullptr)
         SOURCE_CHECK(GetAudioManager().GetFMODSystem()->createChannelGroup("ASrcWetGroup", &m_wetGroup));
-    if (m_Spatialize && GetAudioManager().FindSpatializer() == nullptr)
-        WarningStringObject("Failed to initialize spatializer. No plugin has been selected. Please check that the "
-                            "project audio settings and the plugin importer settings have been set up correctly.",
-                            GetInstanceID());
+    if (!m_Spatialize)
+        ReleaseSpatializer();
+    else if (m_SpatializerDSP == nullptr)
+    {
+        if (EffectDefinitionEntry* spatializer = GetAudioManager().FindSpatializer())
+            CreateSpatializer(*spatializer);
+        else
+            WarningStringObject("Failed to initialize spatializer. No plugin has been selected. Please check that "
+                                "the project audio settings and the plugin importer settings have been set up "
+                                "correctly.",
+                                GetInstanceID());
+    }
     ReparentGroups();
     UpdateChannels();
+}
+
+void AudioSource::CreateSpatializer(EffectDefinitionEntry& spatializer)
+{
+    if (m_dryGroup == nullptr)
+        return;
+    EffectSpatializerData* data = nullptr;
+    audiokit::DSP* dsp = spatializer.CreateUnit(GetAudioManager().GetFMODSystem(), nullptr, nullptr, &data);
+    if (dsp == nullptr)
+        return;
+    m_SpatializerDSP = dsp;
+    m_SpatializerData = data;
+    if (data != nullptr)
+        data->distanceAttenuation = spatializer.GetWrapper()->GetDefinition().distanceAttenuation;
+    SOURCE_CHECK(m_dryGroup->addDSP(m_SpatializerDSP, nullptr));
+}
+
+void AudioSource::ReleaseSpatializer()
+{
+    // The unit's release frees the data block.
+    m_SpatializerData = nullptr;
+    if (m_SpatializerDSP != nullptr)
+        SOURCE_CHECK(m_SpatializerDSP->release());
+    m_SpatializerDSP = nullptr;
 }
 
 void AudioSource::ReparentGroups()
@@ -817,6 +855,7 @@ void AudioSource::Cleanup()
                 filter->ReleaseDSP();
         }
     }
+    ReleaseSpatializer();
     if (m_dryGroup != nullptr)
         SOURCE_CHECK(m_dryGroup->release());
     if (m_wetGroup != nullptr)
@@ -942,9 +981,11 @@ void AudioSource::UpdateChannel(SoundChannelInstance& channel)
         std::clamp(EvaluateAtDistance(m_PanLevelCustomCurve, d, m_MaxDistance), 0.0f, 1.0f);
     const float spread = std::clamp(EvaluateAtDistance(m_SpreadCustomCurve, d, m_MaxDistance), 0.0f, 1.0f);
     const float stereoPan = std::clamp(m_Pan2D, -1.0f, 1.0f);
-    channel.set3DPanLevel(spatialBlendLevel);
-    channel.set3DSpread(spread * 360.0f);
-    channel.setPan(stereoPan);
+    // A spatializer places the sound itself: the kit's panning stays neutral.
+    const bool spatializer = m_SpatializerDSP != nullptr;
+    channel.set3DPanLevel(spatializer ? 0.0f : spatialBlendLevel);
+    channel.set3DSpread(spatializer ? 180.0f : spread * 360.0f);
+    channel.setPan(spatializer ? 0.0f : stereoPan);
 
     const float level = m_BypassReverbZones
                             ? 0.0f
@@ -953,6 +994,8 @@ void AudioSource::UpdateChannel(SoundChannelInstance& channel)
     channel.getReverbProperties(&props);
     props.Room = ReverbRoomForLevel(level);
     channel.setReverbProperties(&props);
+    if (m_SpatializerData != nullptr)
+        WriteSpatializerData(spatialBlendLevel, spread * 360.0f, stereoPan, level);
 
     m_LastPosition = p;
     m_MixerRolloff.store(GetCustomRolloff(), std::memory_order_relaxed);
@@ -966,8 +1009,48 @@ float AudioSource::GetCustomRolloff() const
     const float d = hasListener ? Magnitude(GetWorldPosition() - listener) : 0.0f;
     AudioManager* manager = GetAudioManagerPtr();
     const float rolloffScale = manager != nullptr ? manager->m_RolloffScale : 1.0f;
-    return ComputeCustomRolloffVolume(m_MinDistance, m_MaxDistance, m_RolloffMode, rolloffScale, d,
-                                      &EvaluateRolloffCurve, &m_RolloffCustomCurve);
+    const float gain = ComputeCustomRolloffVolume(m_MinDistance, m_MaxDistance, m_RolloffMode, rolloffScale, d,
+                                                  &EvaluateRolloffCurve, &m_RolloffCustomCurve);
+    if (m_SpatializerDSP == nullptr || m_SpatializerData == nullptr || m_SpatializerData->distanceAttenuation == nullptr)
+        return gain;
+    void* state = nullptr;
+    if (m_SpatializerDSP->getUserData(&state) != audiokit::kOk || state == nullptr)
+        return gain;
+    float attenuation = gain;
+    if (m_SpatializerData->distanceAttenuation(static_cast<EffectState*>(state), d, gain, &attenuation) != 0)
+        return gain;
+    return attenuation;
+}
+
+void AudioSource::WriteSpatializerData(float spatialBlend, float spread, float stereoPan, float reverbZoneMix)
+{
+    Matrix4x4f sourceMatrix = Matrix4x4f::identity;
+    Matrix4x4f listenerMatrix = Matrix4x4f::identity;
+    const bool matrices = m_SpatializerDSP != nullptr;
+    if (matrices)
+    {
+        Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObject().GetTransformPtr() : nullptr;
+        if (transform != nullptr)
+            sourceMatrix = transform->GetLocalToWorldMatrix();
+        AudioManager* manager = GetAudioManagerPtr();
+        Object* listener = manager != nullptr ? manager->GetFirstListener() : nullptr;
+        listenerMatrix = listener != nullptr ? static_cast<AudioListener*>(listener)->GetLastWorldToLocal()
+                                             : sourceMatrix;
+    }
+    // The effect reads the block on the mixer thread, which mixes under this lock.
+    audiokit::System* system = GetAudioManager().GetFMODSystem();
+    system->lockDSP();
+    m_SpatializerData->spatialBlend = spatialBlend;
+    m_SpatializerData->spread = spread;
+    m_SpatializerData->stereoPan = stereoPan;
+    m_SpatializerData->reverbZoneMix = reverbZoneMix;
+    if (matrices)
+    {
+        std::memcpy(m_SpatializerData->sourceMatrix, sourceMatrix.GetPtr(), sizeof(m_SpatializerData->sourceMatrix));
+        std::memcpy(m_SpatializerData->listenerMatrix, listenerMatrix.GetPtr(),
+                    sizeof(m_SpatializerData->listenerMatrix));
+    }
+    system->unlockDSP();
 }
 
 void AudioSource::UpdateChannelsInMode(int mode)

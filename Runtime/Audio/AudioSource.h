@@ -12,6 +12,8 @@
 #include "Runtime/Objects/Utility/IntrusiveList.h"
 
 class AudioClip;
+class EffectDefinitionEntry;
+struct EffectSpatializerData;
 
 // The component that plays an AudioClip at its game object's position
 // (class 82). It owns one main channel (Play), any number of one-shot
@@ -95,6 +97,8 @@ public:
     audiokit::ChannelGroup* GetDryGroup() const { return m_dryGroup; }
     audiokit::ChannelGroup* GetWetGroup() const { return m_wetGroup; }
     audiokit::DSP* GetPlayingDSP() const { return m_PlayingDSP; }
+    audiokit::DSP* GetSpatializerDSP() const { return m_SpatializerDSP; }
+    const EffectSpatializerData* GetSpatializerData() const { return m_SpatializerData; }
     bool IsInManagerList() const { return m_Node.node.IsInList(); }
     bool WasUpgraded() const { return m_WasUpgraded; }
 
@@ -147,6 +151,11 @@ private:
     // The channel update when the velocity mode (decided once) is `mode`.
     void UpdateChannelsInMode(int mode);
     float EffectiveVolume() const;
+    // The selected spatializer's unit on the dry group, made once.
+    void CreateSpatializer(EffectDefinitionEntry& spatializer);
+    void ReleaseSpatializer();
+    // The channel's spatial settings and the transforms, for the spatializer.
+    void WriteSpatializerData(float spatialBlend, float spread, float stereoPan, float reverbZoneMix);
     Vector3f GetWorldPosition() const;
     Vector3f GetListenerPosition(bool* hasListener) const;
     bool IsAudioDisabled() const;
@@ -159,6 +168,8 @@ private:
     audiokit::ChannelGroup* m_dryGroup;
     audiokit::ChannelGroup* m_wetGroup;
     audiokit::DSP* m_PlayingDSP;
+    audiokit::DSP* m_SpatializerDSP;
+    EffectSpatializerData* m_SpatializerData;
     bool m_UserPaused;
     bool m_HasScheduledEndDelay;
     uint64_t m_PauseDSPClock;

@@ -68,14 +68,25 @@ static_assert(offsetof(EffectDefinition, parameterCount) == 20 && offsetof(Effec
               "the definition's fields sit where plugins put them");
 
 // What a spatializer effect gets: the listener and source matrices (set to
-// identity at creation; the source fills them) and the rest of its data.
+// identity at creation) and the source's spatial settings. The source fills
+// it on the main thread under the kit's DSP lock, so the effect's process
+// callback on the mixer thread reads a consistent block.
 struct EffectSpatializerData
 {
     float listenerMatrix[16];
     float sourceMatrix[16];
-    uint8_t rest[24];
+    float spatialBlend;
+    float reverbZoneMix;
+    // Degrees, 0 to 360.
+    float spread;
+    float stereoPan;
+    // The definition's distance-attenuation callback, or null.
+    EffectDistanceAttenuationCallback distanceAttenuation;
 };
 static_assert(sizeof(EffectSpatializerData) == 152, "the spatializer data is 152 bytes");
+static_assert(offsetof(EffectSpatializerData, spatialBlend) == 128 &&
+                  offsetof(EffectSpatializerData, distanceAttenuation) == 144,
+              "the spatial settings follow the two matrices");
 
 class EffectDefinitionWrapper;
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -17,6 +19,7 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/Effects/EffectDefinitions.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Audio/tests/AudioTestSupport.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
@@ -24,6 +27,7 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Plugins/NativePluginRegistry.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Testing/Fsb5Writer.h"
 #include "Testing/LogCapture.h"
@@ -803,5 +807,282 @@ TEST_F(AudioFilterTest, TheModuleMakesAndDeletesAComponentsFilterNullSafeWithout
     EXPECT_EQ(audiokit::kErrInvalidParam, module.SetFilterBypass(nullptr, false));
     module.DestroyAudioCustomFilter(filter);
     SetIAudio(before);
+}
+
+// ---------------------------------------------------------------------------
+// The spatializer plug-in.
+
+// A plugin library with a spatializer "Space" (with a distance-attenuation
+// callback), a spatializer "Flat" (without one) and a plain effect "Echo".
+struct SpatializerLibrary
+{
+    static inline EffectDefinition space{};
+    static inline EffectDefinition flat{};
+    static inline EffectDefinition echo{};
+    static inline void* definitions[3] = {&space, &flat, &echo};
+    static inline int releases = 0;
+    static inline int attenuationResult = 0;
+    static inline float receivedDistance = -1.0f;
+    static inline float receivedGain = -1.0f;
+    static inline std::atomic<int> processCalls{0};
+    static inline std::atomic<float> seenSourceX{0.0f};
+
+    static int List(void*** out)
+    {
+        *out = definitions;
+        return 3;
+    }
+    static int Release(EffectState*)
+    {
+        ++releases;
+        return 0;
+    }
+    static int Attenuate(EffectState*, float distance, float gain, float* attenuation)
+    {
+        receivedDistance = distance;
+        receivedGain = gain;
+        *attenuation = 0.25f;
+        return attenuationResult;
+    }
+    // Reads the block the source writes, as a spatializer does on the mixer thread.
+    static int Process(EffectState* state, float* in, float* out, unsigned int length, int, int outChannels)
+    {
+        std::memcpy(out, in, sizeof(float) * length * static_cast<unsigned int>(outChannels));
+        if (state->spatializerData != nullptr)
+            seenSourceX.store(state->spatializerData->sourceMatrix[12], std::memory_order_relaxed);
+        processCalls.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
+    static EffectDefinition Make(const char* name, uint32_t flags)
+    {
+        EffectDefinition definition{};
+        definition.structSize = sizeof(EffectDefinition);
+        definition.parameterStructSize = sizeof(EffectParameterDefinition);
+        definition.flags = flags;
+        std::snprintf(definition.name, sizeof(definition.name), "%s", name);
+        definition.release = &Release;
+        definition.process = &Process;
+        return definition;
+    }
+    static void Register()
+    {
+        space = Make("Space", EffectDefinition::kFlagSpatializer);
+        space.distanceAttenuation = &Attenuate;
+        flat = Make("Flat", EffectDefinition::kFlagSpatializer);
+        echo = Make("Echo", 0);
+        releases = 0;
+        attenuationResult = 0;
+        receivedDistance = -1.0f;
+        receivedGain = -1.0f;
+        processCalls = 0;
+        GetNativePluginRegistry().AddLibrary(&List);
+    }
+    static void Unregister() { GetNativePluginRegistry().RemoveLibrary(&List); }
+};
+
+class AudioSpatializerTest : public AudioSourceTest
+{
+protected:
+    void SetUp() override
+    {
+        AudioSourceTest::SetUp();
+        SpatializerLibrary::Register();
+    }
+    void TearDown() override
+    {
+        AudioSourceTest::TearDown();
+        SpatializerLibrary::Unregister();
+    }
+    static int DryUnits(AudioSource& source, audiokit::DSP** first = nullptr)
+    {
+        audiokit::DSP* head = nullptr;
+        source.GetDryGroup()->getDSPHead(&head);
+        int count = 0;
+        head->getNumInputs(&count);
+        if (first != nullptr && count > 0)
+            head->getInput(0, first, nullptr);
+        return count;
+    }
+    static void SetSingleKeyCurve(AnimationCurve& curve, float value)
+    {
+        curve.GetKeys().clear();
+        curve.AddKey(Keyframe(0.0f, value));
+    }
+    static void ExpectMatrix(const Matrix4x4f& expected, const float* actual)
+    {
+        for (int i = 0; i < 16; ++i)
+            EXPECT_FLOAT_EQ(expected[i], actual[i]) << "element " << i;
+    }
+};
+
+TEST_F(AudioSpatializerTest, TurningSpatializeOnMakesOneUnitOnTheDryGroupAndOffOrCleanupReleasesIt)
+{
+    GetAudioManager().m_SpatializerPlugin = "Space";
+    AudioSource& source = MakeSource();
+    source.SetSpatialize(true);
+    audiokit::DSP* unit = source.GetSpatializerDSP();
+    ASSERT_NE(nullptr, unit);
+    ASSERT_NE(nullptr, source.GetSpatializerData());
+    ExpectMatrix(Matrix4x4f::identity, source.GetSpatializerData()->listenerMatrix);
+    ExpectMatrix(Matrix4x4f::identity, source.GetSpatializerData()->sourceMatrix);
+    audiokit::DSP* input = nullptr;
+    EXPECT_EQ(1, DryUnits(source, &input));
+    EXPECT_EQ(unit, input);
+    source.SetSpatialize(true);
+    source.AssignProps();
+    EXPECT_EQ(unit, source.GetSpatializerDSP()) << "the unit is made once";
+    EXPECT_EQ(1, DryUnits(source));
+
+    source.SetSpatialize(false);
+    EXPECT_EQ(nullptr, source.GetSpatializerDSP());
+    EXPECT_EQ(nullptr, source.GetSpatializerData());
+    EXPECT_EQ(1, SpatializerLibrary::releases);
+    EXPECT_EQ(0, DryUnits(source));
+
+    source.SetSpatialize(true);
+    ASSERT_NE(nullptr, source.GetSpatializerDSP());
+    source.Cleanup();
+    EXPECT_EQ(nullptr, source.GetSpatializerDSP());
+    EXPECT_EQ(nullptr, source.GetSpatializerData());
+    EXPECT_EQ(2, SpatializerLibrary::releases);
+}
+
+TEST_F(AudioSpatializerTest, WithoutASelectedSpatializerTheSourceWarnsAndMakesNoUnit)
+{
+    for (const char* selected : {"", "Echo", "Missing"})
+    {
+        SCOPED_TRACE(selected);
+        GetAudioManager().m_SpatializerPlugin = selected;
+        AudioSource& source = MakeSource();
+        {
+            LogCapture capture;
+            capture.Expect("Failed to initialize spatializer. No plugin has been selected. Please check that the "
+                           "project audio settings and the plugin importer settings have been set up correctly.");
+            source.SetSpatialize(true);
+        }
+        EXPECT_EQ(nullptr, source.GetSpatializerDSP());
+        EXPECT_EQ(nullptr, source.GetSpatializerData());
+        EXPECT_EQ(0, DryUnits(source));
+    }
+}
+
+TEST_F(AudioSpatializerTest, AnUpdateWritesTheTransformsAndSettingsIntoTheDataAndNeutralisesTheKitPanning)
+{
+    GetAudioManager().m_SpatializerPlugin = "Space";
+    AudioSource& source = MakeSource();
+    SetSingleKeyCurve(source.GetSpatialBlendCurve(), 0.6f);
+    SetSingleKeyCurve(source.GetSpreadCurve(), 0.25f);
+    SetSingleKeyCurve(source.GetReverbZoneMixCurve(), 0.7f);
+    source.m_Pan2D = -0.5f;
+    source.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
+    GameObject& listener = CreateGameObject("Listener", "Transform", "AudioListener", nullptr);
+    m_Objects.push_back(&listener);
+    listener.GetTransformPtr()->SetPosition(Vector3f(0.0f, 0.0f, 4.0f));
+    static_cast<AudioListener*>(&listener.GetComponentAtIndex(1))->DoUpdate();
+    source.SetAudioClip(&MakeClip());
+    source.Play();
+    source.SetSpatialize(true);
+    source.UpdateChannels();
+
+    const EffectSpatializerData& data = *source.GetSpatializerData();
+    ExpectMatrix(source.GetGameObject().GetTransformPtr()->GetLocalToWorldMatrix(), data.sourceMatrix);
+    ExpectMatrix(listener.GetTransformPtr()->GetWorldToLocalMatrix(), data.listenerMatrix);
+    EXPECT_FLOAT_EQ(0.6f, data.spatialBlend);
+    EXPECT_FLOAT_EQ(90.0f, data.spread);
+    EXPECT_FLOAT_EQ(-0.5f, data.stereoPan);
+    EXPECT_FLOAT_EQ(0.7f, data.reverbZoneMix);
+    const SoundChannelInstance::ParameterBuffer& buffer = source.GetChannel()->GetParameterBuffer();
+    EXPECT_EQ(0.0f, buffer.panlevel);
+    EXPECT_EQ(180.0f, buffer.spread);
+    EXPECT_EQ(0.0f, buffer.pan);
+
+    // Without a listener the listener matrix is the source's.
+    listener.Deactivate(0);
+    source.UpdateChannels();
+    ExpectMatrix(source.GetGameObject().GetTransformPtr()->GetLocalToWorldMatrix(), data.listenerMatrix);
+
+    // Without the unit the kit pans the channel again.
+    source.SetSpatialize(false);
+    source.UpdateChannels();
+    EXPECT_FLOAT_EQ(0.6f, buffer.panlevel);
+    EXPECT_FLOAT_EQ(90.0f, buffer.spread);
+    EXPECT_FLOAT_EQ(-0.5f, buffer.pan);
+}
+
+struct RolloffCase
+{
+    const char* name;
+    const char* plugin;
+    int callbackResult;
+    bool answered;
+};
+
+TEST_F(AudioSpatializerTest, TheDistanceAttenuationCallbackGivesTheRolloffAndTheVolume)
+{
+    const RolloffCase cases[] = {
+        {"the callback's answer", "Space", 0, true},
+        {"a failing callback falls back", "Space", 5, false},
+        {"no callback", "Flat", 0, false},
+    };
+    for (const RolloffCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GetAudioManager().m_SpatializerPlugin = c.plugin;
+        SpatializerLibrary::attenuationResult = c.callbackResult;
+        AudioSource& source = MakeSource();
+        source.m_RolloffMode = 1;
+        source.m_MinDistance = 1.0f;
+        source.m_MaxDistance = 11.0f;
+        SetSingleKeyCurve(source.GetSpatialBlendCurve(), 0.6f);
+        GameObject& listener = CreateGameObject("Listener", "Transform", "AudioListener", nullptr);
+        m_Objects.push_back(&listener);
+        listener.GetTransformPtr()->SetPosition(Vector3f(6.0f, 0.0f, 0.0f));
+        source.SetAudioClip(&MakeClip());
+        source.SetVolume(0.8f);
+        source.Play();
+        const float gain = source.GetCustomRolloff();
+        ASSERT_GT(gain, 0.0f);
+        ASSERT_LT(gain, 1.0f);
+        EXPECT_FLOAT_EQ(0.8f, source.GetChannel()->m_Volume) << "no spatializer: the plain volume";
+
+        source.SetSpatialize(true);
+        source.UpdateChannels();
+        const float rolloff = c.answered ? 0.25f : gain;
+        EXPECT_FLOAT_EQ(rolloff, source.GetCustomRolloff());
+        EXPECT_FLOAT_EQ(0.8f * (1.0f + (rolloff - 1.0f) * 0.6f), source.GetChannel()->m_Volume);
+        if (c.plugin == std::string("Space"))
+        {
+            EXPECT_FLOAT_EQ(6.0f, SpatializerLibrary::receivedDistance);
+            EXPECT_FLOAT_EQ(gain, SpatializerLibrary::receivedGain);
+        }
+        source.Cleanup();
+        listener.Deactivate(0);
+    }
+}
+
+TEST_F(AudioSpatializerTest, TheMixerThreadReadsTheDataWhileTheSourceUpdatesIt)
+{
+    // No driver: the no-sound output mixes on its own thread.
+    audiokit::ResetTestSwitches();
+    MakeManager();
+    GetAudioManager().GetFMODSystem()->setFileSystem(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1);
+    GetAudioManager().m_SpatializerPlugin = "Space";
+    AudioSource& source = MakeSource();
+    source.SetAudioClip(&MakeClip());
+    source.SetLoop(true);
+    source.SetSpatialize(true);
+    source.Play();
+    GetAudioManager().Update();
+    Transform& transform = *source.GetGameObject().GetTransformPtr();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int step = 1; SpatializerLibrary::processCalls.load() < 4 && std::chrono::steady_clock::now() < deadline;
+         ++step)
+    {
+        transform.SetPosition(Vector3f(static_cast<float>(step), 0.0f, 0.0f));
+        source.UpdateChannels();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GE(SpatializerLibrary::processCalls.load(), 4);
+    EXPECT_GT(SpatializerLibrary::seenSourceX.load(), 0.0f) << "the effect saw a position the source wrote";
 }
 } // namespace
