@@ -28,8 +28,14 @@ public:
         m_Count = found->get_Count();
         if (m_Count <= kInline)
         {
+            // A word at a time: a few words, which a block copy (what the
+            // compiler would make of the loop) takes far longer to start.
+            const zembla::Ref<Component>* items = found->_items->Data();
             for (int32_t i = 0; i < m_Count; ++i)
-                m_Inline[i] = found->get_Item(i).Get();
+            {
+                m_Inline[i] = items[i].Get();
+                __asm__("" : "+r"(i));
+            }
             return;
         }
         m_Spilled = UIListPool<zembla::Ref<Component>>::Get();
