@@ -187,6 +187,10 @@ public:
 
     static GameObject* CreatePrimitive(PrimitiveType type);
     static GameObject* Find(zembla::String* name);
+    // A count that moves whenever the component entries of any game object
+    // change (a component added, removed, replaced or reordered), so that a
+    // component search kept from one game object can tell it may be stale.
+    static uint64_t GetComponentEntriesEpoch();
 
     Component* GetComponent(zembla::SystemType* type);
     Component* GetComponent(zembla::String* typeName);

@@ -58,6 +58,7 @@ ORVEX_NATIVE_BINDING(GameObject_set_tag, void (*)(GameObject*, String*));
 ORVEX_NATIVE_BINDING(GameObject_SendMessage, void (*)(GameObject*, String*, zembla::Object*, int32_t));
 ORVEX_NATIVE_BINDING(GameObject_Internal_CreateGameObject, GameObject* (*)(GameObject*, String*));
 ORVEX_NATIVE_BINDING(GameObject_Find, GameObject* (*)(String*));
+ORVEX_NATIVE_BINDING(GameObject_GetComponentEntriesEpoch, uint64_t (*)());
 
 ORVEX_NATIVE_BINDING(Transform_Vector3Property, void (*)(Transform*, Vector3*));
 ORVEX_NATIVE_BINDING(Transform_QuaternionProperty, void (*)(Transform*, Quaternion*));

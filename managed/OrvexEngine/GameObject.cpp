@@ -53,6 +53,13 @@ GameObject* GameObject::Find(zembla::String* name)
     return s_Binding(name);
 }
 
+uint64_t GameObject::GetComponentEntriesEpoch()
+{
+    static constinit BindingSlot<GameObject_GetComponentEntriesEpoch::Function> s_Binding{
+        "OrvexEngine.GameObject::GetComponentEntriesEpoch()"};
+    return s_Binding();
+}
+
 Component* GameObject::GetComponent(zembla::SystemType* type)
 {
     static constinit BindingSlot<GameObject_GetComponent::Function> s_Binding{

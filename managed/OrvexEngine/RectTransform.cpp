@@ -18,6 +18,7 @@ using AnchorPair = void (*)(RectTransform*, Vector2*, Vector2*);
 using CornerCall = void (*)(RectTransform*, Vector3*);
 using CornerBoundsCall = void (*)(RectTransform*, RectTransform*, CornerBoundsInSpace*);
 using KeptCentreCall = int32_t (*)(Component*, KeptWorldCentre*);
+using EdgeCall = void (*)(RectTransform*, int32_t, float, float);
 } // namespace
 
 Rect RectTransform::get_rect()
@@ -117,30 +118,15 @@ void RectTransform::GetWorldCorners(Ref<zembla::Array<Vector3>> fourCornersArray
     s_Binding(this, fourCornersArray->Data());
 }
 
+// The anchors of the axis moved to the edge, the size set and the position
+// put the inset away from the edge, one write at a time in that order (see
+// the binding).
 void RectTransform::SetInsetAndSizeFromParentEdge(RectEdge edge, float inset, float size)
 {
-    const int32_t axis = edge == kRectEdgeTop || edge == kRectEdgeBottom ? 1 : 0;
-    const bool far = edge == kRectEdgeTop || edge == kRectEdgeRight;
-    const float farValue = far ? 1.0f : 0.0f;
-
-    Vector2 anchor = get_anchorMin();
-    anchor.set_Item(axis, farValue);
-    set_anchorMin(anchor);
-    anchor = get_anchorMax();
-    anchor.set_Item(axis, farValue);
-    set_anchorMax(anchor);
-
-    Vector2 sizeDelta = get_sizeDelta();
-    sizeDelta.set_Item(axis, size);
-    set_sizeDelta(sizeDelta);
-
-    Vector2 position = get_anchoredPosition();
-    const Vector2 pivot = get_pivot();
-    if (far)
-        position.set_Item(axis, -inset - (1.0f - pivot.get_Item(axis)) * size);
-    else
-        position.set_Item(axis, inset + pivot.get_Item(axis) * size);
-    set_anchoredPosition(position);
+    static constinit BindingSlot<EdgeCall> s_Binding{
+        "OrvexEngine.RectTransform::INTERNAL_CALL_SetInsetAndSizeFromParentEdge(OrvexEngine.RectEdge,System.Single,"
+        "System.Single)"};
+    s_Binding(this, static_cast<int32_t>(edge), inset, size);
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(RectAxis axis, float size)

@@ -369,6 +369,10 @@ inline float Font::GetCharacterWidth(uint32_t code, int32_t size, int32_t style)
     return info != nullptr ? info->advance * m_Tracking : 0.0f;
 }
 
+// The FreeType load flags of a font rendering mode (0 and 3 unhinted, 1 the
+// font's hinting, 2 monochrome); an unknown mode is logged against the
+// object and loads unhinted.
+FT_Int32 GetFontRenderingLoadFlags(int32_t mode, int32_t instanceID);
 // Releases the bitmap that glyphs of other pixel modes are converted into.
 void ReleaseGlyphConversionBitmap();
 // Every live font's texture reset, then the text users refreshed once.

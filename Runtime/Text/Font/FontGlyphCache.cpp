@@ -40,23 +40,6 @@ int32_t CurrentFrame()
     return time != nullptr ? time->GetFrameCount() : 0;
 }
 
-FT_Int32 GetFontRenderingLoadFlags(int32_t mode, int32_t instanceID)
-{
-    switch (mode)
-    {
-    case 0:
-    case 3:
-        return FT_LOAD_NO_HINTING;
-    case 1:
-        return FT_LOAD_DEFAULT;
-    case 2:
-        return FT_LOAD_TARGET_MONO;
-    default:
-        ErrorStringObject("Unknown font rendering mode.", instanceID);
-        return FT_LOAD_NO_HINTING;
-    }
-}
-
 // The smallest power of two not below value, in 64 bits; 0 for 0 or less.
 uint64_t NextPowerOfTwo(int64_t value)
 {
@@ -88,6 +71,23 @@ Font* BuiltinFont()
     return object != nullptr && object->GetClassID() == Font::kClassID ? static_cast<Font*>(object) : nullptr;
 }
 } // namespace
+
+FT_Int32 GetFontRenderingLoadFlags(int32_t mode, int32_t instanceID)
+{
+    switch (mode)
+    {
+    case 0:
+    case 3:
+        return FT_LOAD_NO_HINTING;
+    case 1:
+        return FT_LOAD_DEFAULT;
+    case 2:
+        return FT_LOAD_TARGET_MONO;
+    default:
+        ErrorStringObject("Unknown font rendering mode.", instanceID);
+        return FT_LOAD_NO_HINTING;
+    }
+}
 
 void ReleaseGlyphConversionBitmap()
 {

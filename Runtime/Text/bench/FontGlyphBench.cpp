@@ -1,6 +1,7 @@
 // Filling a dynamic font with 500 distinct glyphs at 24 px (rasterise, pack,
 // upload, record) against FT_Load_Glyph plus FT_Render_Glyph of the same
-// glyphs on a face of the same data.
+// glyphs on a face of the same data, loaded with the font's own load flags
+// and rendered in the mode they name.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -86,14 +87,18 @@ void BM_FreeTypeLoadAndRenderFiveHundredGlyphs(benchmark::State& state)
 {
     FT_Face face = s_Fixture->face;
     const std::vector<uint16_t>& codes = s_Fixture->codes;
+    const Font& font = *s_Fixture->font;
+    const FT_Int32 loadFlags =
+        TextRenderingPrivate::GetFontRenderingLoadFlags(font.GetFontRenderingMode(), font.GetInstanceID());
+    const auto renderMode = static_cast<FT_Render_Mode>(FT_LOAD_TARGET_MODE(loadFlags));
     FT_Set_Transform(face, nullptr, nullptr);
     FT_Set_Char_Size(face, 0, kPixelSize * 64, 72, 72);
     for (auto _ : state)
     {
         for (uint16_t code : codes)
         {
-            FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_NO_HINTING);
-            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+            FT_Load_Glyph(face, FT_Get_Char_Index(face, code), loadFlags);
+            FT_Render_Glyph(face->glyph, renderMode);
             benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
         }
     }

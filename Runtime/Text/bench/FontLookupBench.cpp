@@ -1,8 +1,11 @@
 // Character look-ups of a font (the 256-slot table at size 0 and the sorted
 // extended records at size 24) against a std::unordered_map keyed by
-// (index, size, style), 10,000 look-ups per iteration.
+// (index, size, style), and the extended ones against std::lower_bound over
+// the same records in the same (index, size, style) order; 10,000 look-ups
+// per iteration.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +41,8 @@ struct LookupFixture
         for (int32_t i = 0; i < kExtendedCharacters; ++i)
             Add(32 + i, 24);
         font->CacheRects();
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const SortedRecord& a, const SortedRecord& b) { return a.key < b.key; });
         // Codes spread over the characters, the same order for both.
         for (int i = 0; i < kLookups; ++i)
         {
@@ -55,10 +60,19 @@ struct LookupFixture
         info.advance = static_cast<float>(index % 13 + 1);
         font->GetCharacterRects().push_back(info);
         map.emplace(Key(static_cast<uint32_t>(index), size, 0), info);
+        if (size != 0)
+            sorted.push_back(SortedRecord{Key(static_cast<uint32_t>(index), size, 0), info.advance});
     }
+
+    struct SortedRecord
+    {
+        uint64_t key;
+        float advance;
+    };
 
     Font* font = nullptr;
     std::unordered_map<uint64_t, CharacterInfo> map;
+    std::vector<SortedRecord> sorted;
     std::vector<uint32_t> tableCodes;
     std::vector<uint32_t> extendedCodes;
 };
@@ -99,6 +113,26 @@ void MapLookup(benchmark::State& state, bool extended)
     state.SetItemsProcessed(state.iterations() * kLookups);
 }
 
+// The extended records found by binary search, as a sorted array gives them.
+void BM_LowerBoundExtendedLookup(benchmark::State& state)
+{
+    const std::vector<LookupFixture::SortedRecord>& sorted = s_Fixture->sorted;
+    const float tracking = s_Fixture->font->GetTracking();
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (uint32_t code : s_Fixture->extendedCodes)
+        {
+            const uint64_t key = Key(code, 24, 0);
+            auto found = std::lower_bound(sorted.begin(), sorted.end(), key,
+                                          [](const LookupFixture::SortedRecord& r, uint64_t k) { return r.key < k; });
+            sum += found != sorted.end() && found->key == key ? found->advance * tracking : 0.0f;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kLookups);
+}
+
 void BM_FontTableLookup(benchmark::State& state)
 {
     FontLookup(state, false);
@@ -119,6 +153,7 @@ BENCHMARK(BM_FontTableLookup);
 BENCHMARK(BM_UnorderedMapTableLookup);
 BENCHMARK(BM_FontExtendedLookup);
 BENCHMARK(BM_UnorderedMapExtendedLookup);
+BENCHMARK(BM_LowerBoundExtendedLookup);
 
 bool SetUp()
 {

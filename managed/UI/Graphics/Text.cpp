@@ -201,24 +201,22 @@ void Text::OnPopulateMesh(Ref<VertexHelper> toFill)
     // The generator's last four vertices are not drawn.
     const int32_t n = verts->get_Count() - 4;
     toFill->Clear();
-    UIVertex* quad = quadVertices->Data();
     const UIVertex* source = n > 0 ? verts->_items->Data() : nullptr;
-    for (int32_t i = 0; i < n; ++i)
-    {
-        const int32_t slot = i & 3;
-        UIVertex& v = quad[slot];
-        v = source[i];
-        v.position.x *= scale;
-        v.position.y *= scale;
-        v.position.z *= scale;
-        if (moves)
-        {
-            v.position.x += offset.x;
-            v.position.y += offset.y;
-        }
-        if (slot == 3)
-            toFill->AddQuad(quadVertices);
-    }
+    toFill->AddQuads(
+        source, n > 0 ? n : 0,
+        [&](const UIVertex& from) {
+            UIVertex v = from;
+            v.position.x *= scale;
+            v.position.y *= scale;
+            v.position.z *= scale;
+            if (moves)
+            {
+                v.position.x += offset.x;
+                v.position.y += offset.y;
+            }
+            return v;
+        },
+        quadVertices.Get());
     ignoreFontTextureChanges = false;
 }
 

@@ -192,6 +192,25 @@ void VertexHelper::AddQuad(Ref<zembla::Array<UIVertex>> vertices)
     AppendValues<6>(indices.Get(), [start](int32_t i) { return start + kCorners[i]; });
 }
 
+namespace
+{
+template<class E>
+bool HasRoom(List<E>* list, int32_t more)
+{
+    return list != nullptr && !list->_items.IsNull() && list->_items->Length() - list->_size >= more;
+}
+} // namespace
+
+bool VertexHelper::HasRoomFor(int32_t vertices)
+{
+    const int32_t start = positions.IsNull() ? 0 : positions->_size;
+    // Every channel must stand at the vertex count, as AddQuad's indices assume.
+    return HasRoom(positions.Get(), vertices) && HasRoom(colors.Get(), vertices) && HasRoom(uv0s.Get(), vertices) &&
+           HasRoom(uv1s.Get(), vertices) && HasRoom(normals.Get(), vertices) && HasRoom(tangents.Get(), vertices) &&
+           HasRoom(indices.Get(), vertices / 4 * 6) && colors->_size == start && uv0s->_size == start &&
+           uv1s->_size == start && normals->_size == start && tangents->_size == start;
+}
+
 void VertexHelper::SetTriangleStream(Ref<List<UIVertex>> vertices)
 {
     CanvasRenderer::SplitUIVertexStreams(vertices, positions, colors, uv0s, uv1s, normals, tangents, indices);

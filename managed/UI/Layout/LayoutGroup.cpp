@@ -1,8 +1,10 @@
 #include "managed/UI/Layout/LayoutGroup.h"
 
+#include "Runtime/Foundation/Utilities/CachedDynamicCast.h"
 #include "managed/OrvexEngine/AttributeHelperEngine.h"
 #include "managed/OrvexEngine/GameObjectActivity.h"
 #include "managed/OrvexEngine/Serialization.h"
+#include "managed/UI/Layout/KeptComponentSearch.h"
 #include "managed/UI/Layout/LayoutRebuilder.h"
 #include "managed/UI/Layout/LayoutUtility.h"
 #include "managed/UI/UIObjectPool.h"
@@ -12,7 +14,6 @@
 namespace OrvexEngine
 {
 using zembla::Ref;
-using ComponentListPool = UIListPool<Ref<Component>>;
 
 namespace
 {
@@ -23,15 +24,16 @@ float Clamp01(float value)
 
 // Asks every ignorer, enabled or not: a child is left out only when all of
 // them ignore layout.
-bool TakesPart(RectTransform* child, ManagedList<Component>* ignorers)
+bool TakesPart(RectTransform* child)
 {
-    child->GetComponents(TypeOf<ILayoutIgnorer>(), ignorers);
-    const int32_t count = ignorers->get_Count();
+    ComponentSnapshot ignorers;
+    KeptComponentSearch<ILayoutIgnorer>::Fill(child, ignorers);
+    const int32_t count = ignorers.Count();
     if (count == 0)
         return true;
     for (int32_t i = 0; i < count; ++i)
     {
-        auto* ignorer = dynamic_cast<ILayoutIgnorer*>(ignorers->get_Item(i).Get());
+        auto* ignorer = CachedDynamicCast<ILayoutIgnorer>(ignorers.At(i));
         if (ignorer != nullptr && !ignorer->get_ignoreLayout())
             return true;
     }
@@ -67,7 +69,6 @@ float LayoutGroup::RectSize(int32_t axis)
 void LayoutGroup::CalculateHorizontalInput()
 {
     m_RectChildren->Clear();
-    Ref<ManagedList<Component>> ignorers = ComponentListPool::Get();
     RectTransform* rect = get_rectTransform().Get();
     const int32_t children = rect->get_childCount();
     for (int32_t i = 0; i < children; ++i)
@@ -75,10 +76,9 @@ void LayoutGroup::CalculateHorizontalInput()
         auto* child = LayoutUtility::AsRectTransform(rect->GetChild(i));
         if (child == nullptr || !IsGameObjectActiveInHierarchy(child))
             continue;
-        if (TakesPart(child, ignorers.Get()))
+        if (TakesPart(child))
             m_RectChildren->Add(Ref<RectTransform>(child));
     }
-    ComponentListPool::Release(ignorers);
     m_Tracker.Clear();
 }
 

@@ -1,7 +1,9 @@
 #include "managed/UI/Layout/LayoutRebuilder.h"
 
 #include "Platform/Zembla/corlib/String.h"
+#include "Runtime/Foundation/Utilities/CachedDynamicCast.h"
 #include "managed/UI/Graphics/CanvasUpdateRegistry.h"
+#include "managed/UI/Layout/KeptComponentSearch.h"
 #include "managed/UI/Layout/LayoutUtility.h"
 
 namespace OrvexEngine
@@ -30,9 +32,21 @@ bool FillEnabled(RectTransform* rect, const Ref<LayoutRebuilder::ComponentList>&
 {
     if (!OrvexEngine::Object::op_Implicit(rect))
         return false;
-    rect->GetComponents(TypeOf<I>(), list.Get());
+    KeptComponentSearch<I>::Fill(rect, list.Get());
     LayoutRebuilder::RemoveDisabledBehaviours(list);
     return list->get_Count() > 0;
+}
+
+// The enabled components of the rect that are I, into the snapshot; false
+// when there are none.
+template<class I>
+bool SnapshotEnabled(RectTransform* rect, ComponentSnapshot& components)
+{
+    if (!OrvexEngine::Object::op_Implicit(rect))
+        return false;
+    KeptComponentSearch<I>::Fill(rect, components);
+    components.KeepOnly(&LayoutUtility::IsCounted);
+    return components.Count() > 0;
 }
 
 // Children before the object itself; an object without an enabled layout
@@ -41,20 +55,18 @@ void CalculateTree(RectTransform* rect, void (ILayoutElement::*action)())
 {
     if (rect == nullptr)
         return;
-    Ref<LayoutRebuilder::ComponentList> components = ComponentListPool::Get();
-    if (FillEnabled<ILayoutElement>(rect, components))
+    ComponentSnapshot components;
+    if (!SnapshotEnabled<ILayoutElement>(rect, components))
+        return;
+    const int32_t children = rect->get_childCount();
+    for (int32_t i = 0; i < children; ++i)
+        CalculateTree(LayoutUtility::AsRectTransform(rect->GetChild(i)), action);
+    const int32_t count = components.Count();
+    for (int32_t i = 0; i < count; ++i)
     {
-        const int32_t children = rect->get_childCount();
-        for (int32_t i = 0; i < children; ++i)
-            CalculateTree(LayoutUtility::AsRectTransform(rect->GetChild(i)), action);
-        const int32_t count = components->get_Count();
-        for (int32_t i = 0; i < count; ++i)
-        {
-            if (auto* element = dynamic_cast<ILayoutElement*>(components->get_Item(i).Get()))
-                (element->*action)();
-        }
+        if (auto* element = CachedDynamicCast<ILayoutElement>(components.At(i)))
+            (element->*action)();
     }
-    ComponentListPool::Release(components);
 }
 
 // Self controllers first, then the other controllers, then the children; an
@@ -63,27 +75,25 @@ void ControlTree(RectTransform* rect, void (ILayoutController::*action)())
 {
     if (rect == nullptr)
         return;
-    Ref<LayoutRebuilder::ComponentList> components = ComponentListPool::Get();
-    if (FillEnabled<ILayoutController>(rect, components))
+    ComponentSnapshot components;
+    if (!SnapshotEnabled<ILayoutController>(rect, components))
+        return;
+    const int32_t count = components.Count();
+    for (int32_t pass = 0; pass < 2; ++pass)
     {
-        const int32_t count = components->get_Count();
-        for (int32_t pass = 0; pass < 2; ++pass)
+        for (int32_t i = 0; i < count; ++i)
         {
-            for (int32_t i = 0; i < count; ++i)
-            {
-                Component* component = components->get_Item(i).Get();
-                const bool self = dynamic_cast<ILayoutSelfController*>(component) != nullptr;
-                if (self != (pass == 0))
-                    continue;
-                if (auto* controller = dynamic_cast<ILayoutController*>(component))
-                    (controller->*action)();
-            }
+            Component* component = components.At(i);
+            const bool self = CachedDynamicCast<ILayoutSelfController>(component) != nullptr;
+            if (self != (pass == 0))
+                continue;
+            if (auto* controller = CachedDynamicCast<ILayoutController>(component))
+                (controller->*action)();
         }
-        const int32_t children = rect->get_childCount();
-        for (int32_t i = 0; i < children; ++i)
-            ControlTree(LayoutUtility::AsRectTransform(rect->GetChild(i)), action);
     }
-    ComponentListPool::Release(components);
+    const int32_t children = rect->get_childCount();
+    for (int32_t i = 0; i < children; ++i)
+        ControlTree(LayoutUtility::AsRectTransform(rect->GetChild(i)), action);
 }
 } // namespace
 

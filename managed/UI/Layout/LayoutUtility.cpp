@@ -1,5 +1,7 @@
 #include "managed/UI/Layout/LayoutUtility.h"
 
+#include "Runtime/Foundation/Utilities/CachedDynamicCast.h"
+#include "managed/UI/Layout/KeptComponentSearch.h"
 #include "managed/UI/UIObjectPool.h"
 
 #include <limits>
@@ -7,7 +9,6 @@
 namespace OrvexEngine
 {
 using zembla::Ref;
-using ComponentListPool = UIListPool<Ref<Component>>;
 
 namespace
 {
@@ -41,22 +42,21 @@ struct PropertyResolution
 };
 
 // Calls visit(component, element) for every counted layout element of the
-// rect, in the engine's component order, on a pooled list.
+// rect, in the engine's component order.
 template<class Visit>
 void ForEachCountedElement(RectTransform* rect, Visit visit)
 {
-    Ref<ManagedList<Component>> components = ComponentListPool::Get();
-    rect->GetComponents(TypeOf<ILayoutElement>(), components.Get());
-    const int32_t count = components->get_Count();
+    ComponentSnapshot components;
+    KeptComponentSearch<ILayoutElement>::Fill(rect, components);
+    const int32_t count = components.Count();
     for (int32_t i = 0; i < count; ++i)
     {
-        Component* component = components->get_Item(i).Get();
+        Component* component = components.At(i);
         if (!LayoutUtility::IsCounted(component))
             continue;
-        if (auto* element = dynamic_cast<ILayoutElement*>(component))
+        if (auto* element = CachedDynamicCast<ILayoutElement>(component))
             visit(component, element);
     }
-    ComponentListPool::Release(components);
 }
 } // namespace
 
@@ -79,19 +79,17 @@ float LayoutUtility::GetLayoutProperty(RectTransform* rect, Selector selector, f
     return resolution.result;
 }
 
+// A managed class derives from another exactly when its C++ class does, so
+// the kept C++ casts answer the class tests.
 bool LayoutUtility::IsCounted(Component* component)
 {
-    // The class test of the runtime: cheaper than the C++ cast on these deep hierarchies.
-    if (!zembla::ClassIsSubclassOf(component->GetManagedClass(), zembla::ClassOf<Behaviour>(), false))
-        return true;
-    return static_cast<Behaviour*>(component)->get_isActiveAndEnabled();
+    auto* behaviour = CachedDynamicCast<Behaviour>(component);
+    return behaviour == nullptr || behaviour->get_isActiveAndEnabled();
 }
 
 RectTransform* LayoutUtility::AsRectTransform(Transform* transform)
 {
-    if (transform == nullptr || !zembla::ClassIsSubclassOf(transform->GetManagedClass(), zembla::ClassOf<RectTransform>(), false))
-        return nullptr;
-    return static_cast<RectTransform*>(transform);
+    return CachedDynamicCast<RectTransform>(transform);
 }
 
 LayoutUtility::AxisSizes LayoutUtility::GetAxisSizes(RectTransform* rect, int32_t axis)

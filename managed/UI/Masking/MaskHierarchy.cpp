@@ -1,5 +1,6 @@
 #include "managed/UI/Masking/MaskHierarchy.h"
 
+#include "Runtime/Foundation/Utilities/CachedDynamicCast.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/UI/Graphics/Graphic.h"
 #include "managed/UI/Masking/Mask.h"
@@ -55,10 +56,10 @@ void Broadcast(const Ref<Component>& component)
             continue;
         if constexpr (kStencil)
         {
-            if (auto* target = dynamic_cast<IMaskTarget*>(entry))
+            if (auto* target = CachedDynamicCast<IMaskTarget>(entry))
                 target->RefreshMasking();
         }
-        else if (auto* clippable = dynamic_cast<IClippable*>(entry))
+        else if (auto* clippable = CachedDynamicCast<IClippable>(entry))
             clippable->RefreshClipping();
     }
     ComponentListPool::Release(components);

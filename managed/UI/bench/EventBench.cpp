@@ -2,15 +2,26 @@
 // world:
 // - EventDispatch::Send of a pointer-down event to an object with 2 handlers
 //   among 4 components (transform, rect, and two others), against calling
-//   the 2 operations directly;
+//   the 2 operations directly, and (the row's baseline) against walking the
+//   object's native component list, testing each one's class and enabled
+//   state, then calling the handlers;
 // - EventSystem::RaycastAll over one overlay canvas of 200 graphics, against
-//   a plain point-in-rect loop over the same 200 rects.
+//   a plain point-in-rect loop over the same 200 rects, and (the row's
+//   baseline) against the native screen-point test of each rect transform
+//   with the hits then sorted by depth.
 // The counter "gcBytesPerCall" is the growth of the collector's byte counter
 // over 1,000 calls made outside the timing.
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas/Canvas.h"
+#include "Runtime/UI/Canvas/CanvasRenderer.h"
+#include "Runtime/UI/Canvas/RectTransformUtility.h"
 #include "Runtime/iOS/Screen/ScreenManagerIPhone.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
@@ -22,6 +33,7 @@
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -60,6 +72,9 @@ struct Scene
     Ref<zembla::List<UIRaycastResult>> results;
     // The graphics' screen rects (x, y, width, height), for the baseline.
     std::vector<Rect> rects;
+    // The graphics' native rect transforms and canvas renderers.
+    std::vector<::RectTransform*> nativeRects;
+    std::vector<::UI::CanvasRenderer*> nativeRenderers;
 };
 Scene s_Scene;
 
@@ -86,6 +101,32 @@ void BM_DirectHandlerCalls(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DirectHandlerCalls);
+
+// The baseline the dispatch is judged by: the target's native component list
+// walked, each component's class tested against the handler interface and
+// its enabled state read, then the handlers found called.
+void BM_NativeComponentWalkAndHandlerCalls(benchmark::State& state)
+{
+    ::GameObject& target = *static_cast<::GameObject*>(s_Scene.target->GetCachedPtr());
+    zembla::Class* handlerClass = zembla::ClassOf<IPointerDownHandler>();
+    int64_t called = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < target.GetComponentCount(); ++i)
+        {
+            if (!IsDerivedFrom(target.GetComponentClassIDAtIndex(i), ::MonoBehaviour::kClassID))
+                continue;
+            auto& behaviour = static_cast<::MonoBehaviour&>(target.GetComponentAtIndex(i));
+            if (!behaviour.GetEnabled() || !ScriptingClassIsSubclassOf(behaviour.GetScriptClass(), handlerClass))
+                continue;
+            static_cast<BenchDownHandler*>(ToManagedObject(behaviour.GetInstance()))->OnPointerDown(s_Scene.pointer);
+            ++called;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["handlersPerCall"] = static_cast<double>(called) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_NativeComponentWalkAndHandlerCalls);
 
 void BM_RaycastAll200Graphics(benchmark::State& state)
 {
@@ -121,6 +162,34 @@ void BM_PlainPointInRect200(benchmark::State& state)
     state.counters["hits"] = static_cast<double>(hits.size());
 }
 BENCHMARK(BM_PlainPointInRect200)->Unit(benchmark::kMicrosecond);
+
+// The baseline the raycast is judged by: the native screen-point test of
+// every graphic's rect transform (an overlay canvas: no camera), then the
+// hits sorted by depth, deepest first.
+void BM_NativeRectContainsAndDepthSort200(benchmark::State& state)
+{
+    struct Hit
+    {
+        int32_t index;
+        int32_t depth;
+    };
+    std::vector<Hit> hits;
+    hits.reserve(kGraphics);
+    for (auto _ : state)
+    {
+        hits.clear();
+        const Vector2f p(s_Scene.pointer->position.x, s_Scene.pointer->position.y);
+        for (int32_t i = 0; i < kGraphics; ++i)
+        {
+            if (::UI::RectangleContainsScreenPoint(s_Scene.nativeRects[i], p, nullptr))
+                hits.push_back(Hit{i, s_Scene.nativeRenderers[i]->GetAbsoluteDepth()});
+        }
+        std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.depth > b.depth; });
+        benchmark::DoNotOptimize(hits.data());
+    }
+    state.counters["hits"] = static_cast<double>(hits.size());
+}
+BENCHMARK(BM_NativeRectContainsAndDepthSort200)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -166,6 +235,9 @@ int main(int argc, char** argv)
         {
             const Vector3 centre = object->get_transform()->get_position();
             s_Scene.rects.push_back(Rect{centre.x - 20.0f, centre.y - 20.0f, 40.0f, 40.0f});
+            s_Scene.nativeRects.push_back(static_cast<::RectTransform*>(object->get_transform()->GetCachedPtr()));
+            s_Scene.nativeRenderers.push_back(static_cast<::UI::CanvasRenderer*>(
+                object->GetComponent<OrvexEngine::CanvasRenderer>()->GetCachedPtr()));
         }
         const Vector3 middle = graphics[kGraphics / 2 + 5]->get_transform()->get_position();
         s_Scene.pointer = zembla::New<PointerEventData>(Ref<EventSystem>(s_Scene.events));

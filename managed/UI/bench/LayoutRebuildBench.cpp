@@ -2,12 +2,19 @@
 // marked, the registry's layout stage finds the root through its group and
 // runs the four passes (widths calculated bottom-up and applied top-down, then
 // heights), gathering each object's layout components. Against the same 404
-// calls made straight from a plain array. The counters "gcBytesPerRebuild" and
+// calls made straight from a plain array, and (the row's baseline) against
+// those calls with each object's layout components gathered natively before
+// them in every pass: its native component list walked, each script's class
+// tested against the interface and its enabled state read. The counters "gcBytesPerRebuild" and
 // "mallocsPerRebuild" are the growth of the collector's byte counter and of
 // the heap's block count over 10,000 rebuilds made outside the timing.
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Testing/MallocCounter.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
@@ -133,6 +140,69 @@ void BM_PlainArrayLayoutCalls(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainArrayLayoutCalls)->Unit(benchmark::kMicrosecond);
+
+// The enabled scripts of the object whose class implements the interface, in
+// the object's component order, found on its native component list.
+void GatherNatively(const ::GameObject& object, zembla::Class* interfaceClass, std::vector<zembla::Object*>& found)
+{
+    found.clear();
+    for (int i = 0; i < object.GetComponentCount(); ++i)
+    {
+        if (!IsDerivedFrom(object.GetComponentClassIDAtIndex(i), ::MonoBehaviour::kClassID))
+            continue;
+        const auto& behaviour = static_cast<const ::MonoBehaviour&>(object.GetComponentAtIndex(i));
+        if (behaviour.GetEnabled() && ScriptingClassIsSubclassOf(behaviour.GetScriptClass(), interfaceClass))
+            found.push_back(ToManagedObject(behaviour.GetInstance()));
+    }
+}
+
+// The row's baseline: the plain calls, each object's layout components
+// gathered natively before them as the passes gather them (the elements and
+// then the root for the calculations, the root and then each element for the
+// controllers).
+void BM_NativeGatheringAndLayoutCalls(benchmark::State& state)
+{
+    const auto& root = *static_cast<const ::GameObject*>(s_Group->get_gameObject()->GetCachedPtr());
+    std::vector<const ::GameObject*> objects;
+    for (BenchElement* element : s_Group->children)
+        objects.push_back(static_cast<const ::GameObject*>(element->get_gameObject()->GetCachedPtr()));
+    zembla::Class* elementClass = zembla::ClassOf<ILayoutElement>();
+    zembla::Class* controllerClass = zembla::ClassOf<ILayoutController>();
+    std::vector<zembla::Object*> found;
+    found.reserve(4);
+    for (auto _ : state)
+    {
+        for (int32_t pass = 0; pass < 2; ++pass)
+        {
+            const bool horizontal = pass == 0;
+            for (const ::GameObject* object : objects)
+            {
+                GatherNatively(*object, elementClass, found);
+                for (zembla::Object* element : found)
+                {
+                    auto* typed = static_cast<BenchElement*>(element);
+                    horizontal ? typed->CalculateHorizontalInput() : typed->CalculateVerticalInput();
+                }
+            }
+            GatherNatively(root, elementClass, found);
+            for (zembla::Object* element : found)
+            {
+                auto* typed = static_cast<BenchGroup*>(element);
+                horizontal ? typed->CalculateHorizontalInput() : typed->CalculateVerticalInput();
+            }
+            GatherNatively(root, controllerClass, found);
+            for (zembla::Object* controller : found)
+            {
+                auto* typed = static_cast<BenchGroup*>(controller);
+                horizontal ? typed->ApplyHorizontalLayout() : typed->ApplyVerticalLayout();
+            }
+            for (const ::GameObject* object : objects)
+                GatherNatively(*object, controllerClass, found);
+        }
+        benchmark::DoNotOptimize(s_Group->total);
+    }
+}
+BENCHMARK(BM_NativeGatheringAndLayoutCalls)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 ZEMBLA_REGISTER(BenchElement);

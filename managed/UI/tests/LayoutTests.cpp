@@ -3,6 +3,7 @@
 
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/UI/Graphics/CanvasUpdateRegistry.h"
+#include "managed/OrvexEngine/tests/ManagedTestSupport.h"
 #include "managed/UI/tests/LayoutTestSupport.h"
 
 #include <gc/gc.h>
@@ -115,6 +116,22 @@ void ZemblaDescribe(zembla::ClassBuilder<FitterProbe>& c)
 }
 ZEMBLA_REGISTER(FitterProbe);
 
+// Destroys its game object when its rect's dimensions change.
+class DestroyOnResize : public UIBehaviour
+{
+    ZEMBLA_CLASS(DestroyOnResize, UIBehaviour)
+public:
+    void OnRectTransformDimensionsChange() override { OrvexEngine::Object::DestroyImmediate(get_gameObject()); }
+};
+
+void ZemblaDescribe(zembla::ClassBuilder<DestroyOnResize>& c)
+{
+    c.Name("", "UITestDestroyOnResize").Image("AppScripts").Flags(zembla::kTypeAttrPublic);
+    c.Method<&DestroyOnResize::OnRectTransformDimensionsChange>(
+        "OnRectTransformDimensionsChange", zembla::kMethodAttrFamily | zembla::kMethodAttrVirtual);
+}
+ZEMBLA_REGISTER(DestroyOnResize);
+
 class LayoutTest : public ui_test::LayoutFixture
 {
 protected:
@@ -181,6 +198,50 @@ TEST_F(LayoutTest, PreferredSizesTakeTheLargestNeverBelowTheMinimumAndDisabledEl
     a->minWidth = 45.0f;
     EXPECT_FLOAT_EQ(45.0f, LayoutUtility::GetPreferredWidth(rect));
     EXPECT_FLOAT_EQ(0.0f, LayoutUtility::GetMinWidth(Ref<RectTransform>()));
+}
+
+// The layout reads keep what a rect's component search found until a
+// component is added or removed anywhere: every change shows at the next read.
+TEST_F(LayoutTest, ComponentsAddedOrDestroyedBetweenReadsShowAtTheNextRead)
+{
+    RectTransform* rect = NewRect("Rect");
+    RectTransform* other = NewRect("Other");
+    AddElement(rect, -1.0f, 30.0f);
+    EXPECT_FLOAT_EQ(30.0f, LayoutUtility::GetPreferredWidth(rect));
+    ElementReport* wider = AddElement(rect, -1.0f, 70.0f);
+    EXPECT_FLOAT_EQ(70.0f, LayoutUtility::GetPreferredWidth(rect));
+    // A change on another object leaves the answer as it is.
+    ElementReport* elsewhere = AddElement(other, -1.0f, 90.0f);
+    EXPECT_FLOAT_EQ(70.0f, LayoutUtility::GetPreferredWidth(rect));
+    EXPECT_FLOAT_EQ(90.0f, LayoutUtility::GetPreferredWidth(other));
+    OrvexEngine::Object::DestroyImmediate(wider);
+    EXPECT_FLOAT_EQ(30.0f, LayoutUtility::GetPreferredWidth(rect));
+    OrvexEngine::Object::DestroyImmediate(elsewhere);
+    EXPECT_FLOAT_EQ(0.0f, LayoutUtility::GetPreferredWidth(other));
+
+    // A group's rebuild sees a child's element added since the last one.
+    RectTransform* root = NewRect("Root");
+    Add<GroupReport>(root);
+    RectTransform* child = NewRect("Child", root);
+    LayoutRebuilder::RebuildImmediately(root);
+    Calls().clear();
+    AddElement(child);
+    LayoutRebuilder::RebuildImmediately(root);
+    EXPECT_EQ((Strings{"Child calc h", "Root calc h", "Root group h", "Child calc v", "Root calc v", "Root group v"}),
+              Calls());
+}
+
+// Each write of the placing tells the scripts of the new dimensions; one that
+// destroys the object stops the placing at the next step with the managed
+// error, and nothing reads the destroyed transform.
+TEST_F(LayoutTest, PlacingFromAnEdgeStopsWhenAWriteDestroysTheTransform)
+{
+    RectTransform* rect = NewRect("Rect");
+    Add<DestroyOnResize>(rect);
+    EXPECT_EQ("System.NullReferenceException",
+              OrvexEngine::testing::RaisedException([&] { rect->SetInsetAndSizeFromParentEdge(kRectEdgeLeft, 5.0f, 40.0f); })
+                  .first);
+    EXPECT_FALSE(OrvexEngine::Object::op_Implicit(rect));
 }
 
 TEST_F(LayoutTest, MarkingAChildOfThreeNestedGroupsQueuesTheOutermostOnce)

@@ -7,6 +7,10 @@
 
 #include <gc/gc.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace
 {
 using namespace OrvexEngine;
@@ -113,6 +117,64 @@ TEST_F(VertexHelperTest, AddQuadAfterFourVerticesIndexesTheNewOnes)
     m_Helper->AddQuad(Quad(2.0f));
     EXPECT_EQ(8, m_Helper->get_vertexCount());
     EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}), Indices(m_Helper->indices.Get()));
+}
+
+// The quads added in bulk are what the loop of AddQuad gives, on lists that
+// must grow (quad by quad) and on lists with room (one pass), after
+// vertices already there; the scratch quad ends the same too.
+TEST_F(VertexHelperTest, QuadsAddedInBulkAreTheQuadsAddedOneByOne)
+{
+    std::vector<UIVertex> source;
+    for (int32_t i = 0; i < 10; ++i)
+        source.push_back(Vertex(static_cast<float>(i), static_cast<float>(i % 3), static_cast<uint8_t>(i * 7)));
+    auto place = [](const UIVertex& from) {
+        UIVertex v = from;
+        v.position.x = v.position.x * 0.5f + 3.0f;
+        return v;
+    };
+    static Ref<VertexHelper> s_Reference;
+    for (const bool roomy : {false, true})
+        for (const int32_t count : {0, 3, 8, 10})
+        {
+            s_Reference = zembla::New<VertexHelper>();
+            Ref<zembla::Array<UIVertex>> referenceQuad = zembla::Array<UIVertex>::New(4);
+            Ref<zembla::Array<UIVertex>> quad = zembla::Array<UIVertex>::New(4);
+            m_Helper->Clear();
+            if (roomy)
+            {
+                // Grown past what the case adds, then emptied.
+                for (int32_t i = 0; i < 4; ++i)
+                    m_Helper->AddQuad(Quad(static_cast<float>(i)));
+                m_Helper->Clear();
+            }
+            AddPoints(2);
+            for (int32_t i = 0; i < 2; ++i)
+                s_Reference->AddVertex(Vector3(static_cast<float>(i), 0.0f, 0.0f), Color32(255, 255, 255, 255),
+                                       Vector2(0.0f, 0.0f));
+            for (int32_t i = 0; i < count; ++i)
+            {
+                (*referenceQuad)[i & 3] = place(source[static_cast<size_t>(i)]);
+                if ((i & 3) == 3)
+                    s_Reference->AddQuad(referenceQuad);
+            }
+            m_Helper->AddQuads(source.data(), count, place, quad.Get());
+
+            const std::string what = std::string(roomy ? "roomy " : "growing ") + std::to_string(count);
+            ASSERT_EQ(s_Reference->get_vertexCount(), m_Helper->get_vertexCount()) << what;
+            for (int32_t i = 0; i < m_Helper->get_vertexCount(); ++i)
+            {
+                UIVertex expected{};
+                UIVertex actual{};
+                s_Reference->ReadVertex(expected, i);
+                m_Helper->ReadVertex(actual, i);
+                EXPECT_TRUE(Same(expected, actual)) << what << " vertex " << i;
+            }
+            EXPECT_EQ(Indices(s_Reference->indices.Get()), Indices(m_Helper->indices.Get())) << what;
+            for (int32_t i = 0; i < 4; ++i)
+                EXPECT_TRUE(Same((*referenceQuad)[i], (*quad)[i])) << what << " scratch " << i;
+            s_Reference->ReleaseStreams();
+        }
+    s_Reference = nullptr;
 }
 
 TEST_F(VertexHelperTest, FillMeshTakesUpTo64999VerticesAndRefusesMoreLeavingTheMeshEmpty)

@@ -434,6 +434,11 @@ GameObject* GameObject_CUSTOM_Internal_CreateGameObject(GameObject* self, String
     return self;
 }
 
+uint64_t GameObject_CUSTOM_GetComponentEntriesEpoch()
+{
+    return ::GameObject::GetComponentEntriesEpoch();
+}
+
 GameObject* GameObject_CUSTOM_Find(String* path)
 {
     ::Transform* found = FindGameObjectByPath(ScriptingStringToCpp(path).c_str());
@@ -518,6 +523,8 @@ void RegisterEngineObjectBindings()
     RegisterNativeBinding<GameObject_Internal_CreateGameObject>("OrvexEngine.GameObject::Internal_CreateGameObject",
                                                                 &GameObject_CUSTOM_Internal_CreateGameObject);
     RegisterNativeBinding<GameObject_Find>("OrvexEngine.GameObject::Find", &GameObject_CUSTOM_Find);
+    RegisterNativeBinding<GameObject_GetComponentEntriesEpoch>("OrvexEngine.GameObject::GetComponentEntriesEpoch",
+                                                               &GameObject_CUSTOM_GetComponentEntriesEpoch);
 }
 
 ORVEX_NATIVE_BINDING_UNIT(EngineObjectBindings);

@@ -23,6 +23,7 @@ ORVEX_NATIVE_BINDING(RectTransform_AnchorPair, void (*)(RectTransform*, Vector2*
 ORVEX_NATIVE_BINDING(RectTransform_CornerCall, void (*)(RectTransform*, Vector3*));
 ORVEX_NATIVE_BINDING(RectTransform_CornerBoundsCall, void (*)(RectTransform*, RectTransform*, CornerBoundsInSpace*));
 ORVEX_NATIVE_BINDING(RectTransform_KeptCentreCall, int32_t (*)(Component*, KeptWorldCentre*));
+ORVEX_NATIVE_BINDING(RectTransform_EdgeCall, void (*)(RectTransform*, int32_t, float, float));
 
 ::RectTransform& Self(RectTransform* handle)
 {
@@ -60,6 +61,38 @@ ORVEX_RECT_TRANSFORM_PROPERTY(anchoredPosition, GetAnchoredPosition, SetAnchored
 ORVEX_RECT_TRANSFORM_PROPERTY(sizeDelta, GetSizeDelta, SetSizeDelta)
 ORVEX_RECT_TRANSFORM_PROPERTY(pivot, GetPivot, SetPivot)
 #undef ORVEX_RECT_TRANSFORM_PROPERTY
+
+// RectTransform.SetInsetAndSizeFromParentEdge in one call: the managed
+// steps' reads and writes in their order and with their arithmetic. Each step
+// takes the handle again, as each managed step's call does: a write that
+// changes the rect tells the scripts of the new dimensions at once, and one
+// of them may destroy the transform, after which the next step raises.
+void RectTransform_INTERNAL_CALL_SetInsetAndSizeFromParentEdge(RectTransform* self, int32_t edge, float inset,
+                                                               float size)
+{
+    const int axis = edge == kRectEdgeTop || edge == kRectEdgeBottom ? 1 : 0;
+    const bool far = edge == kRectEdgeTop || edge == kRectEdgeRight;
+    const float farValue = far ? 1.0f : 0.0f;
+
+    Vector2f anchor = Self(self).GetAnchorMin();
+    anchor[axis] = farValue;
+    Self(self).SetAnchorMin(anchor);
+    anchor = Self(self).GetAnchorMax();
+    anchor[axis] = farValue;
+    Self(self).SetAnchorMax(anchor);
+
+    Vector2f sizeDelta = Self(self).GetSizeDelta();
+    sizeDelta[axis] = size;
+    Self(self).SetSizeDelta(sizeDelta);
+
+    Vector2f position = Self(self).GetAnchoredPosition();
+    const Vector2f pivot = Self(self).GetPivot();
+    if (far)
+        position[axis] = -inset - (1.0f - pivot[axis]) * size;
+    else
+        position[axis] = inset + pivot[axis] * size;
+    Self(self).SetAnchoredPosition(position);
+}
 
 void RectTransform_INTERNAL_SetAnchors(RectTransform* self, Vector2* anchorMin, Vector2* anchorMax)
 {
@@ -319,6 +352,8 @@ void RegisterRectTransformBindings()
     ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_get_anchorMax", RectTransform_INTERNAL_get_anchorMax);
     ORVEX_REGISTER(RectTransform_Vector2Property, "INTERNAL_set_anchorMax", RectTransform_INTERNAL_set_anchorMax);
     ORVEX_REGISTER(RectTransform_AnchorPair, "INTERNAL_SetAnchors", RectTransform_INTERNAL_SetAnchors);
+    ORVEX_REGISTER(RectTransform_EdgeCall, "INTERNAL_CALL_SetInsetAndSizeFromParentEdge",
+                   RectTransform_INTERNAL_CALL_SetInsetAndSizeFromParentEdge);
     ORVEX_REGISTER(RectTransform_CornerCall, "INTERNAL_CALL_GetWorldCorners", RectTransform_INTERNAL_CALL_GetWorldCorners);
     ORVEX_REGISTER(RectTransform_CornerBoundsCall, "INTERNAL_CALL_GetCornerBoundsIn",
                    RectTransform_INTERNAL_CALL_GetCornerBoundsIn);
