@@ -381,8 +381,13 @@ TEST_F(ThreadedChunkGLESTest, ATexturedChunkDrawnThroughTheRenderThreadMatchesTh
     // The device current as the player makes it: the device itself, then the client.
     GfxDevice* const previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
     SetGfxDevice(m_Device);
+    auto release = [&](GfxDevice& device) {
+        device.DeleteTexture(texture);
+        device.DeleteTexture(texture + 1);
+    };
     upload(*m_Device);
     const std::vector<uint8_t> direct = DrawChunk(*m_Device, texture);
+    release(*m_Device);
     SetGfxDevice(previous);
     const int triangle = CountColor(direct, 0x20E060FFu);
     ASSERT_GT(triangle, 20);
@@ -397,6 +402,7 @@ TEST_F(ThreadedChunkGLESTest, ATexturedChunkDrawnThroughTheRenderThreadMatchesTh
     SetGfxDevice(m_Client);
     upload(*m_Client);
     const std::vector<uint8_t> threaded = DrawChunk(*m_Client, texture);
+    release(*m_Client);
     m_Client->FinishRendering();
     SetGfxDevice(previous);
     EXPECT_EQ(triangle, CountColor(threaded, 0x20E060FFu));
