@@ -111,6 +111,8 @@ const PlayerOption kPlayerOptions[] = {
      "the stack traces logged with messages"},
     {"virtualClock", OptionValue::kNone, "",
      "run on a virtual clock: each frame one display-link interval after the last, however long it takes (repeatable runs)"},
+    {"threadedRendering", OptionValue::kNone, "",
+     "render through the device client and its render thread (OpenGL ES)"},
     {"batchmode", OptionValue::kNone, "", "not an interactive session"},
     {"automated", OptionValue::kNone, "", "not an interactive session (automated run)"},
     {"runNativeTests", OptionValue::kNone, "", "flags the run as a native test run"},
@@ -126,6 +128,7 @@ const char* const kEnvironmentHelp[][2] = {
     {"ORVEX_SYSTEM_LOG", "the file the system log appends to (default: standard error)"},
     {"XDG_DATA_HOME", "the user data folder (default: $HOME/.local/share); the player's is its orvex3d/"},
     {"ORVEX_GIVE_CHANCE_TO_ATTACH_DEBUGGER", "set: wait at start for a debugger to attach"},
+    {"ORVEX_THREADED_RENDERING", "set and not 0: as -threadedRendering"},
 };
 
 const PlayerOption* FindPlayerOption(const char* name)
@@ -164,6 +167,8 @@ bool ApplyPlayerOption(const PlayerOption& option, const char* text, HeadlessPla
         case OptionValue::kNone:
             if (strcasecmp(option.name, "virtualClock") == 0)
                 options.virtualClock = true;
+            else if (strcasecmp(option.name, "threadedRendering") == 0)
+                options.threadedRendering = true;
             return true;
         case OptionValue::kCount:
         {
@@ -239,6 +244,9 @@ HeadlessPlayerCommand ParseHeadlessPlayerCommandLine(int argc, const char** argv
     }
     if (options.bundlePath.empty())
         options.bundlePath = ExecutableFolder(argc > 0 ? argv[0] : nullptr);
+    const char* threaded = std::getenv("ORVEX_THREADED_RENDERING");
+    if (threaded != nullptr && threaded[0] != '\0' && std::strcmp(threaded, "0") != 0)
+        options.threadedRendering = true;
     return HeadlessPlayerCommand::kRun;
 }
 
@@ -313,6 +321,7 @@ int s_FramesBeforeScreenshot = -1;
 // Periodic screenshots: every s_ShotEvery frames, counted from 1.
 int s_ShotEvery = 0;
 int s_FramesEnded = 0;
+bool s_ThreadedRendering = false;
 void (*s_ShellPresentFrame)(const GfxDeviceStats&) = nullptr;
 
 // Asks for the screenshots due at the end of the next frame (the periodic
@@ -360,6 +369,8 @@ protected:
                 hooks.presentFrame = &PresentFrameAndCount;
                 RequestScreenshotsIfDue();
             }
+            if (s_ThreadedRendering)
+                RequestRenderingThreadMode(1);
             if (InitializeGfxDevice(0) != nullptr)
                 callbackGfxInited();
             else
@@ -433,6 +444,7 @@ int RunHeadlessPlayer(int argc, const char** argv)
     s_ScreenshotName = options.screenshot;
     s_FramesBeforeScreenshot = options.frames - 1;
     s_ShotEvery = options.shotEvery;
+    s_ThreadedRendering = options.threadedRendering;
 
     // The application runs until it has drawn the frames asked for; the
     // platform then terminates it (the engine shuts down), or a script quits

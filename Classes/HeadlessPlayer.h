@@ -17,6 +17,9 @@
 //   -scenario <file>       launch settings and a timeline of touches, sensors,
 //                          location, network, life-cycle events, screenshots
 //                          and state reports (PlayerScenario.h)
+//   -threadedRendering     the device client with its render thread in front
+//                          of the OpenGL ES device (also when the environment
+//                          sets ORVEX_THREADED_RENDERING to anything but 0)
 
 #include <string>
 
@@ -34,6 +37,8 @@ struct HeadlessPlayerOptions
     bool virtualClock = false;
     // The scenario file; empty when none.
     std::string scenario;
+    // Rendering through the device client and its render thread.
+    bool threadedRendering = false;
 };
 
 // Runtime start, then the command line handed to the core (which keeps the

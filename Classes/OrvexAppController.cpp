@@ -19,6 +19,8 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
+#include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/iOS/Device/AppDelegateListener.h"
 #include "Runtime/iOS/Notifications/ReceivedNotifications.h"
@@ -243,7 +245,11 @@ void OrvexAppController::didReceiveMemoryWarning()
 void OrvexAppController::willTerminate()
 {
     PrintLifeCycleLine("-> applicationWillTerminate()");
-    // The displays' buffers go while the graphics device is still there.
+    // The displays' buffers go while the graphics device is still there. A
+    // render thread first hands the device back to this thread for good: the
+    // shutdown destroys it here, after the displays' contexts.
+    if (IsGfxDevice() && !IsRealGfxDeviceThreadOwner())
+        GetGfxDevice().AcquireThreadOwnership();
     DisplayManager::Destroy();
     EntryShutdown();
     StopMotionSensors();

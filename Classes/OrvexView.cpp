@@ -5,6 +5,7 @@
 #include "Classes/UI/OrientationHelpers.h"
 #include "Platform/iOS/UIKit/RenderingAPI.h"
 #include "Platform/Metal/Metal.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/iOS/Input/TouchInput.h"
 #include "Runtime/iOS/Screen/ScreenManagerIPhone.h"
 #include "Runtime/iOS/Shell/CoreEntries.h"
@@ -133,8 +134,13 @@ void OrvexView::recreateGLESSurface()
     OrvexAppController* controller = GetAppController();
     if (controller != nullptr)
         controller->onBeforeMainDisplaySurfaceRecreate(&request);
-    main->recreateSurface(request);
-    EntrySetMainDisplaySurfaces(main->surface()->engineColorBuffer, main->surface()->engineDepthBuffer);
+    {
+        // The new surfaces become the real device's back buffer while this
+        // thread holds the device.
+        GfxDeviceOwnershipScope owner;
+        main->recreateSurface(request);
+        EntrySetMainDisplaySurfaces(main->surface()->engineColorBuffer, main->surface()->engineDepthBuffer);
+    }
     if (controller != nullptr)
         controller->onAfterMainDisplaySurfaceRecreate();
     if (state.appReady)

@@ -10,6 +10,7 @@
 #include "Platform/iOS/OpenGLES/EAGLContext.h"
 #include "Platform/iOS/UIKit/RenderingAPI.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/iOS/Shell/CoreEntries.h"
 #include "Runtime/iOS/Shell/DisplayEntries.h"
 #include "Runtime/iOS/Shell/RenderingEntries.h"
@@ -47,6 +48,8 @@ DisplayConnection::~DisplayConnection()
         }
         else
         {
+            // The display's buffers go where the device's context is current.
+            GfxDeviceOwnershipScope owner;
             OrvexDisplaySurfaceGLES* surface = surfaceGLES();
             DestroySystemRenderingSurfaceGLES(surface);
             DestroyRenderingSurfaceGLES(surface);
@@ -190,6 +193,9 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
             UpdateEngineSurfacesMTL(surface);
         return;
     }
+    // The buffers are made, and wrapped by the real device, where the
+    // device's context is current.
+    GfxDeviceOwnershipScope owner;
     OrvexDisplaySurfaceGLES* surface = surfaceGLES();
     if (systemRecreated)
         CreateSystemRenderingSurfaceGLES(surface);
@@ -423,6 +429,9 @@ void EnsureDisplayActive(DisplayConnection* connection)
     params.renderW = -1;
     params.renderH = -1;
     params.disableDepthAndStencil = GetDisableDepthAndStencil();
+    // The main display's context is made current below for the thread that
+    // holds the device.
+    GfxDeviceOwnershipScope owner;
     connection->recreateSurface(params);
     DisplayConnection* main = DisplayManager::Instance().mainDisplay();
     if (main == nullptr || main->surface() == nullptr)

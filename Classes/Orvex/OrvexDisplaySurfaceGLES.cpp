@@ -10,6 +10,7 @@
 #include "Platform/iOS/QuartzCore/Layer.h"
 #include "Platform/iOS/UIKit/RenderingAPI.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Screenshot/Screenshot.h"
 #include "Runtime/iOS/Shell/DisplayEntries.h"
 
@@ -135,7 +136,8 @@ EAGLContextScope::EAGLContextScope(const OrvexDisplaySurfaceBase* surface)
 void EAGLContextScope::Begin(ios::EAGLContext* context)
 {
     m_Previous = ios::EAGLContext::CurrentContext();
-    m_Current = context;
+    // While a render thread holds the device, its context stays there.
+    m_Current = IsRealGfxDeviceThreadOwner() ? context : m_Previous;
     if (m_Current != m_Previous)
         ios::EAGLContext::SetCurrentContext(m_Current);
 }

@@ -95,6 +95,22 @@ TEST(PlayerProcess, RunsTenFramesOnTheSampleDataAndExitsWithStatusZero)
     EXPECT_EQ(updates, 10u);
 }
 
+// With the render thread the device client carries the frames: the sky view
+// (canvas, text, dynamic batches) runs, presents through the display and shuts
+// down (the device handed back to the main thread first) without a report.
+TEST(PlayerProcess, WithTheRenderThreadTheSkyViewRunsThroughTheDeviceClientAndEndsCleanly)
+{
+    const ProcessResult result =
+        RunPlayer({"-bundlePath", SampleBundle().string(), "-frames", "30", "-virtualClock", "-threadedRendering"});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.err, "");
+    if (result.out.find("Creating OpenGL ES") == std::string::npos)
+        GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << result.out;
+    EXPECT_NE(result.out.find("GfxDevice: creating device client; threaded=1\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("OpenGLES error"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("Gfx command not handled"), std::string::npos) << result.out;
+}
+
 struct MissingFileCase
 {
     const char* file;
@@ -141,7 +157,7 @@ TEST(PlayerProcess, HelpListsTheOptionsAndEnvironmentAndExitsWithStatusZero)
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out.rfind("Usage: orvex-player", 0), 0u) << result.out;
         for (const char* name : {"-bundlePath <folder>", "-frames <count>", "-scene <index>", "-shotEvery <n>",
-                                 "-screenshot <name>", "-scenario <file>",
+                                 "-screenshot <name>", "-scenario <file>", "-threadedRendering",
                                  "-screenSize <w>x<h>", "-stackTraceLogType", "ORVEX_DEVICE_MODEL",
                                  "ORVEX_REACHABILITY", "ORVEX_DATA_ASSETS", "ORVEX_SYSTEM_LOG", "XDG_DATA_HOME"})
             EXPECT_NE(result.out.find(name), std::string::npos) << name << " missing from:\n" << result.out;

@@ -20,14 +20,15 @@ namespace player_shot
 // Starts the sample services, then runs the player on the sample Data on the
 // virtual clock for `frames` frames, following `scenarioText` with the
 // services' root put first; with `captureAudio` the mix is written to
-// "mix.wav" in the documents folder. `read` is
+// "mix.wav" in the documents folder; with `threadedRendering` the player
+// renders through the device client and its render thread. `read` is
 // handed the run's documents folder and the services, still running, before
 // both go. The player's exit status, or -1 when the services did not start
 // (a test failure).
 inline int RunSkyScenario(const std::string& scenarioText, int frames, std::string& out,
                           const std::function<void(const fs::path& documents,
                                                    sky_services_test::ServicesProcess& services)>& read,
-                          bool captureAudio = false)
+                          bool captureAudio = false, bool threadedRendering = false)
 {
     sky_services_test::ServicesProcess services({"-data", ORVEX_SKY_SERVICES_DATA_DIR});
     if (services.Port() == 0)
@@ -44,9 +45,12 @@ inline int RunSkyScenario(const std::string& scenarioText, int frames, std::stri
     std::vector<std::pair<std::string, std::string>> variables;
     if (captureAudio)
         variables.emplace_back("ORVEX_AUDIO_CAPTURE", (documents / "mix.wav").string());
-    const int status = RunPlayer({"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(), "-scenario",
-                                  scenario.string(), "-virtualClock", "-frames", std::to_string(frames)},
-                                 home.Path(), out, variables);
+    std::vector<std::string> arguments{"-bundlePath", fs::path(ORVEX_SAMPLE_DATA_DIR).parent_path().string(),
+                                       "-scenario", scenario.string(), "-virtualClock", "-frames",
+                                       std::to_string(frames)};
+    if (threadedRendering)
+        arguments.push_back("-threadedRendering");
+    const int status = RunPlayer(arguments, home.Path(), out, variables);
     if (read)
         read(documents, services);
     return status;

@@ -81,8 +81,9 @@ std::vector<std::string> TourShotNames()
     return names;
 }
 
-// The tour, or another scenario of the sky view against the services.
-TourRun RunTour(const std::string& scenarioText = ReadWhole(ORVEX_TOUR_SCENARIO))
+// The tour, or another scenario of the sky view against the services; with
+// `threadedRendering` through the render thread.
+TourRun RunTour(const std::string& scenarioText = ReadWhole(ORVEX_TOUR_SCENARIO), bool threadedRendering = false)
 {
     TourRun run;
     run.status = RunSkyScenario(
@@ -104,7 +105,7 @@ TourRun RunTour(const std::string& scenarioText = ReadWhole(ORVEX_TOUR_SCENARIO)
             if (!ReadPng(documents / "snapshot.png", run.snapshot))
                 run.snapshot = Image{};
         },
-        true);
+        true, threadedRendering);
     return run;
 }
 
@@ -266,6 +267,26 @@ TEST(PlayerSkyTour, RunsCleanlyAndTheSameRunGivesTheSameScreenshots)
     ASSERT_EQ(again.shots.size(), run.shots.size());
     for (size_t i = 0; i < run.shots.size(); ++i)
         EXPECT_EQ(ImageText(again.shots[i].second), ImageText(run.shots[i].second)) << run.shots[i].first;
+}
+
+// Through the device client and its render thread the tour draws what the
+// direct device draws: every screenshot, and the snapshot the button writes,
+// is the direct run's pixel for pixel.
+TEST(PlayerSkyTour, ThroughTheRenderThreadEveryScreenshotIsTheDirectDevices)
+{
+    const TourRun& direct = Tour();
+    ASSERT_EQ(direct.status, 0) << direct.out;
+    if (GoldenKey(direct.out).empty())
+        GTEST_SKIP() << "the player ran without an OpenGL ES device:\n" << direct.out;
+
+    const TourRun threaded = RunTour(ReadWhole(ORVEX_TOUR_SCENARIO), true);
+    ASSERT_EQ(threaded.status, 0) << threaded.out;
+    EXPECT_NE(threaded.out.find("creating device client; threaded=1"), std::string::npos) << threaded.out;
+    EXPECT_EQ(std::vector<std::string>{}, player_report::ProblemLines(threaded.out)) << threaded.out;
+    ASSERT_EQ(threaded.shots.size(), direct.shots.size()) << threaded.out;
+    for (size_t i = 0; i < direct.shots.size(); ++i)
+        EXPECT_EQ(ImageText(threaded.shots[i].second), ImageText(direct.shots[i].second)) << direct.shots[i].first;
+    EXPECT_EQ(ImageText(threaded.snapshot), ImageText(direct.snapshot));
 }
 
 TEST(PlayerSkyTour, TheClockTheZoneLabelAndTheWebTimesFollowTheZone)

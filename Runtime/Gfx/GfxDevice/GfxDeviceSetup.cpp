@@ -1,5 +1,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 
+#include <atomic>
+
 #include "Runtime/Gfx/GpuPrograms/GpuProgram.h"
 #include "Runtime/Gfx/Threaded/GfxDeviceClient.h"
 
@@ -19,10 +21,11 @@ namespace
 {
 GfxDevice* s_CurrentDevice = nullptr;
 GfxDevice* s_RealDevice = nullptr;
-Thread::ThreadID s_RealDeviceOwner{};
+std::atomic<Thread::ThreadID> s_RealDeviceOwner{};
 int s_GfxThreadingMode = 0;
 // 1 forces a threaded device client, 2 forbids the render thread, 0 direct.
 int s_RenderingThreadMode = 0;
+int s_RequestedRenderingThreadMode = 0;
 } // namespace
 
 bool IsGfxDevice() { return s_CurrentDevice != nullptr; }
@@ -57,14 +60,29 @@ GfxDevice& GetUncheckedRealGfxDevice() { return GetRealGfxDevice(); }
 void SetRealGfxDevice(GfxDevice* device)
 {
     s_RealDevice = device;
-    s_RealDeviceOwner = Thread::GetCurrentThreadID();
+    s_RealDeviceOwner.store(Thread::GetCurrentThreadID(), std::memory_order_release);
 }
 
-void SetRealGfxDeviceThreadOwner() { s_RealDeviceOwner = Thread::GetCurrentThreadID(); }
+void SetRealGfxDeviceThreadOwner() { s_RealDeviceOwner.store(Thread::GetCurrentThreadID(), std::memory_order_release); }
 
 bool IsRealGfxDeviceThreadOwner()
 {
-    return s_RealDevice == nullptr || pthread_equal(s_RealDeviceOwner, Thread::GetCurrentThreadID()) != 0;
+    return s_RealDevice == nullptr ||
+           pthread_equal(s_RealDeviceOwner.load(std::memory_order_acquire), Thread::GetCurrentThreadID()) != 0;
+}
+
+GfxDeviceOwnershipScope::GfxDeviceOwnershipScope()
+{
+    if (!IsGfxDevice() || IsRealGfxDeviceThreadOwner() || &GetRealGfxDevice() == &GetGfxDevice())
+        return;
+    m_Device = &GetGfxDevice();
+    m_Device->AcquireThreadOwnership();
+}
+
+GfxDeviceOwnershipScope::~GfxDeviceOwnershipScope()
+{
+    if (m_Device != nullptr)
+        m_Device->ReleaseThreadOwnership();
 }
 
 void DestroyRealGfxDevice()
@@ -76,6 +94,8 @@ void DestroyRealGfxDevice()
 }
 
 void SetGfxThreadingMode(int mode) { s_GfxThreadingMode = mode; }
+
+void RequestRenderingThreadMode(int mode) { s_RequestedRenderingThreadMode = mode; }
 
 int GetGfxThreadingMode() { return s_GfxThreadingMode; }
 
@@ -129,8 +149,10 @@ GfxDevice* InitializeGfxDevice(uint32_t flags)
     for (size_t i = 0; i < before.size(); ++i)
         before[i]();
 
-    // The player always renders directly: the mode is reset before it is read.
-    s_RenderingThreadMode = 0;
+    // The player renders directly unless it asked for a rendering thread for
+    // this creation: the mode is reset to the request before it is read.
+    s_RenderingThreadMode = s_RequestedRenderingThreadMode;
+    s_RequestedRenderingThreadMode = 0;
     const int mode = s_RenderingThreadMode;
     const bool threadingAllowed = GetProcessorCount() > 1 && IsInteractiveSession() && mode != 2;
     uint32_t threadFlags = 0;

@@ -14,8 +14,9 @@ struct CreateGpuProgramOutput;
 // real device is the back end behind a device client, owned by one thread.
 //
 // Threading: the pointers are plain values written during start-up and
-// shutdown (and by the render thread when it creates the real device) and
-// read everywhere without a lock.
+// shutdown and read everywhere without a lock. The real device's owner moves
+// between the main thread and the render thread while both run, so it is
+// held atomically.
 bool IsGfxDevice();
 // Only valid while IsGfxDevice().
 GfxDevice& GetGfxDevice();
@@ -36,6 +37,28 @@ void DestroyRealGfxDevice();
 // without render thread, 0 after a failure).
 void SetGfxThreadingMode(int mode);
 int GetGfxThreadingMode();
+// The rendering-thread mode the next InitializeGfxDevice reads (1 a threaded
+// device client, 2 a client without render thread); it applies to that one
+// creation, after which the mode is 0 (direct) again.
+void RequestRenderingThreadMode(int mode);
+
+// Work that needs the real device or its GL context on a thread that does not
+// own them (the main thread while a render thread holds the device): for the
+// scope's life the calling thread holds the device (the current device's
+// AcquireThreadOwnership, after the render thread has run what was queued),
+// then hands it back. Nothing happens when the calling thread owns the device
+// already or there is no real device behind the current one.
+class GfxDeviceOwnershipScope
+{
+public:
+    GfxDeviceOwnershipScope();
+    ~GfxDeviceOwnershipScope();
+    GfxDeviceOwnershipScope(const GfxDeviceOwnershipScope&) = delete;
+    GfxDeviceOwnershipScope& operator=(const GfxDeviceOwnershipScope&) = delete;
+
+private:
+    GfxDevice* m_Device = nullptr;
+};
 
 // Device-creation flags.
 enum GfxDeviceCreationFlags : uint32_t

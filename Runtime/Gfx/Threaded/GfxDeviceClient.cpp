@@ -1067,8 +1067,9 @@ void GfxDeviceClient::BeginDynamicBatching(const VertexChannelBindings& pass, ui
                                            size_t vertexCount, size_t indexCount, GfxPrimitiveType topology)
 {
     static_assert(sizeof(VertexChannelBindings) == 36, "the command row carries the bindings in 36 bytes");
+    // The real device batches with its own declaration behind the proxy.
     ORVEX_THREADED_OR_FORWARD(
-        BeginDynamicBatching(pass, channelMask, vertexStride, declaration, vertexCount, indexCount, topology),
+        BeginDynamicBatching(pass, channelMask, vertexStride, RealOf(declaration), vertexCount, indexCount, topology),
         10038, {
             w.BeginRecord();
             w.Opaque(&pass, sizeof(pass));

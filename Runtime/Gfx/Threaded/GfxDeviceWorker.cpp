@@ -462,7 +462,7 @@ void GfxDeviceWorker::ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader)
         std::memcpy(static_cast<void*>(&pass), r.Opaque(), sizeof(pass));
         const uint32_t channelMask = static_cast<uint32_t>(r.I32());
         const uint32_t vertexStride = static_cast<uint32_t>(r.I32());
-        VertexDeclaration* declaration = static_cast<VertexDeclaration*>(r.Ptr());
+        VertexDeclaration* declaration = RealDeclaration(r.Ptr());
         const uint64_t vertexCount = r.U64();
         const uint64_t indexCount = r.U64();
         const int topology = r.I32();

@@ -656,3 +656,49 @@ TEST(GfxDeviceClient, TextureMemoryFollowsUploadsAndDeletes)
         recording.Flush();
     }
 }
+
+// A dynamic batch names the vertex declaration the client answered: the real
+// device draws the batch with its own declaration behind that proxy, with or
+// without a render thread (the proxy itself is no declaration it can read).
+TEST(GfxDeviceClientProxies, DynamicBatchesReachTheRealDeviceWithItsOwnDeclaration)
+{
+    struct BatchingDevice : RecordingGfxDevice
+    {
+        // A declaration of its own, never read: the test compares addresses.
+        VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout&) override
+        {
+            made = reinterpret_cast<VertexDeclaration*>(own);
+            return made;
+        }
+        void BeginDynamicBatching(const VertexChannelBindings& pass, uint32_t channelMask, uint32_t vertexStride,
+                                  VertexDeclaration* declaration, size_t vertexCount, size_t indexCount,
+                                  GfxPrimitiveType topology) override
+        {
+            batched = declaration;
+            RecordingGfxDevice::BeginDynamicBatching(pass, channelMask, vertexStride, declaration, vertexCount,
+                                                     indexCount, topology);
+        }
+        alignas(16) unsigned char own[64] = {};
+        VertexDeclaration* made = nullptr;
+        VertexDeclaration* batched = nullptr;
+    };
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "direct");
+        Watchdog watchdog;
+        BatchingDevice* device = ORVEX_NEW(BatchingDevice, kMemGfxDevice)();
+        std::unique_ptr<GfxDeviceClient> client(
+            new GfxDeviceClient(threaded ? static_cast<uint32_t>(kGfxCreateThreaded) : 0u));
+        ASSERT_TRUE(client->Start(kGfxRendererUnsupported, device));
+        VertexChannelsLayout layout;
+        std::memset(static_cast<void*>(&layout), 0, sizeof(layout));
+        VertexDeclaration* proxy = client->GetVertexDeclaration(layout);
+        const VertexChannelBindings pass{};
+        client->BeginDynamicBatching(pass, 1, 12, proxy, 3, 3, kPrimitiveTriangles);
+        client->EndDynamicBatching(0);
+        client->FinishRendering();
+        ASSERT_NE(nullptr, device->made);
+        EXPECT_NE(proxy, device->made);
+        EXPECT_EQ(device->made, device->batched);
+    }
+}

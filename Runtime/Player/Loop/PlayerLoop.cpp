@@ -17,6 +17,7 @@
 #include "Runtime/Player/Loop/UpdateAsyncResourceUpload.h"
 #include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
@@ -114,13 +115,22 @@ void SendMouseEvents()
     invocation.Invoke(&exception);
 }
 
+// The device's present runs the shell's display work (its surfaces, the
+// screenshot) on the calling thread: with a render thread this thread holds
+// the device for it, once the frame queued before it has been drawn.
+void PresentDeviceFrame(GfxDevice& device)
+{
+    GfxDeviceOwnershipScope owner;
+    device.PresentFrame();
+}
+
 void Present()
 {
     if (IsGfxDevice())
     {
         GfxDevice& device = GetGfxDevice();
         device.SetInvertProjectionMatrix(false);
-        device.PresentFrame();
+        PresentDeviceFrame(device);
     }
     s_LastFrameTimingStats = s_FrameTimingStats;
     std::memset(&s_FrameTimingStats, 0, sizeof(s_FrameTimingStats));
@@ -350,7 +360,7 @@ void RenderFrame(bool presentNow)
     {
         device.EndFrame();
         device.SetInvertProjectionMatrix(false);
-        device.PresentFrame();
+        PresentDeviceFrame(device);
     }
 }
 

@@ -159,7 +159,10 @@ void EntrySetMainDisplaySurfaces(RenderSurfaceBase* color, RenderSurfaceBase* de
     if (color == nullptr || depth == nullptr)
         return;
     if (GfxDeviceGLES* device = GetDisplayDeviceGLES())
+    {
+        GfxDeviceOwnershipScope owner;
         UseDisplayBackBufferGLES(*device, color, depth);
+    }
     else
         SetBackBufferSurfaces(color, depth);
     SetCurrentScreenSize(color->width, color->height);
@@ -170,7 +173,12 @@ void EntryBeginFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     if (color == nullptr || depth == nullptr)
         return;
     if (GfxDeviceGLES* device = GetDisplayDeviceGLES())
+    {
+        // The GL device's own records: it takes them where it is owned (the
+        // render thread hands it over for this when there is one).
+        GfxDeviceOwnershipScope owner;
         UseDisplayBackBufferGLES(*device, color, depth);
+    }
     else
         BeginFrameRendering(color, depth);
 }
@@ -220,5 +228,13 @@ void EntrySetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     setup.depth = depth;
     setup.colorCount = 1;
     setup.cubemapFace = -1;
-    GetGfxDevice().SetRenderTargets(setup);
+    // The display's surfaces are the GL device's own records (wrapped by it
+    // directly), which a device client in front of it does not know.
+    if (GetDisplayDeviceGLES() != nullptr)
+    {
+        GfxDeviceOwnershipScope owner;
+        GetRealGfxDevice().SetRenderTargets(setup);
+    }
+    else
+        GetGfxDevice().SetRenderTargets(setup);
 }

@@ -448,8 +448,11 @@ const uint8_t* GlslGpuProgramGLES::ApplyGpuProgram(const GpuProgramParamTable& t
         }
     }
 
+    // The textures go to the GL device that applies the program: behind a
+    // device client that is the real device, on the render thread, and the
+    // client's stream is the main thread's alone.
     if (active && IsGfxDevice())
-        position = ApplyTextureBindings(position, GetGfxDevice(), kGlslSlotFragment, table);
+        position = ApplyTextureBindings(position, GetRealGfxDevice(), kGlslSlotFragment, table);
     else
     {
         const int32_t count = ReadValue<int32_t>(position);

@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/GpuProgramBlob/ReadGpuProgramBlob.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
 #include "Testing/GpuProgramBlobWriter.h"
 
 namespace
@@ -93,16 +94,21 @@ protected:
         m_Output.reset();
     }
 
-    bool MakeProgram()
+    // The program draws _Color, or with `textured` the middle texel of
+    // _MainTex times _Color.
+    bool MakeProgram(bool textured = false)
     {
         const std::string in = m_ES3 ? "in" : "attribute";
+        const std::string sample = m_ES3 ? "texture(_MainTex, vec2(0.5))" : "texture2D(_MainTex, vec2(0.5))";
+        const std::string value = textured ? sample + " * _Color" : "_Color";
         const std::string text =
             std::string(m_ES3 ? "#version 300 es\n" : "") + "#ifdef VERTEX\n" + in +
             " vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
             "#ifdef FRAGMENT\nprecision mediump float;\nuniform vec4 _Color;\n" +
-            (m_ES3 ? "out vec4 color;\nvoid main() { color = _Color; }\n"
-                   : "void main() { gl_FragColor = _Color; }\n") +
+            (textured ? "uniform sampler2D _MainTex;\n" : "") +
+            (m_ES3 ? "out vec4 color;\nvoid main() { color = " + value + "; }\n"
+                   : "void main() { gl_FragColor = " + value + "; }\n") +
             "#endif\n";
         GpuProgramBlobDescription description;
         description.programType = m_ES3 ? 4 : 5;
@@ -120,8 +126,9 @@ protected:
     }
 
     // Clears the screen and draws one triangle as a dynamic-buffer chunk
-    // through `device`; answers the 16 x 16 pixels.
-    std::vector<uint8_t> DrawChunk(GfxDevice& device)
+    // through `device`, with `texture` as _MainTex when it is not 0 (a
+    // textured program's); answers the 16 x 16 pixels.
+    std::vector<uint8_t> DrawChunk(GfxDevice& device, TextureID texture = 0)
     {
         device.BeginFrame();
         device.SetViewport(RectInt{0, 0, kScreenSize, kScreenSize});
@@ -138,7 +145,13 @@ protected:
         const uint8_t* values[kShaderStageCount] = {};
         SetShaders(device, programs, params, values);
         ShaderPropertySheet properties(kMemShader);
-        properties.SetVector(IDOf("_Color"), 1.0f, 128.0f / 255.0f, 0.0f, 1.0f);
+        if (texture != 0)
+        {
+            properties.SetVector(IDOf("_Color"), 1.0f, 1.0f, 1.0f, 1.0f);
+            properties.SetTextureInfo(IDOf("_MainTex"), texture, 2);
+        }
+        else
+            properties.SetVector(IDOf("_Color"), 1.0f, 128.0f / 255.0f, 0.0f, 1.0f);
         device.SetShaderPropertiesCopied(properties);
 
         VertexChannelsLayout layout{};
@@ -340,6 +353,59 @@ TEST_F(ThreadedChunkGLESTest, AChunkDrawnThroughTheRenderThreadMatchesTheDirectD
 
     const std::vector<uint8_t> threaded = DrawChunk(*m_Client);
     EXPECT_EQ(triangle, CountColor(threaded, 0xFF8000FFu));
+    EXPECT_EQ(direct, threaded);
+}
+
+// The program's textures are bound by the device that applies it: on the
+// render thread that is the real device, never the client in front of it,
+// whose command stream only the main thread writes. With the client current,
+// as in the player, a textured draw gives the direct draw's pixels.
+TEST_F(ThreadedChunkGLESTest, ATexturedChunkDrawnThroughTheRenderThreadMatchesTheDirectDraw)
+{
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer.find("llvmpipe") == std::string::npos)
+        GTEST_SKIP() << "pixels are compared on the software rasteriser: " << renderer;
+    ASSERT_TRUE(MakeProgram(true));
+    const TextureID texture = 91;
+    const uint8_t texels[4 * 4 * 4] = {};
+    std::vector<uint8_t> green(sizeof texels);
+    for (size_t i = 0; i < green.size(); i += 4)
+        green[i] = 32, green[i + 1] = 224, green[i + 2] = 96, green[i + 3] = 255;
+    // The drawn texture, then one of another colour, which an upload leaves
+    // bound: the draw must sample the texture bound for it.
+    auto upload = [&](GfxDevice& device) {
+        device.UploadTexture2D(texture, 2, green.data(), green.size(), 4, 4, kTexFormatRGBA32, 1, 0, 0, 0);
+        device.SetTextureParams(texture, 2, 0, 1, 1, false, 0.0f, 0, 0);
+        device.UploadTexture2D(texture + 1, 2, texels, sizeof texels, 4, 4, kTexFormatRGBA32, 1, 0, 0, 0);
+    };
+    // The device current as the player makes it: the device itself, then the client.
+    GfxDevice* const previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    SetGfxDevice(m_Device);
+    auto release = [&](GfxDevice& device) {
+        device.DeleteTexture(texture);
+        device.DeleteTexture(texture + 1);
+    };
+    upload(*m_Device);
+    const std::vector<uint8_t> direct = DrawChunk(*m_Device, texture);
+    release(*m_Device);
+    SetGfxDevice(previous);
+    const int triangle = CountColor(direct, 0x20E060FFu);
+    ASSERT_GT(triangle, 20);
+
+    s_Context = GetGLESTestContext();
+    m_PreviousHook = GetDisplayHooksGLES().makeMainContextCurrent;
+    GetDisplayHooksGLES().makeMainContextCurrent = &MakeTestContextCurrent;
+    m_Client = new GfxDeviceClient(kGfxCreateThreaded);
+    ASSERT_TRUE(m_Client->Start(m_Device->GetRenderer(), m_Device));
+    m_Device = nullptr;
+    ASSERT_TRUE(m_Client->IsThreaded());
+    SetGfxDevice(m_Client);
+    upload(*m_Client);
+    const std::vector<uint8_t> threaded = DrawChunk(*m_Client, texture);
+    release(*m_Client);
+    m_Client->FinishRendering();
+    SetGfxDevice(previous);
+    EXPECT_EQ(triangle, CountColor(threaded, 0x20E060FFu));
     EXPECT_EQ(direct, threaded);
 }
 } // namespace
