@@ -192,17 +192,31 @@ ColorRGBAf GetPixelColor(const uint8_t* p, TextureFormat format)
     }
 }
 
-void SetPixelBytes(uint8_t* p, const ColorRGBA32& c, TextureFormat format)
+namespace
+{
+// The formats of whole 8-bit channels; false, writing nothing, for others.
+inline bool StoreByteChannels(uint8_t* p, const ColorRGBA32& c, TextureFormat format)
 {
     switch (format)
     {
-        case kTexFormatAlpha8: p[0] = c.a; return;
-        case kTexFormatRGB24: p[0] = c.r; p[1] = c.g; p[2] = c.b; return;
-        case kTexFormatBGR24: p[0] = c.b; p[1] = c.g; p[2] = c.r; return;
-        case kTexFormatRGBA32: p[0] = c.r; p[1] = c.g; p[2] = c.b; p[3] = c.a; return;
-        case kTexFormatARGB32: p[0] = c.a; p[1] = c.r; p[2] = c.g; p[3] = c.b; return;
-        case kTexFormatBGRA32: p[0] = c.b; p[1] = c.g; p[2] = c.r; p[3] = c.a; return;
-        case kTexFormatABGR32: p[0] = c.a; p[1] = c.b; p[2] = c.g; p[3] = c.r; return;
+        case kTexFormatAlpha8: p[0] = c.a; return true;
+        case kTexFormatRGB24: p[0] = c.r; p[1] = c.g; p[2] = c.b; return true;
+        case kTexFormatBGR24: p[0] = c.b; p[1] = c.g; p[2] = c.r; return true;
+        case kTexFormatRGBA32: p[0] = c.r; p[1] = c.g; p[2] = c.b; p[3] = c.a; return true;
+        case kTexFormatARGB32: p[0] = c.a; p[1] = c.r; p[2] = c.g; p[3] = c.b; return true;
+        case kTexFormatBGRA32: p[0] = c.b; p[1] = c.g; p[2] = c.r; p[3] = c.a; return true;
+        case kTexFormatABGR32: p[0] = c.a; p[1] = c.b; p[2] = c.g; p[3] = c.r; return true;
+        default: return false;
+    }
+}
+} // namespace
+
+void SetPixelBytes(uint8_t* p, const ColorRGBA32& c, TextureFormat format)
+{
+    if (StoreByteChannels(p, c, format))
+        return;
+    switch (format)
+    {
         case kTexFormatARGB4444:
             Store16(p, (c.a >> 4) << 12 | (c.r >> 4) << 8 | (c.g >> 4) << 4 | (c.b >> 4));
             return;
@@ -263,7 +277,7 @@ void SetPixelColor(uint8_t* p, const ColorRGBAf& c, TextureFormat format)
         case kTexFormatBGR24:
         case kTexFormatBGRA32:
         case kTexFormatABGR32:
-            SetPixelBytes(p, ColorRGBA32(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)), format);
+            StoreByteChannels(p, ColorRGBA32(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)), format);
             return;
         case kTexFormatRHalf: StoreHalf(p, 0, c.r); return;
         case kTexFormatRGHalf: StoreHalf(p, 0, c.r); StoreHalf(p, 1, c.g); return;
@@ -306,11 +320,22 @@ int AddressTexel(int p, int n, bool clamp)
 
 void SetImagePixel(const ImageReference& image, int x, int y, bool clamp, const ColorRGBAf& color)
 {
-    if (!image.IsValid())
+    SetLevelPixel(image.GetImageData(), image.GetWidth(), image.GetHeight(), image.GetRowBytes(), image.GetFormat(), x,
+                  y, clamp, color);
+}
+
+void SetLevelPixel(uint8_t* data, int width, int height, int rowBytes, TextureFormat format, int x, int y, bool clamp,
+                   const ColorRGBAf& color)
+{
+    // What an ImageReference of the level would hold a view of.
+    if (data == nullptr || width <= 0 || height <= 0 || !IsUncompressedImageFormat(format))
         return;
-    x = AddressTexel(x, image.GetWidth(), clamp);
-    y = AddressTexel(y, image.GetHeight(), clamp);
-    SetPixelColor(image.GetRowPtr(y) + x * GetBytesFromTextureFormat(image.GetFormat()), color, image.GetFormat());
+    // A texel inside the image addresses itself in either mode.
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(width))
+        x = AddressTexel(x, width, clamp);
+    if (static_cast<unsigned>(y) >= static_cast<unsigned>(height))
+        y = AddressTexel(y, height, clamp);
+    SetPixelColor(data + static_cast<intptr_t>(y) * rowBytes + x * GetBytesFromTextureFormat(format), color, format);
 }
 
 ColorRGBAf GetImagePixel(const ImageReference& image, int x, int y)

@@ -16,6 +16,10 @@ void SetPixelBytes(uint8_t* texel, const ColorRGBA32& color, TextureFormat forma
 // clamp true clamps coordinates to the edge, false repeats the image.
 int AddressTexel(int p, int size, bool clamp);
 void SetImagePixel(const ImageReference& image, int x, int y, bool clamp, const ColorRGBAf& color);
+// SetImagePixel on the level an ImageReference(width, height, rowBytes,
+// format, data) would view, without making the view.
+void SetLevelPixel(uint8_t* data, int width, int height, int rowBytes, TextureFormat format, int x, int y, bool clamp,
+                   const ColorRGBAf& color);
 // No addressing: coordinates outside the image answer (0, 0, 0, 0).
 ColorRGBAf GetImagePixel(const ImageReference& image, int x, int y);
 ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, TextureFormat format, bool clamp,

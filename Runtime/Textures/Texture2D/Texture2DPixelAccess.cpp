@@ -112,15 +112,23 @@ void Texture2D::SetPixel(int image, int x, int y, const ColorRGBAf& color)
             GetInstanceID());
         return;
     }
-    ImageReference level;
-    if (!GetWritableImageReference(level, image, 0))
+    // The base level of the image as GetWritableImageReference views it,
+    // written without the view: this runs once per texel.
+    UnshareTextureData();
+    SharedTextureData& data = *m_TexData;
+    const TextureFormat format = data.GetFormat();
+    if (!data.HasBuffer() || IsCompressedTextureFormat(format))
     {
         ErrorStringObject(IsCompressedTextureFormat(GetTextureFormat()) ? kUnsupportedFormatMessage
                                                                         : "Unable to retrieve image reference",
                           GetInstanceID());
         return;
     }
-    SetImagePixel(level, x, y, GetWrapMode() != 0, color);
+    const int width = std::max(1, data.GetWidth());
+    const int height = std::max(1, data.GetHeight());
+    uint8_t* base = data.GetData() + static_cast<size_t>(image) * static_cast<size_t>(data.GetImageSize());
+    SetLevelPixel(base, width, height, GetRowBytesFromWidthAndFormat(width, format), format, x, y, GetWrapMode() != 0,
+                  color);
 }
 
 ColorRGBAf Texture2D::GetPixelBilinear(int image, float u, float v) const

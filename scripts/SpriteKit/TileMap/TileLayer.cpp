@@ -121,11 +121,6 @@ void TileLayer::Create()
     chunkTable->chunks = Array<Ref<TileChunk>>::New(chunkColumns * chunkRows);
 }
 
-bool TileLayer::IsEmpty()
-{
-    return chunkTable == nullptr || chunkTable->chunks == nullptr || chunkTable->chunks->Length() == 0;
-}
-
 Ref<TileChunk> TileLayer::GetChunk(int32_t column, int32_t row)
 {
     return (*chunkTable->chunks)[column + chunkColumns * row];
@@ -134,13 +129,6 @@ Ref<TileChunk> TileLayer::GetChunk(int32_t column, int32_t row)
 ArrayRef<int32_t> TileLayer::GetChunkTiles(int32_t column, int32_t row)
 {
     return GetChunk(column, row)->tiles;
-}
-
-bool TileLayer::IsInChunkGrid(int32_t x, int32_t y)
-{
-    // The sizes may come from stored data: checked before any division.
-    return chunkWidth >= 1 && chunkHeight >= 1 && x >= 0 && y >= 0 && int64_t(x) < int64_t(chunkColumns) * chunkWidth &&
-           int64_t(y) < int64_t(chunkRows) * chunkHeight && !IsEmpty();
 }
 
 Ref<TileChunk> TileLayer::GetChunkAndLocalIndex(int32_t x, int32_t y, int32_t& local)
@@ -191,15 +179,41 @@ void TileLayer::SetRawTileValue(int32_t x, int32_t y, int32_t raw)
 
 void TileLayer::SetTile(int32_t x, int32_t y, int32_t id)
 {
-    // One look-up for the old flags and the store.
-    int32_t local = 0;
-    Ref<TileChunk> chunk = GetChunkAndLocalIndex(x, y, local);
+    if (IsInChunkGrid(x, y))
+        SetTileInGrid(x, y, id);
+}
+
+void TileLayer::SetTileInGrid(int32_t x, int32_t y, int32_t id)
+{
+    // Neither coordinate is below 0 and the chunk sizes are at least 1: the
+    // divisions are unsigned. One look-up for the old flags and the store.
+    const uint32_t across = static_cast<uint32_t>(chunkWidth);
+    const uint32_t down = static_cast<uint32_t>(chunkHeight);
+    const uint32_t column = static_cast<uint32_t>(x) / across;
+    const uint32_t row = static_cast<uint32_t>(y) / down;
+    TileChunk* chunk =
+        (*chunkTable->chunks)[static_cast<int32_t>(column) + chunkColumns * static_cast<int32_t>(row)].Get();
     if (chunk == nullptr)
         return;
-    const int32_t flags = chunk->IsEmpty() ? 0 : TileFlagsFromRaw((*chunk->tiles)[local]);
-    CreateChunk(*chunk);
-    (*chunk->tiles)[local] = id == kEmptyTile ? kEmptyTile : (id | flags);
+    const int32_t local = static_cast<int32_t>(static_cast<uint32_t>(x) - column * across) +
+                          chunkWidth * static_cast<int32_t>(static_cast<uint32_t>(y) - row * down);
+    zembla::Array<int32_t>* tiles = chunk->tiles.Get();
+    if (tiles == nullptr || tiles->Length() == 0)
+    {
+        SetTileOfEmptyChunk(*chunk, local, id);
+        return;
+    }
+    int32_t& cell = (*tiles)[local];
+    cell = id == kEmptyTile ? kEmptyTile : (id | TileFlagsFromRaw(cell));
     chunk->dirty = true;
+}
+
+void TileLayer::SetTileOfEmptyChunk(TileChunk& chunk, int32_t local, int32_t id)
+{
+    // An empty chunk holds no flags.
+    CreateChunk(chunk);
+    (*chunk.tiles)[local] = id;
+    chunk.dirty = true;
 }
 
 void TileLayer::SetTileFlags(int32_t x, int32_t y, int32_t flags)

@@ -72,7 +72,10 @@ public:
     void Init(int32_t layerKey, int32_t width, int32_t height, int32_t chunkWidth, int32_t chunkHeight);
     // Empty slots in place of every chunk.
     void Create();
-    bool IsEmpty();
+    bool IsEmpty()
+    {
+        return chunkTable == nullptr || chunkTable->chunks == nullptr || chunkTable->chunks->Length() == 0;
+    }
 
     zembla::Ref<TileChunk> GetChunk(int32_t column, int32_t row);
     ArrayRef<int32_t> GetChunkTiles(int32_t column, int32_t row);
@@ -80,7 +83,13 @@ public:
     zembla::Ref<TileChunk> GetChunkAndLocalIndex(int32_t x, int32_t y, int32_t& local);
     // Whether the cell lies in the chunk grid (which covers the last chunk
     // column and row whole, also beyond the map's width and height).
-    bool IsInChunkGrid(int32_t x, int32_t y);
+    bool IsInChunkGrid(int32_t x, int32_t y)
+    {
+        // The sizes may come from stored data: checked before any division.
+        return chunkWidth >= 1 && chunkHeight >= 1 && x >= 0 && y >= 0 &&
+               int64_t(x) < int64_t(chunkColumns) * chunkWidth && int64_t(y) < int64_t(chunkRows) * chunkHeight &&
+               !IsEmpty();
+    }
 
     bool GetRawTileValue(int32_t x, int32_t y, int32_t& raw);
     int32_t GetRawTile(int32_t x, int32_t y);
@@ -90,6 +99,10 @@ public:
     void SetRawTile(int32_t x, int32_t y, int32_t raw) { SetRawTileValue(x, y, raw); }
     // Keeps the cell's flags; -1 empties the cell.
     void SetTile(int32_t x, int32_t y, int32_t id);
+    // SetTile of a cell IsInChunkGrid has let through.
+    void SetTileInGrid(int32_t x, int32_t y, int32_t id);
+    // Its first write to a chunk: out of line, away from the common store.
+    [[gnu::noinline]] void SetTileOfEmptyChunk(TileChunk& chunk, int32_t local, int32_t id);
     // Replaces the flags of a cell that holds a tile; an empty cell stays empty.
     void SetTileFlags(int32_t x, int32_t y, int32_t flags);
     void ClearTile(int32_t x, int32_t y);

@@ -43,6 +43,12 @@ std::string CellText(int32_t x, int32_t y)
 {
     return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
 }
+
+// Out of line: the cell look-ups around it stay small.
+[[gnu::noinline]] void LogCellOutside(TileMap* map, int32_t x, int32_t y)
+{
+    LogMapError(map, kCellOutside + CellText(x, y));
+}
 } // namespace
 
 void TileMap::Ctor()
@@ -125,7 +131,7 @@ TileLayer* TileMap::LayerForCell(int32_t x, int32_t y, int32_t layer)
         return nullptr;
     if (!tiles->IsInChunkGrid(x, y))
     {
-        LogMapError(this, kCellOutside + CellText(x, y));
+        LogCellOutside(this, x, y);
         return nullptr;
     }
     return tiles;
@@ -146,7 +152,7 @@ int32_t TileMap::GetTileFlags(int32_t x, int32_t y, int32_t layer)
 void TileMap::SetTile(int32_t x, int32_t y, int32_t layer, int32_t id)
 {
     if (TileLayer* tiles = LayerForCell(x, y, layer))
-        tiles->SetTile(x, y, id);
+        tiles->SetTileInGrid(x, y, id);
 }
 
 void TileMap::SetTileFlags(int32_t x, int32_t y, int32_t layer, int32_t flags)

@@ -120,7 +120,9 @@ Texture2D* Texture2D_Get_Custom_PropWhiteTexture()
 
 void Texture2D_CUSTOM_INTERNAL_CALL_SetPixel(Texture2D* self, int32_t x, int32_t y, Color* color)
 {
-    Readable(self).SetPixel(0, x, y, ColorRGBAf(color->r, color->g, color->b, color->a));
+    // The caller's colour read where it lies, a channel at a time: copied
+    // whole, its one wide load waits for the caller's two narrower stores.
+    Readable(self).SetPixel(0, x, y, *reinterpret_cast<const ColorRGBAf*>(color));
 }
 
 void Texture2D_CUSTOM_INTERNAL_CALL_GetPixelBilinear(Texture2D* self, float u, float v, Color* color)
