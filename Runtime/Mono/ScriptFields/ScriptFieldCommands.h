@@ -262,9 +262,9 @@ template <class Codec>
 void FillArrayView(ScriptArrayView& view, std::vector<typename Codec::Native>& values, const ScriptCodecArguments& arguments)
 {
     const int32_t count = static_cast<int32_t>(values.size());
-    if (view.array == nullptr || view.count != count)
+    if (view.info.array == nullptr || view.info.count != count)
         ResizeScriptArrayView(view, count);
-    if (view.array == nullptr)
+    if (view.info.array == nullptr)
         return;
     for (int32_t i = 0; i < count; ++i)
         Codec::Store(ScriptArrayViewElement(view, i), values[static_cast<size_t>(i)], arguments);
@@ -273,7 +273,7 @@ void FillArrayView(ScriptArrayView& view, std::vector<typename Codec::Native>& v
 template <class Codec>
 void LoadArrayView(const ScriptArrayView& view, std::vector<typename Codec::Native>& values, const ScriptCodecArguments& arguments)
 {
-    const int32_t count = view.array != nullptr && view.count > 0 ? view.count : 0;
+    const int32_t count = view.info.array != nullptr && view.info.count > 0 ? view.info.count : 0;
     values.resize(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i)
         Codec::Load(ScriptArrayViewElement(view, i), values[static_cast<size_t>(i)], arguments);
@@ -326,7 +326,7 @@ void ValueArrayCommand(const SerializationCommand& command, ScriptCommandContext
         if (result == 0)
             return;
         bool read = false;
-        int32_t count = view.count < 0 ? 0 : view.count;
+        int32_t count = view.info.count < 0 ? 0 : view.info.count;
         if (result > 0 && transfer.BeginArrayTransfer("Array", "Array", count))
         {
             if (count < 0 || !transfer.GetCachedReader().IsCountPlausible(count, 1))
@@ -358,7 +358,7 @@ void ValueArrayCommand(const SerializationCommand& command, ScriptCommandContext
             for (Native& element : values)
                 RemapValue<Codec>(transfer, element);
             transfer.PopMetaFlag();
-            if (view.array != nullptr)
+            if (view.info.array != nullptr)
                 for (size_t i = 0; i < values.size(); ++i)
                     Codec::Store(ScriptArrayViewElement(view, static_cast<int32_t>(i)), values[i], arguments);
         }
@@ -374,7 +374,7 @@ void ArrayFieldCommand(const SerializationCommand& command, ScriptCommandContext
     if constexpr (kIsWrite<TF> || kIsRemap<TF>)
     {
         // A null array or List is transferred as an empty one.
-        if (view.array == nullptr)
+        if (view.info.array == nullptr)
             ResizeScriptArrayView(view, 0);
     }
     ScriptArrayView* outer = context.arrayView;
@@ -383,12 +383,12 @@ void ArrayFieldCommand(const SerializationCommand& command, ScriptCommandContext
     context.arrayView = outer;
     if constexpr (kIsReading<TF>)
     {
-        if (view.count != -1)
+        if (view.info.count != -1)
             StoreScriptArrayView(view);
     }
     else if constexpr (kIsRemap<TF>)
     {
-        if (TransferOf<TF>(context).IsWriteBack() && view.array != nullptr)
+        if (TransferOf<TF>(context).IsWriteBack() && view.info.array != nullptr)
             StoreScriptArrayView(view);
     }
 }
@@ -474,9 +474,9 @@ void TransferScriptObjectArraySwapped(TF& transfer, ScriptArrayView& view, const
                                       const SerializationCommand* end)
 {
     const int32_t count = ReadNestedArrayCount(transfer);
-    if (view.array == nullptr || view.count != count)
+    if (view.info.array == nullptr || view.info.count != count)
         ResizeScriptArrayView(view, count);
-    if (view.array != nullptr)
+    if (view.info.array != nullptr)
         RunNestedElements(transfer, view, begin, end, count);
 }
 
@@ -486,14 +486,14 @@ inline void TransferScriptObjectArraySafeRead(ConvertingRead& transfer, const Se
                                               ScriptArrayView& view, const SerializationCommand* begin,
                                               const SerializationCommand* end)
 {
-    int32_t count = view.count < 0 ? 0 : view.count;
+    int32_t count = view.info.count < 0 ? 0 : view.info.count;
     if (!transfer.BeginArrayTransfer("Array", "Array", count))
         return;
     if (count < 0 || !transfer.GetCachedReader().IsCountPlausible(count, 1))
         count = 0;
-    if (view.array == nullptr || view.count != count)
+    if (view.info.array == nullptr || view.info.count != count)
         ResizeScriptArrayView(view, count);
-    for (int32_t i = 0; view.array != nullptr && i < count; ++i)
+    for (int32_t i = 0; view.info.array != nullptr && i < count; ++i)
     {
         const GroupData element = GetNestedElementData(view, i);
         const int elementResult = transfer.BeginTransfer("data", command.elementClassName, nullptr, true);
@@ -511,7 +511,7 @@ inline void TransferScriptObjectArraySafeRead(ConvertingRead& transfer, const Se
 inline void RemapScriptObjectArray(PPtrRemap& transfer, const ScriptArrayView& view, const SerializationCommand* begin,
                                    const SerializationCommand* end)
 {
-    const int32_t count = view.array != nullptr && view.count > 0 ? view.count : 0;
+    const int32_t count = view.info.array != nullptr && view.info.count > 0 ? view.info.count : 0;
     for (int32_t i = 0; i < count; ++i)
         RemapNestedScriptObject(transfer, 0, begin, end, GetNestedElementData(view, i), view.elementClass);
 }
@@ -526,7 +526,7 @@ void NestedArrayCommand(const SerializationCommand& command, ScriptCommandContex
 
     if constexpr (kIsWrite<TF>)
     {
-        int32_t count = view.array != nullptr && view.count > 0 ? view.count : 0;
+        int32_t count = view.info.array != nullptr && view.info.count > 0 ? view.info.count : 0;
         transfer.TransferBasicData(count);
         RunNestedElements(transfer, view, begin, end, count);
     }
