@@ -571,9 +571,7 @@ bool IsSharedBetweenAnimators(ScriptingClassPtr klass)
 MonoBehaviour* ScriptedBehaviour(int32_t instanceID)
 {
     Object* object = InstanceIDToObject(instanceID, 0);
-    MonoBehaviour* behaviour = object != nullptr && IsDerivedFrom(object->GetClassID(), MonoBehaviour::kClassID)
-                                   ? static_cast<MonoBehaviour*>(object)
-                                   : nullptr;
+    MonoBehaviour* behaviour = DynamicCastToMonoBehaviour(object);
     return behaviour != nullptr && behaviour->GetScriptClass() != nullptr ? behaviour : nullptr;
 }
 
@@ -692,9 +690,7 @@ bool AnimatorControllerPlayable::SendStateMachineBehaviourMessage(const StateMac
         if (index >= instances.size())
             continue;
         Object* object = InstanceIDToObject(instances[index], 0);
-        MonoBehaviour* behaviour = object != nullptr && IsDerivedFrom(object->GetClassID(), MonoBehaviour::kClassID)
-                                       ? static_cast<MonoBehaviour*>(object)
-                                       : nullptr;
+        MonoBehaviour* behaviour = DynamicCastToMonoBehaviour(object);
         if (behaviour == nullptr || behaviour->GetInstance() == nullptr || !behaviour->GetEnabled())
             continue;
         if (method < 0)

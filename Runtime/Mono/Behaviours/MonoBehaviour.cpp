@@ -10,6 +10,7 @@
 #include "Runtime/Mono/Behaviours/ScriptImageFilterHooks.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/BaseClasses/BehaviourManager.h"
@@ -724,4 +725,11 @@ float GetMonoBehaviourEnabledValue(const MonoBehaviour& behaviour)
 void SetMonoBehaviourEnabledValue(MonoBehaviour& behaviour, float value)
 {
     behaviour.SetEnabled(value > 0.001f || value < -0.001f);
+}
+
+MonoBehaviour* DynamicCastToMonoBehaviour(Object* object)
+{
+    if (object == nullptr || !IsDerivedFrom(object->GetClassID(), MonoBehaviour::kClassID))
+        return nullptr;
+    return static_cast<MonoBehaviour*>(object);
 }

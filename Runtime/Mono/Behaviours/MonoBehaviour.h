@@ -211,3 +211,6 @@ void StartCoroutineIfEnumerator(MonoBehaviour& owner, ScriptingMethodPtr method,
 // What animation curves use to drive "m_Enabled".
 float GetMonoBehaviourEnabledValue(const MonoBehaviour& behaviour);
 void SetMonoBehaviourEnabledValue(MonoBehaviour& behaviour, float value);
+
+// The object as a behaviour when its class derives from MonoBehaviour, else null.
+MonoBehaviour* DynamicCastToMonoBehaviour(Object* object);

@@ -45,8 +45,8 @@ void MakeScriptArrayView(ScriptArrayView& view, void* fieldAddress, const Script
     view.fieldAddress = fieldAddress;
     view.isList = ScriptingClassIsGenericList(field.typeClass);
     view.list = nullptr;
-    view.array = nullptr;
-    view.count = -1;
+    view.info.array = nullptr;
+    view.info.count = -1;
     view.arrayClass = view.isList ? ListArrayClass(field.typeClass) : field.typeClass;
     view.elementClass = field.klass;
     view.elementSize = ScriptingClassArrayElementSize(view.arrayClass);
@@ -55,8 +55,8 @@ void MakeScriptArrayView(ScriptArrayView& view, void* fieldAddress, const Script
         return;
     if (!view.isList)
     {
-        view.array = LoadSlot<ScriptingArrayPtr>(fieldAddress);
-        view.count = view.array != nullptr ? ScriptingArrayLengthNoCheck(view.array) : -1;
+        view.info.array = LoadSlot<ScriptingArrayPtr>(fieldAddress);
+        view.info.count = view.info.array != nullptr ? ScriptingArrayLengthNoCheck(view.info.array) : -1;
         return;
     }
     view.list = LoadSlot<ScriptingObjectPtr>(fieldAddress);
@@ -66,19 +66,19 @@ void MakeScriptArrayView(ScriptArrayView& view, void* fieldAddress, const Script
         return;
     const int32_t itemsOffset = ScriptingFieldGetOffset(ScriptingListItemsField(field.typeClass));
     char* list = reinterpret_cast<char*>(view.list);
-    view.array = LoadSlot<ScriptingArrayPtr>(list + itemsOffset);
-    view.count = view.array != nullptr ? LoadSlot<int32_t>(list + itemsOffset + sizeof(void*)) : -1;
+    view.info.array = LoadSlot<ScriptingArrayPtr>(list + itemsOffset);
+    view.info.count = view.info.array != nullptr ? LoadSlot<int32_t>(list + itemsOffset + sizeof(void*)) : -1;
 }
 
 void ResizeScriptArrayView(ScriptArrayView& view, int32_t count)
 {
-    view.array = ScriptingArrayNew(view.elementClass, view.elementSize, count);
-    view.count = view.array != nullptr ? count : -1;
+    view.info.array = ScriptingArrayNew(view.elementClass, view.elementSize, count);
+    view.info.count = view.info.array != nullptr ? count : -1;
 }
 
 void* ScriptArrayViewElement(const ScriptArrayView& view, int32_t index)
 {
-    return ScriptingArrayElementAddress(view.array, index, view.elementSize);
+    return ScriptingArrayElementAddress(view.info.array, index, view.elementSize);
 }
 
 void StoreScriptArrayView(ScriptArrayView& view)
@@ -87,7 +87,7 @@ void StoreScriptArrayView(ScriptArrayView& view)
         return;
     if (!view.isList)
     {
-        StoreSlot(view.fieldAddress, view.array);
+        StoreSlot(view.fieldAddress, view.info.array);
         return;
     }
     if (view.list == nullptr)
@@ -95,7 +95,7 @@ void StoreScriptArrayView(ScriptArrayView& view)
     // The count lies right after the items reference.
     char* list = reinterpret_cast<char*>(view.list);
     const int32_t itemsOffset = ScriptingFieldGetOffset(ScriptingListItemsField(ScriptingObjectGetClass(view.list)));
-    StoreSlot(list + itemsOffset, view.array);
-    StoreSlot(list + itemsOffset + sizeof(void*), view.count < 0 ? 0 : view.count);
+    StoreSlot(list + itemsOffset, view.info.array);
+    StoreSlot(list + itemsOffset + sizeof(void*), view.info.count < 0 ? 0 : view.info.count);
     StoreSlot(view.fieldAddress, view.list);
 }

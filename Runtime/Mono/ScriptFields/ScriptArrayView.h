@@ -10,6 +10,15 @@
 
 struct ScriptFieldDescriptor;
 
+// The array a field holds and its length, which element commands read and
+// replace.
+struct ScriptArrayInfo
+{
+    ScriptingArrayPtr array;
+    // -1 when there is no array.
+    int32_t count;
+};
+
 struct ScriptArrayView
 {
     // The field's storage, null without owner data.
@@ -18,9 +27,7 @@ struct ScriptArrayView
     // The List object (made with its default constructor when the field is
     // null; stored only by StoreScriptArrayView).
     ScriptingObjectPtr list;
-    ScriptingArrayPtr array;
-    // -1 when there is no array.
-    int32_t count;
+    ScriptArrayInfo info;
     ScriptingClassPtr arrayClass;
     ScriptingClassPtr elementClass;
     int32_t elementSize;

@@ -174,6 +174,23 @@ void RemapValue(PPtrRemap& transfer, typename Codec::Native& value)
 
 // ---- single fields -------------------------------------------------------------
 
+// A reference field: its object's ID goes to the functor under the field's
+// meta flags, and the field is always set again from the resulting ID, with or
+// without write-back.
+inline void RemapScriptPPtrField(PPtrRemap& transfer, void* slot, uint32_t metaFlags, const ScriptCodecArguments& arguments)
+{
+    ScriptPPtrCodec::Native value{};
+    if (slot != nullptr)
+        ScriptPPtrCodec::Load(slot, value, arguments);
+    if (metaFlags != 0)
+        transfer.PushMetaFlag(metaFlags);
+    RemapValue<ScriptPPtrCodec>(transfer, value);
+    if (metaFlags != 0)
+        transfer.PopMetaFlag();
+    if (slot != nullptr)
+        ScriptPPtrCodec::Store(slot, value, arguments);
+}
+
 template <class TF, class Codec>
 void ValueFieldCommand(const SerializationCommand& command, ScriptCommandContext& context)
 {
@@ -224,14 +241,15 @@ void ValueFieldCommand(const SerializationCommand& command, ScriptCommandContext
     }
     else if constexpr (kIsRemap<TF>)
     {
-        if constexpr (kHoldsReference<Codec>)
+        if constexpr (std::is_same_v<Codec, ScriptPPtrCodec>)
+            RemapScriptPPtrField(transfer, slot, metaFlags, arguments);
+        else if constexpr (kHoldsReference<Codec>)
         {
             if (slot != nullptr)
                 Codec::Load(slot, value, arguments);
             transfer.PushMetaFlag(metaFlags);
             RemapValue<Codec>(transfer, value);
             transfer.PopMetaFlag();
-            // Every reference is resolved again from its ID, with or without write-back.
             if (slot != nullptr)
                 Codec::Store(slot, value, arguments);
         }
@@ -244,9 +262,9 @@ template <class Codec>
 void FillArrayView(ScriptArrayView& view, std::vector<typename Codec::Native>& values, const ScriptCodecArguments& arguments)
 {
     const int32_t count = static_cast<int32_t>(values.size());
-    if (view.array == nullptr || view.count != count)
+    if (view.info.array == nullptr || view.info.count != count)
         ResizeScriptArrayView(view, count);
-    if (view.array == nullptr)
+    if (view.info.array == nullptr)
         return;
     for (int32_t i = 0; i < count; ++i)
         Codec::Store(ScriptArrayViewElement(view, i), values[static_cast<size_t>(i)], arguments);
@@ -255,7 +273,7 @@ void FillArrayView(ScriptArrayView& view, std::vector<typename Codec::Native>& v
 template <class Codec>
 void LoadArrayView(const ScriptArrayView& view, std::vector<typename Codec::Native>& values, const ScriptCodecArguments& arguments)
 {
-    const int32_t count = view.array != nullptr && view.count > 0 ? view.count : 0;
+    const int32_t count = view.info.array != nullptr && view.info.count > 0 ? view.info.count : 0;
     values.resize(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i)
         Codec::Load(ScriptArrayViewElement(view, i), values[static_cast<size_t>(i)], arguments);
@@ -308,7 +326,7 @@ void ValueArrayCommand(const SerializationCommand& command, ScriptCommandContext
         if (result == 0)
             return;
         bool read = false;
-        int32_t count = view.count < 0 ? 0 : view.count;
+        int32_t count = view.info.count < 0 ? 0 : view.info.count;
         if (result > 0 && transfer.BeginArrayTransfer("Array", "Array", count))
         {
             if (count < 0 || !transfer.GetCachedReader().IsCountPlausible(count, 1))
@@ -340,7 +358,7 @@ void ValueArrayCommand(const SerializationCommand& command, ScriptCommandContext
             for (Native& element : values)
                 RemapValue<Codec>(transfer, element);
             transfer.PopMetaFlag();
-            if (view.array != nullptr)
+            if (view.info.array != nullptr)
                 for (size_t i = 0; i < values.size(); ++i)
                     Codec::Store(ScriptArrayViewElement(view, static_cast<int32_t>(i)), values[i], arguments);
         }
@@ -356,7 +374,7 @@ void ArrayFieldCommand(const SerializationCommand& command, ScriptCommandContext
     if constexpr (kIsWrite<TF> || kIsRemap<TF>)
     {
         // A null array or List is transferred as an empty one.
-        if (view.array == nullptr)
+        if (view.info.array == nullptr)
             ResizeScriptArrayView(view, 0);
     }
     ScriptArrayView* outer = context.arrayView;
@@ -365,17 +383,44 @@ void ArrayFieldCommand(const SerializationCommand& command, ScriptCommandContext
     context.arrayView = outer;
     if constexpr (kIsReading<TF>)
     {
-        if (view.count != -1)
+        if (view.info.count != -1)
             StoreScriptArrayView(view);
     }
     else if constexpr (kIsRemap<TF>)
     {
-        if (TransferOf<TF>(context).IsWriteBack() && view.array != nullptr)
+        if (TransferOf<TF>(context).IsWriteBack() && view.info.array != nullptr)
             StoreScriptArrayView(view);
     }
 }
 
 // ---- nested classes ------------------------------------------------------------
+
+// Remaps the references in a nested object's fields, under the command's meta
+// flags when they are not 0.
+inline void RemapNestedScriptObject(PPtrRemap& transfer, uint32_t metaFlags, const SerializationCommand* begin,
+                                    const SerializationCommand* end, const GroupData& group, ScriptingClassPtr klass)
+{
+    if (metaFlags != 0)
+        transfer.PushMetaFlag(metaFlags);
+    RunChildren(begin, end, &transfer, group.isObject, group.data, klass);
+    if (metaFlags != 0)
+        transfer.PopMetaFlag();
+}
+
+// The named read of a nested object: any stored type is accepted; a found
+// field runs the object's commands, one of another type is left to its converter.
+inline void TransferNestedScriptObjectSafeRead(ConvertingRead& transfer, const ScriptFieldDescriptor& field,
+                                               const SerializationCommand* begin, const SerializationCommand* end,
+                                               const GroupData& group)
+{
+    ConversionFunction converter = nullptr;
+    const int result = BeginConvertingField(transfer, field, field.typeName, true, &converter);
+    if (result == 0)
+        return;
+    if (result > 0)
+        RunChildren(begin, end, &transfer, group.isObject, group.data, field.klass);
+    transfer.EndTransfer();
+}
 
 template <class TF>
 void NestedGroupCommand(const SerializationCommand& command, ScriptCommandContext& context)
@@ -392,21 +437,9 @@ void NestedGroupCommand(const SerializationCommand& command, ScriptCommandContex
         transfer.EndTransfer();
     }
     else if constexpr (kIsConverting<TF>)
-    {
-        ConversionFunction converter = nullptr;
-        const int result = BeginConvertingField(transfer, field, field.typeName, true, &converter);
-        if (result == 0)
-            return;
-        if (result > 0)
-            RunChildren(begin, end, &transfer, group.isObject, group.data, field.klass);
-        transfer.EndTransfer();
-    }
+        TransferNestedScriptObjectSafeRead(transfer, field, begin, end, group);
     else if constexpr (kIsRemap<TF>)
-    {
-        transfer.PushMetaFlag(field.metaFlags);
-        RunChildren(begin, end, &transfer, group.isObject, group.data, field.klass);
-        transfer.PopMetaFlag();
-    }
+        RemapNestedScriptObject(transfer, field.metaFlags, begin, end, group, field.klass);
     else
         RunChildren(begin, end, &transfer, group.isObject, group.data, field.klass);
 }
@@ -421,6 +454,68 @@ int32_t ReadNestedArrayCount(TF& transfer)
     return count;
 }
 
+// Runs the element commands on each of the first `count` elements.
+template <class TF>
+void RunNestedElements(TF& transfer, const ScriptArrayView& view, const SerializationCommand* begin,
+                       const SerializationCommand* end, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const GroupData element = GetNestedElementData(view, i);
+        RunChildren(begin, end, &transfer, element.isObject, element.data, view.elementClass);
+    }
+}
+
+// Reads an array of nested objects from a stream: the count, the array
+// resized to it, then each element's commands; no alignment follows. The
+// native-order reader runs the same steps.
+template <class TF>
+void TransferScriptObjectArraySwapped(TF& transfer, ScriptArrayView& view, const SerializationCommand* begin,
+                                      const SerializationCommand* end)
+{
+    const int32_t count = ReadNestedArrayCount(transfer);
+    if (view.info.array == nullptr || view.info.count != count)
+        ResizeScriptArrayView(view, count);
+    if (view.info.array != nullptr)
+        RunNestedElements(transfer, view, begin, end, count);
+}
+
+// The body of the named read of an array of nested objects: the stored
+// "Array" size, the array resized to it, then a named read of each "data" element.
+inline void TransferScriptObjectArraySafeRead(ConvertingRead& transfer, const SerializationCommand& command,
+                                              ScriptArrayView& view, const SerializationCommand* begin,
+                                              const SerializationCommand* end)
+{
+    int32_t count = view.info.count < 0 ? 0 : view.info.count;
+    if (!transfer.BeginArrayTransfer("Array", "Array", count))
+        return;
+    if (count < 0 || !transfer.GetCachedReader().IsCountPlausible(count, 1))
+        count = 0;
+    if (view.info.array == nullptr || view.info.count != count)
+        ResizeScriptArrayView(view, count);
+    for (int32_t i = 0; view.info.array != nullptr && i < count; ++i)
+    {
+        const GroupData element = GetNestedElementData(view, i);
+        const int elementResult = transfer.BeginTransfer("data", command.elementClassName, nullptr, true);
+        if (elementResult == 0)
+            continue;
+        if (elementResult > 0)
+            RunChildren(begin, end, &transfer, element.isObject, element.data, view.elementClass);
+        transfer.EndTransfer();
+    }
+    transfer.EndArrayTransfer();
+}
+
+// Remaps each element of an array of nested objects; the caller has pushed the
+// field's meta flags.
+inline void RemapScriptObjectArray(PPtrRemap& transfer, const ScriptArrayView& view, const SerializationCommand* begin,
+                                   const SerializationCommand* end)
+{
+    const int32_t count = view.info.array != nullptr && view.info.count > 0 ? view.info.count : 0;
+    for (int32_t i = 0; i < count; ++i)
+        RemapNestedScriptObject(transfer, 0, begin, end, GetNestedElementData(view, i), view.elementClass);
+}
+
 template <class TF>
 void NestedArrayCommand(const SerializationCommand& command, ScriptCommandContext& context)
 {
@@ -428,28 +523,15 @@ void NestedArrayCommand(const SerializationCommand& command, ScriptCommandContex
     const ScriptFieldDescriptor& field = command.field;
     ScriptArrayView& view = *context.arrayView;
     auto [begin, end] = TakeChildren(command, context);
-    auto runElements = [&, begin = begin, end = end](int32_t count) {
-        for (int32_t i = 0; i < count; ++i)
-        {
-            const GroupData element = GetNestedElementData(view, i);
-            RunChildren(begin, end, &transfer, element.isObject, element.data, view.elementClass);
-        }
-    };
 
     if constexpr (kIsWrite<TF>)
     {
-        int32_t count = view.array != nullptr && view.count > 0 ? view.count : 0;
+        int32_t count = view.info.array != nullptr && view.info.count > 0 ? view.info.count : 0;
         transfer.TransferBasicData(count);
-        runElements(count);
+        RunNestedElements(transfer, view, begin, end, count);
     }
     else if constexpr (kIsStreamReading<TF>)
-    {
-        const int32_t count = ReadNestedArrayCount(transfer);
-        if (view.array == nullptr || view.count != count)
-            ResizeScriptArrayView(view, count);
-        if (view.array != nullptr)
-            runElements(count);
-    }
+        TransferScriptObjectArraySwapped(transfer, view, begin, end);
     else if constexpr (kIsTypeTree<TF>)
     {
         transfer.BeginTransfer(field.name, command.elementClassName, nullptr, field.metaFlags);
@@ -466,32 +548,17 @@ void NestedArrayCommand(const SerializationCommand& command, ScriptCommandContex
         const int result = BeginConvertingField(transfer, field, command.elementClassName, true, &converter);
         if (result == 0)
             return;
-        int32_t count = view.count < 0 ? 0 : view.count;
-        if (result > 0 && transfer.BeginArrayTransfer("Array", "Array", count))
-        {
-            if (count < 0 || !transfer.GetCachedReader().IsCountPlausible(count, 1))
-                count = 0;
-            if (view.array == nullptr || view.count != count)
-                ResizeScriptArrayView(view, count);
-            for (int32_t i = 0; view.array != nullptr && i < count; ++i)
-            {
-                const GroupData element = GetNestedElementData(view, i);
-                const int elementResult = transfer.BeginTransfer("data", command.elementClassName, nullptr, true);
-                if (elementResult == 0)
-                    continue;
-                if (elementResult > 0)
-                    RunChildren(begin, end, &transfer, element.isObject, element.data, view.elementClass);
-                transfer.EndTransfer();
-            }
-            transfer.EndArrayTransfer();
-        }
+        if (result > 0)
+            TransferScriptObjectArraySafeRead(transfer, command, view, begin, end);
         transfer.EndTransfer();
     }
     else if constexpr (kIsRemap<TF>)
     {
-        transfer.PushMetaFlag(field.metaFlags);
-        runElements(view.array != nullptr && view.count > 0 ? view.count : 0);
-        transfer.PopMetaFlag();
+        if (field.metaFlags != 0)
+            transfer.PushMetaFlag(field.metaFlags);
+        RemapScriptObjectArray(transfer, view, begin, end);
+        if (field.metaFlags != 0)
+            transfer.PopMetaFlag();
     }
 }
 

@@ -203,6 +203,23 @@ ScriptingObjectPtr ScriptingGetComponentFastPathSearch(GameObject& gameObject, S
     return ScriptingGetComponentsOfType(request);
 }
 
+Component* FindComponentByClassOrScript(GameObject& gameObject, int classID, const MonoScript* script)
+{
+    if (classID != MonoBehaviour::kClassID)
+        return gameObject.FindComponentDerivedFrom(classID);
+    ScriptingClassPtr klass = script != nullptr ? script->GetScriptClass() : nullptr;
+    if (klass == nullptr)
+        return nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        MonoBehaviour* behaviour = DynamicCastToMonoBehaviour(&gameObject.GetComponentAtIndex(i));
+        if (behaviour != nullptr && behaviour->GetInstance() != nullptr &&
+            ScriptingClassHasParent(behaviour->GetScriptClass(), klass))
+            return behaviour;
+    }
+    return nullptr;
+}
+
 ScriptingObjectPtr GetComponentByName(GameObject& gameObject, const char* name)
 {
     const int classID = StringToClassID(name);

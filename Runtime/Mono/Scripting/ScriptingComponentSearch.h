@@ -20,6 +20,8 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 
+class MonoScript;
+
 enum ComponentSearchDirection : int32_t
 {
     kComponentSearchDownwards = 0,
@@ -54,6 +56,11 @@ inline ScriptingObjectPtr ScriptingGetComponentFastPath(GameObject& gameObject, 
 ScriptingObjectPtr ScriptingGetComponentFastPathSearch(GameObject& gameObject, ScriptingObjectPtr type);
 // The first component whose native class, or script class, has that name.
 ScriptingObjectPtr GetComponentByName(GameObject& gameObject, const char* name);
+// For a class other than MonoBehaviour, the first component derived from it;
+// for MonoBehaviour, the first behaviour with a managed object whose script
+// class is the script's class or derives from it (null without a script or
+// script class).
+Component* FindComponentByClassOrScript(GameObject& gameObject, int classID, const MonoScript* script);
 
 // Each calls the named method, with the optional argument, on every script of
 // the game object(s) that has it, and returns whether any had it. A receiver

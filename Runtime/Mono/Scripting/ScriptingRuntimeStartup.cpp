@@ -28,7 +28,7 @@ public:
 
 ScriptingObjectBridge s_Bridge;
 
-void MarkFoundEngineObjects(ScriptingObjectPtr* objects, int32_t count, void* userData)
+void MarkManagedObjectsCallback(ScriptingObjectPtr* objects, int32_t count, void* userData)
 {
     auto& collector = *static_cast<GenericSlowGarbageCollector*>(userData);
     for (int32_t i = 0; i < count; ++i)
@@ -45,7 +45,7 @@ void MarkManagedHeap(GenericSlowGarbageCollector& collector, int32_t maxCount)
     ScriptingClassPtr engineObject = GetCommonScriptingClasses().engineObject;
     if (engineObject == nullptr)
         return;
-    zembla::LivenessWalk* walk = ScriptingLivenessCalculationBegin(engineObject, maxCount, &MarkFoundEngineObjects,
+    zembla::LivenessWalk* walk = ScriptingLivenessCalculationBegin(engineObject, maxCount, &MarkManagedObjectsCallback,
                                                                    &collector, &StopManagedWorld, &StartManagedWorld);
     ScriptingLivenessCalculationFromStatics(walk);
     ScriptingLivenessCalculationEnd(walk);

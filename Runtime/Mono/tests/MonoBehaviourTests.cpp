@@ -2,12 +2,14 @@
 
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
+#include "Runtime/Mono/Scripting/ScriptingComponentSearch.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/DelayedCallManager.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Testing/LogCapture.h"
 
@@ -174,4 +176,67 @@ TEST_F(MonoBehaviourLifeCycle, ScriptsAddedByNameAreCheckedAndBound)
 
     for (MonoScript* script : {recorder, abstractScript, settings})
         DestroyObjectImmediate(script, 0);
+}
+
+TEST_F(MonoBehaviourLifeCycle, ComponentsAreFoundByEngineClassOrByScript)
+{
+    MonoScript* recorderScript = CreateMonoScriptForClass(ClassOf<Recorder>());
+    MonoScript* settingsScript = CreateMonoScriptForClass(ClassOf<Settings>());
+    GameObject& gameObject = NewGameObject("Player");
+    ::Component& transform = gameObject.GetComponentAtIndex(0);
+    ::MonoBehaviour& recorder = AddScript(gameObject, ClassOf<Recorder>());
+
+    struct Case
+    {
+        int classID;
+        const MonoScript* script;
+        ::Component* expected;
+    };
+    const Case cases[] = {
+        {gameObject.GetComponentClassIDAtIndex(0), nullptr, &transform},
+        // An engine class finds the first component derived from it; the script is not looked at.
+        {::Component::kClassID, recorderScript, &transform},
+        {::MonoBehaviour::kClassID, nullptr, nullptr},
+        {::MonoBehaviour::kClassID, settingsScript, nullptr},
+        {::MonoBehaviour::kClassID, recorderScript, &recorder},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindComponentByClassOrScript(gameObject, c.classID, c.script), c.expected) << c.classID;
+
+    EXPECT_EQ(DynamicCastToMonoBehaviour(&recorder), &recorder);
+    EXPECT_EQ(DynamicCastToMonoBehaviour(&transform), nullptr);
+    EXPECT_EQ(DynamicCastToMonoBehaviour(&gameObject), nullptr);
+    EXPECT_EQ(DynamicCastToMonoBehaviour(nullptr), nullptr);
+
+    for (MonoScript* script : {recorderScript, settingsScript})
+        DestroyObjectImmediate(script, 0);
+}
+
+TEST_F(MonoBehaviourLifeCycle, UserAuthorizationDialogIsMadeWhileAskedForAndDestroyedAfter)
+{
+    MonoScript* script = CreateMonoScriptForClass(ClassOf<UserAuthorizationDialog>());
+    UserAuthorizationDialogState state;
+
+    EXPECT_EQ(UpdateUserAuthorizationDialog(state), nullptr);
+    EXPECT_EQ(state.instanceID, 0);
+
+    state.requested = true;
+    ::Component* behaviour = UpdateUserAuthorizationDialog(state);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->GetClassID(), ::MonoBehaviour::kClassID);
+    EXPECT_EQ(static_cast<::MonoBehaviour*>(behaviour)->GetScriptInstanceID(), script->GetInstanceID());
+    GameObject& dialog = behaviour->GetGameObject();
+    EXPECT_EQ(state.instanceID, dialog.GetInstanceID());
+    EXPECT_STREQ(dialog.GetName(), "");
+    EXPECT_EQ(dialog.GetHideFlags(), 1);
+    EXPECT_EQ(dialog.GetComponentCount(), 2);
+    // Asked for again, the same object serves.
+    EXPECT_EQ(UpdateUserAuthorizationDialog(state), behaviour);
+
+    const int32_t dialogID = state.instanceID;
+    state.requested = false;
+    EXPECT_EQ(UpdateUserAuthorizationDialog(state), nullptr);
+    EXPECT_EQ(GetInstanceIDMap()->Find(dialogID), nullptr);
+
+    DestroyObjectImmediate(script, 0);
 }

@@ -128,6 +128,10 @@ void ZemblaDescribe(ClassBuilder<Settings>& c)
     c.Method<&Settings::Awake>("Awake", kPublic);
     c.Method<&Settings::OnEnable>("OnEnable", kPublic);
 }
+void ZemblaDescribe(ClassBuilder<UserAuthorizationDialog>& c)
+{
+    c.Name("AppScripts", "UserAuthorizationDialog").Image("AppScripts").Flags(kTypeAttrPublic);
+}
 ZEMBLA_REGISTER(Recorder);
 ZEMBLA_REGISTER(ThrowingAwake);
 ZEMBLA_REGISTER(BadDeclarations);
@@ -138,6 +142,7 @@ ZEMBLA_REGISTER(AbstractScript);
 ZEMBLA_REGISTER(ReadsItselfInConstructor);
 ZEMBLA_REGISTER(DestroysItselfAgain);
 ZEMBLA_REGISTER(Settings);
+ZEMBLA_REGISTER(UserAuthorizationDialog);
 
 void ScriptComponentTest::SetUp()
 {

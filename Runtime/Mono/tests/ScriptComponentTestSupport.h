@@ -118,6 +118,12 @@ public:
     void OnEnable() { CallLog().push_back("Settings.OnEnable"); }
 };
 
+// The script the user-authorization dialog's game object carries.
+class UserAuthorizationDialog : public MonoBehaviour
+{
+    ZEMBLA_CLASS(UserAuthorizationDialog, MonoBehaviour)
+};
+
 class ScriptComponentTest : public testing::Test
 {
 protected:

@@ -77,3 +77,10 @@ void Component::RegisterClass()
     RegisterObjectClass(kClassID, EditorExtension::kClassID, "Component", sizeof(Component),
                         &ProduceObjectOfClass<Component>, false);
 }
+
+Component* DynamicCastToComponent(Object* object)
+{
+    if (object == nullptr || !IsDerivedFrom(object->GetClassID(), Component::kClassID))
+        return nullptr;
+    return static_cast<Component*>(object);
+}

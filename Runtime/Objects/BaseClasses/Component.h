@@ -51,3 +51,6 @@ private:
     friend class GameObject;
     GameObject* m_GameObject;
 };
+
+// The object as a component when its class derives from Component, else null.
+Component* DynamicCastToComponent(Object* object);

@@ -716,3 +716,10 @@ void GameObject::CleanupClass()
     }
     DestroyMessageHandler();
 }
+
+GameObject* DynamicCastToGameObject(Object* object)
+{
+    if (object == nullptr || !IsDerivedFrom(object->GetClassID(), GameObject::kClassID))
+        return nullptr;
+    return static_cast<GameObject*>(object);
+}

@@ -177,3 +177,6 @@ private:
 
 // Delivers a built-in message to one object when its class handles it.
 void DispatchMessageToObject(Object& object, const MessageIdentifier& message, MessageData& data);
+
+// The object as a game object when its class derives from GameObject, else null.
+GameObject* DynamicCastToGameObject(Object* object);

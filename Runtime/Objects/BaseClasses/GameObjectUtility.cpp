@@ -288,6 +288,13 @@ bool PlanRequiredComponent(GameObject& gameObject, int32_t requiredID, AddCompon
     return CheckAddComponent(gameObject, requiredID, nullptr, addList, pending, error);
 }
 
+// True when the component is a behaviour whose script is the class or derives from it.
+bool ComponentMatchesScriptClass(const Component& component, void* scriptClass, const ScriptComponentHooks& hooks)
+{
+    return component.IsScriptComponent() && hooks.behaviourIsOfScriptClass != nullptr &&
+           hooks.behaviourIsOfScriptClass(component, scriptClass);
+}
+
 // A behaviour on the object, or a planned one, whose script is the class or
 // derives from it.
 bool HasOrPlansScript(GameObject& gameObject, void* scriptClass, const AddComponentList& pending,
@@ -301,14 +308,9 @@ bool HasOrPlansScript(GameObject& gameObject, void* scriptClass, const AddCompon
             (hooks.scriptClassDerivesFrom != nullptr && hooks.scriptClassDerivesFrom(entry.scriptClass, scriptClass)))
             return true;
     }
-    if (hooks.behaviourIsOfScriptClass == nullptr)
-        return false;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-    {
-        const Component& component = gameObject.GetComponentAtIndex(i);
-        if (component.IsScriptComponent() && hooks.behaviourIsOfScriptClass(component, scriptClass))
+        if (ComponentMatchesScriptClass(gameObject.GetComponentAtIndex(i), scriptClass, hooks))
             return true;
-    }
     return false;
 }
 
@@ -524,6 +526,26 @@ GameObject& CreateGameObject(const char* name, const char* firstComponent, ...)
     ResetNameAndActivate(gameObject, name);
     AddComponentsByNameList(gameObject, names, count);
     return gameObject;
+}
+
+Component* UpdateUserAuthorizationDialog(UserAuthorizationDialogState& state)
+{
+    Object* existing = state.instanceID != 0 ? GetInstanceIDMap()->Find(state.instanceID) : nullptr;
+    GameObject* dialog = DynamicCastToGameObject(existing);
+    if (!state.requested)
+    {
+        if (dialog != nullptr)
+            DestroyObjectImmediate(dialog, 0);
+        state.instanceID = 0;
+        return nullptr;
+    }
+    if (dialog == nullptr)
+    {
+        dialog = &CreateGameObject("", "Transform", "UserAuthorizationDialog", nullptr);
+        state.instanceID = dialog->GetInstanceID();
+        dialog->SetHideFlags(1);
+    }
+    return dialog->FindComponentDerivedFrom(kMonoBehaviourClassID);
 }
 
 GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags, const char* firstComponent,

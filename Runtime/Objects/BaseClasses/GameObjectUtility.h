@@ -65,6 +65,19 @@ GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, int h
 // "New Game Object" when the name is null; the only component is a Transform.
 GameObject& CreateGameObjectWithName(const char* name);
 
+// Whether the user-authorization dialog is asked for, and the instance ID of
+// its game object (0 when none). Main thread only.
+struct UserAuthorizationDialogState
+{
+    bool requested = false;
+    int32_t instanceID = 0;
+};
+// Asked for: the dialog's game object (unnamed, a Transform and the
+// "UserAuthorizationDialog" script, hide flags 1) is made when it does not
+// exist, and its script component is returned. Not asked for: an existing
+// dialog object is destroyed at once; null is returned.
+Component* UpdateUserAuthorizationDialog(UserAuthorizationDialogState& state);
+
 bool CanRemoveComponent(Component& component, EngineString* error);
 
 // Checked immediate destruction: a game object takes its whole hierarchy

@@ -71,11 +71,10 @@ Transform* CloneGameObjectHierarchy(GameObject& source, Transform* sourceTransfo
 void CollectAndProduceClones(Object& object, TempRemapTable& table)
 {
     table.reserve(TempRemapTable::kInitialReserve);
-    GameObject* root = nullptr;
-    if (IsDerivedFrom(object.GetClassID(), GameObject::kClassID))
-        root = static_cast<GameObject*>(&object);
-    else if (IsDerivedFrom(object.GetClassID(), Component::kClassID))
-        root = static_cast<Component&>(object).GetGameObjectPtr();
+    GameObject* root = DynamicCastToGameObject(&object);
+    if (root == nullptr)
+        if (Component* component = DynamicCastToComponent(&object))
+            root = component->GetGameObjectPtr();
 
     LockInstanceIDMap();
     if (root != nullptr)
@@ -174,12 +173,12 @@ Object* InstantiateObjectImpl(Object& object, const Vector3f& position, const Qu
     if (clone == nullptr)
         return nullptr;
     Transform* transform = nullptr;
-    if (IsDerivedFrom(clone->GetClassID(), GameObject::kClassID))
-        transform = static_cast<GameObject*>(clone)->GetTransformPtr();
-    else if (IsDerivedFrom(clone->GetClassID(), Component::kClassID))
+    if (GameObject* gameObject = DynamicCastToGameObject(clone))
+        transform = gameObject->GetTransformPtr();
+    else if (Component* component = DynamicCastToComponent(clone))
     {
-        GameObject* gameObject = static_cast<Component*>(clone)->GetGameObjectPtr();
-        transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+        GameObject* owner = component->GetGameObjectPtr();
+        transform = owner != nullptr ? owner->GetTransformPtr() : nullptr;
     }
     AppendCloneSuffix(*clone);
     if (transform != nullptr)

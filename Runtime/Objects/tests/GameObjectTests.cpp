@@ -204,3 +204,26 @@ TEST(GameObject, TransformComponentCannotBeDestroyedAlone)
     EXPECT_NE(nullptr, gameObject->GetTransformPtr());
     DestroyObjectImmediate(gameObject, 0);
 }
+
+TEST(GameObject, DynamicCastsAcceptOnlyTheirOwnClassFamily)
+{
+    GameObject* gameObject = MakeGameObject("cast");
+    Transform* transform = gameObject->GetTransformPtr();
+    struct Case
+    {
+        Object* object;
+        GameObject* asGameObject;
+        Component* asComponent;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr},
+        {gameObject, gameObject, nullptr},
+        {transform, nullptr, transform},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(DynamicCastToGameObject(c.object), c.asGameObject);
+        EXPECT_EQ(DynamicCastToComponent(c.object), c.asComponent);
+    }
+    DestroyObjectImmediate(gameObject, 0);
+}
