@@ -72,6 +72,9 @@ struct PassLocals
     float areaHeight = 0.0f;
     int32_t lastIndex = 0;
     int32_t pageIndex = 0;
+    // Page mode: the buffer index of the line that began the current page.
+    int32_t pageStartIndex = 0;
+    int32_t pageStartPage = 0;
 };
 
 // How a step leaves the loop: go on with the element, go to the next buffer
@@ -394,12 +397,20 @@ public:
             StopMaskingIfActive();
             if (c == kLineFeed || c == kCarriageReturn)
                 break;
+            // The line that began this page does not fit on a page of its
+            // own: another page would begin with it again, so it stays here
+            // and overflows its page.
+            if (t.m_currentPage > 0 && t.m_currentPage == p.pageStartPage &&
+                t.m_lineStartState.previousBreakIndex == p.pageStartIndex)
+                break;
             i = t.RestoreLayoutState(t.m_lineStartState);
             if (i == 0)
             {
                 t.EmptyMesh();
                 return StepEnd::Finished;
             }
+            p.pageStartIndex = i;
+            p.pageStartPage = t.m_currentPage + 1;
             t.m_pageBreakPending = true;
             t.m_lineDrop = 0.0f;
             t.m_penX = t.m_indentFromTag;

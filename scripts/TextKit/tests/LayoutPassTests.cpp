@@ -459,6 +459,22 @@ TEST_F(LayoutPassTest, PageModeStartsTheNextPageAtTheOverflowingLine)
     EXPECT_EQ(3, (*info->pages)[1].firstCharacter);
 }
 
+TEST_F(LayoutPassTest, PageModeLeavesAGlyphLargerThanAPageOnAPageOfItsOwn)
+{
+    // The "c" is 30 wide and 50 high in a 20 x 15 area: it breaks its word,
+    // then starts a page that it cannot fit either way.
+    m_Text->m_overflow = 5;
+    m_Text->m_wrapWords = true;
+    m_Text->m_areaWidth = 20.0f;
+    m_Text->m_areaHeight = 15.0f;
+    Ref<text_kit::TextKitTextInfo> info = Layout(u"ab<size=50>c</size> de");
+    ASSERT_EQ(6, m_Text->m_laidCharacterCount);
+    EXPECT_EQ(0, Record(1).page);
+    EXPECT_EQ(1, Record(2).page) << "the large glyph starts a page and overflows it";
+    EXPECT_EQ(2, Record(4).page);
+    EXPECT_EQ(3, info->pageCount);
+}
+
 TEST_F(LayoutPassTest, ACarriageReturnOnlyReturnsThePen)
 {
     Ref<text_kit::TextKitTextInfo> info = Layout(u"ab\rc");

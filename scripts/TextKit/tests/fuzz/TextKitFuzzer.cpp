@@ -116,5 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     OrvexEngine::Object::DestroyImmediate(object);
     if (font != gScene->gridFont)
         text_kit::testing::DestroyGridFont(font);
+    // A frame ends, and with it what was destroyed at the end of the frame.
+    gScene->world->Step();
     return 0;
 }
