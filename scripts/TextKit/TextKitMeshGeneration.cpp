@@ -72,9 +72,9 @@ struct PassLocals
     float areaHeight = 0.0f;
     int32_t lastIndex = 0;
     int32_t pageIndex = 0;
-    // Page mode: the buffer index of the line that began the current page.
+    // Page mode: the buffer index of the line that a page break made begin
+    // a page (0 before the first break).
     int32_t pageStartIndex = 0;
-    int32_t pageStartPage = 0;
 };
 
 // How a step leaves the loop: go on with the element, go to the next buffer
@@ -398,10 +398,10 @@ public:
             if (c == kLineFeed || c == kCarriageReturn)
                 break;
             // The line that began this page does not fit on a page of its
-            // own: another page would begin with it again, so it stays here
-            // and overflows its page.
-            if (t.m_currentPage > 0 && t.m_currentPage == p.pageStartPage &&
-                t.m_lineStartState.previousBreakIndex == p.pageStartIndex)
+            // own: another page would begin with it again (and a page tag
+            // inside it would count again), so it stays here and overflows
+            // its page.
+            if (p.pageStartIndex > 0 && t.m_lineStartState.previousBreakIndex == p.pageStartIndex)
                 break;
             i = t.RestoreLayoutState(t.m_lineStartState);
             if (i == 0)
@@ -410,7 +410,6 @@ public:
                 return StepEnd::Finished;
             }
             p.pageStartIndex = i;
-            p.pageStartPage = t.m_currentPage + 1;
             t.m_pageBreakPending = true;
             t.m_lineDrop = 0.0f;
             t.m_penX = t.m_indentFromTag;

@@ -36,6 +36,16 @@ struct Scene
 
     template <class T> T* NewScript(const char* name) { return world->AddScript<T>(world->NewObject(name)); }
 
+    // A frame ends, and with it what the kit destroyed at the end of the
+    // frame (the sprites' own meshes); the device forgets what it recorded.
+    void EndFrame()
+    {
+        world->Step();
+        device->ClearCalls();
+        device->ClearUploads();
+        device->ClearTextureUploads();
+    }
+
     ~Scene()
     {
         if (sprite_kit::IsLive(texture.Get()))

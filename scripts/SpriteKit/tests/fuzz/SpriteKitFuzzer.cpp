@@ -145,8 +145,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         BuildFromPackerText(data + 1, size - 1);
         break;
     }
-    // A frame ends, and with it what the kit destroyed at the end of the
-    // frame (the sprites' own meshes).
-    gScene->world->Step();
+    gScene->EndFrame();
     return 0;
 }
