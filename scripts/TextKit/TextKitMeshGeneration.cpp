@@ -72,6 +72,9 @@ struct PassLocals
     float areaHeight = 0.0f;
     int32_t lastIndex = 0;
     int32_t pageIndex = 0;
+    // Page mode: the buffer index of the line that a page break made begin
+    // a page (0 before the first break).
+    int32_t pageStartIndex = 0;
 };
 
 // How a step leaves the loop: go on with the element, go to the next buffer
@@ -394,12 +397,19 @@ public:
             StopMaskingIfActive();
             if (c == kLineFeed || c == kCarriageReturn)
                 break;
+            // The line that began this page does not fit on a page of its
+            // own: another page would begin with it again (and a page tag
+            // inside it would count again), so it stays here and overflows
+            // its page.
+            if (p.pageStartIndex > 0 && t.m_lineStartState.previousBreakIndex == p.pageStartIndex)
+                break;
             i = t.RestoreLayoutState(t.m_lineStartState);
             if (i == 0)
             {
                 t.EmptyMesh();
                 return StepEnd::Finished;
             }
+            p.pageStartIndex = i;
             t.m_pageBreakPending = true;
             t.m_lineDrop = 0.0f;
             t.m_penX = t.m_indentFromTag;

@@ -459,6 +459,43 @@ TEST_F(LayoutPassTest, PageModeStartsTheNextPageAtTheOverflowingLine)
     EXPECT_EQ(3, (*info->pages)[1].firstCharacter);
 }
 
+TEST_F(LayoutPassTest, PageModeLeavesAGlyphLargerThanAPageOnAPageOfItsOwn)
+{
+    // The "c" (record 2) is 30 wide and 50 high in a 20 x 15 area: it breaks
+    // its word, then begins a page that it cannot fit either way, and the
+    // next word (record 4) begins the page after it. A page tag before it on
+    // its line is read again each time the line is laid again, so there the
+    // page numbers before it are not pinned (0).
+    struct Case
+    {
+        const char16_t* text;
+        int32_t largeGlyphPage;
+    };
+    const Case cases[] = {
+        {u"ab<size=50>c</size> de", 1},
+        {u"ab<page><size=50>c</size> de", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        m_Text->m_overflow = 5;
+        m_Text->m_wrapWords = true;
+        m_Text->m_areaWidth = 20.0f;
+        m_Text->m_areaHeight = 15.0f;
+        Ref<text_kit::TextKitTextInfo> info = Layout(c.text);
+        ASSERT_EQ(6, m_Text->m_laidCharacterCount);
+        EXPECT_EQ(0, Record(1).page);
+        const int32_t page = Record(2).page;
+        EXPECT_GE(page, 1);
+        if (c.largeGlyphPage != 0)
+        {
+            EXPECT_EQ(c.largeGlyphPage, page);
+        }
+        EXPECT_EQ(page + 1, Record(4).page) << "the large glyph overflows the page it began";
+        EXPECT_EQ(page + 2, info->pageCount);
+    }
+}
+
 TEST_F(LayoutPassTest, ACarriageReturnOnlyReturnsThePen)
 {
     Ref<text_kit::TextKitTextInfo> info = Layout(u"ab\rc");
