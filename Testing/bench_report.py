@@ -165,7 +165,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(os.path.dirname(HERE), "build", "bench"))
     parser.add_argument("--goals", default=os.path.join(HERE, "bench_goals.tsv"))
     parser.add_argument("--repetitions", type=int, default=5)
-    parser.add_argument("--min-time", default="0.2")
+    parser.add_argument("--min-time", default="0.1")
     parser.add_argument("--programs", action="store_true")
     arguments = parser.parse_args()
 

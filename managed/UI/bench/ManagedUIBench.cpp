@@ -197,7 +197,9 @@ void BM_RegistryRunPassesOnly(benchmark::State& state)
     }
     ReportGcGrowth(state, &RegistryFrame);
 }
-BENCHMARK(BM_RegistryRunPassesOnly);
+// The registration each iteration stands outside the timing and costs many
+// times the passes: a fixed count keeps the run to seconds.
+BENCHMARK(BM_RegistryRunPassesOnly)->Iterations(1000);
 
 // Plain arrays of the seven channels, sized once, filled with the same quads.
 struct PlainStreams
