@@ -320,6 +320,20 @@ protected:
         return count;
     }
 
+    // The device goes behind a threaded client; the render thread makes the
+    // context current through the display hook whenever the client hands it
+    // the device.
+    void StartThreadedClient()
+    {
+        s_Context = GetGLESTestContext();
+        m_PreviousHook = GetDisplayHooksGLES().makeMainContextCurrent;
+        GetDisplayHooksGLES().makeMainContextCurrent = &MakeTestContextCurrent;
+        m_Client = new GfxDeviceClient(kGfxCreateThreaded);
+        ASSERT_TRUE(m_Client->Start(m_Device->GetRenderer(), m_Device));
+        m_Device = nullptr;
+        ASSERT_TRUE(m_Client->IsThreaded());
+    }
+
     GfxDeviceClient* m_Client = nullptr;
     uint32_t m_OffscreenColor = 0;
     uint32_t m_OffscreenDepth = 0;
@@ -341,15 +355,7 @@ TEST_F(ThreadedChunkGLESTest, AChunkDrawnThroughTheRenderThreadMatchesTheDirectD
     ASSERT_GT(triangle, 20);
     ASSERT_GT(CountColor(direct, 0x000040FFu), 20);
 
-    // The render thread makes the context current through the display hook
-    // whenever the client hands it the device.
-    s_Context = GetGLESTestContext();
-    m_PreviousHook = GetDisplayHooksGLES().makeMainContextCurrent;
-    GetDisplayHooksGLES().makeMainContextCurrent = &MakeTestContextCurrent;
-    m_Client = new GfxDeviceClient(kGfxCreateThreaded);
-    ASSERT_TRUE(m_Client->Start(m_Device->GetRenderer(), m_Device));
-    m_Device = nullptr;
-    ASSERT_TRUE(m_Client->IsThreaded());
+    ASSERT_NO_FATAL_FAILURE(StartThreadedClient());
 
     const std::vector<uint8_t> threaded = DrawChunk(*m_Client);
     EXPECT_EQ(triangle, CountColor(threaded, 0xFF8000FFu));
@@ -392,13 +398,7 @@ TEST_F(ThreadedChunkGLESTest, ATexturedChunkDrawnThroughTheRenderThreadMatchesTh
     const int triangle = CountColor(direct, 0x20E060FFu);
     ASSERT_GT(triangle, 20);
 
-    s_Context = GetGLESTestContext();
-    m_PreviousHook = GetDisplayHooksGLES().makeMainContextCurrent;
-    GetDisplayHooksGLES().makeMainContextCurrent = &MakeTestContextCurrent;
-    m_Client = new GfxDeviceClient(kGfxCreateThreaded);
-    ASSERT_TRUE(m_Client->Start(m_Device->GetRenderer(), m_Device));
-    m_Device = nullptr;
-    ASSERT_TRUE(m_Client->IsThreaded());
+    ASSERT_NO_FATAL_FAILURE(StartThreadedClient());
     SetGfxDevice(m_Client);
     upload(*m_Client);
     const std::vector<uint8_t> threaded = DrawChunk(*m_Client, texture);
@@ -431,13 +431,7 @@ TEST_F(ThreadedChunkGLESTest, ASceneDrawnThroughTheRenderThreadMatchesTheDirectD
     EXPECT_GT(CountColor(screen, 0xFF8040FFu) + CountColor(screen, 0xFF7F40FFu), 5);
     EXPECT_GT(CountColor(screen, 0xFF00FFFFu), 5);
 
-    s_Context = GetGLESTestContext();
-    m_PreviousHook = GetDisplayHooksGLES().makeMainContextCurrent;
-    GetDisplayHooksGLES().makeMainContextCurrent = &MakeTestContextCurrent;
-    m_Client = new GfxDeviceClient(kGfxCreateThreaded);
-    ASSERT_TRUE(m_Client->Start(m_Device->GetRenderer(), m_Device));
-    m_Device = nullptr;
-    ASSERT_TRUE(m_Client->IsThreaded());
+    ASSERT_NO_FATAL_FAILURE(StartThreadedClient());
 
     const std::vector<uint8_t> threaded = DrawScene(*m_Client);
     EXPECT_EQ(direct, threaded);
