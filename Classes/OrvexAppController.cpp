@@ -145,7 +145,7 @@ void QuitApplication()
     std::exit(0);
 }
 
-OrvexAppController::OrvexAppController() : m_CurOrientation(0), m_PresentCount(0)
+OrvexAppController::OrvexAppController() : _curOrientation(0), m_PresentCount(0)
 {
     s_Controller = this;
     GetShellCallbacks().gfxInited = &NotifyGfxInited;
@@ -319,10 +319,10 @@ void OrvexAppController::showGameUI()
     createViewHierarchy();
     HideLoadingIndicator();
     RemoveLaunchScreen();
-    m_OrvexView->recreateGLESSurface();
-    m_Window->AddSubview(m_RootView);
-    m_Window->SetRootViewController(m_RootController);
-    m_Window->BringSubviewToFront(m_RootView);
+    _orvexView->recreateGLESSurface();
+    _window->AddSubview(_rootView);
+    _window->SetRootViewController(_rootController);
+    _window->BringSubviewToFront(_rootView);
     const int64_t framesBefore = GetRenderedFrameCount();
     s_State.appReady = true;
     // The first frame is drawn but not shown; the repaint's is the first on screen.

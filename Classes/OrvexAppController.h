@@ -59,15 +59,15 @@ public:
 
     // Replaces process exit on quit; the application then keeps running
     // without frames.
-    void setQuitHandler(std::function<void()> handler) { m_QuitHandler = std::move(handler); }
-    const std::function<void()>& quitHandler() const { return m_QuitHandler; }
-    int64_t interfaceOrientation() const { return m_CurOrientation; }
+    void setQuitHandler(std::function<void()> handler) { _quitHandler = std::move(handler); }
+    const std::function<void()>& quitHandler() const { return _quitHandler; }
+    int64_t interfaceOrientation() const { return _curOrientation; }
 
     // Rendering (OrvexAppController+Rendering.cpp).
     void selectRenderingAPI();
     int renderingAPI() const;
     void createDisplayLink();
-    ios::DisplayLink* displayLink() const { return m_DisplayLink.get(); }
+    ios::DisplayLink* displayLink() const { return _displayLink.get(); }
     void repaintDisplayLink();
     void repaint();
     void callbackGfxInited();
@@ -103,16 +103,16 @@ public:
     // At the start of every repaint: a script's orientation request or a
     // switch to or from automatic rotation.
     void checkOrientationRequest();
-    ios::ScreenWindow* window() const { return m_Window.get(); }
-    OrvexView* orvexView() const { return m_OrvexView; }
-    ios::UIView* rootView() const { return m_RootView; }
-    OrvexViewControllerBase* rootViewController() const { return m_RootController; }
+    ios::ScreenWindow* window() const { return _window.get(); }
+    OrvexView* orvexView() const { return _orvexView; }
+    ios::UIView* rootView() const { return _rootView; }
+    OrvexViewControllerBase* rootViewController() const { return _rootController; }
     OrvexViewControllerBase* viewControllerForOrientation(int slot) const;
 
     // The optional rendering plug-in's delegate (a subclass or plug-in sets
     // it, in shouldAttachRenderDelegate at the latest); held strongly.
-    RenderPluginDelegate* renderDelegate() const { return m_RenderDelegate.get(); }
-    void setRenderDelegate(std::shared_ptr<RenderPluginDelegate> delegate) { m_RenderDelegate = std::move(delegate); }
+    RenderPluginDelegate* renderDelegate() const { return _renderDelegate.get(); }
+    void setRenderDelegate(std::shared_ptr<RenderPluginDelegate> delegate) { _renderDelegate = std::move(delegate); }
     // The render delegate's hooks around the main display's surface and at
     // present, passed on when it answers them; the request may be changed.
     virtual void onBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params);
@@ -124,18 +124,18 @@ protected:
     virtual void initGraphics();
 
 private:
-    std::unique_ptr<ios::DisplayLink> m_DisplayLink;
-    int64_t m_CurOrientation;
-    std::unique_ptr<ios::ScreenWindow> m_Window;
-    OrvexView* m_OrvexView = nullptr;
-    ios::UIView* m_RootView = nullptr;
-    OrvexViewControllerBase* m_RootController = nullptr;
+    std::unique_ptr<ios::DisplayLink> _displayLink;
+    int64_t _curOrientation;
+    std::unique_ptr<ios::ScreenWindow> _window;
+    OrvexView* _orvexView = nullptr;
+    ios::UIView* _rootView = nullptr;
+    OrvexViewControllerBase* _rootController = nullptr;
     // Slot 0 the autorotating controller, 1 to 4 the fixed ones.
-    std::unique_ptr<OrvexViewControllerBase> m_ViewControllerForOrientation[5];
-    std::function<void()> m_QuitHandler;
+    std::unique_ptr<OrvexViewControllerBase> _viewControllerForOrientation[5];
+    std::function<void()> _quitHandler;
     int64_t m_PresentCount;
     int64_t m_GameUIFrameCount = 0;
-    std::shared_ptr<RenderPluginDelegate> m_RenderDelegate;
+    std::shared_ptr<RenderPluginDelegate> _renderDelegate;
 };
 
 // Process-wide state of the shell, read and written on the main thread.
