@@ -78,6 +78,11 @@ OrvexShellState& GetOrvexShellState() { return s_State; }
 
 OrvexAppController* GetAppController() { return s_Controller; }
 
+OrvexViewControllerBase* GetRootViewController()
+{
+    return s_Controller != nullptr ? s_Controller->rootViewController() : nullptr;
+}
+
 int CompareVersionTexts(const char* a, const char* b)
 {
     // Missing parts count as 0 ("9" equals "9.0"); text that is no number ends the comparison.

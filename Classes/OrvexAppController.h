@@ -152,6 +152,9 @@ OrvexShellState& GetOrvexShellState();
 
 // The application delegate of the running application (null outside it).
 OrvexAppController* GetAppController();
+// The application delegate's root view controller, for plug-ins (null
+// outside the application or before the controller exists).
+OrvexViewControllerBase* GetRootViewController();
 
 // Shell set-up, called first by main: the OS-version flags, one newline on
 // standard output, and the console routed to the system log as well when
