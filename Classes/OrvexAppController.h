@@ -156,10 +156,18 @@ OrvexAppController* GetAppController();
 // outside the application or before the controller exists).
 OrvexViewControllerBase* GetRootViewController();
 
-// Shell set-up, called first by main: the OS-version flags, one newline on
-// standard output, and the console routed to the system log as well when
-// standard output is no file.
+// Shell set-up, called first by main: the uncaught-exception handler, the
+// OS-version flags, one newline on standard output, and the console routed to
+// the system log as well when standard output is no file.
 void InitPlatformShell();
+// Makes HandleUncaughtException the process's handler of an exception nobody
+// catches, remembering the handler installed before (installing twice keeps
+// the first one remembered).
+void InstallUncaughtExceptionHandler();
+// Writes "Uncaught exception: <type>: <reason>" and the call stack to the
+// system log, then runs the handler installed before; the process ends (it
+// aborts should that handler return).
+[[noreturn]] void HandleUncaughtException();
 // Lets the motion sensors start the gyroscope.
 void EnableGyroscope();
 bool IsGyroscopeEnabled();
