@@ -140,6 +140,13 @@ void OrvexAppController::updateAppOrientation(int orientation)
     _orvexView->didRotate();
 }
 
+std::unique_ptr<ios::UIView> OrvexAppController::createSnapshotView()
+{
+    if (!GetOrvexShellState().osVersion8 || _rootView == nullptr)
+        return nullptr;
+    return _rootView->SnapshotViewAfterScreenUpdates();
+}
+
 void OrvexAppController::createViewHierarchy()
 {
     if (_window != nullptr)

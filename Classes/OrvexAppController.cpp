@@ -276,6 +276,8 @@ bool OrvexAppController::didFinishLaunching(const ios::LaunchOptions& options)
 void OrvexAppController::didBecomeActive()
 {
     PrintLifeCycleLine("-> applicationDidBecomeActive()");
+    // Destroying the snapshot takes it out of the root view.
+    _snapshotView.reset();
     if (s_State.appReady)
     {
         if (EntryIsPaused())
@@ -307,6 +309,9 @@ void OrvexAppController::willResignActive()
             // The pause message is delivered inside this frame.
             repaint();
             EntrySetPaused(1);
+            _snapshotView = createSnapshotView();
+            if (_snapshotView != nullptr)
+                _rootView->AddSubview(_snapshotView.get());
         }
     }
     s_State.didResignActive = true;

@@ -95,6 +95,9 @@ public:
     void interfaceWillChangeOrientationTo(int orientation);
     void interfaceDidChangeOrientationFrom(int orientation);
     void updateAppOrientation(int orientation);
+    // On system version 8.0 or later a snapshot of the root view, taken once
+    // pending screen updates are drawn; else (or without a root view) null.
+    std::unique_ptr<ios::UIView> createSnapshotView();
     // The window, game view and main display at launch, then the root controller.
     void createViewHierarchy();
     void createUI();
@@ -130,6 +133,8 @@ private:
     OrvexView* _orvexView = nullptr;
     ios::UIView* _rootView = nullptr;
     OrvexViewControllerBase* _rootController = nullptr;
+    // Covers the root view while the application is inactive; else null.
+    std::unique_ptr<ios::UIView> _snapshotView;
     // Slot 0 the autorotating controller, 1 to 4 the fixed ones.
     std::unique_ptr<OrvexViewControllerBase> _viewControllerForOrientation[5];
     std::function<void()> _quitHandler;
