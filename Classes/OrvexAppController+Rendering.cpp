@@ -97,26 +97,26 @@ int OrvexAppController::renderingAPI() const
 void OrvexAppController::createDisplayLink()
 {
     const int interval = DisplayLinkIntervalForStart(GetDisplayLinkFrameRate());
-    m_DisplayLink = std::make_unique<ios::DisplayLink>(this, &RepaintDisplayLinkAction);
-    m_DisplayLink->SetFrameInterval(interval);
-    m_DisplayLink->AddToMainRunLoop();
+    _displayLink = std::make_unique<ios::DisplayLink>(this, &RepaintDisplayLinkAction);
+    _displayLink->SetFrameInterval(interval);
+    _displayLink->AddToMainRunLoop();
     s_AcceptInputEveryFrame = interval == 1 && GetProcessorCount() > 1;
     SetTargetFrameRateListener(&NotifyFramerateChange);
 }
 
 void OrvexAppController::repaintDisplayLink()
 {
-    m_DisplayLink->SetPaused(true);
+    _displayLink->SetPaused(true);
     if (!GetOrvexShellState().didResignActive)
         repaint();
-    m_DisplayLink->SetPaused(false);
+    _displayLink->SetPaused(false);
 }
 
 void OrvexAppController::repaint()
 {
     checkOrientationRequest();
-    if (m_OrvexView != nullptr)
-        m_OrvexView->recreateGLESSurfaceIfNeeded();
+    if (_orvexView != nullptr)
+        _orvexView->recreateGLESSurfaceIfNeeded();
     EntryBeforeRepaint();
     if (EntryIsPaused())
         return;
@@ -156,8 +156,8 @@ void OrvexAppController::callbackGfxInited()
     }
     shouldAttachRenderDelegate();
     DisplayConnection* main = DisplayManager::Instance().mainDisplay();
-    if (m_RenderDelegate != nullptr)
-        m_RenderDelegate->mainDisplayInited(main != nullptr ? main->surface() : nullptr);
+    if (_renderDelegate != nullptr)
+        _renderDelegate->mainDisplayInited(main != nullptr ? main->surface() : nullptr);
     // Pending screenshots are captured from the main display only.
     if (main != nullptr)
         if (OrvexDisplaySurfaceBase* surface = main->surface())
@@ -166,20 +166,20 @@ void OrvexAppController::callbackGfxInited()
 
 void OrvexAppController::onBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params)
 {
-    if (m_RenderDelegate != nullptr && m_RenderDelegate->answersBeforeMainDisplaySurfaceRecreate())
-        m_RenderDelegate->onBeforeMainDisplaySurfaceRecreate(params);
+    if (_renderDelegate != nullptr && _renderDelegate->answersBeforeMainDisplaySurfaceRecreate())
+        _renderDelegate->onBeforeMainDisplaySurfaceRecreate(params);
 }
 
 void OrvexAppController::onAfterMainDisplaySurfaceRecreate()
 {
-    if (m_RenderDelegate != nullptr && m_RenderDelegate->answersAfterMainDisplaySurfaceRecreate())
-        m_RenderDelegate->onAfterMainDisplaySurfaceRecreate();
+    if (_renderDelegate != nullptr && _renderDelegate->answersAfterMainDisplaySurfaceRecreate())
+        _renderDelegate->onAfterMainDisplaySurfaceRecreate();
 }
 
 void OrvexAppController::onFrameResolved()
 {
-    if (m_RenderDelegate != nullptr && m_RenderDelegate->answersFrameResolved())
-        m_RenderDelegate->onFrameResolved();
+    if (_renderDelegate != nullptr && _renderDelegate->answersFrameResolved())
+        _renderDelegate->onFrameResolved();
 }
 
 void OrvexAppController::callbackPresent(const OrvexFrameStats*)
@@ -221,6 +221,6 @@ void InstallDisplayHooksGLES()
 
 void OrvexAppController::callbackFramerateChange(int32_t frameRate)
 {
-    if (m_DisplayLink != nullptr)
-        m_DisplayLink->SetFrameInterval(DisplayLinkIntervalForChange(frameRate));
+    if (_displayLink != nullptr)
+        _displayLink->SetFrameInterval(DisplayLinkIntervalForChange(frameRate));
 }

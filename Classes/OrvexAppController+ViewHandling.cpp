@@ -55,14 +55,14 @@ OrvexViewControllerBase* OrvexAppController::createRootViewControllerForOrientat
         ErrorString("Bad UIInterfaceOrientation provided");
         return nullptr;
     }
-    if (m_ViewControllerForOrientation[orientation] == nullptr)
-        m_ViewControllerForOrientation[orientation].reset(createOrvexViewControllerForOrientation(orientation));
-    return m_ViewControllerForOrientation[orientation].get();
+    if (_viewControllerForOrientation[orientation] == nullptr)
+        _viewControllerForOrientation[orientation].reset(createOrvexViewControllerForOrientation(orientation));
+    return _viewControllerForOrientation[orientation].get();
 }
 
 OrvexViewControllerBase* OrvexAppController::viewControllerForOrientation(int slot) const
 {
-    return slot >= 0 && slot <= 4 ? m_ViewControllerForOrientation[slot].get() : nullptr;
+    return slot >= 0 && slot <= 4 ? _viewControllerForOrientation[slot].get() : nullptr;
 }
 
 OrvexViewControllerBase* OrvexAppController::createRootViewController()
@@ -70,24 +70,24 @@ OrvexViewControllerBase* OrvexAppController::createRootViewController()
     OrvexViewControllerBase* controller = nullptr;
     if (IsAutorotationRequested())
     {
-        if (m_ViewControllerForOrientation[0] == nullptr)
-            m_ViewControllerForOrientation[0].reset(createAutorotatingOrvexViewController());
-        controller = m_ViewControllerForOrientation[0].get();
+        if (_viewControllerForOrientation[0] == nullptr)
+            _viewControllerForOrientation[0].reset(createAutorotatingOrvexViewController());
+        controller = _viewControllerForOrientation[0].get();
     }
     else
         controller = createRootViewControllerForOrientation(RequestedOrientation());
-    if (m_CurOrientation == 0 && controller != nullptr)
+    if (_curOrientation == 0 && controller != nullptr)
         updateAppOrientation(ClampOrientation(controller->interfaceOrientation()));
     return controller;
 }
 
 void OrvexAppController::willStartWithViewController(OrvexViewControllerBase*)
 {
-    m_OrvexView->SetContentScaleFactor(GetScreenScale(ios::GetMainScreen()));
-    m_OrvexView->SetAutoresizingMask(kFlexibleWidthAndHeight);
-    m_RootView = m_OrvexView;
-    m_RootController->setView(m_RootView);
-    m_RootController->setWantsFullScreenLayout(true);
+    _orvexView->SetContentScaleFactor(GetScreenScale(ios::GetMainScreen()));
+    _orvexView->SetAutoresizingMask(kFlexibleWidthAndHeight);
+    _rootView = _orvexView;
+    _rootController->setView(_rootView);
+    _rootController->setWantsFullScreenLayout(true);
 }
 
 void OrvexAppController::willTransitionToViewController(ios::UIViewController* to, ios::UIViewController* from)
@@ -95,96 +95,103 @@ void OrvexAppController::willTransitionToViewController(ios::UIViewController* t
     if (from != nullptr)
         from->setView(nullptr);
     if (to != nullptr)
-        to->setView(m_RootView);
+        to->setView(_rootView);
 }
 
 void OrvexAppController::transitionToViewController(OrvexViewControllerBase* controller)
 {
     if (controller == nullptr)
         return;
-    willTransitionToViewController(controller, m_RootController);
-    if (m_RootController != nullptr && m_RootController != controller)
+    willTransitionToViewController(controller, _rootController);
+    if (_rootController != nullptr && _rootController != controller)
     {
-        m_RootController->viewWillDisappear(false);
-        m_RootController->viewDidDisappear(false);
+        _rootController->viewWillDisappear(false);
+        _rootController->viewDidDisappear(false);
     }
-    m_RootController = controller;
+    _rootController = controller;
     controller->viewWillAppear(false);
-    if (m_Window != nullptr)
-        m_Window->SetRootViewController(controller);
+    if (_window != nullptr)
+        _window->SetRootViewController(controller);
     controller->viewDidAppear(false);
-    if (m_OrvexView != nullptr && m_RootView == m_OrvexView)
-        m_OrvexView->layoutSubviews();
+    if (_orvexView != nullptr && _rootView == _orvexView)
+        _orvexView->layoutSubviews();
 }
 
 void OrvexAppController::interfaceWillChangeOrientationTo(int orientation)
 {
-    const int previous = int(m_CurOrientation);
-    m_CurOrientation = orientation;
-    if (m_OrvexView != nullptr)
-        m_OrvexView->willRotateToOrientation(orientation, previous);
+    const int previous = int(_curOrientation);
+    _curOrientation = orientation;
+    if (_orvexView != nullptr)
+        _orvexView->willRotateToOrientation(orientation, previous);
 }
 
 void OrvexAppController::interfaceDidChangeOrientationFrom(int)
 {
-    if (m_OrvexView != nullptr)
-        m_OrvexView->didRotate();
+    if (_orvexView != nullptr)
+        _orvexView->didRotate();
 }
 
 void OrvexAppController::updateAppOrientation(int orientation)
 {
-    m_CurOrientation = orientation;
-    if (m_OrvexView == nullptr)
+    _curOrientation = orientation;
+    if (_orvexView == nullptr)
         return;
-    m_OrvexView->willRotateToOrientation(orientation, 0);
-    m_OrvexView->didRotate();
+    _orvexView->willRotateToOrientation(orientation, 0);
+    _orvexView->didRotate();
+}
+
+std::unique_ptr<ios::UIView> OrvexAppController::createSnapshotView()
+{
+    if (!GetOrvexShellState().osVersion8 || _rootView == nullptr)
+        return nullptr;
+    return _rootView->SnapshotViewAfterScreenUpdates();
 }
 
 void OrvexAppController::createViewHierarchy()
 {
-    if (m_Window != nullptr)
+    if (_window != nullptr)
         return;
     ios::UIScreen* screen = ios::GetMainScreen();
-    m_Window = std::make_unique<ios::ScreenWindow>(screen->bounds().width, screen->bounds().height);
-    m_Window->SetScreen(screen);
-    m_OrvexView = createOrvexView();
-    SetMainOrvexView(m_OrvexView);
-    DisplayManager::Instance().mainDisplay()->createWithWindow(m_Window.get(), m_OrvexView);
+    _window = std::make_unique<ios::ScreenWindow>(screen->bounds().width, screen->bounds().height);
+    _window->SetScreen(screen);
+    _orvexView = createOrvexView();
+    SetMainOrvexView(_orvexView);
+    DisplayManager::Instance().mainDisplay()->createWithWindow(_window.get(), _orvexView);
     createUI();
 }
 
 void OrvexAppController::createUI()
 {
-    if (m_OrvexView == nullptr)
+    if (_orvexView == nullptr)
     {
         ErrorString("_orvexView should be inited at this point");
         return;
     }
-    if (m_Window == nullptr)
+    if (_window == nullptr)
     {
         ErrorString("_window should be inited at this point");
         return;
     }
-    m_RootController = createRootViewController();
-    if (m_RootController != nullptr)
-        willStartWithViewController(m_RootController);
-    if (m_RootView == nullptr)
+    _rootController = createRootViewController();
+    if (_rootController != nullptr)
+        willStartWithViewController(_rootController);
+    if (_rootView == nullptr)
         ErrorString("_rootView  should be inited at this point");
-    if (m_RootController == nullptr)
+    if (_rootController == nullptr)
         ErrorString("_rootController should be inited at this point");
-    m_Window->MakeKeyAndVisible();
-    CreateLaunchScreen(m_Window.get());
+    _window->MakeKeyAndVisible();
+    CreateLaunchScreen(_window.get());
     ShowLoadingIndicator(SplashScreen::Instance(), LoadingIndicatorStyleSetting());
     ios::SetViewAnimationsEnabled(false);
 }
 
 void OrvexAppController::checkOrientationRequest()
 {
-    if (m_RootController == nullptr)
+    if (_rootController == nullptr)
         return;
     if (IsAutorotationRequested())
     {
-        if (m_RootController != m_ViewControllerForOrientation[0].get())
+        if (_rootController != _viewControllerForOrientation[0].get())
         {
             transitionToViewController(createRootViewController());
             ios::AttemptRotationToDeviceOrientation();
@@ -196,13 +203,13 @@ void OrvexAppController::checkOrientationRequest()
 
 void OrvexAppController::orientInterface(int orientation)
 {
-    if (orientation == m_CurOrientation && m_RootController != m_ViewControllerForOrientation[0].get())
+    if (orientation == _curOrientation && _rootController != _viewControllerForOrientation[0].get())
         return;
     if (GetOrvexShellState().appReady)
         EntryFinishRendering();
     KeyboardDelegate::StartReorientation();
     ios::BeginAnimationTransaction();
-    const int previous = int(m_CurOrientation);
+    const int previous = int(_curOrientation);
     interfaceWillChangeOrientationTo(orientation);
     transitionToViewController(createRootViewControllerForOrientation(orientation));
     interfaceDidChangeOrientationFrom(previous);

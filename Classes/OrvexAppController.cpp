@@ -30,8 +30,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cxxabi.h>
+#include <exception>
+#include <execinfo.h>
 #include <map>
 #include <string>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace
@@ -59,6 +63,38 @@ void NotifyGfxInited()
         s_Controller->callbackGfxInited();
 }
 
+std::terminate_handler s_PreviousUncaughtExceptionHandler = nullptr;
+
+// The handler may run when memory is short: its texts live in fixed buffers.
+// The type's readable name when the runtime can give one, else its own.
+void CopyExceptionTypeName(const std::type_info& type, char* name, size_t capacity)
+{
+    int status = 0;
+    char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::snprintf(name, capacity, "%s", status == 0 && readable != nullptr ? readable : type.name());
+    std::free(readable);
+}
+
+// One line per frame of the calling thread's stack.
+void CopyCallStackSymbols(char* text, size_t capacity)
+{
+    void* frames[64];
+    const int count = backtrace(frames, 64);
+    char** symbols = backtrace_symbols(frames, count);
+    text[0] = '\0';
+    if (symbols == nullptr)
+        return;
+    size_t used = 0;
+    for (int i = 0; i < count && used + 1 < capacity; ++i)
+    {
+        const int written = std::snprintf(text + used, capacity - used, "%s\n", symbols[i]);
+        if (written < 0)
+            break;
+        used += static_cast<size_t>(written);
+    }
+    std::free(symbols);
+}
+
 const char* CacheFolder(const char*& cached, const EngineString& folder)
 {
     if (cached == nullptr && !folder.empty())
@@ -77,6 +113,11 @@ static void PrintLifeCycleLine(const char* line)
 OrvexShellState& GetOrvexShellState() { return s_State; }
 
 OrvexAppController* GetAppController() { return s_Controller; }
+
+OrvexViewControllerBase* GetRootViewController()
+{
+    return s_Controller != nullptr ? s_Controller->rootViewController() : nullptr;
+}
 
 int CompareVersionTexts(const char* a, const char* b)
 {
@@ -99,8 +140,48 @@ int CompareVersionTexts(const char* a, const char* b)
     return 0;
 }
 
+void InstallUncaughtExceptionHandler()
+{
+    const std::terminate_handler previous = std::set_terminate(&HandleUncaughtException);
+    if (previous != &HandleUncaughtException)
+        s_PreviousUncaughtExceptionHandler = previous;
+}
+
+void HandleUncaughtException()
+{
+    static char s_Name[256];
+    static char s_Reason[1024];
+    static char s_CallStack[16384];
+    std::snprintf(s_Name, sizeof(s_Name), "%s", "unknown");
+    s_Reason[0] = '\0';
+    if (const std::exception_ptr exception = std::current_exception())
+    {
+        // Rethrown here only to be read: every kind is caught again.
+        try
+        {
+            std::rethrow_exception(exception);
+        }
+        catch (const std::exception& caught)
+        {
+            CopyExceptionTypeName(typeid(caught), s_Name, sizeof(s_Name));
+            std::snprintf(s_Reason, sizeof(s_Reason), "%s", caught.what());
+        }
+        catch (...)
+        {
+            if (const std::type_info* type = abi::__cxa_current_exception_type())
+                CopyExceptionTypeName(*type, s_Name, sizeof(s_Name));
+        }
+    }
+    CopyCallStackSymbols(s_CallStack, sizeof(s_CallStack));
+    ios::SystemLog("Uncaught exception: %s: %s\n%s", s_Name, s_Reason, s_CallStack);
+    if (s_PreviousUncaughtExceptionHandler != nullptr)
+        s_PreviousUncaughtExceptionHandler();
+    std::abort();
+}
+
 void InitPlatformShell()
 {
+    InstallUncaughtExceptionHandler();
     const char* version = ios::GetSystemVersion().c_str();
     s_State.osVersion7 = CompareVersionTexts(version, "7.0") >= 0;
     s_State.osVersion8 = CompareVersionTexts(version, "8.0") >= 0;
@@ -145,7 +226,7 @@ void QuitApplication()
     std::exit(0);
 }
 
-OrvexAppController::OrvexAppController() : m_CurOrientation(0), m_PresentCount(0)
+OrvexAppController::OrvexAppController() : _curOrientation(0), m_PresentCount(0)
 {
     s_Controller = this;
     GetShellCallbacks().gfxInited = &NotifyGfxInited;
@@ -195,6 +276,8 @@ bool OrvexAppController::didFinishLaunching(const ios::LaunchOptions& options)
 void OrvexAppController::didBecomeActive()
 {
     PrintLifeCycleLine("-> applicationDidBecomeActive()");
+    // Destroying the snapshot takes it out of the root view.
+    _snapshotView.reset();
     if (s_State.appReady)
     {
         if (EntryIsPaused())
@@ -226,6 +309,9 @@ void OrvexAppController::willResignActive()
             // The pause message is delivered inside this frame.
             repaint();
             EntrySetPaused(1);
+            _snapshotView = createSnapshotView();
+            if (_snapshotView != nullptr)
+                _rootView->AddSubview(_snapshotView.get());
         }
     }
     s_State.didResignActive = true;
@@ -319,10 +405,10 @@ void OrvexAppController::showGameUI()
     createViewHierarchy();
     HideLoadingIndicator();
     RemoveLaunchScreen();
-    m_OrvexView->recreateGLESSurface();
-    m_Window->AddSubview(m_RootView);
-    m_Window->SetRootViewController(m_RootController);
-    m_Window->BringSubviewToFront(m_RootView);
+    _orvexView->recreateGLESSurface();
+    _window->AddSubview(_rootView);
+    _window->SetRootViewController(_rootController);
+    _window->BringSubviewToFront(_rootView);
     const int64_t framesBefore = GetRenderedFrameCount();
     s_State.appReady = true;
     // The first frame is drawn but not shown; the repaint's is the first on screen.

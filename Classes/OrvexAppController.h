@@ -59,15 +59,15 @@ public:
 
     // Replaces process exit on quit; the application then keeps running
     // without frames.
-    void setQuitHandler(std::function<void()> handler) { m_QuitHandler = std::move(handler); }
-    const std::function<void()>& quitHandler() const { return m_QuitHandler; }
-    int64_t interfaceOrientation() const { return m_CurOrientation; }
+    void setQuitHandler(std::function<void()> handler) { _quitHandler = std::move(handler); }
+    const std::function<void()>& quitHandler() const { return _quitHandler; }
+    int64_t interfaceOrientation() const { return _curOrientation; }
 
     // Rendering (OrvexAppController+Rendering.cpp).
     void selectRenderingAPI();
     int renderingAPI() const;
     void createDisplayLink();
-    ios::DisplayLink* displayLink() const { return m_DisplayLink.get(); }
+    ios::DisplayLink* displayLink() const { return _displayLink.get(); }
     void repaintDisplayLink();
     void repaint();
     void callbackGfxInited();
@@ -95,6 +95,9 @@ public:
     void interfaceWillChangeOrientationTo(int orientation);
     void interfaceDidChangeOrientationFrom(int orientation);
     void updateAppOrientation(int orientation);
+    // On system version 8.0 or later a snapshot of the root view, taken once
+    // pending screen updates are drawn; else (or without a root view) null.
+    std::unique_ptr<ios::UIView> createSnapshotView();
     // The window, game view and main display at launch, then the root controller.
     void createViewHierarchy();
     void createUI();
@@ -103,16 +106,16 @@ public:
     // At the start of every repaint: a script's orientation request or a
     // switch to or from automatic rotation.
     void checkOrientationRequest();
-    ios::ScreenWindow* window() const { return m_Window.get(); }
-    OrvexView* orvexView() const { return m_OrvexView; }
-    ios::UIView* rootView() const { return m_RootView; }
-    OrvexViewControllerBase* rootViewController() const { return m_RootController; }
+    ios::ScreenWindow* window() const { return _window.get(); }
+    OrvexView* orvexView() const { return _orvexView; }
+    ios::UIView* rootView() const { return _rootView; }
+    OrvexViewControllerBase* rootViewController() const { return _rootController; }
     OrvexViewControllerBase* viewControllerForOrientation(int slot) const;
 
     // The optional rendering plug-in's delegate (a subclass or plug-in sets
     // it, in shouldAttachRenderDelegate at the latest); held strongly.
-    RenderPluginDelegate* renderDelegate() const { return m_RenderDelegate.get(); }
-    void setRenderDelegate(std::shared_ptr<RenderPluginDelegate> delegate) { m_RenderDelegate = std::move(delegate); }
+    RenderPluginDelegate* renderDelegate() const { return _renderDelegate.get(); }
+    void setRenderDelegate(std::shared_ptr<RenderPluginDelegate> delegate) { _renderDelegate = std::move(delegate); }
     // The render delegate's hooks around the main display's surface and at
     // present, passed on when it answers them; the request may be changed.
     virtual void onBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params);
@@ -124,18 +127,20 @@ protected:
     virtual void initGraphics();
 
 private:
-    std::unique_ptr<ios::DisplayLink> m_DisplayLink;
-    int64_t m_CurOrientation;
-    std::unique_ptr<ios::ScreenWindow> m_Window;
-    OrvexView* m_OrvexView = nullptr;
-    ios::UIView* m_RootView = nullptr;
-    OrvexViewControllerBase* m_RootController = nullptr;
+    std::unique_ptr<ios::DisplayLink> _displayLink;
+    int64_t _curOrientation;
+    std::unique_ptr<ios::ScreenWindow> _window;
+    OrvexView* _orvexView = nullptr;
+    ios::UIView* _rootView = nullptr;
+    OrvexViewControllerBase* _rootController = nullptr;
+    // Covers the root view while the application is inactive; else null.
+    std::unique_ptr<ios::UIView> _snapshotView;
     // Slot 0 the autorotating controller, 1 to 4 the fixed ones.
-    std::unique_ptr<OrvexViewControllerBase> m_ViewControllerForOrientation[5];
-    std::function<void()> m_QuitHandler;
+    std::unique_ptr<OrvexViewControllerBase> _viewControllerForOrientation[5];
+    std::function<void()> _quitHandler;
     int64_t m_PresentCount;
     int64_t m_GameUIFrameCount = 0;
-    std::shared_ptr<RenderPluginDelegate> m_RenderDelegate;
+    std::shared_ptr<RenderPluginDelegate> _renderDelegate;
 };
 
 // Process-wide state of the shell, read and written on the main thread.
@@ -152,11 +157,22 @@ OrvexShellState& GetOrvexShellState();
 
 // The application delegate of the running application (null outside it).
 OrvexAppController* GetAppController();
+// The application delegate's root view controller, for plug-ins (null
+// outside the application or before the controller exists).
+OrvexViewControllerBase* GetRootViewController();
 
-// Shell set-up, called first by main: the OS-version flags, one newline on
-// standard output, and the console routed to the system log as well when
-// standard output is no file.
+// Shell set-up, called first by main: the uncaught-exception handler, the
+// OS-version flags, one newline on standard output, and the console routed to
+// the system log as well when standard output is no file.
 void InitPlatformShell();
+// Makes HandleUncaughtException the process's handler of an exception nobody
+// catches, remembering the handler installed before (installing twice keeps
+// the first one remembered).
+void InstallUncaughtExceptionHandler();
+// Writes "Uncaught exception: <type>: <reason>" and the call stack to the
+// system log, then runs the handler installed before; the process ends (it
+// aborts should that handler return).
+[[noreturn]] void HandleUncaughtException();
 // Lets the motion sensors start the gyroscope.
 void EnableGyroscope();
 bool IsGyroscopeEnabled();

@@ -69,11 +69,11 @@ void OrvexView::TouchesCancelled(const ios::UITouchRef* touches, int count, cons
 
 void OrvexView::onUpdateSurfaceSize(double width, double height)
 {
-    m_SurfaceSize.width = width;
-    m_SurfaceSize.height = height;
+    _surfaceSize.width = width;
+    _surfaceSize.height = height;
     const unsigned pixelWidth = static_cast<unsigned>(width * ContentScaleFactor());
     const unsigned pixelHeight = static_cast<unsigned>(height * ContentScaleFactor());
-    m_CurOrientation = OnUpdateSurfaceSize(int(pixelWidth), int(pixelHeight), m_CurOrientation);
+    _curOrientation = OnUpdateSurfaceSize(int(pixelWidth), int(pixelHeight), _curOrientation);
     if (metalLayer() != nullptr)
     {
         metalLayer()->drawableWidth = pixelWidth;
@@ -83,8 +83,8 @@ void OrvexView::onUpdateSurfaceSize(double width, double height)
 
 void OrvexView::layoutSubviews()
 {
-    if (m_SurfaceSize.width != BoundsWidth() || m_SurfaceSize.height != BoundsHeight())
-        m_RecreateView = true;
+    if (_surfaceSize.width != BoundsWidth() || _surfaceSize.height != BoundsHeight())
+        _recreateView = true;
     onUpdateSurfaceSize(BoundsWidth(), BoundsHeight());
 }
 
@@ -93,14 +93,14 @@ void OrvexView::willRotateToOrientation(int to, int from)
     const int next = ClampOrientation(to);
     const int previous = ClampOrientation(from);
     if (from == 0)
-        m_CurOrientation = next;
+        _curOrientation = next;
     else
-        m_CurOrientation = OrientationAfterTransform(m_CurOrientation, RotationBetweenOrientations(previous, next));
+        _curOrientation = OrientationAfterTransform(_curOrientation, RotationBetweenOrientations(previous, next));
 }
 
 void OrvexView::didRotate()
 {
-    if (!m_RecreateView)
+    if (!_recreateView)
         return;
     recreateGLESSurface();
     if (GetOrvexShellState().appReady && !EntryIsPaused())
@@ -112,7 +112,7 @@ void OrvexView::recreateGLESSurfaceIfNeeded()
     DisplayConnection* main = DisplayManager::Instance().mainDisplay();
     const OrvexDisplaySurfaceBase* surface = main != nullptr ? main->surface() : nullptr;
     const RenderingSurfaceParams request = CurrentRequest();
-    if (surface != nullptr && !m_RecreateView && surface->targetW == uint32_t(request.renderW) &&
+    if (surface != nullptr && !_recreateView && surface->targetW == uint32_t(request.renderW) &&
         surface->targetH == uint32_t(request.renderH) &&
         surface->disableDepthAndStencil == request.disableDepthAndStencil &&
         (!GetDisplayCapabilities().msaaSupported || surface->msaaSamples == request.msaaSampleCount) &&
@@ -127,7 +127,7 @@ void OrvexView::recreateGLESSurface()
     DisplayConnection* main = DisplayManager::Instance().mainDisplay();
     if (!state.gfxInited || main == nullptr)
     {
-        m_RecreateView = false;
+        _recreateView = false;
         return;
     }
     RenderingSurfaceParams request = CurrentRequest();
@@ -150,7 +150,7 @@ void OrvexView::recreateGLESSurface()
             RepaintFrame();
         state.skipPresent = false;
     }
-    m_RecreateView = false;
+    _recreateView = false;
 }
 
 OrvexView& CreateMainOrvexView(double width, double height)
@@ -163,7 +163,7 @@ OrvexView& CreateMainOrvexView(double width, double height)
     return *s_MainView;
 }
 
-OrvexView* GetMainOrvexView() { return s_MainView; }
+OrvexView* GetGameView() { return s_MainView; }
 
 void SetMainOrvexView(OrvexView* view)
 {

@@ -33,22 +33,22 @@ public:
     void recreateGLESSurfaceIfNeeded();
     void recreateGLESSurface();
 
-    int contentOrientation() const { return m_CurOrientation; }
-    bool recreateView() const { return m_RecreateView; }
-    double surfaceWidth() const { return m_SurfaceSize.width; }
-    double surfaceHeight() const { return m_SurfaceSize.height; }
+    int contentOrientation() const { return _curOrientation; }
+    bool recreateView() const { return _recreateView; }
+    double surfaceWidth() const { return _surfaceSize.width; }
+    double surfaceHeight() const { return _surfaceSize.height; }
 
 private:
     // The size last reported to the core, in points.
-    ios::CGSize m_SurfaceSize;
-    int m_CurOrientation = 0;
-    bool m_RecreateView = false;
+    ios::CGSize _surfaceSize;
+    int _curOrientation = 0;
+    bool _recreateView = false;
 };
 
 // Makes the game view (once) in points and makes it the store's main view.
 OrvexView& CreateMainOrvexView(double width, double height);
 // Null before the game UI shows.
-OrvexView* GetMainOrvexView();
+OrvexView* GetGameView();
 // Makes the view the game view and the store's main view; an earlier game
 // view is freed.
 void SetMainOrvexView(OrvexView* view);

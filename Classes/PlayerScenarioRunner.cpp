@@ -75,7 +75,7 @@ void WarnStep(const PlayerScenarioStep& step, const char* what)
 
 void SendTouch(const PlayerScenarioStep& step)
 {
-    OrvexView* view = GetMainOrvexView();
+    OrvexView* view = GetGameView();
     if (view == nullptr)
     {
         WarnStep(step, "touch: no game view yet, the touch is dropped");

@@ -25,18 +25,18 @@ bool IsMetalSurface(const OrvexDisplaySurfaceBase* surface) { return surface->ap
 
 // DisplayConnection
 
-DisplayConnection::DisplayConnection(ios::UIScreen* screen) : m_Screen(screen)
+DisplayConnection::DisplayConnection(ios::UIScreen* screen) : _screen(screen)
 {
-    m_Screen->SetCurrentModeToPreferred();
-    m_Screen->SetOverscanCompensation(2);
-    m_ScreenSize = m_Screen->currentModeSize();
+    _screen->SetCurrentModeToPreferred();
+    _screen->SetOverscanCompensation(2);
+    _screenSize = _screen->currentModeSize();
 }
 
 DisplayConnection::~DisplayConnection()
 {
-    if (m_Surface != nullptr)
+    if (_surface != nullptr)
     {
-        if (IsMetalSurface(m_Surface))
+        if (IsMetalSurface(_surface))
         {
             OrvexDisplaySurfaceMTL* surface = surfaceMTL();
             DestroySystemRenderingSurfaceMTL(surface);
@@ -60,108 +60,108 @@ DisplayConnection::~DisplayConnection()
             delete surface->context;
             delete surface;
         }
-        m_Surface = nullptr;
+        _surface = nullptr;
     }
-    m_View = nullptr;
-    m_Window = nullptr;
+    _view = nullptr;
+    _window = nullptr;
 }
 
 void DisplayConnection::createWithWindow(ios::ScreenWindow* window, ios::UIView* view)
 {
-    m_Window = window;
-    m_View = view;
+    _window = window;
+    _view = view;
     const double scale = view->ContentScaleFactor();
-    m_ScreenSize.width = double(std::round(float(view->BoundsWidth()))) * scale;
-    m_ScreenSize.height = double(std::round(float(view->BoundsHeight()))) * scale;
+    _screenSize.width = double(std::round(float(view->BoundsWidth()))) * scale;
+    _screenSize.height = double(std::round(float(view->BoundsHeight()))) * scale;
 }
 
 void DisplayConnection::createView(bool useForRendering, bool showRightAway)
 {
-    if (m_Screen == ios::GetMainScreen())
+    if (_screen == ios::GetMainScreen())
     {
         ErrorString("DisplayConnection for mainScreen should be created with createWithWindow:andView:");
         return;
     }
-    if (m_View == nullptr)
+    if (_view == nullptr)
     {
-        const ios::CGSize bounds = m_Screen->bounds();
+        const ios::CGSize bounds = _screen->bounds();
         m_OwnedWindow = std::make_unique<ios::ScreenWindow>(bounds.width, bounds.height);
-        m_OwnedWindow->SetScreen(m_Screen);
+        m_OwnedWindow->SetScreen(_screen);
         if (useForRendering)
             m_OwnedView = std::make_unique<OrvexRenderingView>(bounds.width, bounds.height);
         else
             m_OwnedView = std::make_unique<ios::UIView>(bounds.width, bounds.height);
-        m_OwnedView->SetContentScaleFactor(GetScreenScale(m_Screen));
+        m_OwnedView->SetContentScaleFactor(GetScreenScale(_screen));
         createWithWindow(m_OwnedWindow.get(), m_OwnedView.get());
     }
     if (showRightAway)
     {
-        m_Window->AddSubview(m_View);
-        m_Window->MakeKeyAndVisible();
+        _window->AddSubview(_view);
+        _window->MakeKeyAndVisible();
     }
 }
 
 void DisplayConnection::shouldShowWindow(bool show)
 {
-    if (m_Window == nullptr)
+    if (_window == nullptr)
         return;
-    m_Window->SetHidden(!show);
-    m_Window->SetScreen(show ? m_Screen : nullptr);
+    _window->SetHidden(!show);
+    _window->SetScreen(show ? _screen : nullptr);
 }
 
 void DisplayConnection::initRendering()
 {
-    if (m_Surface != nullptr)
+    if (_surface != nullptr)
         return;
     const int api = ios::OrvexSelectedRenderingAPI();
-    OrvexRenderingView* renderingView = dynamic_cast<OrvexRenderingView*>(m_View);
+    OrvexRenderingView* renderingView = dynamic_cast<OrvexRenderingView*>(_view);
     if (api == ios::apiMetal)
     {
         OrvexDisplaySurfaceMTL* surface = new OrvexDisplaySurfaceMTL{};
         InitSurfaceObjectsMTL(surface, renderingView != nullptr ? renderingView->metalLayer() : nullptr);
-        m_Surface = surface;
+        _surface = surface;
     }
     else
     {
         OrvexDisplaySurfaceGLES* surface = new OrvexDisplaySurfaceGLES{};
         surface->layer = renderingView != nullptr ? renderingView->eaglLayer() : nullptr;
         surface->context = CreateSharedEAGLContext(ios::GetMainEAGLContext(), api);
-        m_Surface = surface;
+        _surface = surface;
     }
-    m_Surface->api = api;
+    _surface->api = api;
 }
 
 OrvexDisplaySurfaceGLES* DisplayConnection::surfaceGLES() const
 {
-    if (m_Surface == nullptr)
+    if (_surface == nullptr)
         return nullptr;
-    if (IsMetalSurface(m_Surface))
+    if (IsMetalSurface(_surface))
     {
         ErrorString("_surface->api != apiMetal");
         return nullptr;
     }
-    return static_cast<OrvexDisplaySurfaceGLES*>(m_Surface);
+    return static_cast<OrvexDisplaySurfaceGLES*>(_surface);
 }
 
 OrvexDisplaySurfaceMTL* DisplayConnection::surfaceMTL() const
 {
-    if (m_Surface == nullptr)
+    if (_surface == nullptr)
         return nullptr;
-    if (!IsMetalSurface(m_Surface))
+    if (!IsMetalSurface(_surface))
     {
         ErrorString("_surface->api == apiMetal");
         return nullptr;
     }
-    return static_cast<OrvexDisplaySurfaceMTL*>(m_Surface);
+    return static_cast<OrvexDisplaySurfaceMTL*>(_surface);
 }
 
 bool DisplayConnection::hasScreenBuffer() const
 {
-    if (m_Surface == nullptr)
+    if (_surface == nullptr)
         return false;
-    if (IsMetalSurface(m_Surface))
-        return HasSystemSurfaceMTL(static_cast<const OrvexDisplaySurfaceMTL*>(m_Surface));
-    return static_cast<const OrvexDisplaySurfaceGLES*>(m_Surface)->systemFB != 0;
+    if (IsMetalSurface(_surface))
+        return HasSystemSurfaceMTL(static_cast<const OrvexDisplaySurfaceMTL*>(_surface));
+    return static_cast<const OrvexDisplaySurfaceGLES*>(_surface)->systemFB != 0;
 }
 
 void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
@@ -169,18 +169,18 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
     // 1.
     initRendering();
     // 2. No rounding here: the layer's size times the screen's scale.
-    const double scale = GetScreenScale(m_Screen);
-    m_ScreenSize = ios::CGSize{m_View != nullptr ? m_View->BoundsWidth() * scale : m_ScreenSize.width,
-                               m_View != nullptr ? m_View->BoundsHeight() * scale : m_ScreenSize.height};
+    const double scale = GetScreenScale(_screen);
+    _screenSize = ios::CGSize{_view != nullptr ? _view->BoundsWidth() * scale : _screenSize.width,
+                               _view != nullptr ? _view->BoundsHeight() * scale : _screenSize.height};
     // 3.-5.
     const bool msaaSupported = GetDisplayCapabilities().msaaSupported;
     const SurfaceRebuild rebuild =
-        DecideSurfaceRebuild(*m_Surface, params, m_ScreenSize.width, m_ScreenSize.height, msaaSupported);
+        DecideSurfaceRebuild(*_surface, params, _screenSize.width, _screenSize.height, msaaSupported);
     // 6.
-    ApplySurfaceParams(*m_Surface, params, m_ScreenSize.width, m_ScreenSize.height, msaaSupported);
+    ApplySurfaceParams(*_surface, params, _screenSize.width, _screenSize.height, msaaSupported);
     // 7.-10.
     const bool systemRecreated = rebuild.systemSizeChanged || !hasScreenBuffer();
-    if (IsMetalSurface(m_Surface))
+    if (IsMetalSurface(_surface))
     {
         OrvexDisplaySurfaceMTL* surface = surfaceMTL();
         if (systemRecreated)
@@ -209,9 +209,9 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
 
 void DisplayConnection::present()
 {
-    if (m_Surface == nullptr)
+    if (_surface == nullptr)
         return;
-    if (IsMetalSurface(m_Surface))
+    if (IsMetalSurface(_surface))
     {
         PreparePresentMTL(surfaceMTL());
         PresentMTL(surfaceMTL());
@@ -221,25 +221,25 @@ void DisplayConnection::present()
         PreparePresentGLES(surfaceGLES());
         PresentGLES(surfaceGLES());
     }
-    if (m_NeedRecreateSurface)
+    if (_needRecreateSurface)
     {
         RenderingSurfaceParams params{};
-        params.msaaSampleCount = m_Surface->msaaSamples;
-        params.renderW = static_cast<int32_t>(m_RequestedRenderingSize.width);
-        params.renderH = static_cast<int32_t>(m_RequestedRenderingSize.height);
-        params.srgb = m_Surface->srgb;
-        params.disableDepthAndStencil = m_Surface->disableDepthAndStencil;
-        params.useCVTextureCache = m_Surface->cvTextureCache != nullptr;
+        params.msaaSampleCount = _surface->msaaSamples;
+        params.renderW = static_cast<int32_t>(_requestedRenderingSize.width);
+        params.renderH = static_cast<int32_t>(_requestedRenderingSize.height);
+        params.srgb = _surface->srgb;
+        params.disableDepthAndStencil = _surface->disableDepthAndStencil;
+        params.useCVTextureCache = _surface->cvTextureCache != nullptr;
         recreateSurface(params);
-        m_NeedRecreateSurface = false;
-        m_RequestedRenderingSize = ios::CGSize{double(m_Surface->targetW), double(m_Surface->targetH)};
+        _needRecreateSurface = false;
+        _requestedRenderingSize = ios::CGSize{double(_surface->targetW), double(_surface->targetH)};
     }
 }
 
 void DisplayConnection::requestRenderingResolution(double width, double height)
 {
-    m_RequestedRenderingSize = ios::CGSize{width, height};
-    m_NeedRecreateSurface = true;
+    _requestedRenderingSize = ios::CGSize{width, height};
+    _needRecreateSurface = true;
 }
 
 // DisplayManager
@@ -273,7 +273,7 @@ DisplayManager::DisplayManager()
     ios::AddObserver(this, "UIScreenDidDisconnectNotification", &OnNotification);
     for (ios::UIScreen* screen : ios::GetScreens())
         registerScreen(screen);
-    m_MainDisplay = display(ios::GetMainScreen());
+    _mainDisplay = display(ios::GetMainScreen());
     SetDisplaySurfaceSizeQuery([](void* screen, int32_t* width, int32_t* height) {
         GetDisplaySystemSize(static_cast<ios::UIScreen*>(screen), width, height);
     });
@@ -284,7 +284,7 @@ DisplayManager::~DisplayManager()
     ios::RemoveObserver(this);
     SetDisplaySurfaceSizeQuery(nullptr);
     // The main display last: the others' contexts share its objects.
-    for (auto it = m_Connections.rbegin(); it != m_Connections.rend(); ++it)
+    for (auto it = _displayConnection.rbegin(); it != _displayConnection.rend(); ++it)
         it->second.reset();
 }
 
@@ -305,18 +305,18 @@ void DisplayManager::registerScreen(ios::UIScreen* screen)
         ErrorString("DisplayManager allows only UIScreen as subscript");
         return;
     }
-    for (auto& entry : m_Connections)
+    for (auto& entry : _displayConnection)
         if (entry.first == screen)
         {
             entry.second = std::make_unique<DisplayConnection>(screen);
             return;
         }
-    m_Connections.emplace_back(screen, std::make_unique<DisplayConnection>(screen));
+    _displayConnection.emplace_back(screen, std::make_unique<DisplayConnection>(screen));
 }
 
 DisplayConnection* DisplayManager::display(ios::UIScreen* screen) const
 {
-    for (const auto& entry : m_Connections)
+    for (const auto& entry : _displayConnection)
         if (entry.first == screen)
             return entry.second.get();
     return nullptr;
@@ -334,7 +334,7 @@ void DisplayManager::updateDisplayListInOrvex()
 
 void DisplayManager::enumerateDisplays(const std::function<void(DisplayConnection&)>& block) const
 {
-    for (const auto& entry : m_Connections)
+    for (const auto& entry : _displayConnection)
         if (entry.second->surface() != nullptr)
             block(*entry.second);
 }
@@ -368,15 +368,15 @@ void DisplayManager::screenDidConnect(ios::UIScreen* screen)
 
 void DisplayManager::screenDidDisconnect(ios::UIScreen* screen)
 {
-    for (auto it = m_Connections.begin(); it != m_Connections.end(); ++it)
+    for (auto it = _displayConnection.begin(); it != _displayConnection.end(); ++it)
     {
         if (it->first != screen)
             continue;
         if (OrvexDisplaySurfaceBase* surface = it->second->surface())
             EntryDetachCamerasFromSurfaces(surface->engineColorBuffer, surface->engineDepthBuffer);
-        if (m_MainDisplay == it->second.get())
-            m_MainDisplay = nullptr;
-        m_Connections.erase(it);
+        if (_mainDisplay == it->second.get())
+            _mainDisplay = nullptr;
+        _displayConnection.erase(it);
         break;
     }
     updateDisplayListInOrvex();

@@ -43,28 +43,28 @@ public:
     void present();
     void requestRenderingResolution(double width, double height);
 
-    ios::UIScreen* screen() const { return m_Screen; }
-    ios::ScreenWindow* window() const { return m_Window; }
-    ios::UIView* view() const { return m_View; }
-    ios::CGSize screenSize() const { return m_ScreenSize; }
-    OrvexDisplaySurfaceBase* surface() const { return m_Surface; }
+    ios::UIScreen* screen() const { return _screen; }
+    ios::ScreenWindow* window() const { return _window; }
+    ios::UIView* view() const { return _view; }
+    ios::CGSize screenSize() const { return _screenSize; }
+    OrvexDisplaySurfaceBase* surface() const { return _surface; }
     OrvexDisplaySurfaceGLES* surfaceGLES() const;
     OrvexDisplaySurfaceMTL* surfaceMTL() const;
-    bool needRecreateSurface() const { return m_NeedRecreateSurface; }
-    ios::CGSize requestedRenderingSize() const { return m_RequestedRenderingSize; }
+    bool needRecreateSurface() const { return _needRecreateSurface; }
+    ios::CGSize requestedRenderingSize() const { return _requestedRenderingSize; }
     // Whether the screen buffer exists (OpenGL ES: its framebuffer; Metal: its layer set up).
     bool hasScreenBuffer() const;
 
 private:
-    bool m_NeedRecreateSurface = false;
-    ios::CGSize m_RequestedRenderingSize{-1.0, -1.0};
-    ios::UIScreen* m_Screen;
-    ios::ScreenWindow* m_Window = nullptr;
-    ios::UIView* m_View = nullptr;
+    bool _needRecreateSurface = false;
+    ios::CGSize _requestedRenderingSize{-1.0, -1.0};
+    ios::UIScreen* _screen;
+    ios::ScreenWindow* _window = nullptr;
+    ios::UIView* _view = nullptr;
     std::unique_ptr<ios::ScreenWindow> m_OwnedWindow;
     std::unique_ptr<ios::UIView> m_OwnedView;
-    ios::CGSize m_ScreenSize;
-    OrvexDisplaySurfaceBase* m_Surface = nullptr;
+    ios::CGSize _screenSize;
+    OrvexDisplaySurfaceBase* _surface = nullptr;
 };
 
 // One connection per screen, following screens as they connect and
@@ -84,8 +84,8 @@ public:
     // Null for a screen without a connection.
     DisplayConnection* display(ios::UIScreen* screen) const;
     bool displayAvailable(ios::UIScreen* screen) const { return display(screen) != nullptr; }
-    DisplayConnection* mainDisplay() const { return m_MainDisplay; }
-    uint64_t displayCount() const { return m_Connections.size(); }
+    DisplayConnection* mainDisplay() const { return _mainDisplay; }
+    uint64_t displayCount() const { return _displayConnection.size(); }
     void updateDisplayListInOrvex();
     // Every connection with a surface, in connection order.
     void enumerateDisplays(const std::function<void(DisplayConnection&)>& block) const;
@@ -98,8 +98,8 @@ public:
 private:
     DisplayManager();
     static void OnNotification(void* observer, const ios::Notification& notification);
-    std::vector<std::pair<ios::UIScreen*, std::unique_ptr<DisplayConnection>>> m_Connections;
-    DisplayConnection* m_MainDisplay = nullptr;
+    std::vector<std::pair<ios::UIScreen*, std::unique_ptr<DisplayConnection>>> _displayConnection;
+    DisplayConnection* _mainDisplay = nullptr;
 };
 
 // Entries for the core.

@@ -288,7 +288,7 @@ void InitMetalRenderingMTL(uint32_t* width, uint32_t* height)
 
 mtl::Device* LaunchDeviceMTL() { return static_cast<mtl::Device*>(GetMetalDevice()); }
 
-mtl::CommandQueue* MainCommandQueueMTL()
+mtl::CommandQueue* GetMainDisplayCommandQueue()
 {
     OrvexDisplaySurfaceMTL* surface = MainSurfaceMTL();
     return surface != nullptr ? surface->commandQueue.get() : nullptr;
@@ -308,7 +308,7 @@ void InstallMetalLayerHooks()
     MetalLayerHooks& hooks = GetMetalLayerHooks();
     hooks.initMetalRendering = &InitMetalRenderingMTL;
     hooks.getDevice = &LaunchDeviceMTL;
-    hooks.getCommandQueue = &MainCommandQueueMTL;
+    hooks.getCommandQueue = &GetMainDisplayCommandQueue;
     hooks.getDisplaySurfaces = &MainDisplaySurfacesMTL;
     hooks.presentFrame = &PresentFrameMTL;
 }

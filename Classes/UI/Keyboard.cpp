@@ -29,7 +29,7 @@ void AssertMessage(const char* message)
 
 double GameViewHeight()
 {
-    OrvexView* view = GetMainOrvexView();
+    OrvexView* view = GetGameView();
     return view != nullptr ? view->BoundsHeight() : 0.0;
 }
 

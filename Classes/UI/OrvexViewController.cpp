@@ -143,7 +143,10 @@ void InstallRotationHandlers(ios::ViewControllerClass* klass, ios::WillRotateToI
                                    reinterpret_cast<ios::IMP>(didRotate));
 }
 
-void PostViewControllerNotification(const char* name) { ios::PostNotification(ios::Notification{name, nullptr, {}}); }
+void PostViewControllerNotification(const char* name)
+{
+    ios::PostNotification(ios::Notification{name, GetRootViewController(), {}});
+}
 
 OrvexViewControllerBase::OrvexViewControllerBase()
 {

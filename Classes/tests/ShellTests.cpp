@@ -2,11 +2,16 @@
 // run loop's clock, display links and scenarios, and the platform answers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Classes/OrvexAppController.h"
 #include "Platform/iOS/Foundation/RunLoopClock.h"
+#include "Platform/iOS/Foundation/SystemLog.h"
 #include "Platform/iOS/QuartzCore/DisplayLink.h"
 #include "Platform/iOS/UIKit/Application.h"
 
@@ -48,6 +53,42 @@ TEST(Shell, VersionTextsCompareNumerically)
     EXPECT_EQ(CompareVersionTexts("9.1", "9.1"), 0);
     EXPECT_EQ(CompareVersionTexts("beta", ""), 0) << "ends on text that is no number";
     EXPECT_GT(CompareVersionTexts("10", "9.9"), 0);
+}
+
+// An exception nobody catches is written to the system log (standard error
+// here) with its type and reason, then the handler installed before runs; a
+// second installation does not make the shell's handler its own predecessor.
+TEST(Shell, AnUncaughtExceptionIsLoggedThenPassedToTheEarlierHandler)
+{
+    const struct
+    {
+        void (*raise)();
+        const char* logged;
+    } cases[] = {
+        {[] { throw std::runtime_error("the reason"); }, "Uncaught exception: std::runtime_error: the reason\n"},
+        {[] { throw 42; }, "Uncaught exception: int: \n"},
+    };
+    for (const auto& test : cases)
+        EXPECT_EXIT(
+            {
+                ios::SetSystemLogPath(nullptr);
+                std::set_terminate([] {
+                    std::fputs("earlier handler ran\n", stderr);
+                    std::_Exit(7);
+                });
+                InstallUncaughtExceptionHandler();
+                InstallUncaughtExceptionHandler();
+                try
+                {
+                    test.raise();
+                }
+                catch (...)
+                {
+                    std::terminate();
+                }
+            },
+            testing::ExitedWithCode(7), std::string(test.logged) + ".*earlier handler ran")
+            << test.logged;
 }
 
 TEST(Shell, PlatformAnswers)

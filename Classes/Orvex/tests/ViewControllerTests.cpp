@@ -22,8 +22,13 @@
 namespace
 {
 std::vector<std::string> s_Posted;
+std::vector<const void*> s_PostedObjects;
 
-void Record(ViewControllerListener*, const ios::Notification& notification) { s_Posted.push_back(notification.name); }
+void Record(ViewControllerListener*, const ios::Notification& notification)
+{
+    s_Posted.push_back(notification.name);
+    s_PostedObjects.push_back(notification.object);
+}
 
 // The application controller's view handling on the test displays, with
 // graphics started (the surface is real) but no engine frames.
@@ -42,6 +47,7 @@ protected:
         m_Controller->showGameUI();
         GetOrvexShellState().appReady = false;
         s_Posted.clear();
+        s_PostedObjects.clear();
         m_Listener.interfaceWillChangeOrientation = &Record;
         m_Listener.interfaceDidChangeOrientation = &Record;
         m_Listener.viewWillAppear = &Record;
@@ -189,10 +195,15 @@ TEST_F(ViewControllerTest, RotationBeforeVersion8PostsBothOrientationNotificatio
     GetScreenManager().SetAllowedOrientation(15, true);
     m_Controller->checkOrientationRequest();
     s_Posted.clear();
+    s_PostedObjects.clear();
     ios::RotateDevice(3);
     ios::SetSystemVersion(version);
     EXPECT_EQ(s_Posted, (std::vector<std::string>{kOrvexInterfaceWillChangeOrientation,
                                                   kOrvexInterfaceDidChangeOrientation}));
+    // Plug-ins are handed the root view controller as the notifications' object.
+    const void* root = GetRootViewController();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(s_PostedObjects, (std::vector<const void*>{root, root}));
     EXPECT_EQ(View().contentOrientation(), 3);
 }
 

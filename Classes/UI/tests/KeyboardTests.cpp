@@ -17,7 +17,7 @@ class KeyboardTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (GetMainOrvexView() == nullptr)
+        if (GetGameView() == nullptr)
             CreateMainOrvexView(320.0, 480.0);
         ios::SetStatusBarHidden(true);
         InstallKeyboardController(true);

@@ -127,7 +127,7 @@ void RunScenario()
         // The frame before the tap is noted first.
         Watch(0.6);
         tapFrame = s_Frames.size();
-        OrvexView* view = GetMainOrvexView();
+        OrvexView* view = GetGameView();
         Check(failures, view != nullptr, "no game view");
         if (view == nullptr)
             return;
@@ -140,7 +140,7 @@ void RunScenario()
     // A tap on the sample's GUI button (laid out below its label in the top
     // left corner, 120 x 32 pixels from about y = 31 on the 2x screen).
     ios::ScheduleMainTimer(0.55, [&] {
-        OrvexView* view = GetMainOrvexView();
+        OrvexView* view = GetGameView();
         if (view == nullptr)
             return;
         std::vector<ios::UITouchRef> touches{ios::MakeTouch(view, 32.0, 24.0, 0.55)};

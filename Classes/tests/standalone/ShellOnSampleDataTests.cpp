@@ -17,6 +17,7 @@
 #include "Classes/Orvex/DisplayManager.h"
 #include "Classes/Orvex/DisplaySurface.h"
 #include "Classes/OrvexAppController.h"
+#include "Platform/iOS/UIKit/Touch.h"
 #include "Classes/PlayerClassList.h"
 #include "Classes/UI/OrvexViewController.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
@@ -97,6 +98,7 @@ public:
 void RunLaunchToFrames()
 {
     StartChild(true);
+    GetOrvexShellState().osVersion8 = true;
     TestController controller;
     ios::Scenario scenario;
     // The platform activates after launch; a second activation before the
@@ -113,6 +115,8 @@ void RunLaunchToFrames()
     ios::ScheduleMainTimer(0.25, [&] {
         runningAgain = controller.displayLink() != nullptr && controller.displayLink()->GetFrameInterval() == 1 &&
                        !EntryIsPaused() && GetOrvexShellState().appReady;
+        // The snapshot that covered the paused player is gone.
+        runningAgain = runningAgain && controller.rootView()->Subviews().empty();
     });
     // The memory warning hands large freed regions kept for reuse back.
     bool retainedReleased = false;
@@ -151,14 +155,23 @@ TEST(ShellOnSampleData, LaunchesStartsOnceRunsFramesFollowsTheLifeCycleAndTermin
 void RunResign(int behavior)
 {
     StartChild(true);
+    // A system that takes snapshots of views.
+    GetOrvexShellState().osVersion8 = true;
     TestController controller;
     controller.backgroundBehavior = behavior;
     bool pausedWhileInactive = false;
-    ios::ScheduleMainTimer(0.3, [&] { pausedWhileInactive = EntryIsPaused(); });
+    // A paused player is covered by a snapshot of the root view.
+    bool coveredWhilePaused = false;
+    ios::ScheduleMainTimer(0.3, [&] {
+        pausedWhileInactive = EntryIsPaused();
+        const std::vector<ios::UIView*>& covers = controller.rootView()->Subviews();
+        coveredWhilePaused = covers.size() == (pausedWhileInactive ? 1u : 0u) &&
+                             (covers.empty() || covers[0]->Superview() == controller.rootView());
+    });
     ios::Scenario scenario;
     scenario.steps = {Step(ios::ApplicationEvent::kResignActive, 0.2), Step(ios::ApplicationEvent::kTerminate, 0.4)};
     ios::UIApplicationMain(controller, scenario);
-    Finish(pausedWhileInactive == (behavior <= 1), "pause state while inactive");
+    Finish(pausedWhileInactive == (behavior <= 1) && coveredWhilePaused, "pause state or snapshot while inactive");
 }
 
 TEST(ShellOnSampleData, ResigningPausesOnlyForBackgroundBehaviourZeroOrOne)

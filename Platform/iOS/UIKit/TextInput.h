@@ -146,6 +146,9 @@ class UIToolbar : public UIHostedView, public UIView
 {
 public:
     explicit UIToolbar(const CGRect& frame) : UIHostedView(frame), UIView(frame.width, frame.height) {}
+    // It is placed in a window, not in another view.
+    using UIHostedView::RemoveFromSuperview;
+    using UIHostedView::Superview;
 
     bool IsHidden() const { return m_Hidden; }
     void SetHidden(bool hidden) { m_Hidden = hidden; }

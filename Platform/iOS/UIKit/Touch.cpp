@@ -1,7 +1,41 @@
 #include "Platform/iOS/UIKit/Touch.h"
 
+#include <algorithm>
+
 namespace ios
 {
+UIView::~UIView()
+{
+    RemoveFromSuperview();
+    for (UIView* view : m_Subviews)
+        view->m_Superview = nullptr;
+}
+
+void UIView::AddSubview(UIView* view)
+{
+    if (view == nullptr || view == this)
+        return;
+    view->RemoveFromSuperview();
+    view->m_Superview = this;
+    m_Subviews.push_back(view);
+}
+
+void UIView::RemoveFromSuperview()
+{
+    if (m_Superview == nullptr)
+        return;
+    std::vector<UIView*>& siblings = m_Superview->m_Subviews;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    m_Superview = nullptr;
+}
+
+std::unique_ptr<UIView> UIView::SnapshotViewAfterScreenUpdates() const
+{
+    auto snapshot = std::make_unique<UIView>(m_Width, m_Height);
+    snapshot->SetContentScaleFactor(m_ContentScaleFactor);
+    return snapshot;
+}
+
 void UITouch::MoveTo(double x, double y, double time)
 {
     previousLocation = location;

@@ -25,7 +25,8 @@ class UIView
 {
 public:
     UIView(double width, double height) : m_Width(width), m_Height(height) {}
-    virtual ~UIView() = default;
+    // Leaves its superview; its subviews are left without one.
+    virtual ~UIView();
     UIView(const UIView&) = delete;
     UIView& operator=(const UIView&) = delete;
 
@@ -51,9 +52,22 @@ public:
     int AutoresizingMask() const { return m_AutoresizingMask; }
     void SetAutoresizingMask(int mask) { m_AutoresizingMask = mask; }
 
+    // Subviews back to front; a view has at most one superview, and adding
+    // it elsewhere takes it out of the old one. Neither side owns the other.
+    const std::vector<UIView*>& Subviews() const { return m_Subviews; }
+    UIView* Superview() const { return m_Superview; }
+    void AddSubview(UIView* view);
+    void RemoveFromSuperview();
+    // A new view standing for this view's look once pending screen updates
+    // are drawn, of its size and scale. This platform keeps no pixels of
+    // views, so the snapshot holds none either.
+    std::unique_ptr<UIView> SnapshotViewAfterScreenUpdates() const;
+
 private:
     double m_Width;
     double m_Height;
+    UIView* m_Superview = nullptr;
+    std::vector<UIView*> m_Subviews;
     bool m_MultipleTouchEnabled = true;
     int m_ForceTouchCapability = 1;
     double m_ContentScaleFactor = 1.0;

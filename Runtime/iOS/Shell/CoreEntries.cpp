@@ -168,6 +168,12 @@ void EntryUpdateInput()
     PublishTouches();
 }
 
+void TerminateImmediately()
+{
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
 void EntryRunFrame()
 {
     PlayerLoop();

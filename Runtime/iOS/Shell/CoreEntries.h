@@ -29,6 +29,10 @@ void EntryInitGraphics();
 void EntryStartFirstScene();
 // Unmounts "res:" (once), then the player's clean-up. Safe to call twice.
 void EntryShutdown();
+// The process ends at once with status 1, without exit handlers or static
+// destructors, once pending output is written: the stop after an unhandled
+// managed exception on the main thread.
+[[noreturn]] void TerminateImmediately();
 // One frame; after a frame in which a quit was requested, shutdown and the
 // shell's quit.
 void EntryRunFrame();

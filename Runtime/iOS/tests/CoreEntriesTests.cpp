@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
@@ -27,6 +31,38 @@ template <class T>
 T* NewManager()
 {
     return static_cast<T*>(ProduceObject(T::kClassID, 0, kMemBaseObject, kCreationModeRegister));
+}
+
+std::string s_TerminationFile;
+
+// Pending output reaches its file; exit handlers do not run.
+TEST(CoreEntries, TerminateImmediatelyWritesPendingOutputAndRunsNoExitHandler)
+{
+    s_TerminationFile = testing::TempDir() + "orvex-terminate-" + std::to_string(::getpid()) + ".txt";
+    std::remove(s_TerminationFile.c_str());
+    EXPECT_EXIT(
+        {
+            std::atexit([] {
+                if (FILE* file = std::fopen(s_TerminationFile.c_str(), "a"))
+                {
+                    std::fputs(" exit handler", file);
+                    std::fclose(file);
+                }
+            });
+            FILE* file = std::fopen(s_TerminationFile.c_str(), "w");
+            std::fputs("pending line", file);
+            TerminateImmediately();
+        },
+        testing::ExitedWithCode(1), "");
+    std::string written;
+    if (FILE* file = std::fopen(s_TerminationFile.c_str(), "r"))
+    {
+        char buffer[64] = {};
+        written.assign(buffer, std::fread(buffer, 1, sizeof(buffer) - 1, file));
+        std::fclose(file);
+    }
+    std::remove(s_TerminationFile.c_str());
+    EXPECT_EQ(written, "pending line");
 }
 
 TEST(CoreEntries, DisplayLinkFrameRateClampsTheTargetFrameRate)

@@ -19,6 +19,7 @@
 #include "Runtime/iOS/Keyboard/KeyboardEntries.h"
 #include "Platform/iOS/UIKit/Device.h"
 #include "managed/OrvexEngine/AssetBundle.h"
+#include "managed/OrvexEngine/Debug.h"
 #include "managed/OrvexEngine/Handheld.h"
 #include "managed/OrvexEngine/LoadRequests.h"
 #include "managed/OrvexEngine/SystemInfo.h"
@@ -124,6 +125,23 @@ TEST_F(ApplicationLogTest, EngineLogsFromAWorkerThreadReachOnlyTheThreadedHandle
     worker.join();
     const std::vector<std::string> expected = {"first:on main:3", "second:on main", "second:on worker"};
     EXPECT_EQ(s_Heard, expected);
+}
+
+// After an unhandled managed exception only the main thread ends the process
+// (status 1); another thread goes on.
+TEST(UnhandledExceptionHandler, TheNativeHandlerEndsTheProcessOnlyOnTheMainThread)
+{
+    bool workerWentOn = false;
+    std::thread worker([&] {
+        ScriptingThreadPtr thread = ScriptingThreadAttach(ScriptingGetDomain());
+        OrvexEngine::UnhandledExceptionHandler::NativeUnhandledExceptionHandler();
+        workerWentOn = true;
+        ScriptingThreadDetach(thread);
+    });
+    worker.join();
+    EXPECT_TRUE(workerWentOn);
+    EXPECT_EXIT(OrvexEngine::UnhandledExceptionHandler::NativeUnhandledExceptionHandler(), ::testing::ExitedWithCode(1),
+                "");
 }
 
 TEST_F(ApplicationLogTest, HandlersAddedTwiceRunTwiceInOrder)

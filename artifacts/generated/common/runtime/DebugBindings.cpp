@@ -1,14 +1,12 @@
 // Native side of script logging: every managed log call reaches the engine's
 // log sink here.
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Runtime/iOS/Shell/CoreEntries.h"
 #include "managed/OrvexEngine/Debug.h"
 
 namespace OrvexEngine
@@ -47,10 +45,8 @@ void DebugLogHandler_CUSTOM_Internal_LogException(zembla::Exception* exception, 
 // has been written out; other threads go on.
 void UnhandledExceptionHandler_CUSTOM_NativeUnhandledExceptionHandler()
 {
-    if (!zembla_thread_is_main())
-        return;
-    std::fflush(nullptr);
-    std::_Exit(1);
+    if (zembla_thread_is_main())
+        TerminateImmediately();
 }
 } // namespace
 
