@@ -23,15 +23,23 @@ bool RectsOverlap(const GlyphCellRect& a, const GlyphCellRect& b)
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-// The placed cell stands in the way of `rect` sliding left / down.
-bool BlocksLeft(const GlyphCellRect& other, const GlyphCellRect& rect)
+// A rectangle's position and extent along the axis it slides on (x for the
+// slide left, y for the slide down), and across it.
+struct Axes
 {
-    return other.y < rect.y + rect.height && rect.y < other.y + other.height && other.x + other.width <= rect.x;
+    int32_t along, alongSize, across, acrossSize;
+};
+
+Axes AxesOf(const GlyphCellRect& r, bool alongX)
+{
+    return alongX ? Axes{r.x, r.width, r.y, r.height} : Axes{r.y, r.height, r.x, r.width};
 }
 
-bool BlocksDown(const GlyphCellRect& other, const GlyphCellRect& rect)
+// The placed cell stands in the way of the rectangle sliding towards 0.
+bool Blocks(const Axes& other, const Axes& rect)
 {
-    return other.x < rect.x + rect.width && rect.x < other.x + other.width && other.y + other.height <= rect.y;
+    return other.across < rect.across + rect.acrossSize && rect.across < other.across + other.acrossSize &&
+           other.along + other.alongSize <= rect.along;
 }
 } // namespace
 
@@ -94,48 +102,31 @@ bool GlyphCellIndex::Overlaps(const GlyphCellRect& rect) const
 // a cell met in one column reaches into it, so its edge lies beyond every
 // edge of the cells wholly in the columns further out, and the walk stops
 // after the first column holding a blocking cell.
-int32_t GlyphCellIndex::LeftStop(const GlyphCellRect& rect) const
+int32_t GlyphCellIndex::SlideStop(const GlyphCellRect& rect, bool alongX) const
 {
+    const Axes moving = AxesOf(rect, alongX);
     int32_t stop = 1;
     for (const GlyphCellRect& other : m_Aside)
-        if (BlocksLeft(other, rect))
-            stop = std::max(stop, other.x + other.width);
-    const int32_t firstRow = Column(rect.y);
-    const int32_t lastRow = Column(rect.y + rect.height - 1);
-    for (int32_t column = Column(rect.x - 1); column >= 0; --column)
     {
-        bool met = false;
-        for (int32_t row = firstRow; row <= lastRow; ++row)
-            for (const GlyphCellRect& other : Bucket(column, row))
-                if (BlocksLeft(other, rect))
-                {
-                    stop = std::max(stop, other.x + other.width);
-                    met = true;
-                }
-        if (met)
-            break;
+        const Axes placed = AxesOf(other, alongX);
+        if (Blocks(placed, moving))
+            stop = std::max(stop, placed.along + placed.alongSize);
     }
-    return stop;
-}
-
-int32_t GlyphCellIndex::LowerStop(const GlyphCellRect& rect) const
-{
-    int32_t stop = 1;
-    for (const GlyphCellRect& other : m_Aside)
-        if (BlocksDown(other, rect))
-            stop = std::max(stop, other.y + other.height);
-    const int32_t firstColumn = Column(rect.x);
-    const int32_t lastColumn = Column(rect.x + rect.width - 1);
-    for (int32_t row = Column(rect.y - 1); row >= 0; --row)
+    const int32_t firstBand = Column(moving.across);
+    const int32_t lastBand = Column(moving.across + moving.acrossSize - 1);
+    for (int32_t line = Column(moving.along - 1); line >= 0; --line)
     {
         bool met = false;
-        for (int32_t column = firstColumn; column <= lastColumn; ++column)
-            for (const GlyphCellRect& other : Bucket(column, row))
-                if (BlocksDown(other, rect))
+        for (int32_t band = firstBand; band <= lastBand; ++band)
+            for (const GlyphCellRect& other : alongX ? Bucket(line, band) : Bucket(band, line))
+            {
+                const Axes placed = AxesOf(other, alongX);
+                if (Blocks(placed, moving))
                 {
-                    stop = std::max(stop, other.y + other.height);
+                    stop = std::max(stop, placed.along + placed.alongSize);
                     met = true;
                 }
+            }
         if (met)
             break;
     }

@@ -38,12 +38,13 @@ public:
     bool Overlaps(const GlyphCellRect& rect) const;
     // The largest right edge, at least 1, of the cells that share rows with
     // `rect` and end at or left of its x. `rect` as above.
-    int32_t LeftStop(const GlyphCellRect& rect) const;
+    int32_t LeftStop(const GlyphCellRect& rect) const { return SlideStop(rect, true); }
     // The largest top edge (y + height), at least 1, of the cells that share
     // columns with `rect` and end at or below its y. `rect` as above.
-    int32_t LowerStop(const GlyphCellRect& rect) const;
+    int32_t LowerStop(const GlyphCellRect& rect) const { return SlideStop(rect, false); }
 
 private:
+    int32_t SlideStop(const GlyphCellRect& rect, bool alongX) const;
     int32_t Column(int32_t x) const { return x >> m_Shift; }
     const dynamic_array<GlyphCellRect>& Bucket(int32_t column, int32_t row) const
     {

@@ -22,21 +22,17 @@ bool FullPassOverlaps(const std::vector<GlyphCellRect>& placed, const GlyphCellR
     return false;
 }
 
-int32_t FullPassLeftStop(const std::vector<GlyphCellRect>& placed, const GlyphCellRect& r)
+// The slide's stop along x (left) or y (down).
+int32_t FullPassStop(const std::vector<GlyphCellRect>& placed, const GlyphCellRect& r, bool alongX)
 {
     int32_t stop = 1;
     for (const GlyphCellRect& p : placed)
-        if (p.y < r.y + r.height && r.y < p.y + p.height && p.x + p.width <= r.x)
-            stop = std::max(stop, p.x + p.width);
-    return stop;
-}
-
-int32_t FullPassLowerStop(const std::vector<GlyphCellRect>& placed, const GlyphCellRect& r)
-{
-    int32_t stop = 1;
-    for (const GlyphCellRect& p : placed)
-        if (p.x < r.x + r.width && r.x < p.x + p.width && p.y + p.height <= r.y)
-            stop = std::max(stop, p.y + p.height);
+    {
+        const bool blocks = alongX ? p.y < r.y + r.height && r.y < p.y + p.height && p.x + p.width <= r.x
+                                   : p.x < r.x + r.width && r.x < p.x + p.width && p.y + p.height <= r.y;
+        if (blocks)
+            stop = std::max(stop, alongX ? p.x + p.width : p.y + p.height);
+    }
     return stop;
 }
 
@@ -80,11 +76,11 @@ TEST(GlyphCellIndex, AnswersAsAPassOverEveryPlacedCell)
             ASSERT_EQ(index.Overlaps(r), FullPassOverlaps(placed, r)) << r.x << "," << r.y;
             if (r.x > 1)
             {
-                ASSERT_EQ(index.LeftStop(r), FullPassLeftStop(placed, r)) << r.x << "," << r.y;
+                ASSERT_EQ(index.LeftStop(r), FullPassStop(placed, r, true)) << r.x << "," << r.y;
             }
             if (r.y > 1)
             {
-                ASSERT_EQ(index.LowerStop(r), FullPassLowerStop(placed, r)) << r.x << "," << r.y;
+                ASSERT_EQ(index.LowerStop(r), FullPassStop(placed, r, false)) << r.x << "," << r.y;
             }
         }
     }
