@@ -998,7 +998,7 @@ void AudioSource::UpdateChannel(SoundChannelInstance& channel)
         WriteSpatializerData(spatialBlendLevel, spread * 360.0f, stereoPan, level);
 
     m_LastPosition = p;
-    m_MixerRolloff.store(GetCustomRolloff(), std::memory_order_relaxed);
+    m_MixerRolloff.store(CustomRolloffAt(d), std::memory_order_relaxed);
     SetVolume(m_Volume);
 }
 
@@ -1006,7 +1006,11 @@ float AudioSource::GetCustomRolloff() const
 {
     bool hasListener = false;
     const Vector3f listener = GetListenerPosition(&hasListener);
-    const float d = hasListener ? Magnitude(GetWorldPosition() - listener) : 0.0f;
+    return CustomRolloffAt(hasListener ? Magnitude(GetWorldPosition() - listener) : 0.0f);
+}
+
+float AudioSource::CustomRolloffAt(float d) const
+{
     AudioManager* manager = GetAudioManagerPtr();
     const float rolloffScale = manager != nullptr ? manager->m_RolloffScale : 1.0f;
     const float gain = ComputeCustomRolloffVolume(m_MinDistance, m_MaxDistance, m_RolloffMode, rolloffScale, d,

@@ -151,6 +151,8 @@ private:
     // The channel update when the velocity mode (decided once) is `mode`.
     void UpdateChannelsInMode(int mode);
     float EffectiveVolume() const;
+    // GetCustomRolloff for a listener at distance `d` (0 without a listener).
+    float CustomRolloffAt(float d) const;
     // The selected spatializer's unit on the dry group, made once.
     void CreateSpatializer(EffectDefinitionEntry& spatializer);
     void ReleaseSpatializer();

@@ -196,7 +196,16 @@ Thread::ThreadID Thread::GetMainThreadID()
     return mainThreadId;
 }
 
-bool Thread::IsMainThread() { return pthread_equal(pthread_self(), GetMainThreadID()) != 0; }
+bool Thread::IsMainThread()
+{
+    // A thread's answer never changes: found at its first question, kept with
+    // the thread (a read of thread-local storage, where the question is asked
+    // on every call of many main-thread-only operations).
+    static thread_local int8_t s_IsMain = -1;
+    if (s_IsMain < 0)
+        s_IsMain = pthread_equal(pthread_self(), GetMainThreadID()) != 0 ? 1 : 0;
+    return s_IsMain != 0;
+}
 
 void Thread::SetCurrentThreadName(const char* name)
 {

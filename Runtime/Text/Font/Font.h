@@ -10,6 +10,7 @@
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Text/Faces/FontFaceCache.h"
+#include "Runtime/Text/Font/GlyphCellIndex.h"
 #include "Runtime/Text/Font/TextFormat.h"
 
 class Material;
@@ -212,10 +213,7 @@ public:
     static int32_t GetTextureRebuiltCount();
 
 private:
-    struct PackingRect
-    {
-        int32_t x, y, width, height;
-    };
+    using PackingRect = GlyphCellRect;
     struct Corner
     {
         int32_t x, y;
@@ -282,6 +280,8 @@ private:
     // Ordered by x + y, then x; the search resumes at m_SearchPosition.
     dynamic_array<Corner> m_Corners;
     size_t m_SearchPosition;
+    // The placed cells again, bucketed for the packer's searches.
+    GlyphCellIndex m_CellIndex;
 
     FontFaceCache m_FaceCache;
 };

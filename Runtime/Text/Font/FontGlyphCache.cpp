@@ -204,6 +204,7 @@ void Font::ResetPackingState()
     m_Corners.clear();
     m_Corners.push_back(Corner{0, 0});
     m_SearchPosition = 0;
+    m_CellIndex.Reset(m_PageSize);
 }
 
 bool Font::IsRectFree(const PackingRect& rect) const
@@ -211,6 +212,9 @@ bool Font::IsRectFree(const PackingRect& rect) const
     if (rect.x < 0 || rect.y < 0 || static_cast<int64_t>(rect.x) + rect.width > static_cast<int64_t>(m_PageSize) ||
         static_cast<int64_t>(rect.y) + rect.height > static_cast<int64_t>(m_PageSize))
         return false;
+    if (rect.width > 0 && rect.height > 0 && m_CellIndex.GetPageSize() == m_PageSize &&
+        m_CellIndex.GetCellCount() == m_PlacedRects.size())
+        return !m_CellIndex.Overlaps(rect);
     // The latest cells lie where the search is: they are tried first.
     for (size_t i = m_PlacedRects.size(); i-- > 0;)
     {
@@ -224,6 +228,14 @@ bool Font::IsRectFree(const PackingRect& rect) const
 
 bool Font::FindPlaceOnPage(int32_t width, int32_t height, PackingRect& placed)
 {
+    // The page may have grown since the cells were bucketed.
+    if (m_CellIndex.GetPageSize() != m_PageSize || m_CellIndex.GetCellCount() != m_PlacedRects.size())
+    {
+        m_CellIndex.Reset(m_PageSize);
+        for (const PackingRect& rect : m_PlacedRects)
+            m_CellIndex.Add(rect);
+    }
+    const bool bucketed = width > 0 && height > 0;
     for (size_t i = m_SearchPosition; i < m_Corners.size(); ++i)
     {
         PackingRect rect{m_Corners[i].x, m_Corners[i].y, width, height};
@@ -233,7 +245,9 @@ bool Font::FindPlaceOnPage(int32_t width, int32_t height, PackingRect& placed)
         // free and the next position is above 0, so a cell that starts at 1 or
         // more never reaches 0. The cell stops at the nearest placed edge in its
         // way, found in one pass.
-        if (rect.x > 1)
+        if (rect.x > 1 && bucketed)
+            rect.x = m_CellIndex.LeftStop(rect);
+        else if (rect.x > 1)
         {
             int32_t stop = 1;
             for (const PackingRect& other : m_PlacedRects)
@@ -241,7 +255,9 @@ bool Font::FindPlaceOnPage(int32_t width, int32_t height, PackingRect& placed)
                     stop = std::max(stop, other.x + other.width);
             rect.x = stop;
         }
-        if (rect.y > 1)
+        if (rect.y > 1 && bucketed)
+            rect.y = m_CellIndex.LowerStop(rect);
+        else if (rect.y > 1)
         {
             int32_t stop = 1;
             for (const PackingRect& other : m_PlacedRects)
@@ -250,6 +266,7 @@ bool Font::FindPlaceOnPage(int32_t width, int32_t height, PackingRect& placed)
             rect.y = stop;
         }
         m_PlacedRects.push_back(rect);
+        m_CellIndex.Add(rect);
         m_Corners.erase(m_Corners.begin() + i);
         m_SearchPosition = i;
         const Corner added[2] = {{rect.x + width, rect.y}, {rect.x, rect.y + height}};

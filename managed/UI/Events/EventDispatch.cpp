@@ -87,6 +87,119 @@ void* HandlerOf(zembla::Object* object, const EventFunction& function)
     return offset == kNotOfKind ? nullptr : reinterpret_cast<char*>(object) + offset;
 }
 
+// The handlers of one kind on one game object, kept between sends: an object
+// is sent the same kinds again and again (every pointer move, every frame of
+// a drag). A kept answer stands while no game object's component entries
+// changed since it was found (GameObject::GetComponentEntriesEpoch), so it is
+// the list a fresh search would collect; the enabled states are not part of
+// it and are read at every send. Each slot holds its game object, so that
+// the object cannot be collected while its answer is kept, and an object that
+// meets another's slot only costs a fresh search. An object with more
+// handlers of the kind than a slot holds is searched every time.
+class KeptHandlers
+{
+public:
+    static constexpr int32_t kMostHandlers = 4;
+    struct Answer
+    {
+        int32_t count;
+        Component* handlers[kMostHandlers];
+        int32_t offsets[kMostHandlers];
+        bool behaviours[kMostHandlers];
+    };
+
+    // The handlers of the kind, into `answer`; false when there are more
+    // than a slot holds.
+    static bool Find(GameObject* target, const EventFunction& function, Answer& answer)
+    {
+        const uint64_t epoch = GameObject::GetComponentEntriesEpoch();
+        const uint64_t address = (reinterpret_cast<uintptr_t>(target) >> 4) * EventDispatch::kKindCount +
+                                 static_cast<uint64_t>(function.kind);
+        const auto slot = static_cast<int32_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+        if (s_Owners.IsNull())
+        {
+            s_Owners = ManagedArray<GameObject>::New(kSlots);
+            s_Handlers = ManagedArray<Component>::New(kSlots * kMostHandlers);
+        }
+        Entry& entry = s_Entries[slot];
+        Ref<GameObject>& owner = s_Owners->Data()[slot];
+        Ref<Component>* handlers = s_Handlers->Data() + static_cast<ptrdiff_t>(slot) * kMostHandlers;
+        if (owner.Get() != target || entry.epoch != epoch || entry.kind != function.kind)
+        {
+            // Forgotten first: a search that raises leaves no answer behind.
+            owner = Ref<GameObject>();
+            entry.count = Search(target, function, handlers, entry);
+            entry.kind = function.kind;
+            entry.epoch = epoch;
+            owner = Ref<GameObject>(target);
+        }
+        if (entry.count > kMostHandlers)
+            return false;
+        answer.count = entry.count;
+        for (int32_t i = 0; i < entry.count; ++i)
+        {
+            answer.handlers[i] = handlers[i].Get();
+            answer.offsets[i] = entry.offsets[i];
+            answer.behaviours[i] = entry.behaviours[i];
+        }
+        return true;
+    }
+
+private:
+    struct Entry
+    {
+        uint64_t epoch;
+        int32_t kind;
+        int32_t count;
+        int32_t offsets[kMostHandlers];
+        bool behaviours[kMostHandlers];
+    };
+
+    // The components of the kind in the engine's order, as many as a slot
+    // holds; answers how many there are (one past the slot when more).
+    static int32_t Search(GameObject* target, const EventFunction& function, Ref<Component>* handlers, Entry& entry)
+    {
+        for (int32_t i = 0; i < kMostHandlers; ++i)
+            handlers[i] = Ref<Component>();
+        Ref<ManagedList<Component>> components = UIListPool<Ref<Component>>::Get();
+        target->GetComponents<Component>(components.Get());
+        int32_t count = 0;
+        for (int32_t i = 0; i < components->get_Count() && count <= kMostHandlers; ++i)
+        {
+            Ref<Component> component = components->get_Item(i);
+            if (component.IsNull())
+                continue;
+            const HandlerLayout& layout = LayoutOf(component.AsObject());
+            if (layout.offsets[function.kind] == kNotOfKind)
+                continue;
+            if (count < kMostHandlers)
+            {
+                handlers[count] = component;
+                entry.offsets[count] = layout.offsets[function.kind];
+                entry.behaviours[count] = layout.behaviour;
+            }
+            ++count;
+        }
+        UIListPool<Ref<Component>>::Release(components);
+        return count;
+    }
+
+    static constexpr int kSlotBits = 10;
+    static constexpr int32_t kSlots = 1 << kSlotBits;
+    static inline Ref<ManagedArray<GameObject>> s_Owners;
+    static inline Ref<ManagedArray<Component>> s_Handlers;
+    static inline Entry s_Entries[kSlots] = {};
+};
+
+// The behaviour takes events now: a destroyed one still does, as in the
+// search (its managed side stays callable).
+bool TakesEventsNow(Component* component, bool behaviour)
+{
+    if (behaviour && OrvexEngine::Object::op_Inequality(component, nullptr))
+        return static_cast<Behaviour*>(component)->get_isActiveAndEnabled();
+    return true;
+}
+
 // The entry is not of the kind it was collected for: reported with the
 // conversion failure as the inner cause.
 void LogConversionFailure(const EventFunction& function, zembla::Object* handler)
@@ -148,10 +261,7 @@ bool EventDispatch::AcceptsEvents(Ref<Component> component, const EventFunction&
 {
     if (component.IsNull() || HandlerOf(component.AsObject(), function) == nullptr)
         return false;
-    if (LayoutOf(component.AsObject()).behaviour &&
-        OrvexEngine::Object::op_Inequality(component.Get(), nullptr))
-        return static_cast<Behaviour*>(component.Get())->get_isActiveAndEnabled();
-    return true;
+    return TakesEventsNow(component.Get(), LayoutOf(component.AsObject()).behaviour);
 }
 
 void EventDispatch::CollectHandlers(Ref<GameObject> gameObject, const EventFunction& function,
@@ -177,8 +287,37 @@ bool EventDispatch::Send(Ref<GameObject> target, Ref<EventData> eventData, const
 {
     if (OrvexEngine::Object::op_Equality(target.Get(), nullptr) || !target->get_activeInHierarchy())
         return false;
-    // The handlers are collected first, then called: as CollectHandlers,
-    // kept at the front of the pooled component list itself.
+    // The handlers are collected first, then called: copied out of the kept
+    // answer (on the stack, which the collector scans), as a handler may
+    // send again.
+    KeptHandlers::Answer kept;
+    if (KeptHandlers::Find(target.Get(), function, kept))
+    {
+        int32_t count = 0;
+        for (int32_t i = 0; i < kept.count; ++i)
+            if (TakesEventsNow(kept.handlers[i], kept.behaviours[i]))
+            {
+                kept.handlers[count] = kept.handlers[i];
+                kept.offsets[count] = kept.offsets[i];
+                ++count;
+            }
+        for (int32_t i = 0; i < count; ++i)
+        {
+            try
+            {
+                function.invoke(reinterpret_cast<char*>(static_cast<zembla::Object*>(kept.handlers[i])) +
+                                    kept.offsets[i],
+                                eventData);
+            }
+            catch (const zembla::ManagedThrow& thrown)
+            {
+                Debug::LogException(Ref<zembla::Exception>(thrown.GetException()));
+            }
+        }
+        return count > 0;
+    }
+    // More handlers than an answer keeps: as CollectHandlers, kept at the
+    // front of the pooled component list itself.
     Ref<ManagedList<Component>> components = UIListPool<Ref<Component>>::Get();
     target->GetComponents<Component>(components.Get());
     Ref<Component>* items = components->get_Count() > 0 ? components->_items->Data() : nullptr;

@@ -83,6 +83,48 @@ TEST_F(EventDispatchTest, AHandlerMaySendUpwardsFromInsideAnUpwardSend)
     EXPECT_EQ((Strings{"Middle down", "Root click", "nested reached Root"}), Calls());
 }
 
+// Sends to one object, with its handlers changed between them: each send
+// reaches what a fresh search of the object's components finds then.
+TEST_F(EventDispatchTest, EachSendReachesTheHandlersTheObjectHasThen)
+{
+    GameObject* target = NewObject("Target");
+    GameObject* other = NewObject("Other");
+    AddScript<ui_test::ClickProbe>(target);
+    ui_test::DownProbe* first = AddScript<ui_test::DownProbe>(target);
+    AddScript<ui_test::DownProbe>(other);
+    auto downs = [&](GameObject* object) {
+        Calls().clear();
+        const bool handled = EventDispatch::Send(object, NewPointer(), EventDispatch::pointerDownHandler);
+        EXPECT_EQ(handled, !Calls().empty());
+        return Calls().size();
+    };
+    EXPECT_EQ(1u, downs(target));
+    ui_test::PointerProbe* second = AddScript<ui_test::PointerProbe>(target);
+    EXPECT_EQ(2u, downs(target));
+    EXPECT_EQ(1u, downs(other));
+    first->set_enabled(false);
+    EXPECT_EQ(1u, downs(target));
+    // Another kind to the same object in between.
+    Calls().clear();
+    EXPECT_TRUE(EventDispatch::Send(target, NewPointer(), EventDispatch::pointerClickHandler));
+    EXPECT_EQ((Strings{"Target click", "Target click"}), Calls());
+    first->set_enabled(true);
+    EXPECT_EQ(2u, downs(target));
+    // More handlers than the dispatch keeps an answer for, then fewer again.
+    std::vector<ui_test::DownProbe*> more;
+    for (int i = 0; i < 5; ++i)
+        more.push_back(AddScript<ui_test::DownProbe>(target));
+    EXPECT_EQ(7u, downs(target));
+    for (ui_test::DownProbe* probe : more)
+        Object::DestroyImmediate(probe);
+    EXPECT_EQ(2u, downs(target));
+    Object::DestroyImmediate(second);
+    EXPECT_EQ(1u, downs(target));
+    Object::DestroyImmediate(first);
+    EXPECT_EQ(0u, downs(target));
+    EXPECT_EQ(1u, downs(other));
+}
+
 TEST_F(EventDispatchTest, DisabledHandlersAndInactiveObjectsGetNothing)
 {
     GameObject* target = NewObject("Target");
