@@ -262,6 +262,7 @@ void MonoBehaviour::RebuildInstanceWithClass(ScriptingClassPtr klass, ScriptingO
 bool MonoBehaviour::RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, MonoScript* script)
 {
     ReleaseInstance();
+    GameObject::ComponentClassChanged();
     ScriptingClassPtr cacheClass = script != nullptr ? script->GetScriptClass() : klass;
     m_ScriptCache = GetOrCreateScriptCache(cacheClass, GetInstanceID());
     m_ScriptCache->Retain();

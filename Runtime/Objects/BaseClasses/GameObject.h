@@ -132,6 +132,9 @@ public:
     // cache drawn from one game object's entries can tell it may be stale
     // without reading them.
     static uint64_t GetComponentEntriesEpoch() { return s_ComponentEntriesEpoch; }
+    // A component's script instance was rebuilt with another class in place:
+    // what was kept by the components' classes no longer stands.
+    static void ComponentClassChanged() { ++s_ComponentEntriesEpoch; }
     bool WillHandleMessage(const MessageIdentifier& message);
     int GetSupportedMessages() const { return m_SupportedMessages; }
     void UpdateSupportedMessages();

@@ -1,4 +1,5 @@
 #include "Testing/LogCapture.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Events/ScriptEvent.h"
 #include "managed/UI/Events/EventTrigger.h"
@@ -123,6 +124,25 @@ TEST_F(EventDispatchTest, EachSendReachesTheHandlersTheObjectHasThen)
     Object::DestroyImmediate(first);
     EXPECT_EQ(0u, downs(target));
     EXPECT_EQ(1u, downs(other));
+}
+
+// A behaviour whose script is rebuilt with another class in place: the next
+// send reaches what its new class handles.
+TEST_F(EventDispatchTest, ABehaviourGivenAnotherScriptIsSentToAsItsNewClass)
+{
+    GameObject* target = NewObject("Target");
+    auto* probe = AddScript<ui_test::DownProbe>(target);
+    auto downs = [&]() {
+        Calls().clear();
+        EventDispatch::Send(target, NewPointer(), EventDispatch::pointerDownHandler);
+        return Calls().size();
+    };
+    EXPECT_EQ(1u, downs());
+    auto* native = static_cast<::MonoBehaviour*>(probe->GetCachedPtr());
+    native->SetScriptFromClass(zembla::ClassOf<ui_test::ClickProbe>(), nullptr);
+    EXPECT_EQ(0u, downs());
+    native->SetScriptFromClass(zembla::ClassOf<ui_test::DownProbe>(), nullptr);
+    EXPECT_EQ(1u, downs());
 }
 
 TEST_F(EventDispatchTest, DisabledHandlersAndInactiveObjectsGetNothing)
