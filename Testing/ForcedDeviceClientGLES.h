@@ -34,7 +34,7 @@ public:
     // Without the switch: the device itself. With it: a threaded client in
     // front of the device, which it owns from then on (the render thread
     // makes the test context current whenever the client hands it the
-    // device); null when the client does not start.
+    // device).
     GfxDevice* Start(GfxDevice* device)
     {
         if (!IsDeviceClientForced() || device == nullptr)
@@ -42,11 +42,9 @@ public:
         m_PreviousHook = GetDisplayHooksGLES().makeMainContextCurrent;
         GetDisplayHooksGLES().makeMainContextCurrent = &MakeTestContextCurrent;
         m_Client = new GfxDeviceClient(kGfxCreateThreaded);
-        const bool started = m_Client->Start(device->GetRenderer(), device);
-        EXPECT_TRUE(started);
+        // Given its device, the client starts: the worker only takes it over.
+        EXPECT_TRUE(m_Client->Start(device->GetRenderer(), device));
         EXPECT_TRUE(m_Client->IsThreaded());
-        if (!started)
-            return nullptr;
         return m_Client;
     }
 
