@@ -209,6 +209,21 @@ function(orvex_tests name)
   endforeach()
 endfunction()
 
+# The given test suites of a program once more, each entry prefixed
+# "Threaded.", with "ORVEX_TEST_DEVICE_CLIENT" set: fixtures that draw through
+# a real OpenGL ES device then put the threaded device client in front of it
+# (Testing/ForcedDeviceClientGLES.h), and the engine draws through its render
+# thread.
+function(orvex_threaded_client_tests program label)
+  if(NOT ORVEX_BUILD_TESTS OR NOT TARGET ${program})
+    return()
+  endif()
+  list(JOIN ARGN ".*:" suites)
+  gtest_discover_tests(${program} TEST_PREFIX "Threaded." TEST_LIST ${program}_Threaded
+                       TEST_FILTER "${suites}.*" DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS ${label} ENVIRONMENT ORVEX_TEST_DEVICE_CLIENT=1)
+endfunction()
+
 function(orvex_benchmarks name)
   if(NOT ORVEX_BUILD_BENCHMARKS OR NOT TARGET ${name})
     return()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "Runtime/Camera/BillboardParams.h"
 #include "Runtime/Camera/Camera.h"
@@ -292,12 +293,16 @@ void WriteElementQuad(const QuadElement& quad, bool linear, FlareVertex* out)
 
 void RunQuadJob(void* jobData)
 {
-    QuadJob& job = *static_cast<QuadJob*>(jobData);
-    FlareVertex* vertices = static_cast<FlareVertex*>(job.output.vertexMemory);
-    if (vertices == nullptr)
-        return;
-    for (int i = 0; i < job.count; ++i)
-        WriteElementQuad(job.elements[i], job.linear, vertices + i * 4);
+    QuadJob* job = static_cast<QuadJob*>(jobData);
+    if (FlareVertex* vertices = static_cast<FlareVertex*>(job->output.vertexMemory))
+    {
+        for (int i = 0; i < job->count; ++i)
+            WriteElementQuad(job->elements[i], job->linear, vertices + i * 4);
+    }
+    // The job owns its record: a render thread may run it after the flares
+    // were rendered.
+    job->~QuadJob();
+    ORVEX_FREE(kMemTempJobAlloc, job);
 }
 
 struct FlareMaterialState
@@ -479,7 +484,8 @@ void FlareManager::RenderFlares()
         int quadCount;
     };
     dynamic_array<DrawnFlare> drawn(kMemTempAlloc);
-    dynamic_array<QuadJob> jobs(kMemTempAlloc);
+    // Each quad job's record is its own, freed by the job when it has run.
+    dynamic_array<QuadJob*> jobs(kMemTempAlloc);
     for (size_t i = 0; i < m_Flares.size(); ++i)
     {
         const Flare& flare = m_Flares[i];
@@ -511,15 +517,15 @@ void FlareManager::RenderFlares()
             intensity *= 1.0f - settings->CalculateFogFactor(-position.z);
         const Vector2f halfTexel(texture->GetTexelSizeX() * 0.5f, texture->GetTexelSizeY() * 0.5f);
 
-        if (jobs.empty() || jobs.back().count + elementCount > kElementsPerQuadJob)
+        if (jobs.empty() || jobs.back()->count + elementCount > kElementsPerQuadJob)
         {
-            jobs.resize_uninitialized(jobs.size() + 1);
-            QuadJob& job = jobs.back();
-            job.output = GeometryJobOutput();
-            job.linear = linear;
-            job.count = 0;
+            QuadJob* job = new (ORVEX_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(QuadJob), alignof(QuadJob))) QuadJob;
+            job->output = GeometryJobOutput();
+            job->linear = linear;
+            job->count = 0;
+            jobs.push_back(job);
         }
-        QuadJob& job = jobs.back();
+        QuadJob& job = *jobs.back();
         for (int e = 0; e < elementCount; ++e)
             job.elements[job.count++] =
                 QuadElement{&asset->elements[e], intensity, flare.color, asset->textureLayout, position, halfTexel};
@@ -535,9 +541,9 @@ void FlareManager::RenderFlares()
     for (size_t j = 0; j < jobs.size(); ++j)
     {
         instructions[j].handle = fence;
-        instructions[j].output = &jobs[j].output;
+        instructions[j].output = &jobs[j]->output;
         instructions[j].vertexStride = sizeof(FlareVertex);
-        instructions[j].vertexCount = static_cast<uint32_t>(jobs[j].count * 4);
+        instructions[j].vertexCount = static_cast<uint32_t>(jobs[j]->count * 4);
     }
     DynamicVBOChunkHandle chunk;
     device.ScheduleDynamicVBOGeometryJobs(&RunQuadJob, instructions.data(), static_cast<int>(instructions.size()),

@@ -561,13 +561,22 @@ void NetworkManager::RelayedMessage()
 
 void NetworkManager::ProxyAnswer()
 {
+    const netkit::SystemAddress proxy = m_Packet->systemAddress;
+    // The relay port is where clients are told to reach this server: only
+    // the proxy it connected to may give it.
+    if (!m_UseProxy || proxy != m_ProxyAddress)
+    {
+        NetworkError(0, "Refused a relay-service answer from %s: it is not this server's proxy",
+                     proxy.ToString().c_str());
+        return;
+    }
     m_BitStream.SetData(m_Packet->data, m_Packet->length);
     m_BitStream.IgnoreBytes(1);
     uint32_t version = 0;
     uint16_t port = 0;
     if (!m_BitStream.Read(version) || !m_BitStream.Read(port))
     {
-        NetworkError(0, "Received a truncated relay-service answer from %s", m_Packet->systemAddress.ToString().c_str());
+        NetworkError(0, "Received a truncated relay-service answer from %s", proxy.ToString().c_str());
         return;
     }
     NetworkTrace(0, "Proxy version %d", static_cast<int>(version));

@@ -87,20 +87,20 @@ protected:
         GfxDeviceGLESTest::SetUp();
         if (m_Device == nullptr)
             return;
-        SetGfxDevice(m_Device);
+        UseEngineDevice();
         RenderTexture::InitializeSurfaceMap();
         m_Mapper = static_cast<ScriptMapper*>(
             AllocateInstanceID(ProduceObjectOfClass<ScriptMapper>(kMemBaseObject, kCreationModeRegister)));
         SetGameManagerInSlot(kScriptMapperSlot, m_Mapper);
         m_Shader = ProduceShaderFromRecord(WriteShaderRecord(BlitShaderFixture(m_ES3, "Test/BlitPasses")));
         m_Material = Material::CreateMaterial(*m_Shader, 0);
-        m_Device->BeginFrame();
+        Engine().BeginFrame();
     }
     void TearDown() override
     {
         if (m_Device != nullptr)
         {
-            m_Device->EndFrame();
+            Engine().EndFrame();
             RenderTexture::SetActive(nullptr);
             for (RenderTexture* texture : m_Textures)
                 DestroyObjectImmediate(texture, 0);
@@ -132,7 +132,7 @@ protected:
     std::vector<uint8_t> Screen()
     {
         std::vector<uint8_t> pixels(size_t(kScreenSize) * kScreenSize * 4);
-        EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, kScreenSize, kScreenSize, pixels.data()));
+        EXPECT_TRUE(Engine().CaptureScreenshot(0, 0, kScreenSize, kScreenSize, pixels.data()));
         return pixels;
     }
     // Fills the texture with the gradient of pass 0: red = u, green = v.
@@ -143,7 +143,7 @@ protected:
     void ClearScreen()
     {
         RenderTexture::SetActive(nullptr);
-        m_Device->Clear(kGfxClearAll, ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        Engine().Clear(kGfxClearAll, ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
     }
     // Each probed pixel is the gradient times the tint, within 2 steps.
     void ExpectGradient(const std::vector<uint8_t>& pixels, float tintR, float tintG)

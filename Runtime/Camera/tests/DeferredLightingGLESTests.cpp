@@ -61,17 +61,17 @@ protected:
         GfxDeviceGLESTest::SetUp();
         if (m_Device == nullptr)
             return;
-        SetGfxDevice(m_Device);
+        UseEngineDevice();
         SetScreenManager(new FixedScreen(kScreenSize, kScreenSize));
         RenderTexture::InitializeSurfaceMap();
         InitializeRenderBufferManager();
-        m_Device->BeginFrame();
+        Engine().BeginFrame();
     }
     void TearDown() override
     {
         if (m_Device != nullptr)
         {
-            m_Device->EndFrame();
+            Engine().EndFrame();
             RenderTexture::SetActive(nullptr);
             ReleaseGeneratedBuiltinMeshes();
             GetCameraRenderRegistry().SetCurrentCamera(nullptr);
@@ -112,13 +112,13 @@ protected:
         if (target == nullptr || !target->Create())
             return 0xDEADu;
         RenderTexture::SetActive(target);
-        m_Device->SetViewport(RectInt{0, 0, kScreenSize, kScreenSize});
+        Engine().SetViewport(RectInt{0, 0, kScreenSize, kScreenSize});
         // The scene lies at view depth 10, inside the light.
         const Matrix4x4f& projection = m_Camera->GetProjectionMatrix();
         const Vector4f clip = projection.MultiplyVector4(Vector4f(0.0f, 0.0f, -10.0f, 1.0f));
-        m_Device->Clear(kGfxClearAll, ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f), clip.z / clip.w * 0.5f + 0.5f, stencil);
-        m_Device->SetProjectionMatrix(projection);
-        m_Device->SetViewMatrix(m_Camera->GetWorldToCameraMatrix());
+        Engine().Clear(kGfxClearAll, ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f), clip.z / clip.w * 0.5f + 0.5f, stencil);
+        Engine().SetProjectionMatrix(projection);
+        Engine().SetViewMatrix(m_Camera->GetWorldToCameraMatrix());
 
         SharedLightData data;
         data.m_Type = kLightPoint;
@@ -145,10 +145,14 @@ protected:
         RenderDeferredLights(loop, m_Material, list, target, gbuffer, Vector4f(1.0f, 1.0f, 0.0f, 0.0f), table, false);
         ReleaseVisibleLightList(list);
         // Read from the target the light pass drew into.
-        const uint32_t previousRead = GL().boundFramebuffer(1);
-        GL().BindFramebuffer(1, GL().boundFramebuffer(0));
-        const uint32_t pixel = ReadPixel(kScreenSize / 2, kScreenSize / 2);
-        GL().BindFramebuffer(1, previousRead);
+        uint32_t pixel = 0;
+        {
+            GfxDeviceOwnershipScope owner;
+            const uint32_t previousRead = GL().boundFramebuffer(1);
+            GL().BindFramebuffer(1, GL().boundFramebuffer(0));
+            pixel = ReadPixel(kScreenSize / 2, kScreenSize / 2);
+            GL().BindFramebuffer(1, previousRead);
+        }
         RenderTexture::SetActive(nullptr);
         GetRenderBufferManager().ReleaseTempBuffer(target);
         return pixel;

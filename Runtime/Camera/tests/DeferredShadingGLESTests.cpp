@@ -81,7 +81,7 @@ protected:
         GfxDeviceGLESTest::SetUp();
         if (m_Device == nullptr)
             return;
-        SetGfxDevice(m_Device);
+        UseEngineDevice();
         SetScreenManager(new FixedScreen(kFrameSize, kFrameSize));
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.hasDeferredRenderLoop = true;
@@ -91,13 +91,13 @@ protected:
             ProduceObject(GraphicsSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         SetGameManagerInSlot(kGraphicsSettingsSlot, m_Settings);
         m_Settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferredReflections).mode = 0;
-        m_Device->BeginFrame();
+        Engine().BeginFrame();
     }
     void TearDown() override
     {
         if (m_Device != nullptr)
         {
-            m_Device->EndFrame();
+            Engine().EndFrame();
             if (m_Camera != nullptr)
                 m_Camera->GetRenderLoop()->ReleaseRenderTextures();
             RenderTexture::SetActive(nullptr);
@@ -252,7 +252,7 @@ TEST_F(DeferredShadingGLESTest, LitSceneMatchesTheGoldenFrame)
 
     RenderTexture::SetActive(m_Target);
     std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
-    ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
+    ASSERT_TRUE(Engine().CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
     auto at = [&](int x, int y) {
         const uint8_t* p = &pixels[(size_t(y) * kFrameSize + x) * 4];
         return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
@@ -331,14 +331,14 @@ TEST_F(DeferredShadingGLESTest, UnlitObjectShowsTheAmbientColourInTheDeferredAnd
         node.renderer = &quad;
         camera.SetCurrentRenderTarget(m_Target);
         RenderTexture::SetActive(m_Target);
-        m_Device->Clear(kGfxClearAll, ColorRGBA(1.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        Engine().Clear(kGfxClearAll, ColorRGBA(1.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
         camera.SetupRender(GlobalPassContext(), camera.GetMatricesSnapshot(), 0);
         camera.SetCurrentRenderTarget(m_Target);
         DoRenderLoop(*camera.GetRenderLoop(), path, results, &camera.GetShadowTextureCache(), 0);
 
         RenderTexture::SetActive(m_Target);
         std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
-        ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
+        ASSERT_TRUE(Engine().CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
         const uint8_t* middle = &pixels[(size_t(kFrameSize / 2) * kFrameSize + kFrameSize / 2) * 4];
         EXPECT_NEAR(64, middle[0], 3);
         EXPECT_NEAR(128, middle[1], 3);

@@ -80,16 +80,16 @@ protected:
         GfxDeviceGLESTest::SetUp();
         if (m_Device == nullptr)
             return;
-        SetGfxDevice(m_Device);
+        UseEngineDevice();
         RenderTexture::InitializeSurfaceMap();
         InitializeRenderBufferManager();
-        m_Device->BeginFrame();
+        Engine().BeginFrame();
     }
     void TearDown() override
     {
         if (m_Device != nullptr)
         {
-            m_Device->EndFrame();
+            Engine().EndFrame();
             RenderTexture::SetActive(nullptr);
             for (GameObject* object : m_Objects)
                 DestroyObjectImmediate(object, 0);
@@ -199,20 +199,20 @@ TEST_F(DepthPassGLESTest, DepthTextureHoldsTheProjectedDepthsAtEveryPixel)
     depth->SetFilterMode(0);
     ASSERT_TRUE(depth->Create());
     RenderTexture::SetActive(depth);
-    m_Device->SetViewport(RectInt{0, 0, kScreenSize, kScreenSize});
-    m_Device->Clear(kGfxClearAll, ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+    Engine().SetViewport(RectInt{0, 0, kScreenSize, kScreenSize});
+    Engine().Clear(kGfxClearAll, ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
     Matrix4x4f projection;
     projection.SetPerspective(kFieldOfView, 1.0f, kNear, kFar);
-    m_Device->SetProjectionMatrix(projection);
+    Engine().SetProjectionMatrix(projection);
     ShaderPassContext context;
     RenderDepthPassForNodes(nodes, nullptr, false, context);
 
     // Sampled onto the screen.
     RenderTexture::SetActive(nullptr);
-    m_Device->Clear(kGfxClearAll, ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+    Engine().Clear(kGfxClearAll, ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
     BlitMaterial(depth, nullptr, &reader, 0, true, -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
     std::vector<uint8_t> pixels(size_t(kScreenSize) * kScreenSize * 4);
-    ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kScreenSize, kScreenSize, pixels.data()));
+    ASSERT_TRUE(Engine().CaptureScreenshot(0, 0, kScreenSize, kScreenSize, pixels.data()));
 
     int probed[4] = {};
     for (int y = 0; y < kScreenSize; ++y)

@@ -63,6 +63,53 @@ FlareAssetData s_Assets[3];
 
 const FlareAssetData* FindAsset(int32_t id) { return id >= 1 && id <= 2 ? &s_Assets[id] : nullptr; }
 
+// The capture device, able to run the geometry jobs only after the caller
+// has returned, as a render thread does.
+class FlareCaptureDevice : public ChunkCaptureDevice
+{
+public:
+    void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs, int count,
+                                        GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk) override
+    {
+        if (!deferJobs)
+            return ChunkCaptureDevice::ScheduleDynamicVBOGeometryJobs(function, jobs, count, topology, chunk);
+        m_Deferred.push_back(Deferred{function, std::vector<GeometryJobInstruction>(jobs, jobs + count), topology});
+        chunk = DynamicVBOChunkHandle();
+    }
+    void SyncGeometryJob(uint32_t fence) override
+    {
+        if (!deferJobs)
+            return ChunkCaptureDevice::SyncGeometryJob(fence);
+        m_Fences.push_back(fence);
+    }
+    void RunDeferredJobs()
+    {
+        for (Deferred& deferred : m_Deferred)
+        {
+            DynamicVBOChunkHandle chunk;
+            ChunkCaptureDevice::ScheduleDynamicVBOGeometryJobs(deferred.function, deferred.jobs.data(),
+                                                               static_cast<int>(deferred.jobs.size()),
+                                                               deferred.topology, chunk);
+        }
+        for (uint32_t fence : m_Fences)
+            ChunkCaptureDevice::SyncGeometryJob(fence);
+        m_Deferred.clear();
+        m_Fences.clear();
+    }
+
+    bool deferJobs = false;
+
+private:
+    struct Deferred
+    {
+        GeometryJobFunc function;
+        std::vector<GeometryJobInstruction> jobs;
+        GfxPrimitiveType topology;
+    };
+    std::vector<Deferred> m_Deferred;
+    std::vector<uint32_t> m_Fences;
+};
+
 class FlareTest : public CameraFixture
 {
 protected:
@@ -126,7 +173,7 @@ protected:
     }
     float Brightness(int handle) const { return GetFlareManager().GetCameraBrightness(*m_Camera, handle); }
 
-    ChunkCaptureDevice m_Device;
+    FlareCaptureDevice m_Device;
     ScopedGfxDevice m_Scoped;
     GameObject* m_CameraObject = nullptr;
     Camera* m_Camera = nullptr;
@@ -234,6 +281,25 @@ TEST_F(FlareTest, OneTextureIsOnePassAndADrawOfAllItsQuads)
     EXPECT_NEAR(halfSize, std::fabs(v[0].position.x - v[1].position.x) / 2.0f, 1e-4f);
     EXPECT_NEAR(0.0f, (v[4].position.x + v[5].position.x) / 2.0f, 1e-4f);
     // Brightness 0.25 after one frame: sRGB-encoded into the colour.
+    EXPECT_EQ(ColorRGBA32(ColorRGBAf(0.5370987f, 0.5370987f, 0.5370987f, 0.5370987f)), v[0].color);
+}
+
+// The quads' jobs may run after the flares were rendered (on a render
+// thread): what they read and write is still theirs then.
+TEST_F(FlareTest, QuadJobsRunAfterTheFlaresWereRenderedWriteTheSameQuads)
+{
+    AddFlare(1, Vector3f(0, 0, 10), false);
+    AddFlare(1, Vector3f(1, 0, 10), false);
+    m_Device.deferJobs = true;
+    GetFlareManager().RenderFlares();
+    ASSERT_TRUE(m_Device.chunks.empty());
+    m_Device.RunDeferredJobs();
+    ASSERT_EQ(1u, m_Device.chunks.size());
+    EXPECT_EQ(16u, m_Device.chunks[0].vertexCount);
+    const FlareVertex* v = m_Device.VerticesOf<FlareVertex>(0);
+    const float halfSize = 10.0f * std::fabs(v[0].position.z) * 0.01f;
+    EXPECT_NEAR(halfSize, std::fabs(v[0].position.x - v[1].position.x) / 2.0f, 1e-4f);
+    EXPECT_NEAR(0.0f, (v[4].position.x + v[5].position.x) / 2.0f, 1e-4f);
     EXPECT_EQ(ColorRGBA32(ColorRGBAf(0.5370987f, 0.5370987f, 0.5370987f, 0.5370987f)), v[0].color);
 }
 

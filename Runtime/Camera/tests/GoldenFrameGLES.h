@@ -15,11 +15,14 @@
 #include <vector>
 
 #include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"
+#include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 
 // "<renderer's first word>_<version text>", characters other than letters,
 // digits, '.' and '_' made '-'.
 inline std::string GoldenKey()
 {
+    // The context is current where the device is held (a render thread may hold it).
+    GfxDeviceOwnershipScope owner;
     std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     renderer = renderer.substr(0, renderer.find(' '));
     std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));

@@ -50,17 +50,17 @@ protected:
         GfxDeviceGLESTest::SetUp();
         if (m_Device == nullptr || !m_ES3)
             return;
-        m_Managers.Install(m_Device, kFrameSize);
+        m_Managers.Install(&UseEngineDevice(), kFrameSize);
         const ShaderFixture fixture = MakeHaloShaderFixture(1);
         m_Shader = ProduceShaderFromRecord(WriteShaderRecord(fixture));
         m_Managers.mapper->AddShader(*m_Shader, fixture.name.c_str());
-        m_Device->BeginFrame();
+        Engine().BeginFrame();
     }
     void TearDown() override
     {
         if (m_Device != nullptr && m_ES3)
         {
-            m_Device->EndFrame();
+            Engine().EndFrame();
             if (m_Camera != nullptr)
                 m_Camera->GetRenderLoop()->ReleaseRenderTextures();
             GetCameraRenderRegistry().SetCurrentCamera(nullptr);
@@ -129,7 +129,7 @@ TEST_F(HaloGLESTest, CameraWithoutRenderersClearsAndAddsAHaloLeavingItsCornersAl
 
     RenderTexture::SetActive(m_Target);
     std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
-    ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
+    ASSERT_TRUE(Engine().CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
 
     // The halo's half-size in pixels: its size over the half-height of the
     // view at its distance, in half-screens.

@@ -51,14 +51,14 @@ protected:
         GfxDeviceGLESTest::SetUp();
         if (m_Device == nullptr)
             return;
-        m_Managers.Install(m_Device, kFrameSize);
-        m_Device->BeginFrame();
+        m_Managers.Install(&UseEngineDevice(), kFrameSize);
+        Engine().BeginFrame();
     }
     void TearDown() override
     {
         if (m_Device != nullptr)
         {
-            m_Device->EndFrame();
+            Engine().EndFrame();
             GetRendererScene().GetIntermediateRenderers().Clear(0);
             if (m_Camera != nullptr)
                 m_Camera->GetRenderLoop()->ReleaseRenderTextures();
@@ -138,7 +138,7 @@ TEST_F(MeshIntermediateRendererGLESTest, TheQuadInViewCoversItsPixelsAndTheOneBe
     DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathForward, results, &camera.GetShadowTextureCache(), 0);
     RenderTexture::SetActive(m_Target);
     std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
-    ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
+    ASSERT_TRUE(Engine().CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
 
     // The quad spans x in [0, 1] and y in [-0.5, 0.5] of the [-1, 1] view:
     // pixels 16 to 31 across and 8 to 23 up.

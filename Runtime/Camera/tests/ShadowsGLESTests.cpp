@@ -174,7 +174,7 @@ protected:
         if (m_Device == nullptr)
             return;
         // With a script mapper of this test's own, which finds the collect shader.
-        m_Managers.Install(m_Device, kFrameSize);
+        m_Managers.Install(&UseEngineDevice(), kFrameSize);
         m_Managers.graphics->SetUseCascadedShadowMaps(true);
         m_Managers.graphics->SetUseScreenSpaceShadows(true);
         QualitySettings& quality = *m_Managers.quality;
@@ -182,13 +182,13 @@ protected:
         level.shadows = 2;
         level.shadowCascades = 1;
         level.shadowDistance = 30.0f;
-        m_Device->BeginFrame();
+        Engine().BeginFrame();
     }
     void TearDown() override
     {
         if (m_Device != nullptr)
         {
-            m_Device->EndFrame();
+            Engine().EndFrame();
             CleanupScreenSpaceShadowMaterial();
             if (m_Camera != nullptr)
                 m_Camera->GetRenderLoop()->ReleaseRenderTextures();
@@ -317,7 +317,7 @@ protected:
         }
         RenderTexture::SetActive(m_Target);
         std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
-        EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
+        EXPECT_TRUE(Engine().CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
         return pixels;
     }
 

@@ -46,7 +46,7 @@ protected:
         GfxDeviceGLESTest::SetUp();
         if (m_Device == nullptr)
             return;
-        SetGfxDevice(m_Device);
+        UseEngineDevice();
         SetScreenManager(new FixedScreen(kFrameSize, kFrameSize));
         RenderTexture::InitializeSurfaceMap();
         InitializeRenderBufferManager();
@@ -54,13 +54,13 @@ protected:
             ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         m_Settings->Reset();
         SetGameManagerInSlot(kRenderSettingsSlot, m_Settings);
-        m_Device->BeginFrame();
+        Engine().BeginFrame();
     }
     void TearDown() override
     {
         if (m_Device != nullptr)
         {
-            m_Device->EndFrame();
+            Engine().EndFrame();
             ReleaseSkyboxBuffers();
             if (m_Camera != nullptr)
                 m_Camera->GetRenderLoop()->ReleaseRenderTextures();
@@ -117,7 +117,7 @@ protected:
         DoRenderLoop(*camera.GetRenderLoop(), Camera::kRenderPathForward, results, &camera.GetShadowTextureCache(), 0);
         RenderTexture::SetActive(m_Target);
         std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
-        EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
+        EXPECT_TRUE(Engine().CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
         return pixels;
     }
 

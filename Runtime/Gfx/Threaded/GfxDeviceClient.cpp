@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -71,8 +73,19 @@ bool GfxDeviceClient::Start(int renderer, GfxDevice* realDevice)
     m_Renderer = device->GetRenderer();
     m_DeviceSetting = device->GetDeviceSetting();
     m_StereoQuery = device->StereoQuery2();
-    Record(m_BackBufferColor)->realSurface = device->GetBackBufferColorSurface();
-    Record(m_BackBufferDepth)->realSurface = device->GetBackBufferDepthSurface();
+    // The back-buffer records stand for the real device's back buffer, and
+    // describe it when the device comes with one already set.
+    const std::pair<RenderSurfaceBase*, RenderSurfaceBase*> backBuffers[2] = {
+        {m_BackBufferColor, device->GetBackBufferColorSurface()},
+        {m_BackBufferDepth, device->GetBackBufferDepthSurface()}};
+    for (const auto& [record, real] : backBuffers)
+    {
+        Record(record)->realSurface = real;
+        if (real == nullptr)
+            continue;
+        std::memcpy(static_cast<void*>(record), static_cast<const void*>(real), sizeof(RenderSurfaceBase));
+        record->backBuffer = 1;
+    }
     AcquireThreadOwnership();
     if (device->IsThreadable())
         static_cast<GfxThreadableDevice*>(device)->OnDeviceClientCreated(0);

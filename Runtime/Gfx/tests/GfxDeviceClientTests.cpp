@@ -355,6 +355,46 @@ TEST(GfxDeviceClient, RenderTargetsAreKeptOnTheClient)
     Drain(*client);
 }
 
+// A client put in front of a device whose back buffer is already described
+// answers that description (size, flags) from the start, in either mode:
+// what sizes itself by the screen (the viewport of the screen target) sees
+// the real screen, not an empty one.
+TEST(GfxDeviceClient, ABackBufferDescribedBeforeTheClientStartsIsAnsweredByIt)
+{
+    for (const uint32_t flags : {0u, uint32_t(kGfxCreateThreaded)})
+    {
+        SCOPED_TRACE(flags);
+        RecordingGfxDevice* device = ORVEX_NEW(RecordingGfxDevice, kMemGfxDevice)();
+        RenderSurfaceBase screen{};
+        screen.width = 64;
+        screen.height = 32;
+        screen.samples = 1;
+        screen.flags = 0x800;
+        screen.dimension = 2;
+        screen.colorSurface = 1;
+        RenderSurfaceBase depth = screen;
+        depth.colorSurface = 0;
+        device->SetBackBufferColorDepthSurface(&screen, &depth);
+        std::unique_ptr<GfxDeviceClient> client(new GfxDeviceClient(flags));
+        ASSERT_TRUE(client->Start(kGfxRendererUnsupported, device));
+        for (const RenderSurfaceBase* answered :
+             {client->GetBackBufferColorSurface(), client->GetBackBufferDepthSurface()})
+        {
+            ASSERT_NE(nullptr, answered);
+            EXPECT_EQ(64, answered->width);
+            EXPECT_EQ(32, answered->height);
+            EXPECT_EQ(0x800u, answered->flags);
+            EXPECT_EQ(1, answered->backBuffer);
+        }
+        EXPECT_EQ(1, client->GetBackBufferColorSurface()->colorSurface);
+        EXPECT_EQ(0, client->GetBackBufferDepthSurface()->colorSurface);
+        // The recording device leaves its back-buffer records to their owner.
+        client->AcquireThreadOwnership();
+        device->DestroyDisplaySurface(device->GetBackBufferColorSurface());
+        device->DestroyDisplaySurface(device->GetBackBufferDepthSurface());
+    }
+}
+
 TEST(GfxDeviceClient, MismatchedSurfacesAreReportedAndStillApplied)
 {
     RecordingClient recording(0);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DrawItem.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Gfx/GfxDevice/DeviceMatricesScope.h"
 #include "Runtime/Gfx/GfxDevice/DynamicVBO.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
@@ -140,12 +142,15 @@ void WriteHaloStrip(const HaloEntry& halo, bool linear, HaloVertex* out)
 
 void HaloManager::FillQuads(void* jobData)
 {
-    HaloJob& job = *static_cast<HaloJob*>(jobData);
-    HaloVertex* vertices = static_cast<HaloVertex*>(job.output.vertexMemory);
-    if (vertices == nullptr)
-        return;
-    for (int i = 0; i < job.count; ++i)
-        WriteHaloStrip(job.halos[i], job.linear, vertices + i * kVerticesPerHalo);
+    HaloJob* job = static_cast<HaloJob*>(jobData);
+    if (HaloVertex* vertices = static_cast<HaloVertex*>(job->output.vertexMemory))
+    {
+        for (int i = 0; i < job->count; ++i)
+            WriteHaloStrip(job->halos[i], job->linear, vertices + i * kVerticesPerHalo);
+    }
+    // The job owns its record: a render thread may run it after Render returned.
+    job->~HaloJob();
+    ORVEX_FREE(kMemTempJobAlloc, job);
 }
 
 void HaloManager::Render(Camera& camera)
@@ -161,19 +166,21 @@ void HaloManager::Render(Camera& camera)
     const uint32_t cullingMask = camera.GetCullingMask();
     const Matrix4x4f& worldToCamera = camera.GetWorldToCameraMatrix();
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
-    dynamic_array<HaloJob> jobs(kMemTempJobAlloc);
+    // Each job's record is its own, freed by the job when it has run.
+    dynamic_array<HaloJob*> jobs(kMemTempAlloc);
     for (HaloEntry& entry : m_Halos)
     {
         entry.viewPosition = worldToCamera.MultiplyPoint3(entry.position);
         // A halo of no size has nothing to show (and would divide the fade by 0).
         if (!(entry.size > 0.0f) || entry.viewPosition.z > -entry.size || (cullingMask & entry.layerMask) == 0)
             continue;
-        if (jobs.empty() || jobs.back().count == HaloJob::kCapacity)
+        if (jobs.empty() || jobs.back()->count == HaloJob::kCapacity)
         {
-            HaloJob& job = jobs.emplace_back();
-            job.linear = linear;
+            HaloJob* job = new (ORVEX_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(HaloJob), alignof(HaloJob))) HaloJob();
+            job->linear = linear;
+            jobs.push_back(job);
         }
-        HaloJob& job = jobs.back();
+        HaloJob& job = *jobs.back();
         job.halos[job.count++] = entry;
     }
     if (jobs.empty())
@@ -193,9 +200,9 @@ void HaloManager::Render(Camera& camera)
     for (size_t j = 0; j < jobs.size(); ++j)
     {
         records[j].handle = fence;
-        records[j].output = &jobs[j].output;
+        records[j].output = &jobs[j]->output;
         records[j].vertexStride = sizeof(HaloVertex);
-        records[j].vertexCount = static_cast<uint32_t>(jobs[j].count * kVerticesPerHalo);
+        records[j].vertexCount = static_cast<uint32_t>(jobs[j]->count * kVerticesPerHalo);
         vertexCount += records[j].vertexCount;
     }
     DynamicVBOChunkHandle chunk;

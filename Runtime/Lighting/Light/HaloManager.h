@@ -32,7 +32,8 @@ struct HaloVertex
 };
 static_assert(sizeof(HaloVertex) == 24, "a halo vertex is 24 bytes");
 
-// The vertices of up to 64 halos, filled on a job thread.
+// The vertices of up to 64 halos, filled on a job thread. Made with
+// kMemTempJobAlloc; the job frees it when it has run.
 struct HaloJob
 {
     static constexpr int kCapacity = 64;

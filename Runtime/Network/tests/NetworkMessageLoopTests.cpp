@@ -258,6 +258,7 @@ const char* const kLoopTexts[] = {
     "Received a truncated ",
     "Received pong from ",
     "Received state update for view id' ",
+    "Refused a relay-service answer from ",
     "Receiving NAT punchthrough attempt from target ",
     "The connection request to ",
     "The remote system is using a password and has refused our connection because we did not set the correct "
@@ -350,6 +351,8 @@ namespace
 TEST_F(NetworkMessageLoopTest, TheProxyAnswerWithoutAPortAndTheFacilitatorsLoss)
 {
     NetworkManager& server = MakeManager();
+    server.SetProxyHost("127.0.0.1", kServer.port);
+    server.SetUseProxy(true);
     ASSERT_TRUE(server.StartServer(0, 4));
     Handle(server, {136, 0, 0, 0, 1, 0, 0}, kServer);
     EXPECT_TRUE(Notified("OnServerInitialized", -1));
@@ -370,5 +373,44 @@ TEST_F(NetworkMessageLoopTest, TheProxyAnswerWithoutAPortAndTheFacilitatorsLoss)
     Handle(natServer, {20}, facilitator.GetAddress());
     EXPECT_EQ(natServer.GetPlayerCount(), 0u);
     EXPECT_TRUE(natServer.IsServer());
+}
+
+// The relay port comes only from the proxy the server connected to: a
+// server without a proxy, or another peer, would set where its clients are
+// told to reach it.
+TEST_F(NetworkMessageLoopTest, TheRelayServiceAnswerIsTakenOnlyFromTheServersProxy)
+{
+    struct Case
+    {
+        bool useProxy;
+        netkit::SystemAddress sender;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {true, kClientC, "Refused a relay-service answer from 10.0.0.3:5000: it is not this server's proxy"},
+        {true, kOther, "Refused a relay-service answer from 127.0.0.1:7001: it is not this server's proxy"},
+        {false, kServer, "Refused a relay-service answer from 127.0.0.1:7000: it is not this server's proxy"},
+    };
+    for (const Case& c : cases)
+    {
+        NetworkManager& server = MakeManager();
+        server.SetProxyHost("127.0.0.1", kServer.port);
+        server.SetUseProxy(c.useProxy);
+        ASSERT_TRUE(server.StartServer(0, 4));
+        s_Notifications.clear();
+        {
+            LogCapture log;
+            log.Expect(c.refusal);
+            Handle(server, {136, 0, 0, 0, 1, 0x12, 0x34}, c.sender);
+        }
+        EXPECT_EQ(server.GetRelayPort(), 0) << c.refusal;
+        EXPECT_TRUE(s_Notifications.empty()) << c.refusal;
+        if (c.useProxy)
+        {
+            Handle(server, {136, 0, 0, 0, 1, 0x12, 0x34}, kServer);
+            EXPECT_EQ(server.GetRelayPort(), 0x1234);
+            EXPECT_EQ(server.GetPort(-2), 0x1234);
+        }
+    }
 }
 } // namespace

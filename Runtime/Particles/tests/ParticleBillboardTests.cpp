@@ -882,6 +882,7 @@ protected:
             m_Screen.reset();
             GTEST_SKIP() << "no OpenGL ES context";
         }
+        m_Screen->UseEngineDevice();
         SetScreenManager(new FixedScreen(kSize, kSize));
         GameObject& object = CreateGameObject("Camera", "Transform", "Camera", nullptr);
         m_Objects.push_back(&object);
@@ -896,7 +897,7 @@ protected:
         ParticleSystemFixture::TearDown();
         if (m_Screen != nullptr)
         {
-            m_Screen->Device().SyncAllGeometryJobs();
+            m_Screen->Engine().SyncAllGeometryJobs();
             m_Screen.reset();
             SetScreenManager(nullptr);
         }

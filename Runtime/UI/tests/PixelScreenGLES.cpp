@@ -15,7 +15,13 @@ class Screen final : public PixelScreenGLES
 {
 public:
     explicit Screen(int size) : m_Screen(size, true) {}
-    bool Create() { return m_Screen.Create(); }
+    bool Create()
+    {
+        if (!m_Screen.Create())
+            return false;
+        m_Screen.UseEngineDevice();
+        return true;
+    }
     void Clear() override { m_Screen.Clear(); }
     std::vector<uint8_t> Pixels() override { return m_Screen.Pixels(); }
 
@@ -34,6 +40,8 @@ std::unique_ptr<PixelScreenGLES> PixelScreenGLES::Create(int size)
 
 std::string PixelScreenGLES::RendererKey() const
 {
+    // The context is current where the device is held (a render thread may hold it).
+    GfxDeviceOwnershipScope owner;
     const GLubyte* name = glGetString(GL_RENDERER);
     std::string key = name != nullptr ? reinterpret_cast<const char*>(name) : "unknown";
     key = key.substr(0, key.find_first_of(" ("));

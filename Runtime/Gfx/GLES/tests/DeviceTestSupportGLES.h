@@ -13,6 +13,7 @@
 #include "Runtime/Gfx/GfxDevice/TextureIdMap.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Testing/ConsoleCapture.h"
+#include "Testing/ForcedDeviceClientGLES.h"
 #include "Testing/GLESTestContext.h"
 
 constexpr int kScreenSize = 16;
@@ -58,6 +59,7 @@ protected:
     {
         if (m_Device == nullptr)
             return;
+        m_Forced.TakeBack();
         CallLayerGLES& gl = m_Device->callLayer();
         if (m_Program != 0)
             gl.DeleteProgram(m_Program);
@@ -65,12 +67,26 @@ protected:
         gl.DeleteFramebuffer(m_Screen, 0);
         gl.DeleteRenderbuffer(m_Color.renderbuffer);
         gl.DeleteRenderbuffer(m_Depth.renderbuffer);
-        OrvexDelete(m_Device, kMemGfxDevice);
+        if (!m_Forced.DestroyWithDevice())
+            OrvexDelete(m_Device, kMemGfxDevice);
+        m_Device = nullptr;
+        m_Engine = nullptr;
         SetCallLayerGLES(nullptr);
         TextureIdMap::Cleanup();
         GetGraphicsCaps().SetDefaults();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
+    // Makes the device the engine draws through current and answers it: the
+    // test's device, or with the device client forced the threaded client in
+    // front of it. Calls of the test's own that bypass the engine (the call
+    // layer, pixel reads) then need a GfxDeviceOwnershipScope.
+    GfxDevice& UseEngineDevice()
+    {
+        m_Engine = m_Forced.Start(m_Device);
+        SetGfxDevice(m_Engine);
+        return *m_Engine;
+    }
+    GfxDevice& Engine() { return m_Engine != nullptr ? *m_Engine : *m_Device; }
     CallLayerGLES& GL() { return m_Device->callLayer(); }
     DeviceBlendState* Blend(uint32_t mask, int src, int dst, int op = 0)
     {
@@ -120,6 +136,8 @@ protected:
     }
 
     GfxDeviceGLES* m_Device = nullptr;
+    GfxDevice* m_Engine = nullptr;
+    ForcedDeviceClientGLES m_Forced;
     std::string m_CreationText;
     bool m_ES3 = false;
     RenderSurfaceGLES m_Color{};

@@ -14,6 +14,7 @@
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Testing/ConsoleCapture.h"
+#include "Testing/ForcedDeviceClientGLES.h"
 #include "Testing/GLESTestContext.h"
 
 // An OpenGL ES device on the test context presenting from a square
@@ -91,6 +92,7 @@ public:
     {
         if (m_Device == nullptr)
             return;
+        m_Forced.TakeBack();
         CallLayerGLES& gl = m_Device->callLayer();
         if (m_Program != 0)
             gl.DeleteProgram(m_Program);
@@ -99,20 +101,31 @@ public:
         gl.DeleteRenderbuffer(m_Color.renderbuffer);
         gl.DeleteRenderbuffer(m_Depth.renderbuffer);
         SetGfxDevice(nullptr);
-        OrvexDelete(m_Device, kMemGfxDevice);
+        if (!m_Forced.DestroyWithDevice())
+            OrvexDelete(m_Device, kMemGfxDevice);
         SetCallLayerGLES(nullptr);
         TextureIdMap::Cleanup();
         GetGraphicsCaps().SetDefaults();
     }
 
     GfxDeviceGLES& Device() { return *m_Device; }
+    // For screens the engine draws on: makes the device the engine draws
+    // through current, the device itself or, with the device client forced,
+    // the threaded client in front of it. Clear and Pixels go through it.
+    GfxDevice& UseEngineDevice()
+    {
+        m_Engine = m_Forced.Start(m_Device);
+        SetGfxDevice(m_Engine);
+        return *m_Engine;
+    }
+    GfxDevice& Engine() { return m_Engine != nullptr ? *m_Engine : *m_Device; }
     // Position to input 0, colour to input 1.
     const VertexChannelBindings& Bindings() const { return m_Bindings; }
-    void Clear() { m_Device->Clear(kGfxClearAll, ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0); }
+    void Clear() { Engine().Clear(kGfxClearAll, ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0); }
     std::vector<uint8_t> Pixels()
     {
         std::vector<uint8_t> pixels(size_t(m_Size) * m_Size * 4);
-        m_Device->CaptureScreenshot(0, 0, m_Size, m_Size, pixels.data());
+        Engine().CaptureScreenshot(0, 0, m_Size, m_Size, pixels.data());
         return pixels;
     }
 
@@ -120,6 +133,8 @@ private:
     int m_Size;
     bool m_Stencil;
     GfxDeviceGLES* m_Device = nullptr;
+    GfxDevice* m_Engine = nullptr;
+    ForcedDeviceClientGLES m_Forced;
     RenderSurfaceGLES m_Color{};
     RenderSurfaceGLES m_Depth{};
     uint32_t m_Screen = 0;
