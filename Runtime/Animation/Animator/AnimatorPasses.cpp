@@ -6,6 +6,8 @@
 #include "Runtime/Animation/Animator/Animator.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 
 #include "Runtime/Animation/Bindings/AnimationBinding.h"
@@ -61,22 +63,71 @@ private:
 // A job wave over the selected animators: the wave runs the per-animator
 // function of each entry, a few contiguous ranges of entries per worker, so
 // that the workers take a handful of jobs rather than one per animator.
+//
+// A job does not run the range of its own index: it claims one that no other
+// job of the wave has claimed, the ones its thread ran in the last wave over
+// the same entries first. An animator's records then stay in the cache of the
+// processor that wrote them last frame instead of moving to another one.
+// There are as many jobs as ranges, so each job finds one.
 constexpr int kWaveRanges = 16;
+static_assert(kWaveRanges < 32, "a wave's claimed ranges are the bits of one word");
 struct AnimatorWave
 {
     const JobFunctionAndData* jobs;
+    uint32_t rangeCount;
+    std::atomic<uint32_t> claimed{0};
     BlockRange ranges[kWaveRanges];
 };
+
+// The ranges a thread ran in the last wave over the same first entry.
+struct LastWaveRanges
+{
+    const void* firstEntry = nullptr;
+    uint32_t ranges = 0;
+};
+thread_local LastWaveRanges t_LastWave;
+
+int ClaimRange(AnimatorWave& wave)
+{
+    LastWaveRanges& last = t_LastWave;
+    const void* firstEntry = wave.jobs[0].userData;
+    if (last.firstEntry != firstEntry)
+    {
+        last.firstEntry = firstEntry;
+        last.ranges = 0;
+    }
+    const uint32_t all = (1u << wave.rangeCount) - 1u;
+    uint32_t claimed = wave.claimed.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        const uint32_t free = all & ~claimed;
+        if (free == 0)
+            return -1;
+        const uint32_t preferred = free & last.ranges;
+        const uint32_t candidates = preferred != 0 ? preferred : free;
+        const uint32_t pick = candidates & (0u - candidates); // the lowest
+        if (wave.claimed.compare_exchange_weak(claimed, claimed | pick, std::memory_order_relaxed))
+        {
+            // Forget a preferred range another thread took: this one takes
+            // its place.
+            last.ranges = (last.ranges & ~claimed) | pick;
+            return std::countr_zero(pick);
+        }
+    }
+}
 
 // Animators per job at the least: below this the job's own cost dominates.
 constexpr int kAnimatorsPerJob = 4;
 // Transform curves a write pass writes before it hands them to the workers.
 constexpr size_t kTransformWritesPerWave = 4096;
 
-void RunAnimatorRange(void* userData, unsigned index)
+void RunAnimatorRange(void* userData, unsigned)
 {
-    const AnimatorWave& wave = *static_cast<const AnimatorWave*>(userData);
-    const BlockRange& range = wave.ranges[index];
+    AnimatorWave& wave = *static_cast<AnimatorWave*>(userData);
+    const int claimed = ClaimRange(wave);
+    if (claimed < 0)
+        return;
+    const BlockRange& range = wave.ranges[claimed];
     for (int64_t i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
         wave.jobs[i].function(wave.jobs[i].userData);
 }
@@ -86,9 +137,11 @@ void RunAnimatorWave(const JobFunctionAndData* jobs, uint32_t count)
 {
     if (count == 0)
         return;
-    AnimatorWave wave{jobs, {}};
+    AnimatorWave wave;
+    wave.jobs = jobs;
     const int jobCount = std::min(CalculateJobCount(static_cast<int>(count), kAnimatorsPerJob), kWaveRanges);
     const int ranges = BuildJobRanges(wave.ranges, static_cast<int>(count), jobCount);
+    wave.rangeCount = static_cast<uint32_t>(ranges);
     JobWaitHandle fence;
     ScheduleJobForEach(fence, &RunAnimatorRange, &wave, static_cast<uint32_t>(ranges), nullptr);
     SyncFence(fence);

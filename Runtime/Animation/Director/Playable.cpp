@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "Runtime/Animation/Director/DirectorGraph.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
@@ -20,14 +21,27 @@ std::atomic<int32_t> PlayableConnectionPool::s_Total[kClassCount] = {};
 std::atomic<int32_t> PlayableConnectionPool::s_InUse[kClassCount] = {};
 AtomicStack PlayableConnectionPool::s_FreeLists[kClassCount];
 
+// A record and the storage its two arrays reserve are one block: a walk that
+// reads a node's record goes on to its inputs, which lie right behind it,
+// instead of chasing a pointer to another allocation. The arrays borrow that
+// storage; a last-class record that doubles moves to storage of its own.
 PlayableConnections* PlayableConnectionPool::Create(uint32_t sizeClass)
 {
-    PlayableConnections* record = ORVEX_NEW(PlayableConnections, kMemDirector)(sizeClass);
     const size_t capacity = size_t(4) << sizeClass;
-    record->inputs.reserve(capacity);
-    record->outputs.reserve(capacity);
+    void* block = ORVEX_MALLOC_ALIGNED(
+        kMemDirector, PlayableConnections::kStorageOffset + 2 * capacity * sizeof(PlayableConnection), 64);
+    PlayableConnections* record = new (block) PlayableConnections(sizeClass);
+    PlayableConnection* storage = record->OwnStorage();
+    record->inputs.set_borrowed(storage, capacity);
+    record->outputs.set_borrowed(storage + capacity, capacity);
     s_Total[sizeClass].fetch_add(1, std::memory_order_relaxed);
     return record;
+}
+
+void PlayableConnectionPool::Destroy(PlayableConnections* record)
+{
+    record->~PlayableConnections();
+    ORVEX_FREE(kMemDirector, record);
 }
 
 PlayableConnections* PlayableConnectionPool::Acquire(uint32_t sizeClass)
@@ -88,8 +102,7 @@ void PlayableConnectionPool::Cleanup()
     {
         while (AtomicNode* node = s_FreeLists[c].Pop())
         {
-            PlayableConnections* record = static_cast<PlayableConnections*>(node);
-            ORVEX_DELETE(record, kMemDirector);
+            Destroy(static_cast<PlayableConnections*>(node));
             s_Total[c].fetch_sub(1, std::memory_order_relaxed);
         }
     }
@@ -427,7 +440,7 @@ void PlayableWalk::Walk(WalkContext& context, Playable* node, Playable* parent, 
         state.visitor(context.frameData, node, parent, context.a, context.b, context.c);
 
     const PlayableConnections& connections = node->GetConnections();
-    const PlayableConnection* inputs = connections.inputs.data();
+    const PlayableConnection* inputs = connections.InputData();
     const size_t count = connections.inputs.size();
     const bool follow = state.followPlayingInputs;
     for (size_t k = 0; k < count; ++k)

@@ -40,7 +40,25 @@ struct PlayableConnections : AtomicNode
     uint32_t sizeClass;
 
     explicit PlayableConnections(uint32_t c) : AtomicNode{}, inputs(kMemDynamicArray), outputs(kMemDynamicArray), sizeClass(c) {}
+
+    // The pool makes each record in one block with the storage its arrays
+    // borrow: past the record, from a line boundary, inputs first.
+    static constexpr size_t kStorageOffset = 128;
+    PlayableConnection* OwnStorage()
+    {
+        return reinterpret_cast<PlayableConnection*>(reinterpret_cast<char*>(this) + kStorageOffset);
+    }
+    // The inputs, found from the record's address while they are in its own
+    // storage: the walk reads them without waiting for the array's pointer.
+    const PlayableConnection* InputData() const
+    {
+        return inputs.owns_data()
+                   ? inputs.data()
+                   : reinterpret_cast<const PlayableConnection*>(reinterpret_cast<const char*>(this) + kStorageOffset);
+    }
 };
+static_assert(sizeof(PlayableConnections) <= PlayableConnections::kStorageOffset,
+              "a connection record's storage follows the record");
 
 // The process-wide pool of connection records. Acquire and Release may be
 // called from any thread: counters change by atomic additions and the free
@@ -68,6 +86,7 @@ public:
 
 private:
     static PlayableConnections* Create(uint32_t sizeClass);
+    static void Destroy(PlayableConnections* record);
 
     static float s_GrowthFactor;
     static std::atomic<int32_t> s_RanDry;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -284,6 +285,26 @@ TEST_F(PlayableTest, HashFollowsInputPositionsNotWeights)
     EXPECT_NE(before, Walk(root, true).hash);
     Playable* leaf = Node("leaf");
     EXPECT_EQ(0u, Walk(leaf, true).hash);
+}
+
+TEST_F(PlayableTest, EveryInputIsWalkedWhetherItsRecordHoldsItOrTheLastClassDoubled)
+{
+    // Inputs in the record's own storage (3, 40) and past the last class,
+    // whose doubled storage is the array's own (70).
+    for (int count : {3, 40, 70})
+    {
+        Playable* root = Node("root");
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i)
+            names.push_back("in" + std::to_string(i));
+        std::vector<std::string> expected = {"prepare:root"};
+        for (const std::string& name : names)
+        {
+            ASSERT_TRUE(ConnectPlayables(Node(name.c_str()), root, -1, -1));
+            expected.push_back("prepare:" + name);
+        }
+        EXPECT_EQ(expected, Walk(root, true).visited) << count;
+    }
 }
 
 TEST_F(PlayableTest, PlayStateAndTimeReachConnectedInputs)
