@@ -268,7 +268,11 @@ TEST_F(GUIControlTest, ARepeatButtonReleasedOutsideUsesTheEventAndReportsNothing
     Ref<GUIStyle> style = NewStyle("button");
     const Rect position(10, 10, 50, 20);
     bool result = true;
-    const auto button = [&] { result = GUI::DoRepeatButton(position, GUIContent::get_none(), style, OrvexEngine::FocusType::NoKeyboardFocus); };
+    const auto button = [&]
+    {
+        result = GUI::DoRepeatButton(position, GUIContent::get_none(), style,
+                                     OrvexEngine::FocusType::NoKeyboardFocus);
+    };
 
     Pass(OrvexEngine::kEventMouseDown, Vector2(20, 15), button);
     EXPECT_FALSE(result);

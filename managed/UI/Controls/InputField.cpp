@@ -113,7 +113,10 @@ bool InputField::IsMobilePlatform()
     }
 }
 
-bool InputField::ShouldActivateOnSelect() { return Application::get_platform() != 31; }
+bool InputField::ShouldActivateOnSelect()
+{
+    return Application::get_platform() != 31;
+}
 
 Ref<String> InputField::get_text()
 {
@@ -292,21 +295,38 @@ void InputField::ApplyContentType()
     using K = TouchScreenKeyboardType;
     switch (m_ContentType)
     {
-    case InputContentType::Standard: preset(m_LineType, InputTextType::Standard, K::Default, CharacterValidation::None); break;
-    case InputContentType::Autocorrected: preset(m_LineType, InputTextType::AutoCorrect, K::Default, CharacterValidation::None); break;
-    case InputContentType::IntegerNumber: preset(InputLineType::SingleLine, InputTextType::Standard, K::NumberPad, CharacterValidation::Integer); break;
+    case InputContentType::Standard:
+        preset(m_LineType, InputTextType::Standard, K::Default, CharacterValidation::None);
+        break;
+    case InputContentType::Autocorrected:
+        preset(m_LineType, InputTextType::AutoCorrect, K::Default, CharacterValidation::None);
+        break;
+    case InputContentType::IntegerNumber:
+        preset(InputLineType::SingleLine, InputTextType::Standard, K::NumberPad,
+               CharacterValidation::Integer);
+        break;
     case InputContentType::DecimalNumber:
-        preset(InputLineType::SingleLine, InputTextType::Standard, K::NumbersAndPunctuation, CharacterValidation::Decimal);
+        preset(InputLineType::SingleLine, InputTextType::Standard, K::NumbersAndPunctuation,
+               CharacterValidation::Decimal);
         break;
     case InputContentType::Alphanumeric:
-        preset(InputLineType::SingleLine, InputTextType::Standard, K::ASCIICapable, CharacterValidation::Alphanumeric);
+        preset(InputLineType::SingleLine, InputTextType::Standard, K::ASCIICapable,
+               CharacterValidation::Alphanumeric);
         break;
-    case InputContentType::Name: preset(InputLineType::SingleLine, InputTextType::Standard, K::Default, CharacterValidation::Name); break;
+    case InputContentType::Name:
+        preset(InputLineType::SingleLine, InputTextType::Standard, K::Default, CharacterValidation::Name);
+        break;
     case InputContentType::EmailAddress:
-        preset(InputLineType::SingleLine, InputTextType::Standard, K::EmailAddress, CharacterValidation::EmailAddress);
+        preset(InputLineType::SingleLine, InputTextType::Standard, K::EmailAddress,
+               CharacterValidation::EmailAddress);
         break;
-    case InputContentType::Password: preset(InputLineType::SingleLine, InputTextType::Password, K::Default, CharacterValidation::None); break;
-    case InputContentType::Pin: preset(InputLineType::SingleLine, InputTextType::Password, K::NumberPad, CharacterValidation::Integer); break;
+    case InputContentType::Password:
+        preset(InputLineType::SingleLine, InputTextType::Password, K::Default, CharacterValidation::None);
+        break;
+    case InputContentType::Pin:
+        preset(InputLineType::SingleLine, InputTextType::Password, K::NumberPad,
+               CharacterValidation::Integer);
+        break;
     default: break;
     }
 }
@@ -349,11 +369,13 @@ char16_t InputField::Validate(Ref<String> textRef, int32_t pos, char16_t c)
             return c;
         if (c == u'-' && (pos == 0 || CaretPositionInternal() == 0 || CaretSelectPositionInternal() == 0))
             return c;
-        if (m_CharacterValidation == CharacterValidation::Decimal && c == u'.' && text.find(u'.') == std::u16string_view::npos)
+        if (m_CharacterValidation == CharacterValidation::Decimal && c == u'.' &&
+            text.find(u'.') == std::u16string_view::npos)
             return c;
         return 0;
     }
-    case CharacterValidation::Alphanumeric: return IsAsciiLetterOrDigit(c) ? c : 0;
+    case CharacterValidation::Alphanumeric:
+        return IsAsciiLetterOrDigit(c) ? c : 0;
     case CharacterValidation::Name:
     {
         const char16_t last = ClampedCharAt(text, pos, u' ');
@@ -501,8 +523,8 @@ std::u16string InputField::GetSelectedString()
 
 void InputField::Copy()
 {
-    GUIUtility::set_systemCopyBuffer(m_InputType == InputTextType::Password ? String::Empty()
-                                                                       : String::FromUtf16(GetSelectedString()));
+    GUIUtility::set_systemCopyBuffer(
+        m_InputType == InputTextType::Password ? String::Empty() : String::FromUtf16(GetSelectedString()));
 }
 
 void InputField::Cut()
@@ -765,7 +787,8 @@ void InputField::ActivateInputFieldInternal()
         if (TouchScreenKeyboard::get_isSupported())
             TouchScreenKeyboard::set_hideInput(get_shouldHideMobileInput());
         const bool password = m_InputType == InputTextType::Password;
-        m_Keyboard = TouchScreenKeyboard::Open(m_Text, m_KeyboardType, !password && m_InputType == InputTextType::AutoCorrect,
+        m_Keyboard = TouchScreenKeyboard::Open(m_Text, m_KeyboardType,
+                                               !password && m_InputType == InputTextType::AutoCorrect,
                                                get_multiLine(), password);
         MoveTextEnd(false);
     }

@@ -84,7 +84,8 @@ void InputField::SyncKeyboard()
             built.reserve(typed.size());
             // The validators see the text built so far as a managed string.
             Ref<String> builtRef = String::Empty();
-            const bool validating = !m_OnValidateInput.IsNull() || m_CharacterValidation != CharacterValidation::None;
+            const bool validating =
+                !m_OnValidateInput.IsNull() || m_CharacterValidation != CharacterValidation::None;
             for (char16_t c : typed)
             {
                 if (c == u'\r' || c == 3)

@@ -195,10 +195,10 @@ void ScrollRect::CacheLayoutData()
     const bool horizontalChild = m_HorizontalBarRect.IsNull() || m_HorizontalBarRect->get_parent() == own;
     const bool verticalChild = m_VerticalBarRect.IsNull() || m_VerticalBarRect->get_parent() == own;
     const bool all = viewIsChild && horizontalChild && verticalChild;
-    m_HorizontalBarExpands =
-        all && !m_HorizontalBarRect.IsNull() && m_HorizontalBarVisibility == ScrollbarVisibility::AutoHideAndExpandView;
-    m_VerticalBarExpands =
-        all && !m_VerticalBarRect.IsNull() && m_VerticalBarVisibility == ScrollbarVisibility::AutoHideAndExpandView;
+    m_HorizontalBarExpands = all && !m_HorizontalBarRect.IsNull() &&
+                             m_HorizontalBarVisibility == ScrollbarVisibility::AutoHideAndExpandView;
+    m_VerticalBarExpands = all && !m_VerticalBarRect.IsNull() &&
+                           m_VerticalBarVisibility == ScrollbarVisibility::AutoHideAndExpandView;
     m_HorizontalBarHeight = m_HorizontalBarRect.IsNull() ? 0.0f : m_HorizontalBarRect->get_rect().height;
     m_VerticalBarWidth = m_VerticalBarRect.IsNull() ? 0.0f : m_VerticalBarRect->get_rect().width;
 }

@@ -72,11 +72,13 @@ class MouseButtonFrameData final : public zembla::Object
 public:
     bool PressedThisFrame()
     {
-        return buttonState == ButtonFrameState::Pressed || buttonState == ButtonFrameState::PressedAndReleased;
+        return buttonState == ButtonFrameState::Pressed ||
+               buttonState == ButtonFrameState::PressedAndReleased;
     }
     bool ReleasedThisFrame()
     {
-        return buttonState == ButtonFrameState::Released || buttonState == ButtonFrameState::PressedAndReleased;
+        return buttonState == ButtonFrameState::Released ||
+               buttonState == ButtonFrameState::PressedAndReleased;
     }
 
     ButtonFrameState buttonState;

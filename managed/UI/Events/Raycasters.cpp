@@ -265,12 +265,14 @@ void GraphicRaycaster::Raycast(Ref<PointerEventData> eventData,
     {
         const float length =
             hasCamera ? eventCamera->get_farClipPlane() - eventCamera->get_nearClipPlane() : 100.0f;
-        if (m_BlockingObjects == BlockingObjectKind::Colliders3D || m_BlockingObjects == BlockingObjectKind::All)
+        if (m_BlockingObjects == BlockingObjectKind::Colliders3D ||
+            m_BlockingObjects == BlockingObjectKind::All)
         {
             RaycastHit hit;
             hitDistance = Physics::Raycast(ray, hit, length, m_BlockingMask) ? hit.m_Distance : kLargestFloat;
         }
-        if (m_BlockingObjects == BlockingObjectKind::Colliders2D || m_BlockingObjects == BlockingObjectKind::All)
+        if (m_BlockingObjects == BlockingObjectKind::Colliders2D ||
+            m_BlockingObjects == BlockingObjectKind::All)
         {
             const RaycastHit2D hit =
                 Physics2D::Raycast(Vector2(ray.origin.x, ray.origin.y),

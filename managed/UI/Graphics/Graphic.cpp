@@ -415,7 +415,8 @@ void Graphic::FadeColorTo(Color target, float duration, bool ignoreTimeScale, bo
     if (SameColor(current, target))
         return;
     ColorTween tween{};
-    tween.set_mode(useRGB && useAlpha ? ColorTweenMode::All : (useRGB ? ColorTweenMode::RGBOnly : ColorTweenMode::AlphaOnly));
+    tween.set_mode(useRGB && useAlpha ? ColorTweenMode::All
+                                      : (useRGB ? ColorTweenMode::RGBOnly : ColorTweenMode::AlphaOnly));
     tween.set_duration(duration);
     tween.set_startColor(current);
     tween.set_targetColor(target);

@@ -208,8 +208,8 @@ TEST_F(GraphicTest, OnlyTheBeforeRenderStageRebuildsGeometryBeforeMaterialAndACu
 {
     GameObject* canvas = NewCanvas("Canvas");
     GraphicProbe* graphic = NewGraphic("G", canvas);
-    for (CanvasUpdateStage stage : {CanvasUpdateStage::BeforeLayout, CanvasUpdateStage::Layout, CanvasUpdateStage::AfterLayout,
-                                    CanvasUpdateStage::LateBeforeRender})
+    for (CanvasUpdateStage stage : {CanvasUpdateStage::BeforeLayout, CanvasUpdateStage::Layout,
+                                    CanvasUpdateStage::AfterLayout, CanvasUpdateStage::LateBeforeRender})
         graphic->RebuildForStage(stage);
     EXPECT_TRUE(Calls().empty());
 

@@ -225,8 +225,10 @@ TEST_F(InputFieldTest, BuiltInValidationByContentType)
     for (const Case& c : cases)
     {
         field->set_contentType(c.type);
-        EXPECT_EQ(static_cast<int>(c.want), static_cast<int>(field->Validate(String::FromUtf16(c.text), c.pos, c.c)))
-            << "type " << static_cast<int>(c.type) << " text " << String::FromUtf16(c.text)->ToUtf8() << " char " << int(c.c);
+        EXPECT_EQ(static_cast<int>(c.want),
+                  static_cast<int>(field->Validate(String::FromUtf16(c.text), c.pos, c.c)))
+            << "type " << static_cast<int>(c.type) << " text " << String::FromUtf16(c.text)->ToUtf8()
+            << " char " << int(c.c);
     }
     // A minus elsewhere only while a caret index is 0.
     field->set_contentType(InputContentType::IntegerNumber);

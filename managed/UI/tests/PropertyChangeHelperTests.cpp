@@ -44,7 +44,8 @@ TEST(PropertyChangeHelperTests, ValueTypesChangeOnlyOnADifferentValue)
     ExpectChangeOnlyOnDifference<float>(0.5f, 0.5f, 0.25f, &Plain<float>);
     ExpectChangeOnlyOnDifference<char16_t>(u'a', u'a', u'b', &Plain<char16_t>);
     ExpectChangeOnlyOnDifference<CanvasUpdateStage>(CanvasUpdateStage::Layout, CanvasUpdateStage::Layout,
-                                                    CanvasUpdateStage::LateBeforeRender, &Plain<CanvasUpdateStage>);
+                                                    CanvasUpdateStage::LateBeforeRender,
+                                                    &Plain<CanvasUpdateStage>);
     ExpectChangeOnlyOnDifference<Vector2>(Vector2(1.0f, 2.0f), Vector2(1.0f, 2.0f), Vector2(1.0f, 2.0001f),
                                           &SameVector2);
 }

@@ -144,7 +144,8 @@ TEST_F(TweenTest, AlphaOnlyKeepsTheStartColourChannelsAndRGBOnlyTheStartAlpha)
         ColorTweenMode mode;
         Color expected;
     };
-    for (const Case& c : {Case{ColorTweenMode::AlphaOnly, Color{1, 0, 0, 0.5f}}, Case{ColorTweenMode::RGBOnly, Color{0.5f, 0.5f, 0, 0}},
+    for (const Case& c : {Case{ColorTweenMode::AlphaOnly, Color{1, 0, 0, 0.5f}},
+                          Case{ColorTweenMode::RGBOnly, Color{0.5f, 0.5f, 0, 0}},
                           Case{ColorTweenMode::All, Color{0.5f, 0.5f, 0, 0.5f}}})
     {
         TweenHost::colors().clear();
@@ -160,7 +161,8 @@ TEST_F(TweenTest, AlphaOnlyKeepsTheStartColourChannelsAndRGBOnlyTheStartAlpha)
         tween.ApplyProgress(7.0f);
         ASSERT_EQ(2u, TweenHost::colors().size());
         EXPECT_TRUE(c.expected == TweenHost::colors()[0]) << static_cast<int>(c.mode);
-        EXPECT_EQ(c.mode == ColorTweenMode::AlphaOnly ? 1.0f : 0.0f, TweenHost::colors()[1].r) << "clamped to 1";
+        EXPECT_EQ(c.mode == ColorTweenMode::AlphaOnly ? 1.0f : 0.0f, TweenHost::colors()[1].r)
+            << "clamped to 1";
     }
 }
 
