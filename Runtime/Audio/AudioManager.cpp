@@ -775,7 +775,7 @@ void AudioManager::StartScheduledSources()
             if (source.channel != nullptr)
                 source.channel->setDelay(audiokit::kDelayDSPClockStart, static_cast<unsigned int>(startTick >> 32),
                                          static_cast<unsigned int>(startTick & 0xFFFFFFFFu));
-            source.hasStartDelay = true;
+            source.m_HasScheduledStartDelay = true;
         }
         source.node.RemoveFromList();
         m_PlayingSources.push_back(source.node);

@@ -30,7 +30,9 @@ struct AudioSourceNode
     double scheduledTime = 0.0;
     // The source's main channel, which a scheduled start delays.
     SoundChannelInstance* channel = nullptr;
-    bool hasStartDelay = false;
+    // The source's scheduled-start flag: set when the manager gives the
+    // channel its DSP-clock start, cleared by the source.
+    bool m_HasScheduledStartDelay = false;
 };
 
 // A listener in the manager's list (the listener owns the node).

@@ -712,7 +712,7 @@ void AudioSource::Play(double time)
     m_UserPaused = false;
     instance->SetPositionPCM(0);
     m_Node.channel = instance;
-    m_Node.hasStartDelay = false;
+    m_Node.m_HasScheduledStartDelay = false;
     GetAudioManager().ScheduleSource(m_Node, time);
 }
 
@@ -750,7 +750,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
 
 void AudioSource::Stop(bool stopOneShots)
 {
-    m_Node.hasStartDelay = false;
+    m_Node.m_HasScheduledStartDelay = false;
     m_HasScheduledEndDelay = false;
     if (SoundChannelInstance* instance = m_Channel.Get())
     {
@@ -822,7 +822,7 @@ void AudioSource::OnChannelStopped(WeakPtr<SoundChannelInstance>::SharedData* ch
     {
         m_Channel = SoundChannel();
         m_Node.channel = nullptr;
-        m_Node.hasStartDelay = false;
+        m_Node.m_HasScheduledStartDelay = false;
         m_HasScheduledEndDelay = false;
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->RemoveScheduledSource(m_Node);
@@ -905,7 +905,7 @@ void AudioSource::UpdatePauseState()
         m_PauseDSPClock = manager->GetDSPClock();
     else if (!paused && m_PauseDSPClock != 0)
     {
-        if (m_Node.hasStartDelay || m_HasScheduledEndDelay)
+        if (m_Node.m_HasScheduledStartDelay || m_HasScheduledEndDelay)
             CorrectScheduledTimeAfterUnpause(manager->GetDSPClock() - m_PauseDSPClock);
         m_PauseDSPClock = 0;
     }
@@ -927,7 +927,7 @@ void AudioSource::CorrectScheduledTimeAfterUnpause(uint64_t pauseTicks)
         const uint64_t tick = ((static_cast<uint64_t>(high) << 32) | low) + pauseTicks;
         instance->setDelay(kind, static_cast<unsigned int>(tick >> 32), static_cast<unsigned int>(tick));
     };
-    if (m_Node.hasStartDelay)
+    if (m_Node.m_HasScheduledStartDelay)
         shift(audiokit::kDelayDSPClockStart);
     if (m_HasScheduledEndDelay)
         shift(audiokit::kDelayDSPClockEnd);

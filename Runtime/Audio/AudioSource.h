@@ -92,7 +92,7 @@ public:
 
     const SoundChannel& GetChannel() const { return m_Channel; }
     int GetOneShotCount() const;
-    bool HasScheduledStartDelay() const { return m_Node.hasStartDelay; }
+    bool HasScheduledStartDelay() const { return m_Node.m_HasScheduledStartDelay; }
     bool HasScheduledEndDelay() const { return m_HasScheduledEndDelay; }
     audiokit::ChannelGroup* GetDryGroup() const { return m_dryGroup; }
     audiokit::ChannelGroup* GetWetGroup() const { return m_wetGroup; }

@@ -22,11 +22,11 @@ enum EventType : int32_t
 };
 
 // Control focus types; 2 never takes keyboard focus.
-enum FocusType : int32_t
+enum class FocusType : int32_t
 {
-    kFocusNative = 0,
-    kFocusKeyboard = 1,
-    kFocusPassive = 2,
+    Native = 0,
+    Keyboard = 1,
+    NoKeyboardFocus = 2,
 };
 
 // Modifier bit of the Shift key.

@@ -19,7 +19,7 @@ namespace GUI
 {
 bool DoButton(GUIState& state, const Rectf& rect, const GUIContentData& content, const GUIStyle& style)
 {
-    const int32_t id = state.GetControlID(kButtonHint, kFocusNative, rect);
+    const int32_t id = state.GetControlID(kButtonHint, FocusType::Native, rect);
     GUIEvent& event = state.GetEvent();
     switch (state.GetTypeForControl(event, id))
     {

@@ -12,9 +12,9 @@ constexpr int kMaxDisplayStack = 64;
 int s_DisplayStack[kMaxDisplayStack];
 int s_DisplayStackSize = 0;
 
-bool IsFocusable(int32_t focusType)
+bool IsFocusable(FocusType focusType)
 {
-    return focusType == kFocusKeyboard || focusType > kFocusPassive;
+    return focusType == FocusType::Keyboard || focusType > FocusType::NoKeyboardFocus;
 }
 } // namespace
 
@@ -34,7 +34,7 @@ void IDList::BeginOnGUI()
     m_Cursor = 0;
 }
 
-int32_t IDList::GetNext(GUIState& state, int32_t hint, int32_t focusType, const Rectf* rect)
+int32_t IDList::GetNext(GUIState& state, int32_t hint, FocusType focusType, const Rectf* rect)
 {
     const GUIEvent& event = state.GetEvent();
     if (event.m_Type == kEventUsed)
@@ -103,14 +103,14 @@ GUIState::~GUIState()
         delete m_CurrentEvent;
 }
 
-int32_t GUIState::GetControlID(int32_t hint, int32_t focusType)
+int32_t GUIState::GetControlID(int32_t hint, FocusType focusType)
 {
     if (m_ObjectGUIState == nullptr)
         return m_EternalState->GetNextUniqueID();
     return m_ObjectGUIState->m_IDList.GetNext(*this, hint, focusType, nullptr);
 }
 
-int32_t GUIState::GetControlID(int32_t hint, int32_t focusType, const Rectf& rect)
+int32_t GUIState::GetControlID(int32_t hint, FocusType focusType, const Rectf& rect)
 {
     if (m_ObjectGUIState == nullptr)
         return m_EternalState->GetNextUniqueID();

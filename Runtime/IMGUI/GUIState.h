@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Foundation/Strings/UTF16String.h"
+#include "Runtime/IMGUI/EventType.h"
 #include "Runtime/IMGUI/GUIClip/GUIClipState.h"
 #include "Runtime/Objects/GUI/GUIEvent.h"
 
@@ -69,7 +70,7 @@ public:
 
     // Resets the tab header and the cursor at the start of a pass.
     void BeginOnGUI();
-    int32_t GetNext(GUIState& state, int32_t hint, int32_t focusType, const Rectf* rect);
+    int32_t GetNext(GUIState& state, int32_t hint, FocusType focusType, const Rectf* rect);
 
     int32_t m_TabState = kLooking;
     int32_t m_FirstKeyboardControl = -1;
@@ -99,8 +100,8 @@ public:
     // A fresh eternal ID outside a pass, -1 for a used event, else the ID kept
     // in the running object's list. With a rectangle, focusable controls
     // record it.
-    int32_t GetControlID(int32_t hint, int32_t focusType);
-    int32_t GetControlID(int32_t hint, int32_t focusType, const Rectf& rect);
+    int32_t GetControlID(int32_t hint, FocusType focusType);
+    int32_t GetControlID(int32_t hint, FocusType focusType, const Rectf& rect);
 
     // The type the event has for GUI code under this state's enabled flag and clip.
     int32_t GetEffectiveEventType(const GUIEvent& event) const;

@@ -8,7 +8,7 @@ namespace
 {
 LightManager* s_LightManager = nullptr;
 
-void Unlink(LightListNode& node)
+void Unlink(ListElement& node)
 {
     node.prev->next = node.next;
     node.next->prev = node.prev;
@@ -37,7 +37,7 @@ void LightManager::Destroy()
     s_LightManager = nullptr;
 }
 
-void LightManager::AddLight(LightListNode& node)
+void LightManager::AddLight(ListElement& node)
 {
     if (&node == &m_Sentinel)
         return;
@@ -50,7 +50,7 @@ void LightManager::AddLight(LightListNode& node)
     ++m_Count;
 }
 
-void LightManager::RemoveLight(LightListNode& node)
+void LightManager::RemoveLight(ListElement& node)
 {
     if (&node == &m_Sentinel || !node.IsListed())
         return;
@@ -126,7 +126,7 @@ void GatherSceneLights(dynamic_array<const SharedLightData*>& localLights,
     const LightManager* manager = GetLightManagerPtr();
     if (manager == nullptr)
         return;
-    for (const LightListNode& node : *manager)
+    for (const ListElement& node : *manager)
     {
         const SharedLightData* light = node.lightData;
         if (light == nullptr || !IsLightUsable(*light, cameraCullingMask))
@@ -160,7 +160,7 @@ Light* FindBrightestDirectionalLight(bool requireUsable)
         return nullptr;
     dynamic_array<const SharedLightData*> lights(kMemTempAlloc);
     dynamic_array<Light*> owners(kMemTempAlloc);
-    for (const LightListNode& node : *manager)
+    for (const ListElement& node : *manager)
     {
         const SharedLightData* light = node.lightData;
         if (light == nullptr || node.owner == nullptr || light->m_Type != kLightDirectional)

@@ -12,10 +12,10 @@ class Light;
 // A light's place in the light manager's list. Each light component embeds
 // one and keeps lightData on its current shared record; owner is the
 // component (null for records that tests list by hand).
-struct LightListNode
+struct ListElement
 {
-    LightListNode* prev = nullptr;
-    LightListNode* next = nullptr;
+    ListElement* prev = nullptr;
+    ListElement* next = nullptr;
     Light* owner = nullptr;
     const SharedLightData* lightData = nullptr;
 
@@ -34,9 +34,9 @@ public:
     class Iterator
     {
     public:
-        explicit Iterator(const LightListNode* node) : m_Node(node) {}
-        const LightListNode& operator*() const { return *m_Node; }
-        const LightListNode* operator->() const { return m_Node; }
+        explicit Iterator(const ListElement* node) : m_Node(node) {}
+        const ListElement& operator*() const { return *m_Node; }
+        const ListElement* operator->() const { return m_Node; }
         Iterator& operator++()
         {
             m_Node = m_Node->next;
@@ -45,7 +45,7 @@ public:
         bool operator!=(const Iterator& other) const { return m_Node != other.m_Node; }
 
     private:
-        const LightListNode* m_Node;
+        const ListElement* m_Node;
     };
 
     LightManager();
@@ -59,9 +59,9 @@ public:
     static void Destroy();
 
     // Appends the node, unlinking it first when it is listed already.
-    void AddLight(LightListNode& node);
+    void AddLight(ListElement& node);
     // Unlinks the node when it is listed.
-    void RemoveLight(LightListNode& node);
+    void RemoveLight(ListElement& node);
     // Unlinks every node.
     void Clear();
 
@@ -71,7 +71,7 @@ public:
     size_t GetLightCount() const { return m_Count; }
 
 private:
-    LightListNode m_Sentinel;
+    ListElement m_Sentinel;
     size_t m_Count = 0;
 };
 

@@ -36,19 +36,27 @@ enum EventType : int32_t
 };
 ZEMBLA_ENUM(EventType);
 
-enum FocusType : int32_t
+enum class FocusType : int32_t
 {
-    kFocusNative = 0,
-    kFocusKeyboard = 1,
-    kFocusPassive = 2,
+    Native = 0,
+    Keyboard = 1,
+    NoKeyboardFocus = 2,
 };
 ZEMBLA_ENUM(FocusType);
 
 // The name of an event type ("Repaint"), "Unknown" outside the numbering.
 const char* EventTypeName(int32_t type);
 
-// The modifier bit that event equality ignores.
-constexpr int32_t kEventModifierIgnoredInEquality = 32;
+// The bits of the record's 32-bit modifier set.
+enum EventModifiers : int32_t
+{
+    kEventModifierShift = 1,
+    kEventModifierControl = 2,
+    kEventModifierAlt = 4,
+    kEventModifierCommand = 8,
+    // The one bit that event equality ignores.
+    kEventModifierIgnoredInEquality = 32,
+};
 
 class Event;
 ORVEX_NATIVE_BINDING(Event_Init, void (*)(Event*, int32_t));

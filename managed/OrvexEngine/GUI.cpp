@@ -108,7 +108,7 @@ bool GUI::Button(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style)
 void GUI::Box(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style)
 {
     GUIUtility::CheckOnGUI();
-    const int32_t id = GUIUtility::GetControlID(s_BoxHash, kFocusPassive);
+    const int32_t id = GUIUtility::GetControlID(s_BoxHash, FocusType::NoKeyboardFocus);
     if (Event::get_current()->get_type() == kEventRepaint)
         style->Draw(position, content, id, false);
 }
@@ -144,7 +144,7 @@ bool GUI::DoRepeatButton(Rect position, Ref<GUIContent> content, Ref<GUIStyle> s
 void GUI::BeginGroup(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style)
 {
     GUIUtility::CheckOnGUI();
-    const int32_t id = GUIUtility::GetControlID(s_BeginGroupHash, kFocusPassive);
+    const int32_t id = GUIUtility::GetControlID(s_BeginGroupHash, FocusType::NoKeyboardFocus);
     if (content.Get() != GUIContent::get_none().Get() || style.Get() != GUIStyle::get_none().Get())
     {
         if (Event::get_current()->get_type() == kEventRepaint)
@@ -163,9 +163,9 @@ void GUI::EndGroup()
 
 void GUI::TakeScrollbarIDs()
 {
-    GUIUtility::GetControlID(s_ScrollerHash, kFocusPassive);
-    GUIUtility::GetControlID(s_RepeatButtonHash, kFocusPassive);
-    GUIUtility::GetControlID(s_RepeatButtonHash, kFocusPassive);
+    GUIUtility::GetControlID(s_ScrollerHash, FocusType::NoKeyboardFocus);
+    GUIUtility::GetControlID(s_RepeatButtonHash, FocusType::NoKeyboardFocus);
+    GUIUtility::GetControlID(s_RepeatButtonHash, FocusType::NoKeyboardFocus);
 }
 
 Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal,
@@ -173,7 +173,7 @@ Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
                              Ref<GUIStyle> background)
 {
     GUIUtility::CheckOnGUI();
-    const int32_t id = GUIUtility::GetControlID(s_ScrollviewHash, kFocusPassive);
+    const int32_t id = GUIUtility::GetControlID(s_ScrollviewHash, FocusType::NoKeyboardFocus);
     Ref<GUIScrollViewState> state = Ref<GUIScrollViewState>::FromObject(
         GUIUtility::GetStateObject(Ref<zembla::SystemType>(TypeOf<GUIScrollViewState>()), id).AsObject());
     if (state->apply)

@@ -256,7 +256,7 @@ float GUI::Scroller(Rect position, float value, float size, float leftValue, flo
                     Ref<GUIStyle> thumb, Ref<GUIStyle> leftButton, Ref<GUIStyle> rightButton, bool horiz)
 {
     GUIUtility::CheckOnGUI();
-    const int32_t id = GUIUtility::GetControlID(s_ScrollerHash, kFocusPassive, position);
+    const int32_t id = GUIUtility::GetControlID(s_ScrollerHash, FocusType::NoKeyboardFocus, position);
     Rect track;
     Rect lower;
     Rect upper;
@@ -293,7 +293,7 @@ float GUI::Scroller(Rect position, float value, float size, float leftValue, flo
 
 bool GUI::ScrollerRepeatButton(int32_t scrollerID, Rect rect, Ref<GUIStyle> style)
 {
-    if (!DoRepeatButton(rect, GUIContent::get_none(), style, kFocusPassive))
+    if (!DoRepeatButton(rect, GUIContent::get_none(), style, FocusType::NoKeyboardFocus))
         return false;
     bool result = false;
     if (s_ScrollControlId != scrollerID)

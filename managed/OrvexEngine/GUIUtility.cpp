@@ -143,7 +143,7 @@ int32_t GUIUtility::GetControlID(int32_t hint, FocusType focus)
 {
     static constinit BindingSlot<GUIUtility_GetControlID::Function> s_Binding{
         "OrvexEngine.GUIUtility::GetControlID(System.Int32,OrvexEngine.FocusType)"};
-    return s_Binding(hint, focus);
+    return s_Binding(hint, static_cast<int32_t>(focus));
 }
 
 int32_t GUIUtility::GetControlID(int32_t hint, FocusType focus, Rect position)
@@ -155,7 +155,7 @@ int32_t GUIUtility::Internal_GetNextControlID2(int32_t hint, FocusType focus, Re
 {
     static constinit BindingSlot<GUIUtility_GetControlID2::Function> s_Binding{
         "OrvexEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2(System.Int32,OrvexEngine.FocusType,OrvexEngine.Rect&)"};
-    return s_Binding(hint, focus, &position);
+    return s_Binding(hint, static_cast<int32_t>(focus), &position);
 }
 
 int32_t GUIUtility::get_hotControl()

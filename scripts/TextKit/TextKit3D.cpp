@@ -194,7 +194,7 @@ void TextKit3D::MarkLayoutDirty()
 
 void TextKit3D::RebuildForStage(OrvexEngine::CanvasUpdateStage stage)
 {
-    if (stage == OrvexEngine::kCanvasUpdateBeforeLayout)
+    if (stage == OrvexEngine::CanvasUpdateStage::BeforeLayout)
     {
         if (!m_autoFitContainer)
             return;
@@ -207,7 +207,7 @@ void TextKit3D::RebuildForStage(OrvexEngine::CanvasUpdateStage stage)
             container->set_height(m_cachedPreferredHeight);
         return;
     }
-    if (stage != OrvexEngine::kCanvasUpdateBeforeRender)
+    if (stage != OrvexEngine::CanvasUpdateStage::BeforeRender)
         return;
     PrepareForRendering();
     geometryDirty = false;

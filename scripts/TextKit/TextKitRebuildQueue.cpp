@@ -94,8 +94,8 @@ void TextKitRebuildQueue::Unregister(Ref<TextKitBase> text)
 void TextKitRebuildQueue::FlushBeforeRender(Ref<OrvexEngine::Camera>)
 {
     Ref<TextKitRebuildQueue> queue = get_sharedInstance();
-    Flush(queue->layoutQueue, queue->layoutLookup, OrvexEngine::kCanvasUpdateBeforeLayout);
-    Flush(queue->graphicQueue, queue->graphicLookup, OrvexEngine::kCanvasUpdateBeforeRender);
+    Flush(queue->layoutQueue, queue->layoutLookup, OrvexEngine::CanvasUpdateStage::BeforeLayout);
+    Flush(queue->graphicQueue, queue->graphicLookup, OrvexEngine::CanvasUpdateStage::BeforeRender);
 }
 
 // ---- events --------------------------------------------------------------------

@@ -232,7 +232,7 @@ void TextKitUI::MarkLayoutDirty()
 
 void TextKitUI::RebuildForStage(OrvexEngine::CanvasUpdateStage stage)
 {
-    if (stage != OrvexEngine::kCanvasUpdateBeforeRender)
+    if (stage != OrvexEngine::CanvasUpdateStage::BeforeRender)
         return;
     PrepareForRendering();
     geometryDirty = false;

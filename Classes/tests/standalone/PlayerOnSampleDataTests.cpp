@@ -74,7 +74,7 @@ public:
                              skin->get_scrollViewStyle());
         GUI::EndScrollView(true);
         zembla::Ref<GUIContent> text = zembla::New<GUIContent>(zembla::String::FromUtf8("abc"));
-        const int32_t id = GUIUtility::GetControlID(0, OrvexEngine::kFocusKeyboard);
+        const int32_t id = GUIUtility::GetControlID(0, OrvexEngine::FocusType::Keyboard);
         skin->get_skinStyle05()->DrawCursor(Rect(0, 130, 100, 20), text, id, 1);
         skin->get_skinStyle05()->DrawWithTextSelection(Rect(0, 150, 100, 20), text, id, 0, 2);
         if (setsOwnSkin)

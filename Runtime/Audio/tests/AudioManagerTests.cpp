@@ -274,10 +274,10 @@ TEST_F(AudioManagerTest, ScheduledStartsBecomeDSPClockDelays)
     later->getDelay(audiokit::kDelayDSPClockStart, &high, &low);
     EXPECT_EQ(0u, high);
     EXPECT_EQ(216000u, low);
-    EXPECT_TRUE(laterSource.hasStartDelay);
+    EXPECT_TRUE(laterSource.m_HasScheduledStartDelay);
     now->getDelay(audiokit::kDelayDSPClockStart, &high, &low);
     EXPECT_EQ(0u, low) << "time 0 starts at once";
-    EXPECT_FALSE(nowSource.hasStartDelay);
+    EXPECT_FALSE(nowSource.m_HasScheduledStartDelay);
     relative->getDelay(audiokit::kDelayDSPClockStart, &high, &low);
     EXPECT_EQ(96000u + 24000u, low);
     EXPECT_TRUE(laterSource.node.IsInList());

@@ -304,7 +304,7 @@ uint32_t GetLayersExcludedByLights()
     const LightManager* manager = GetLightManagerPtr();
     if (manager == nullptr)
         return 0u;
-    for (const LightListNode& node : *manager)
+    for (const ListElement& node : *manager)
     {
         const SharedLightData* light = node.lightData;
         if (light == nullptr || light->m_CullingMask == 0)

@@ -261,7 +261,7 @@ Material* GetPrePassLightingMaterial()
 
 // ---- Spherical harmonics and reflection-probe records
 
-void SHProperties::Apply(GfxDevice& device) const
+void SHProperties::SetSHShaderConstants(GfxDevice& device) const
 {
     const BuiltinVectorSlots& slots = Slots();
     for (int c = 0; c < 3; ++c)
@@ -897,7 +897,7 @@ void PrePassFinalPass(PrePassRun& run, RenderTexture* lightBuffer)
         if (!haveSH || std::memcmp(sh.coefficients, lastSH.coefficients, sizeof(sh.coefficients)) != 0)
         {
             batcher.Flush();
-            sh.Apply(device);
+            sh.SetSHShaderConstants(device);
             lastSH = sh;
             haveSH = true;
         }

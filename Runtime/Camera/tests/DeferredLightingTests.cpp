@@ -306,7 +306,7 @@ TEST(LayerStencilTableTest, LayersExcludedByTheLightsOfTheScene)
     SharedLightData all, noLayer5, nothing;
     noLayer5.m_CullingMask = ~(1u << 5);
     nothing.m_CullingMask = 0; // lights nothing: ignored
-    LightListNode allNode, noLayer5Node, nothingNode;
+    ListElement allNode, noLayer5Node, nothingNode;
     allNode.lightData = &all;
     noLayer5Node.lightData = &noLayer5;
     nothingNode.lightData = &nothing;

@@ -265,7 +265,7 @@ protected:
         light.cullingMask = data.m_CullingMask;
         m_Results.activeLights.numLights = static_cast<uint32_t>(m_Results.activeLights.lights.size());
         m_Results.mainLightIndex = 0;
-        LightListNode& node = m_ListNodes.emplace_back();
+        ListElement& node = m_ListNodes.emplace_back();
         node.lightData = &data;
         GetLightManager().AddLight(node);
         return light;
@@ -336,7 +336,7 @@ protected:
     GraphicsSettings* m_Settings = nullptr;
     Material* m_PrePass = nullptr;
     CullResults m_Results;
-    std::deque<LightListNode> m_ListNodes;
+    std::deque<ListElement> m_ListNodes;
     RenderObjectDataQueue m_Leftovers{kMemTempAlloc};
     std::vector<Material*> m_Materials;
     std::vector<Shader*> m_Shaders;

@@ -511,7 +511,7 @@ protected:
 
     QualitySettings* m_Quality = nullptr;
     SharedLightData m_Sun;
-    LightListNode m_SunNode;
+    ListElement m_SunNode;
     bool m_OwnsPool = false;
 };
 } // namespace

@@ -40,7 +40,7 @@ void ButtonsOnGUI(GUIState& state, int column)
     for (int i = 0; i < kButtonCount; ++i)
     {
         const Rectf rect(column * 60.0f, i * 20.0f, 50.0f, 18.0f);
-        const int32_t id = state.GetControlID(2001146706, kFocusNative, rect);
+        const int32_t id = state.GetControlID(2001146706, FocusType::Native, rect);
         const int32_t type = state.GetTypeForControl(event, id);
         const Vector2f& mouse = event.m_MousePosition;
         const bool inside = mouse.x >= rect.x && mouse.x < rect.x + rect.width && mouse.y >= rect.y &&

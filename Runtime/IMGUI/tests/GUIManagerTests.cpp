@@ -87,7 +87,7 @@ bool CallTestWindow(GUIState& state, GUIWindow& window)
 // A focusable control that takes clicks inside its rectangle.
 int32_t Button(GUIState& state, const Rectf& rect)
 {
-    const int32_t id = state.GetControlID(42, kFocusKeyboard, rect);
+    const int32_t id = state.GetControlID(42, FocusType::Keyboard, rect);
     GUIEvent& event = state.GetEvent();
     const Vector2f& mouse = event.m_MousePosition;
     const bool inside = mouse.x >= rect.x && mouse.x < rect.x + rect.width && mouse.y >= rect.y &&
@@ -305,13 +305,13 @@ TEST_F(GUIManagerTest, ABehaviourDestroyedByAnotherOnesGUIIsSkipped)
 TEST_F(GUIManagerTest, AControlIDInsideOnGUIIsStableAndOutsideFresh)
 {
     int32_t id = 0;
-    Add("A", [&](GUIState& state) { id = state.GetControlID(1, kFocusPassive); });
+    Add("A", [&](GUIState& state) { id = state.GetControlID(1, FocusType::NoKeyboardFocus); });
     Send(kEventMouseDown);
     const int32_t first = id;
     Send(kEventMouseDown);
     EXPECT_EQ(first, id);
-    const int32_t outside = GetGUIState(0).GetControlID(1, kFocusPassive);
-    EXPECT_EQ(outside + 1, GetGUIState(0).GetControlID(1, kFocusPassive));
+    const int32_t outside = GetGUIState(0).GetControlID(1, FocusType::NoKeyboardFocus);
+    EXPECT_EQ(outside + 1, GetGUIState(0).GetControlID(1, FocusType::NoKeyboardFocus));
 }
 
 class GUIWindowsTest : public GUIManagerTest
@@ -348,7 +348,7 @@ protected:
 TEST_F(GUIWindowsTest, AWindowNotDeclaredInALayoutPassIsDestroyedAndComesBackFresh)
 {
     int32_t id = 0;
-    WindowFunction asking = [&](GUIState& state) { id = state.GetControlID(1, kFocusPassive); };
+    WindowFunction asking = [&](GUIState& state) { id = state.GetControlID(1, FocusType::NoKeyboardFocus); };
     Declare(1, Rectf(0, 0, 50, 50), &asking);
     Send(kEventRepaint);
     const int32_t firstID = id;

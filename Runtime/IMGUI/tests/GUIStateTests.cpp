@@ -15,7 +15,7 @@ protected:
     }
 
     // One pass asking for the given hints; returns the IDs.
-    std::vector<int32_t> Pass(std::initializer_list<int32_t> hints, int32_t focusType = kFocusKeyboard)
+    std::vector<int32_t> Pass(std::initializer_list<int32_t> hints, FocusType focusType = FocusType::Keyboard)
     {
         m_State.BeginOnGUI(m_Object);
         std::vector<int32_t> ids;
@@ -32,8 +32,8 @@ protected:
 
 TEST_F(GUIStateTest, ControlIDsOutsideOnGUIAreFreshEachTime)
 {
-    const int32_t first = m_State.GetControlID(7, kFocusPassive);
-    EXPECT_EQ(first + 1, m_State.GetControlID(7, kFocusPassive));
+    const int32_t first = m_State.GetControlID(7, FocusType::NoKeyboardFocus);
+    EXPECT_EQ(first + 1, m_State.GetControlID(7, FocusType::NoKeyboardFocus));
 }
 
 TEST_F(GUIStateTest, TheSameRequestsGetTheSameIDsInEveryPass)
@@ -68,8 +68,8 @@ TEST_F(GUIStateTest, KeyDownTracksTheFocusableNeighbours)
 TEST_F(GUIStateTest, OnlyFocusableControlsRecordTheirRectangleOutsideLayout)
 {
     m_State.BeginOnGUI(m_Object);
-    m_State.GetControlID(1, kFocusKeyboard, Rectf(1, 2, 3, 4));
-    m_State.GetControlID(2, kFocusPassive, Rectf(1, 2, 3, 4));
+    m_State.GetControlID(1, FocusType::Keyboard, Rectf(1, 2, 3, 4));
+    m_State.GetControlID(2, FocusType::NoKeyboardFocus, Rectf(1, 2, 3, 4));
     m_State.EndOnGUI();
     EXPECT_EQ(Rectf(1, 2, 3, 4), m_Object.m_IDList.m_IDs[0].rect);
     EXPECT_EQ(Rectf(-1, -1, -1, -1), m_Object.m_IDList.m_IDs[1].rect);

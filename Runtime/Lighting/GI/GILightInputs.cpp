@@ -80,7 +80,7 @@ size_t CollectGILights(dynamic_array<Light*>& lights, uint32_t modeMask)
     if (manager == nullptr)
         return 0;
     size_t added = 0;
-    for (const LightListNode& node : *manager)
+    for (const ListElement& node : *manager)
     {
         Light* light = node.owner;
         if (light == nullptr || light->IsPersistent() || !light->GetEnabled())

@@ -93,7 +93,7 @@ private:
     SharedLightData* m_LightData;
     // The light's place in the light manager's list while it is enabled on
     // an active game object.
-    LightListNode m_ListNode;
+    ListElement m_ListNode;
     float m_BounceIntensity = 1.0f;
     // 0: no halo.
     int32_t m_HaloHandle = 0;

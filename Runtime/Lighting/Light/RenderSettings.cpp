@@ -198,7 +198,7 @@ void RenderSettings::ApplyRenderSettings()
     // list may not change while they do.
     dynamic_array<Light*> lights(kMemTempAlloc);
     if (const LightManager* manager = GetLightManagerPtr())
-        for (const LightListNode& node : *manager)
+        for (const ListElement& node : *manager)
             if (node.owner != nullptr)
                 lights.push_back(node.owner);
     for (Light* light : lights)

@@ -28,7 +28,7 @@ constexpr int kLightCount = 1000;
 struct LightScene
 {
     std::deque<SharedLightData> lights;
-    std::deque<LightListNode> nodes;
+    std::deque<ListElement> nodes;
     ShadowCullData cullingData;
     Plane planes[6];
 
@@ -48,7 +48,7 @@ struct LightScene
             light.m_WorldToLight.SetTranslate(-at);
             light.m_WorldPosition = at;
             light.Precalc();
-            LightListNode& node = nodes.emplace_back();
+            ListElement& node = nodes.emplace_back();
             node.lightData = &light;
             GetLightManager().AddLight(node);
         }
@@ -98,7 +98,7 @@ void BM_SerialFilterAndPlaneDistance(benchmark::State& state)
     for (auto _ : state)
     {
         kept = 0;
-        for (const LightListNode& node : GetLightManager())
+        for (const ListElement& node : GetLightManager())
         {
             const SharedLightData& light = *node.lightData;
             if (!IsLightUsable(light, 0xFFFFFFFFu))
@@ -143,7 +143,7 @@ void BM_SerialCullWithRecords(benchmark::State& state)
         offScreen.resize_uninitialized(0);
         rects.resize_uninitialized(0);
         fades.resize_uninitialized(0);
-        for (const LightListNode& node : GetLightManager())
+        for (const ListElement& node : GetLightManager())
         {
             const SharedLightData& light = *node.lightData;
             if (!IsLightUsable(light, 0xFFFFFFFFu))

@@ -80,7 +80,7 @@ protected:
         light.m_WorldToLight.SetTranslate(-position);
         light.m_WorldPosition = position;
         light.Precalc();
-        LightListNode& node = m_Nodes.emplace_back();
+        ListElement& node = m_Nodes.emplace_back();
         node.lightData = &light;
         GetLightManager().AddLight(node);
         return light;
@@ -105,7 +105,7 @@ protected:
     Camera* m_Camera = nullptr;
     // The records outlive the results of every test.
     std::deque<SharedLightData> m_Lights;
-    std::deque<LightListNode> m_Nodes;
+    std::deque<ListElement> m_Nodes;
 };
 } // namespace
 
@@ -342,7 +342,7 @@ TEST_F(LightCullingTest, ALightChangedBetweenTwoCullsHasItsOldDataFreedOnce)
     data->m_Type = kLightPoint;
     data->m_WorldPosition = Vector3f(0.0f, 0.0f, 10.0f);
     data->Precalc();
-    LightListNode node;
+    ListElement node;
     node.lightData = data;
     GetLightManager().AddLight(node);
     {

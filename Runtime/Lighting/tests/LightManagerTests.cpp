@@ -31,19 +31,19 @@ protected:
     }
     void List(SharedLightData& light)
     {
-        LightListNode& node = m_Nodes.emplace_back();
+        ListElement& node = m_Nodes.emplace_back();
         node.lightData = &light;
         GetLightManager().AddLight(node);
     }
 
     std::deque<SharedLightData> m_Lights;
-    std::deque<LightListNode> m_Nodes;
+    std::deque<ListElement> m_Nodes;
 };
 
 std::vector<const SharedLightData*> Listed()
 {
     std::vector<const SharedLightData*> out;
-    for (const LightListNode& node : GetLightManager())
+    for (const ListElement& node : GetLightManager())
         out.push_back(node.lightData);
     return out;
 }

@@ -57,7 +57,7 @@ protected:
 
     static bool IsListed(const Light& light)
     {
-        for (const LightListNode& node : GetLightManager())
+        for (const ListElement& node : GetLightManager())
             if (node.owner == &light)
                 return node.lightData == light.GetSharedLightData();
         return false;

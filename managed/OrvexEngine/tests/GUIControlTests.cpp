@@ -249,12 +249,12 @@ TEST_F(GUIControlTest, ABoxTakesAnIDOnEveryEventAndDrawsOnlyOnRepaint)
     int32_t afterRepaint = 0;
     Pass(OrvexEngine::kEventLayout, Vector2(0, 0), [&] {
         GUI::Box(position, GUIContent::get_none(), style);
-        afterLayout = GUIUtility::GetControlID(77, OrvexEngine::kFocusPassive);
+        afterLayout = GUIUtility::GetControlID(77, OrvexEngine::FocusType::NoKeyboardFocus);
     });
     EXPECT_TRUE(Draws().empty());
     Pass(OrvexEngine::kEventRepaint, Vector2(0, 0), [&] {
         GUI::Box(position, GUIContent::get_none(), style);
-        afterRepaint = GUIUtility::GetControlID(77, OrvexEngine::kFocusPassive);
+        afterRepaint = GUIUtility::GetControlID(77, OrvexEngine::FocusType::NoKeyboardFocus);
     });
     EXPECT_EQ(afterLayout, afterRepaint);
     ASSERT_EQ(1u, Draws().size());
@@ -268,7 +268,11 @@ TEST_F(GUIControlTest, ARepeatButtonReleasedOutsideUsesTheEventAndReportsNothing
     Ref<GUIStyle> style = NewStyle("button");
     const Rect position(10, 10, 50, 20);
     bool result = true;
-    const auto button = [&] { result = GUI::DoRepeatButton(position, GUIContent::get_none(), style, OrvexEngine::kFocusPassive); };
+    const auto button = [&]
+    {
+        result = GUI::DoRepeatButton(position, GUIContent::get_none(), style,
+                                     OrvexEngine::FocusType::NoKeyboardFocus);
+    };
 
     Pass(OrvexEngine::kEventMouseDown, Vector2(20, 15), button);
     EXPECT_FALSE(result);
@@ -305,7 +309,7 @@ TEST_F(GUIControlTest, AnEmptyGroupPushesItsClipWithoutDrawingOrUsingTheMouse)
             GUI::BeginGroup(position, GUIContent::get_none(), GUIStyle::get_none());
             depth = State().m_ClipState.GetCount();
             GUI::EndGroup();
-            nextID = GUIUtility::GetControlID(5, OrvexEngine::kFocusPassive);
+            nextID = GUIUtility::GetControlID(5, OrvexEngine::FocusType::NoKeyboardFocus);
         });
         EXPECT_EQ(2, depth);
         EXPECT_FALSE(State().m_MouseUsed);
@@ -854,7 +858,7 @@ TEST_F(GUIPixelTest, AScrollViewWithBothBarsAndASliderAtFiftyMatchTheGolden)
                              vertical, GUIStyle::get_none());
         GUI::EndScrollView(true);
         GUI::Slider(Rect(4, 50, 56, 8), 50.0f, 0.0f, 0.0f, 100.0f, track, thumb, true,
-                    GUIUtility::GetControlID(1, OrvexEngine::kFocusPassive));
+                    GUIUtility::GetControlID(1, OrvexEngine::FocusType::NoKeyboardFocus));
     });
     const std::string image = ScreenImage();
     const std::vector<uint8_t> pixels = m_Screen->Pixels();

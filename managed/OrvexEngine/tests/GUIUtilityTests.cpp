@@ -275,8 +275,8 @@ TEST_F(GUIUtilityTest, CheckOnGUIRaisesOutsideAPass)
 TEST_F(GUIUtilityTest, ControlIDsHotControlAndCopyBuffer)
 {
     // Outside a pass every request gets a fresh ID.
-    const int32_t first = GUIUtility::GetControlID(5, kFocusPassive);
-    const int32_t second = GUIUtility::GetControlID(5, kFocusPassive, Rect(0, 0, 10, 10));
+    const int32_t first = GUIUtility::GetControlID(5, FocusType::NoKeyboardFocus);
+    const int32_t second = GUIUtility::GetControlID(5, FocusType::NoKeyboardFocus, Rect(0, 0, 10, 10));
     EXPECT_GT(second, first);
     const int32_t hot = GUIUtility::get_hotControl();
     GUIUtility::set_hotControl(first);

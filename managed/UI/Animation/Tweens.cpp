@@ -21,13 +21,13 @@ void ColorTween::ApplyProgress(float progress)
     const float t = Clamp01(progress);
     Color value(startColor.r + (targetColor.r - startColor.r) * t, startColor.g + (targetColor.g - startColor.g) * t,
                 startColor.b + (targetColor.b - startColor.b) * t, startColor.a + (targetColor.a - startColor.a) * t);
-    if (mode == kColorTweenAlphaOnly)
+    if (mode == ColorTweenMode::AlphaOnly)
     {
         value.r = startColor.r;
         value.g = startColor.g;
         value.b = startColor.b;
     }
-    else if (mode == kColorTweenRGBOnly)
+    else if (mode == ColorTweenMode::RGBOnly)
         value.a = startColor.a;
     changed->Invoke(value);
 }

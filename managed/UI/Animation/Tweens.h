@@ -28,11 +28,11 @@ protected:
     virtual ~ITweenValue() = default;
 };
 
-enum ColorTweenMode : int32_t
+enum class ColorTweenMode : int32_t
 {
-    kColorTweenAll = 0,
-    kColorTweenRGBOnly = 1,
-    kColorTweenAlphaOnly = 2,
+    All = 0,
+    RGBOnly = 1,
+    AlphaOnly = 2,
 };
 ZEMBLA_ENUM(ColorTweenMode);
 

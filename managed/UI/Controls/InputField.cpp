@@ -84,12 +84,12 @@ char16_t InputValidator::Invoke(Ref<String> text, int32_t charIndex, char16_t ad
 
 void InputField::Ctor()
 {
-    m_ContentType = kInputContentStandard;
-    m_InputType = kInputTextStandard;
+    m_ContentType = InputContentType::Standard;
+    m_InputType = InputTextType::Standard;
     m_AsteriskChar = u'*';
     m_KeyboardType = TouchScreenKeyboardType::Default;
-    m_LineType = kInputLineSingle;
-    m_CharacterValidation = kValidationNone;
+    m_LineType = InputLineType::SingleLine;
+    m_CharacterValidation = CharacterValidation::None;
     m_CharacterLimit = 0;
     m_OnEndEdit = zembla::New<EndEditEvent>();
     m_OnValueChanged = zembla::New<ValueChangedEvent>();
@@ -111,6 +111,11 @@ bool InputField::IsMobilePlatform()
     case 8: case 11: case 21: case 22: case 23: case 26: case 30: case 31: return true;
     default: return false;
     }
+}
+
+bool InputField::ShouldActivateOnSelect()
+{
+    return Application::get_platform() != 31;
 }
 
 Ref<String> InputField::get_text()
@@ -205,8 +210,8 @@ void InputField::set_contentType(InputContentType value)
 
 void InputField::set_lineType(InputLineType value)
 {
-    if (SetValueIfChanged(m_LineType, value) && m_ContentType != kInputContentStandard &&
-        m_ContentType != kInputContentAutocorrected)
+    if (SetValueIfChanged(m_LineType, value) && m_ContentType != InputContentType::Standard &&
+        m_ContentType != InputContentType::Autocorrected)
         SetToCustom();
 }
 
@@ -290,29 +295,46 @@ void InputField::ApplyContentType()
     using K = TouchScreenKeyboardType;
     switch (m_ContentType)
     {
-    case kInputContentStandard: preset(m_LineType, kInputTextStandard, K::Default, kValidationNone); break;
-    case kInputContentAutocorrected: preset(m_LineType, kInputTextAutoCorrect, K::Default, kValidationNone); break;
-    case kInputContentIntegerNumber: preset(kInputLineSingle, kInputTextStandard, K::NumberPad, kValidationInteger); break;
-    case kInputContentDecimalNumber:
-        preset(kInputLineSingle, kInputTextStandard, K::NumbersAndPunctuation, kValidationDecimal);
+    case InputContentType::Standard:
+        preset(m_LineType, InputTextType::Standard, K::Default, CharacterValidation::None);
         break;
-    case kInputContentAlphanumeric:
-        preset(kInputLineSingle, kInputTextStandard, K::ASCIICapable, kValidationAlphanumeric);
+    case InputContentType::Autocorrected:
+        preset(m_LineType, InputTextType::AutoCorrect, K::Default, CharacterValidation::None);
         break;
-    case kInputContentName: preset(kInputLineSingle, kInputTextStandard, K::Default, kValidationName); break;
-    case kInputContentEmailAddress:
-        preset(kInputLineSingle, kInputTextStandard, K::EmailAddress, kValidationEmailAddress);
+    case InputContentType::IntegerNumber:
+        preset(InputLineType::SingleLine, InputTextType::Standard, K::NumberPad,
+               CharacterValidation::Integer);
         break;
-    case kInputContentPassword: preset(kInputLineSingle, kInputTextPassword, K::Default, kValidationNone); break;
-    case kInputContentPin: preset(kInputLineSingle, kInputTextPassword, K::NumberPad, kValidationInteger); break;
+    case InputContentType::DecimalNumber:
+        preset(InputLineType::SingleLine, InputTextType::Standard, K::NumbersAndPunctuation,
+               CharacterValidation::Decimal);
+        break;
+    case InputContentType::Alphanumeric:
+        preset(InputLineType::SingleLine, InputTextType::Standard, K::ASCIICapable,
+               CharacterValidation::Alphanumeric);
+        break;
+    case InputContentType::Name:
+        preset(InputLineType::SingleLine, InputTextType::Standard, K::Default, CharacterValidation::Name);
+        break;
+    case InputContentType::EmailAddress:
+        preset(InputLineType::SingleLine, InputTextType::Standard, K::EmailAddress,
+               CharacterValidation::EmailAddress);
+        break;
+    case InputContentType::Password:
+        preset(InputLineType::SingleLine, InputTextType::Password, K::Default, CharacterValidation::None);
+        break;
+    case InputContentType::Pin:
+        preset(InputLineType::SingleLine, InputTextType::Password, K::NumberPad,
+               CharacterValidation::Integer);
+        break;
     default: break;
     }
 }
 
 void InputField::SetToCustom()
 {
-    if (m_ContentType != kInputContentCustom)
-        set_contentType(kInputContentCustom);
+    if (m_ContentType != InputContentType::Custom)
+        set_contentType(InputContentType::Custom);
 }
 
 void InputField::SendOnValueChanged()
@@ -333,13 +355,13 @@ void InputField::StoreText(std::u16string_view text) { m_Text = String::FromUtf1
 
 char16_t InputField::Validate(Ref<String> textRef, int32_t pos, char16_t c)
 {
-    if (m_CharacterValidation == kValidationNone || !get_enabled())
+    if (m_CharacterValidation == CharacterValidation::None || !get_enabled())
         return c;
     const std::u16string_view text = View(textRef);
     switch (m_CharacterValidation)
     {
-    case kValidationInteger:
-    case kValidationDecimal:
+    case CharacterValidation::Integer:
+    case CharacterValidation::Decimal:
     {
         if (pos == 0 && !text.empty() && text[0] == u'-')
             return 0;
@@ -347,12 +369,14 @@ char16_t InputField::Validate(Ref<String> textRef, int32_t pos, char16_t c)
             return c;
         if (c == u'-' && (pos == 0 || CaretPositionInternal() == 0 || CaretSelectPositionInternal() == 0))
             return c;
-        if (m_CharacterValidation == kValidationDecimal && c == u'.' && text.find(u'.') == std::u16string_view::npos)
+        if (m_CharacterValidation == CharacterValidation::Decimal && c == u'.' &&
+            text.find(u'.') == std::u16string_view::npos)
             return c;
         return 0;
     }
-    case kValidationAlphanumeric: return IsAsciiLetterOrDigit(c) ? c : 0;
-    case kValidationName:
+    case CharacterValidation::Alphanumeric:
+        return IsAsciiLetterOrDigit(c) ? c : 0;
+    case CharacterValidation::Name:
     {
         const char16_t last = ClampedCharAt(text, pos, u' ');
         const char16_t next = ClampedCharAt(text, pos + 1, u'\n');
@@ -372,7 +396,7 @@ char16_t InputField::Validate(Ref<String> textRef, int32_t pos, char16_t c)
             return last != u' ' && last != u'\'' && next != u' ' && next != u'\'' ? c : 0;
         return 0;
     }
-    case kValidationEmailAddress:
+    case CharacterValidation::EmailAddress:
     {
         if (IsAsciiLetterOrDigit(c))
             return c;
@@ -408,7 +432,7 @@ void InputField::Append(char16_t input)
         return;
     if (!m_OnValidateInput.IsNull())
         input = m_OnValidateInput->Invoke(get_text(), CaretPositionInternal(), input);
-    else if (m_CharacterValidation != kValidationNone)
+    else if (m_CharacterValidation != CharacterValidation::None)
         input = Validate(get_text(), CaretPositionInternal(), input);
     if (input == 0)
         return;
@@ -499,8 +523,8 @@ std::u16string InputField::GetSelectedString()
 
 void InputField::Copy()
 {
-    GUIUtility::set_systemCopyBuffer(m_InputType == kInputTextPassword ? String::Empty()
-                                                                       : String::FromUtf16(GetSelectedString()));
+    GUIUtility::set_systemCopyBuffer(
+        m_InputType == InputTextType::Password ? String::Empty() : String::FromUtf16(GetSelectedString()));
 }
 
 void InputField::Cut()
@@ -635,9 +659,9 @@ EditState InputField::KeyPressed(Ref<Event> e)
     const int32_t modifiers = e->get_modifiers();
     const int32_t platform = Application::get_platform();
     const bool macLike = platform == 0 || platform == 1 || platform == 3;
-    const bool ctrl = (modifiers & (macLike ? 8 : 2)) != 0;
-    const bool shift = (modifiers & 1) != 0;
-    const bool alt = (modifiers & 4) != 0;
+    const bool ctrl = (modifiers & (macLike ? kEventModifierCommand : kEventModifierControl)) != 0;
+    const bool shift = (modifiers & kEventModifierShift) != 0;
+    const bool alt = (modifiers & kEventModifierAlt) != 0;
     const bool ctrlOnly = ctrl && !alt && !shift;
 
     switch (e->get_keyCode())
@@ -680,7 +704,7 @@ EditState InputField::KeyPressed(Ref<Event> e)
     case 274: MoveDown(shift, true); return kEditContinue;
     case 13:
     case 271:
-        if (m_LineType != kInputLineMultiNewline)
+        if (m_LineType != InputLineType::MultiLineNewline)
             return kEditFinish;
         break;
     case 27: m_WasCanceled = true; return kEditFinish;
@@ -762,8 +786,9 @@ void InputField::ActivateInputFieldInternal()
     {
         if (TouchScreenKeyboard::get_isSupported())
             TouchScreenKeyboard::set_hideInput(get_shouldHideMobileInput());
-        const bool password = m_InputType == kInputTextPassword;
-        m_Keyboard = TouchScreenKeyboard::Open(m_Text, m_KeyboardType, !password && m_InputType == kInputTextAutoCorrect,
+        const bool password = m_InputType == InputTextType::Password;
+        m_Keyboard = TouchScreenKeyboard::Open(m_Text, m_KeyboardType,
+                                               !password && m_InputType == InputTextType::AutoCorrect,
                                                get_multiLine(), password);
         MoveTextEnd(false);
     }
@@ -805,7 +830,7 @@ void InputField::DeactivateInputField()
 void InputField::OnSelect(Ref<EventData> eventData)
 {
     Selectable::OnSelect(eventData);
-    if (Application::get_platform() != 31)
+    if (ShouldActivateOnSelect())
         ActivateInputField();
 }
 

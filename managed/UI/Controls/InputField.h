@@ -31,45 +31,45 @@ class Text;
 class TextGenerator;
 class VertexHelper;
 
-enum InputContentType : int32_t
+enum class InputContentType : int32_t
 {
-    kInputContentStandard = 0,
-    kInputContentAutocorrected = 1,
-    kInputContentIntegerNumber = 2,
-    kInputContentDecimalNumber = 3,
-    kInputContentAlphanumeric = 4,
-    kInputContentName = 5,
-    kInputContentEmailAddress = 6,
-    kInputContentPassword = 7,
-    kInputContentPin = 8,
-    kInputContentCustom = 9,
+    Standard = 0,
+    Autocorrected = 1,
+    IntegerNumber = 2,
+    DecimalNumber = 3,
+    Alphanumeric = 4,
+    Name = 5,
+    EmailAddress = 6,
+    Password = 7,
+    Pin = 8,
+    Custom = 9,
 };
 ZEMBLA_ENUM(InputContentType);
 
-enum InputTextType : int32_t
+enum class InputTextType : int32_t
 {
-    kInputTextStandard = 0,
-    kInputTextAutoCorrect = 1,
-    kInputTextPassword = 2,
+    Standard = 0,
+    AutoCorrect = 1,
+    Password = 2,
 };
 ZEMBLA_ENUM(InputTextType);
 
-enum InputLineType : int32_t
+enum class InputLineType : int32_t
 {
-    kInputLineSingle = 0,
-    kInputLineMultiSubmit = 1,
-    kInputLineMultiNewline = 2,
+    SingleLine = 0,
+    MultiLineSubmit = 1,
+    MultiLineNewline = 2,
 };
 ZEMBLA_ENUM(InputLineType);
 
-enum CharacterValidation : int32_t
+enum class CharacterValidation : int32_t
 {
-    kValidationNone = 0,
-    kValidationInteger = 1,
-    kValidationDecimal = 2,
-    kValidationAlphanumeric = 3,
-    kValidationName = 4,
-    kValidationEmailAddress = 5,
+    None = 0,
+    Integer = 1,
+    Decimal = 2,
+    Alphanumeric = 3,
+    Name = 4,
+    EmailAddress = 5,
 };
 ZEMBLA_ENUM(CharacterValidation);
 
@@ -156,7 +156,7 @@ public:
     void set_readOnly(bool value) { m_ReadOnly = value; }
     char16_t get_asteriskChar() { return m_AsteriskChar; }
     void set_asteriskChar(char16_t value);
-    bool get_multiLine() { return m_LineType != kInputLineSingle; }
+    bool get_multiLine() { return m_LineType != InputLineType::SingleLine; }
     bool get_wasCanceled() { return m_WasCanceled; }
     bool get_shouldHideMobileInput();
     void set_shouldHideMobileInput(bool value);
@@ -296,6 +296,8 @@ public:
 private:
     static bool IsMobilePlatform();
     static bool InPlaceEditing() { return !IsMobilePlatform(); }
+    // Selecting the field starts editing, on every platform but code 31.
+    static bool ShouldActivateOnSelect();
     void ApplyContentType();
     void SetToCustom();
     void SetCaretPositionsClamped(int32_t anchor, int32_t focus);

@@ -84,7 +84,8 @@ void InputField::SyncKeyboard()
             built.reserve(typed.size());
             // The validators see the text built so far as a managed string.
             Ref<String> builtRef = String::Empty();
-            const bool validating = !m_OnValidateInput.IsNull() || m_CharacterValidation != kValidationNone;
+            const bool validating =
+                !m_OnValidateInput.IsNull() || m_CharacterValidation != CharacterValidation::None;
             for (char16_t c : typed)
             {
                 if (c == u'\r' || c == 3)
@@ -98,7 +99,7 @@ void InputField::SyncKeyboard()
                     c = !m_OnValidateInput.IsNull() ? m_OnValidateInput->Invoke(builtRef, length, c)
                                                     : Validate(builtRef, length, c);
                 }
-                if (m_LineType == kInputLineMultiSubmit && c == u'\n')
+                if (m_LineType == InputLineType::MultiLineSubmit && c == u'\n')
                 {
                     // The stored text is what was built up to the line feed.
                     StoreText(built);
@@ -143,7 +144,7 @@ void InputField::MarkGeometryAsDirty() { CanvasUpdateRegistry::RegisterForGraphi
 
 void InputField::RebuildForStage(CanvasUpdateStage stage)
 {
-    if (stage == kCanvasUpdateLateBeforeRender)
+    if (stage == CanvasUpdateStage::LateBeforeRender)
         UpdateGeometry();
 }
 
@@ -165,7 +166,7 @@ void InputField::UpdateLabel()
                     composition->View());
         processed = String::FromUtf16(full);
     }
-    if (m_InputType == kInputTextPassword)
+    if (m_InputType == InputTextType::Password)
         processed = String::FromUtf16(std::u16string(static_cast<size_t>(processed->get_Length()), m_AsteriskChar));
     if (Alive(m_Placeholder))
         m_Placeholder->set_enabled(isEmpty && !m_AllowInput);

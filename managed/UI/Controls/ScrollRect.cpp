@@ -48,7 +48,7 @@ void ScrollRect::Ctor()
 {
     m_Horizontal = true;
     m_Vertical = true;
-    m_BoundsMode = kContentBoundsElastic;
+    m_BoundsMode = ContentBoundsMode::Elastic;
     m_SpringTime = 0.1f;
     m_Glide = true;
     m_VelocityRetention = 0.135f;
@@ -175,9 +175,9 @@ void ScrollRect::SetDirtyAndRecache()
 
 void ScrollRect::RebuildForStage(CanvasUpdateStage stage)
 {
-    if (stage == kCanvasUpdateBeforeLayout)
+    if (stage == CanvasUpdateStage::BeforeLayout)
         CacheLayoutData();
-    else if (stage == kCanvasUpdateAfterLayout)
+    else if (stage == CanvasUpdateStage::AfterLayout)
     {
         RecomputeBounds();
         RefreshScrollbars(Vector2(0.0f, 0.0f));
@@ -195,10 +195,10 @@ void ScrollRect::CacheLayoutData()
     const bool horizontalChild = m_HorizontalBarRect.IsNull() || m_HorizontalBarRect->get_parent() == own;
     const bool verticalChild = m_VerticalBarRect.IsNull() || m_VerticalBarRect->get_parent() == own;
     const bool all = viewIsChild && horizontalChild && verticalChild;
-    m_HorizontalBarExpands =
-        all && !m_HorizontalBarRect.IsNull() && m_HorizontalBarVisibility == kScrollbarAutoHideAndExpandView;
-    m_VerticalBarExpands =
-        all && !m_VerticalBarRect.IsNull() && m_VerticalBarVisibility == kScrollbarAutoHideAndExpandView;
+    m_HorizontalBarExpands = all && !m_HorizontalBarRect.IsNull() &&
+                             m_HorizontalBarVisibility == ScrollbarVisibility::AutoHideAndExpandView;
+    m_VerticalBarExpands = all && !m_VerticalBarRect.IsNull() &&
+                           m_VerticalBarVisibility == ScrollbarVisibility::AutoHideAndExpandView;
     m_HorizontalBarHeight = m_HorizontalBarRect.IsNull() ? 0.0f : m_HorizontalBarRect->get_rect().height;
     m_VerticalBarWidth = m_VerticalBarRect.IsNull() ? 0.0f : m_VerticalBarRect->get_rect().width;
 }
@@ -210,9 +210,9 @@ Bounds ScrollRect::ComputeContentBounds()
     // The four world corners through the view's world-to-local matrix, their
     // running minimum and maximum; measured again only when the content, the
     // view or an ancestor of either changed.
-    m_Content->GetCornerBoundsIn(get_viewRect().Get(), m_ContentCorners);
-    Bounds bounds(m_ContentCorners.min, Vector3(0.0f, 0.0f, 0.0f));
-    bounds.Encapsulate(m_ContentCorners.max);
+    m_Content->GetCornerBoundsIn(get_viewRect().Get(), m_CornerScratch);
+    Bounds bounds(m_CornerScratch.min, Vector3(0.0f, 0.0f, 0.0f));
+    bounds.Encapsulate(m_CornerScratch.max);
     return bounds;
 }
 
@@ -248,7 +248,7 @@ void ScrollRect::RecomputeBounds()
 Vector2 ScrollRect::OverflowCorrection(Vector2 delta)
 {
     Vector2 result(0.0f, 0.0f);
-    if (m_BoundsMode == kContentBoundsUnrestricted)
+    if (m_BoundsMode == ContentBoundsMode::Unrestricted)
         return result;
     Vector2 lo(m_ContentBounds.get_min().x, m_ContentBounds.get_min().y);
     Vector2 hi(m_ContentBounds.get_max().x, m_ContentBounds.get_max().y);
@@ -325,7 +325,7 @@ void ScrollRect::OnScroll(Ref<PointerEventData> eventData)
     }
     const Vector2 anchored = m_Content->get_anchoredPosition();
     Vector2 position = anchored + delta * m_WheelScale;
-    if (m_BoundsMode == kContentBoundsClamped)
+    if (m_BoundsMode == ContentBoundsMode::Clamped)
         position = position + OverflowCorrection(position - anchored);
     MoveContentTo(position);
     RecomputeBounds();
@@ -369,7 +369,7 @@ void ScrollRect::OnDrag(Ref<PointerEventData> eventData)
     Vector2 position = m_DragStartPosition + (cursor - m_DragStartCursor);
     const Vector2 offset = OverflowCorrection(position - m_Content->get_anchoredPosition());
     position = position + offset;
-    if (m_BoundsMode == kContentBoundsElastic)
+    if (m_BoundsMode == ContentBoundsMode::Elastic)
     {
         if (offset.x != 0.0f)
             position.x -= RubberBand(offset.x, m_ViewBounds.get_size().x);
@@ -397,7 +397,7 @@ void ScrollRect::LateUpdate()
         Vector2 position = anchored;
         for (int32_t axis = 0; axis < 2; ++axis)
         {
-            if (m_BoundsMode == kContentBoundsElastic && Axis(offset, axis) != 0.0f)
+            if (m_BoundsMode == ContentBoundsMode::Elastic && Axis(offset, axis) != 0.0f)
             {
                 float speed = Axis(m_Velocity, axis);
                 SetAxis(position, axis,
@@ -418,7 +418,7 @@ void ScrollRect::LateUpdate()
         }
         if (Vector2::op_Inequality(m_Velocity, zero))
         {
-            if (m_BoundsMode == kContentBoundsClamped)
+            if (m_BoundsMode == ContentBoundsMode::Clamped)
             {
                 offset = OverflowCorrection(position - anchored);
                 position = position + offset;
@@ -516,14 +516,14 @@ void ScrollRect::SetPositionFraction(float value, int32_t axis)
 
 void ScrollRect::RefreshScrollbarVisibility()
 {
-    if (Alive(m_VerticalScrollbar) && m_VerticalBarVisibility != kScrollbarAlwaysVisible)
+    if (Alive(m_VerticalScrollbar) && m_VerticalBarVisibility != ScrollbarVisibility::AlwaysVisible)
     {
         GameObject* bar = m_VerticalScrollbar->get_gameObject();
         const bool needed = NeedsVerticalScroll();
         if (bar->get_activeSelf() != needed)
             bar->SetActive(needed);
     }
-    if (Alive(m_HorizontalScrollbar) && m_HorizontalBarVisibility != kScrollbarAlwaysVisible)
+    if (Alive(m_HorizontalScrollbar) && m_HorizontalBarVisibility != ScrollbarVisibility::AlwaysVisible)
     {
         GameObject* bar = m_HorizontalScrollbar->get_gameObject();
         const bool needed = NeedsHorizontalScroll();

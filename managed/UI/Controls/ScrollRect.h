@@ -23,19 +23,19 @@
 
 namespace OrvexEngine
 {
-enum ContentBoundsMode : int32_t
+enum class ContentBoundsMode : int32_t
 {
-    kContentBoundsUnrestricted = 0,
-    kContentBoundsElastic = 1,
-    kContentBoundsClamped = 2,
+    Unrestricted = 0,
+    Elastic = 1,
+    Clamped = 2,
 };
 ZEMBLA_ENUM(ContentBoundsMode);
 
-enum ScrollbarVisibility : int32_t
+enum class ScrollbarVisibility : int32_t
 {
-    kScrollbarAlwaysVisible = 0,
-    kScrollbarAutoHide = 1,
-    kScrollbarAutoHideAndExpandView = 2,
+    AlwaysVisible = 0,
+    AutoHide = 1,
+    AutoHideAndExpandView = 2,
 };
 ZEMBLA_ENUM(ScrollbarVisibility);
 
@@ -186,7 +186,7 @@ public:
     DrivenTransformTracker m_Tracker;
     // The content's corner bounds in the view as last measured, and what
     // they were measured from (all zero at first: nothing).
-    CornerBoundsInSpace m_ContentCorners;
+    CornerBoundsInSpace m_CornerScratch;
 
 private:
     void CacheLayoutData();

@@ -74,12 +74,12 @@ float Scrollbar::get_keyStep()
 
 int32_t Scrollbar::get_axis()
 {
-    return AxisControl::AxisOf(m_Direction);
+    return AxisControl::AxisOf(static_cast<int32_t>(m_Direction));
 }
 
 bool Scrollbar::get_reversed()
 {
-    return AxisControl::IsReversed(m_Direction);
+    return AxisControl::IsReversed(static_cast<int32_t>(m_Direction));
 }
 
 void Scrollbar::SetValue(float input, bool notify)
@@ -99,7 +99,7 @@ void Scrollbar::ChangeDirection(ScrollbarDirection direction, bool flipLayout)
     const ScrollbarDirection old = m_Direction;
     set_direction(direction);
     if (flipLayout)
-        AxisControl::FlipLayout(this, old, m_Direction);
+        AxisControl::FlipLayout(this, static_cast<int32_t>(old), static_cast<int32_t>(m_Direction));
 }
 
 void Scrollbar::CacheParts()
@@ -192,10 +192,15 @@ void Scrollbar::OnPointerDown(Ref<PointerEventData> eventData)
         return;
     Selectable::OnPointerDown(eventData);
     m_ClickRepeating = true;
+    m_RepeatRoutine = StartCoroutine(RepeatClick(eventData));
+}
+
+Ref<zembla::IEnumerator> Scrollbar::RepeatClick(Ref<PointerEventData> eventData)
+{
     Ref<ScrollbarRepeatRoutine> routine = zembla::New<ScrollbarRepeatRoutine>();
     routine->m_Scrollbar = this;
     routine->m_Event = eventData;
-    m_RepeatRoutine = StartCoroutine(Ref<zembla::IEnumerator>(routine.Get()));
+    return Ref<zembla::IEnumerator>(routine.Get());
 }
 
 void Scrollbar::OnPointerUp(Ref<PointerEventData> eventData)

@@ -18,12 +18,12 @@ namespace OrvexEngine
 {
 class Coroutine;
 
-enum ScrollbarDirection : int32_t
+enum class ScrollbarDirection : int32_t
 {
-    kScrollbarDirectionLeftToRight = 0,
-    kScrollbarDirectionRightToLeft = 1,
-    kScrollbarDirectionBottomToTop = 2,
-    kScrollbarDirectionTopToBottom = 3,
+    LeftToRight = 0,
+    RightToLeft = 1,
+    BottomToTop = 2,
+    TopToBottom = 3,
 };
 ZEMBLA_ENUM(ScrollbarDirection);
 
@@ -88,6 +88,9 @@ public:
     void OnDisable() override;
     void OnRectTransformDimensionsChange() override;
 
+    // The paging routine of a press held beside the handle (started by
+    // OnPointerDown): a step at once, then one at the end of each frame.
+    zembla::Ref<zembla::IEnumerator> RepeatClick(zembla::Ref<PointerEventData> eventData);
     // One paging step towards the press (when it is beside the handle);
     // false once the press has ended.
     bool PageTowards(PointerEventData* eventData);

@@ -73,7 +73,7 @@ bool Navigation::Equals(const Navigation& other) const
 void Selectable::Ctor()
 {
     m_Navigation = Navigation::Defaults();
-    m_Transition = kTransitionColorTint;
+    m_Transition = TransitionKind::ColorTint;
     m_Colors = ColorBlock::Defaults();
     m_SpriteState = SpriteState{};
     m_AnimationTriggers = zembla::New<AnimationTriggers>();
@@ -255,16 +255,16 @@ void Selectable::ApplyState(InteractionState state, bool instant)
         return;
     switch (m_Transition)
     {
-    case kTransitionColorTint:
+    case TransitionKind::ColorTint:
         TintTo(tint * m_Colors.m_TintMultiplier, instant);
         break;
-    case kTransitionSpriteSwap:
+    case TransitionKind::SpriteSwap:
         SwapSprite(sprite);
         break;
-    case kTransitionAnimatorTrigger:
+    case TransitionKind::AnimatorTrigger:
         FireTrigger(trigger);
         break;
-    case kTransitionNone:
+    case TransitionKind::None:
         break;
     }
 }
@@ -279,16 +279,16 @@ void Selectable::ResetStateInstantly()
     m_Selected = false;
     switch (m_Transition)
     {
-    case kTransitionColorTint:
+    case TransitionKind::ColorTint:
         TintTo(Color(1.0f, 1.0f, 1.0f, 1.0f), true);
         break;
-    case kTransitionSpriteSwap:
+    case TransitionKind::SpriteSwap:
         SwapSprite(Ref<Sprite>());
         break;
-    case kTransitionAnimatorTrigger:
+    case TransitionKind::AnimatorTrigger:
         FireTrigger(normalTrigger);
         break;
-    case kTransitionNone:
+    case TransitionKind::None:
         break;
     }
 }

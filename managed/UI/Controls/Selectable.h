@@ -34,12 +34,12 @@ enum InteractionState : int32_t
 };
 ZEMBLA_ENUM(InteractionState);
 
-enum TransitionKind : int32_t
+enum class TransitionKind : int32_t
 {
-    kTransitionNone = 0,
-    kTransitionColorTint = 1,
-    kTransitionSpriteSwap = 2,
-    kTransitionAnimatorTrigger = 3,
+    None = 0,
+    ColorTint = 1,
+    SpriteSwap = 2,
+    AnimatorTrigger = 3,
 };
 ZEMBLA_ENUM(TransitionKind);
 

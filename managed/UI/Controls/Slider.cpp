@@ -117,12 +117,12 @@ float Slider::get_keyStep()
 
 int32_t Slider::get_axis()
 {
-    return AxisControl::AxisOf(m_Direction);
+    return AxisControl::AxisOf(static_cast<int32_t>(m_Direction));
 }
 
 bool Slider::get_reversed()
 {
-    return AxisControl::IsReversed(m_Direction);
+    return AxisControl::IsReversed(static_cast<int32_t>(m_Direction));
 }
 
 float Slider::Constrain(float v)
@@ -294,7 +294,7 @@ void Slider::ChangeDirection(SliderDirection direction, bool flipLayout)
     const SliderDirection old = m_Direction;
     set_direction(direction);
     if (flipLayout)
-        AxisControl::FlipLayout(this, old, m_Direction);
+        AxisControl::FlipLayout(this, static_cast<int32_t>(old), static_cast<int32_t>(m_Direction));
 }
 
 void Slider::OnEnable()

@@ -15,12 +15,12 @@
 
 namespace OrvexEngine
 {
-enum SliderDirection : int32_t
+enum class SliderDirection : int32_t
 {
-    kSliderDirectionLeftToRight = 0,
-    kSliderDirectionRightToLeft = 1,
-    kSliderDirectionBottomToTop = 2,
-    kSliderDirectionTopToBottom = 3,
+    LeftToRight = 0,
+    RightToLeft = 1,
+    BottomToTop = 2,
+    TopToBottom = 3,
 };
 ZEMBLA_ENUM(SliderDirection);
 

@@ -253,12 +253,12 @@ ButtonFrameState PointerInputModule::MouseButtonFrameState(int32_t buttonId)
     const bool down = Input::GetMouseButtonDown(buttonId);
     const bool up = Input::GetMouseButtonUp(buttonId);
     if (down && up)
-        return kButtonFramePressedAndReleased;
+        return ButtonFrameState::PressedAndReleased;
     if (down)
-        return kButtonFramePressed;
+        return ButtonFrameState::Pressed;
     if (up)
-        return kButtonFrameReleased;
-    return kButtonFrameNotChanged;
+        return ButtonFrameState::Released;
+    return ButtonFrameState::NotChanged;
 }
 
 bool PointerInputModule::PassesDragThreshold(Vector2 pressPos, Vector2 currentPos, float threshold,

@@ -17,12 +17,12 @@
 
 namespace OrvexEngine
 {
-enum ButtonFrameState : int32_t
+enum class ButtonFrameState : int32_t
 {
-    kButtonFramePressed = 0,
-    kButtonFrameReleased = 1,
-    kButtonFramePressedAndReleased = 2,
-    kButtonFrameNotChanged = 3,
+    Pressed = 0,
+    Released = 1,
+    PressedAndReleased = 2,
+    NotChanged = 3,
 };
 ZEMBLA_ENUM(ButtonFrameState);
 
@@ -72,11 +72,13 @@ class MouseButtonFrameData final : public zembla::Object
 public:
     bool PressedThisFrame()
     {
-        return buttonState == kButtonFramePressed || buttonState == kButtonFramePressedAndReleased;
+        return buttonState == ButtonFrameState::Pressed ||
+               buttonState == ButtonFrameState::PressedAndReleased;
     }
     bool ReleasedThisFrame()
     {
-        return buttonState == kButtonFrameReleased || buttonState == kButtonFramePressedAndReleased;
+        return buttonState == ButtonFrameState::Released ||
+               buttonState == ButtonFrameState::PressedAndReleased;
     }
 
     ButtonFrameState buttonState;

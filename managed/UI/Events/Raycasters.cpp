@@ -145,7 +145,7 @@ void Physics2DRaycaster::Raycast(Ref<PointerEventData> eventData,
 void GraphicRaycaster::Ctor()
 {
     m_IgnoreReversedGraphics = true;
-    m_BlockingObjects = kBlockingObjectNone;
+    m_BlockingObjects = BlockingObjectKind::None;
     m_BlockingMask = -1;
     m_RaycastResults = zembla::New<GraphicList>();
 }
@@ -261,16 +261,18 @@ void GraphicRaycaster::Raycast(Ref<PointerEventData> eventData,
     if (hasCamera)
         ray = eventCamera->ScreenPointToRay(Vector3(position.x, position.y, 0.0f));
     const RenderMode mode = canvas->get_renderMode();
-    if (mode != kRenderModeScreenSpaceOverlay && m_BlockingObjects != kBlockingObjectNone)
+    if (mode != kRenderModeScreenSpaceOverlay && m_BlockingObjects != BlockingObjectKind::None)
     {
         const float length =
             hasCamera ? eventCamera->get_farClipPlane() - eventCamera->get_nearClipPlane() : 100.0f;
-        if (m_BlockingObjects == kBlockingObjectColliders3D || m_BlockingObjects == kBlockingObjectAll)
+        if (m_BlockingObjects == BlockingObjectKind::Colliders3D ||
+            m_BlockingObjects == BlockingObjectKind::All)
         {
             RaycastHit hit;
             hitDistance = Physics::Raycast(ray, hit, length, m_BlockingMask) ? hit.m_Distance : kLargestFloat;
         }
-        if (m_BlockingObjects == kBlockingObjectColliders2D || m_BlockingObjects == kBlockingObjectAll)
+        if (m_BlockingObjects == BlockingObjectKind::Colliders2D ||
+            m_BlockingObjects == BlockingObjectKind::All)
         {
             const RaycastHit2D hit =
                 Physics2D::Raycast(Vector2(ray.origin.x, ray.origin.y),

@@ -13,12 +13,12 @@
 
 namespace OrvexEngine
 {
-enum BlockingObjectKind : int32_t
+enum class BlockingObjectKind : int32_t
 {
-    kBlockingObjectNone = 0,
-    kBlockingObjectColliders2D = 1,
-    kBlockingObjectColliders3D = 2,
-    kBlockingObjectAll = 3,
+    None = 0,
+    Colliders2D = 1,
+    Colliders3D = 2,
+    All = 3,
 };
 ZEMBLA_ENUM(BlockingObjectKind);
 

@@ -7,13 +7,13 @@
 
 namespace OrvexEngine
 {
-enum CanvasUpdateStage : int32_t
+enum class CanvasUpdateStage : int32_t
 {
-    kCanvasUpdateBeforeLayout = 0,
-    kCanvasUpdateLayout = 1,
-    kCanvasUpdateAfterLayout = 2,
-    kCanvasUpdateBeforeRender = 3,
-    kCanvasUpdateLateBeforeRender = 4,
+    BeforeLayout = 0,
+    Layout = 1,
+    AfterLayout = 2,
+    BeforeRender = 3,
+    LateBeforeRender = 4,
 };
 ZEMBLA_ENUM(CanvasUpdateStage);
 

@@ -313,7 +313,7 @@ void CanvasUpdateRegistry::RebuildQueue(ElementQueue* queue, CanvasUpdateStage f
     ResolvedBuffer buffer;
     ResolveQueue(queue, buffer.elements);
     const std::vector<ResolvedElement>& resolved = buffer.elements;
-    for (int32_t stage = first; stage <= last; ++stage)
+    for (int32_t stage = static_cast<int32_t>(first); stage <= static_cast<int32_t>(last); ++stage)
     {
         for (const ResolvedElement& entry : resolved)
         {
@@ -342,7 +342,7 @@ void CanvasUpdateRegistry::RunPasses()
     layoutQueue->SortBy([](const Ref<ICanvasElement>& a, const Ref<ICanvasElement>& b) {
         return CompareByAncestorCount(a, b) < 0;
     });
-    RebuildQueue(layoutQueue.Get(), kCanvasUpdateBeforeLayout, kCanvasUpdateAfterLayout,
+    RebuildQueue(layoutQueue.Get(), CanvasUpdateStage::BeforeLayout, CanvasUpdateStage::AfterLayout,
                  &ICanvasElement::OnLayoutPassDone);
     layoutQueue->Clear();
     inLayoutPass = false;
@@ -350,7 +350,7 @@ void CanvasUpdateRegistry::RunPasses()
     ClipperRegistry::get_instance()->RunClipping();
 
     inGraphicPass = true;
-    RebuildQueue(graphicQueue.Get(), kCanvasUpdateBeforeRender, kCanvasUpdateLateBeforeRender,
+    RebuildQueue(graphicQueue.Get(), CanvasUpdateStage::BeforeRender, CanvasUpdateStage::LateBeforeRender,
                  &ICanvasElement::OnGraphicPassDone);
     graphicQueue->Clear();
     inGraphicPass = false;

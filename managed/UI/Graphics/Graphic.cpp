@@ -267,7 +267,7 @@ Ref<Texture> Graphic::get_drawTexture() { return Ref<Texture>(s_SharedWhiteTextu
 void Graphic::RebuildForStage(CanvasUpdateStage stage)
 {
     const bool culled = get_canvasRenderer()->get_cull();
-    if (stage != kCanvasUpdateBeforeRender || culled)
+    if (stage != CanvasUpdateStage::BeforeRender || culled)
         return;
     if (geometryDirty)
     {
@@ -415,7 +415,8 @@ void Graphic::FadeColorTo(Color target, float duration, bool ignoreTimeScale, bo
     if (SameColor(current, target))
         return;
     ColorTween tween{};
-    tween.set_mode(useRGB && useAlpha ? kColorTweenAll : (useRGB ? kColorTweenRGBOnly : kColorTweenAlphaOnly));
+    tween.set_mode(useRGB && useAlpha ? ColorTweenMode::All
+                                      : (useRGB ? ColorTweenMode::RGBOnly : ColorTweenMode::AlphaOnly));
     tween.set_duration(duration);
     tween.set_startColor(current);
     tween.set_targetColor(target);
@@ -432,9 +433,15 @@ void Graphic::FadeColorTo(Color target, float duration, bool ignoreTimeScale, bo
     m_ColorTweenRunner->Run(tween);
 }
 
+// Black with the alpha: the colour an alpha-only fade aims at.
+static Color AlphaOnlyColor(float alpha)
+{
+    return Color(0.0f, 0.0f, 0.0f, alpha);
+}
+
 void Graphic::FadeAlphaTo(float alpha, float duration, bool ignoreTimeScale)
 {
-    FadeColorTo(Color(0.0f, 0.0f, 0.0f, alpha), duration, ignoreTimeScale, true, false);
+    FadeColorTo(AlphaOnlyColor(alpha), duration, ignoreTimeScale, true, false);
 }
 
 // ---- behaviour messages ----

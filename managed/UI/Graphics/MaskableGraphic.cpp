@@ -73,7 +73,7 @@ void MaskableGraphic::RefreshMasking()
     MarkMaterialDirty();
 }
 
-Rect MaskableGraphic::GetCanvasSpaceRect()
+Rect MaskableGraphic::get_canvasSpaceRect()
 {
     get_rectTransform()->GetWorldCorners(m_Corners);
     Vector3* corners = m_Corners->Data();
@@ -92,7 +92,7 @@ void MaskableGraphic::UpdateCulling(Rect clipRect, bool validRect)
     Ref<CanvasRenderer> renderer = get_canvasRenderer();
     if (!renderer->get_hasMoved())
         return;
-    const bool cull = !validRect || !Overlaps(GetCanvasSpaceRect(), clipRect);
+    const bool cull = !validRect || !Overlaps(get_canvasSpaceRect(), clipRect);
     const bool wasCulled = renderer->get_cull();
     renderer->set_cull(cull);
     if (cull == wasCulled)

@@ -50,7 +50,7 @@ public:
     void OnCanvasHierarchyChanged() override;
 
     // The rect in the space of the graphic's own canvas (world space without one).
-    Rect GetCanvasSpaceRect();
+    Rect get_canvasSpaceRect();
 
     bool m_StencilDepthStale;
     zembla::Ref<Material> m_MaskMaterial;

@@ -174,7 +174,7 @@ void LayoutRebuilder::RebuildImmediately(Ref<RectTransform> root)
     UIObjectPool<LayoutRebuilder>* pool = Rebuilders();
     Ref<LayoutRebuilder> record = pool->Get();
     record->Initialize(root);
-    record->RebuildForStage(kCanvasUpdateLayout);
+    record->RebuildForStage(CanvasUpdateStage::Layout);
     pool->Release(record);
 }
 
@@ -185,7 +185,7 @@ void LayoutRebuilder::OnReapplyDrivenProperties(Ref<RectTransform> rect)
 
 void LayoutRebuilder::RebuildForStage(CanvasUpdateStage stage)
 {
-    if (stage != kCanvasUpdateLayout)
+    if (stage != CanvasUpdateStage::Layout)
         return;
     RectTransform* root = m_ToRebuild.Get();
     if (!OrvexEngine::Object::op_Implicit(root))

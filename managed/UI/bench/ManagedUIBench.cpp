@@ -124,12 +124,14 @@ void BM_DirectElementCalls(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        for (int32_t stage = kCanvasUpdateBeforeLayout; stage <= kCanvasUpdateAfterLayout; ++stage)
+        for (int32_t stage = static_cast<int32_t>(CanvasUpdateStage::BeforeLayout);
+             stage <= static_cast<int32_t>(CanvasUpdateStage::AfterLayout); ++stage)
             for (int32_t i = 0; i < kElements; ++i)
                 static_cast<ICanvasElement*>((*s_Elements)[i].Get())->RebuildForStage(static_cast<CanvasUpdateStage>(stage));
         for (int32_t i = 0; i < kElements; ++i)
             static_cast<ICanvasElement*>((*s_Elements)[i].Get())->OnLayoutPassDone();
-        for (int32_t stage = kCanvasUpdateBeforeRender; stage <= kCanvasUpdateLateBeforeRender; ++stage)
+        for (int32_t stage = static_cast<int32_t>(CanvasUpdateStage::BeforeRender);
+             stage <= static_cast<int32_t>(CanvasUpdateStage::LateBeforeRender); ++stage)
             for (int32_t i = 0; i < kElements; ++i)
                 static_cast<ICanvasElement*>((*s_Elements)[i].Get())->RebuildForStage(static_cast<CanvasUpdateStage>(stage));
         for (int32_t i = 0; i < kElements; ++i)
@@ -163,12 +165,14 @@ void BM_DirectElementCallsAfterLayoutSort(benchmark::State& state)
         }
         std::stable_sort(queue.begin(), queue.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (int32_t stage = kCanvasUpdateBeforeLayout; stage <= kCanvasUpdateAfterLayout; ++stage)
+        for (int32_t stage = static_cast<int32_t>(CanvasUpdateStage::BeforeLayout);
+             stage <= static_cast<int32_t>(CanvasUpdateStage::AfterLayout); ++stage)
             for (const auto& entry : queue)
                 entry.second->RebuildForStage(static_cast<CanvasUpdateStage>(stage));
         for (const auto& entry : queue)
             entry.second->OnLayoutPassDone();
-        for (int32_t stage = kCanvasUpdateBeforeRender; stage <= kCanvasUpdateLateBeforeRender; ++stage)
+        for (int32_t stage = static_cast<int32_t>(CanvasUpdateStage::BeforeRender);
+             stage <= static_cast<int32_t>(CanvasUpdateStage::LateBeforeRender); ++stage)
             for (int32_t i = 0; i < kElements; ++i)
                 static_cast<ICanvasElement*>((*s_Elements)[i].Get())->RebuildForStage(static_cast<CanvasUpdateStage>(stage));
         for (int32_t i = 0; i < kElements; ++i)

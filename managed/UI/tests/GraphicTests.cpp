@@ -208,18 +208,18 @@ TEST_F(GraphicTest, OnlyTheBeforeRenderStageRebuildsGeometryBeforeMaterialAndACu
 {
     GameObject* canvas = NewCanvas("Canvas");
     GraphicProbe* graphic = NewGraphic("G", canvas);
-    for (CanvasUpdateStage stage : {kCanvasUpdateBeforeLayout, kCanvasUpdateLayout, kCanvasUpdateAfterLayout,
-                                    kCanvasUpdateLateBeforeRender})
+    for (CanvasUpdateStage stage : {CanvasUpdateStage::BeforeLayout, CanvasUpdateStage::Layout,
+                                    CanvasUpdateStage::AfterLayout, CanvasUpdateStage::LateBeforeRender})
         graphic->RebuildForStage(stage);
     EXPECT_TRUE(Calls().empty());
 
     graphic->get_canvasRenderer()->set_cull(true);
-    graphic->RebuildForStage(kCanvasUpdateBeforeRender);
+    graphic->RebuildForStage(CanvasUpdateStage::BeforeRender);
     EXPECT_TRUE(Calls().empty());
     EXPECT_TRUE(graphic->IsGeometryDirty() && graphic->IsMaterialDirty()) << "culled: the flags stay";
 
     graphic->get_canvasRenderer()->set_cull(false);
-    graphic->RebuildForStage(kCanvasUpdateBeforeRender);
+    graphic->RebuildForStage(CanvasUpdateStage::BeforeRender);
     EXPECT_EQ((Strings{"G geometry", "G material"}), Calls());
     EXPECT_FALSE(graphic->IsGeometryDirty() || graphic->IsMaterialDirty());
     EXPECT_EQ(1, graphic->get_canvasRenderer()->get_materialCount());

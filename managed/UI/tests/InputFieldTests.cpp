@@ -109,7 +109,7 @@ protected:
             DestroyObjectImmediate(*it, 0);
         GetGraphicsCaps().maxTextureSize = m_SavedMaxSize;
     }
-    InputField* NewField(float width = 100.0f, InputLineType lineType = kInputLineSingle)
+    InputField* NewField(float width = 100.0f, InputLineType lineType = InputLineType::SingleLine)
     {
         GameObject* canvas = m_Canvas = NewRectObject("Canvas", nullptr, 0, 0, 200, 200);
         canvas->AddComponent<Canvas>()->set_renderMode(kRenderModeWorldSpace);
@@ -197,44 +197,46 @@ TEST_F(InputFieldTest, BuiltInValidationByContentType)
         char16_t want;
     };
     const Case cases[] = {
-        {kInputContentIntegerNumber, u"", 0, u'-', u'-'},
-        {kInputContentIntegerNumber, u"-", 1, u'1', u'1'},
-        {kInputContentIntegerNumber, u"-12", 0, u'5', 0},
-        {kInputContentIntegerNumber, u"12", 2, u'x', 0},
-        {kInputContentDecimalNumber, u"3.1", 3, u'.', 0},
-        {kInputContentDecimalNumber, u"31", 2, u'.', u'.'},
-        {kInputContentAlphanumeric, u"", 0, u'Z', u'Z'},
-        {kInputContentAlphanumeric, u"", 0, u'\u00e9', 0},
-        {kInputContentAlphanumeric, u"", 0, u'!', 0},
-        {kInputContentName, u"", 0, u'j', u'J'},
-        {kInputContentName, u"J", 1, u'O', u'o'},
-        {kInputContentName, u"John ", 5, u's', u'S'},
-        {kInputContentName, u"O'", 2, u'N', u'N'},
-        {kInputContentName, u"\u00c9", 1, u'\u00c9', u'\u00e9'},
-        {kInputContentName, u"O'Ne", 4, u'\'', 0},
-        {kInputContentName, u"John ", 5, u' ', 0},
-        {kInputContentName, u"O'", 2, u' ', 0},
-        {kInputContentName, u"John", 4, u'1', 0},
-        {kInputContentEmailAddress, u"a@b", 3, u'@', 0},
-        {kInputContentEmailAddress, u"ab", 2, u'@', u'@'},
-        {kInputContentEmailAddress, u"a.", 2, u'.', 0},
-        {kInputContentEmailAddress, u"a", 1, u'.', u'.'},
-        {kInputContentEmailAddress, u"a", 1, u'+', u'+'},
-        {kInputContentEmailAddress, u"a", 1, u' ', 0},
+        {InputContentType::IntegerNumber, u"", 0, u'-', u'-'},
+        {InputContentType::IntegerNumber, u"-", 1, u'1', u'1'},
+        {InputContentType::IntegerNumber, u"-12", 0, u'5', 0},
+        {InputContentType::IntegerNumber, u"12", 2, u'x', 0},
+        {InputContentType::DecimalNumber, u"3.1", 3, u'.', 0},
+        {InputContentType::DecimalNumber, u"31", 2, u'.', u'.'},
+        {InputContentType::Alphanumeric, u"", 0, u'Z', u'Z'},
+        {InputContentType::Alphanumeric, u"", 0, u'\u00e9', 0},
+        {InputContentType::Alphanumeric, u"", 0, u'!', 0},
+        {InputContentType::Name, u"", 0, u'j', u'J'},
+        {InputContentType::Name, u"J", 1, u'O', u'o'},
+        {InputContentType::Name, u"John ", 5, u's', u'S'},
+        {InputContentType::Name, u"O'", 2, u'N', u'N'},
+        {InputContentType::Name, u"\u00c9", 1, u'\u00c9', u'\u00e9'},
+        {InputContentType::Name, u"O'Ne", 4, u'\'', 0},
+        {InputContentType::Name, u"John ", 5, u' ', 0},
+        {InputContentType::Name, u"O'", 2, u' ', 0},
+        {InputContentType::Name, u"John", 4, u'1', 0},
+        {InputContentType::EmailAddress, u"a@b", 3, u'@', 0},
+        {InputContentType::EmailAddress, u"ab", 2, u'@', u'@'},
+        {InputContentType::EmailAddress, u"a.", 2, u'.', 0},
+        {InputContentType::EmailAddress, u"a", 1, u'.', u'.'},
+        {InputContentType::EmailAddress, u"a", 1, u'+', u'+'},
+        {InputContentType::EmailAddress, u"a", 1, u' ', 0},
     };
     for (const Case& c : cases)
     {
         field->set_contentType(c.type);
-        EXPECT_EQ(static_cast<int>(c.want), static_cast<int>(field->Validate(String::FromUtf16(c.text), c.pos, c.c)))
-            << "type " << c.type << " text " << String::FromUtf16(c.text)->ToUtf8() << " char " << int(c.c);
+        EXPECT_EQ(static_cast<int>(c.want),
+                  static_cast<int>(field->Validate(String::FromUtf16(c.text), c.pos, c.c)))
+            << "type " << static_cast<int>(c.type) << " text " << String::FromUtf16(c.text)->ToUtf8()
+            << " char " << int(c.c);
     }
     // A minus elsewhere only while a caret index is 0.
-    field->set_contentType(kInputContentIntegerNumber);
+    field->set_contentType(InputContentType::IntegerNumber);
     field->set_text(String::FromUtf8("12"));
     EXPECT_EQ(u'-', field->Validate(field->get_text(), 2, u'-'));
     field->set_caretPosition(2);
     EXPECT_EQ(0, field->Validate(field->get_text(), 2, u'-'));
-    field->set_contentType(kInputContentStandard);
+    field->set_contentType(InputContentType::Standard);
     EXPECT_EQ(u'!', field->Validate(String::Empty(), 0, u'!')) << "no validation";
 }
 
@@ -247,11 +249,11 @@ TEST_F(InputFieldTest, KeyboardTextIsFilteredAndWrittenBack)
         const char* typed;
         const char* want;
     };
-    const Case cases[] = {{kInputContentIntegerNumber, "-12", "-12"},
-                          {kInputContentIntegerNumber, "1a-2", "12"},
-                          {kInputContentName, "john smith", "John Smith"},
-                          {kInputContentName, "jOHN", "John"},
-                          {kInputContentEmailAddress, "a@b@c", "a@bc"}};
+    const Case cases[] = {{InputContentType::IntegerNumber, "-12", "-12"},
+                          {InputContentType::IntegerNumber, "1a-2", "12"},
+                          {InputContentType::Name, "john smith", "John Smith"},
+                          {InputContentType::Name, "jOHN", "John"},
+                          {InputContentType::EmailAddress, "a@b@c", "a@bc"}};
     for (const Case& c : cases)
     {
         field->set_contentType(c.type);
@@ -266,7 +268,7 @@ TEST_F(InputFieldTest, KeyboardTextIsFilteredAndWrittenBack)
         EXPECT_TRUE(field->get_keyboard().IsNull());
     }
     // On this platform the keyboard shows the text: no caret object is made.
-    field->set_contentType(kInputContentStandard);
+    field->set_contentType(InputContentType::Standard);
     Focus();
     Type("AB");
     Ref<TouchScreenKeyboard> open = field->get_keyboard();
@@ -300,7 +302,7 @@ TEST_F(InputFieldTest, LimitsValidatorsAndReplacedSelections)
     // field, and its 0 drops the character.
     field->set_characterLimit(0);
     field->set_text(String::Empty());
-    field->set_characterValidation(kValidationInteger);
+    field->set_characterValidation(CharacterValidation::Integer);
     Ref<InputFieldProbe> probe = zembla::New<InputFieldProbe>();
     field->set_onValidateInput(zembla::NewDelegate<InputValidator>(
         Ref<zembla::Object>(probe.Get()), zembla::FindMethod(zembla::ClassOf<InputFieldProbe>(), "Upper", 3, 1)));
@@ -313,17 +315,17 @@ TEST_F(InputFieldTest, LimitsValidatorsAndReplacedSelections)
 TEST_F(InputFieldTest, ContentTypePresetsAndCustom)
 {
     InputField* field = NewField();
-    field->set_lineType(kInputLineMultiNewline);
-    EXPECT_EQ(kInputContentStandard, field->get_contentType()) << "a standard field keeps its type";
-    field->set_contentType(kInputContentPin);
-    EXPECT_EQ(kInputLineSingle, field->get_lineType());
-    EXPECT_EQ(kInputTextPassword, field->get_inputType());
+    field->set_lineType(InputLineType::MultiLineNewline);
+    EXPECT_EQ(InputContentType::Standard, field->get_contentType()) << "a standard field keeps its type";
+    field->set_contentType(InputContentType::Pin);
+    EXPECT_EQ(InputLineType::SingleLine, field->get_lineType());
+    EXPECT_EQ(InputTextType::Password, field->get_inputType());
     EXPECT_EQ(TouchScreenKeyboardType::NumberPad, field->get_keyboardType());
-    EXPECT_EQ(kValidationInteger, field->get_characterValidation());
-    EXPECT_EQ(kInputContentPin, field->get_contentType());
+    EXPECT_EQ(CharacterValidation::Integer, field->get_characterValidation());
+    EXPECT_EQ(InputContentType::Pin, field->get_contentType());
     field->set_keyboardType(TouchScreenKeyboardType::Default);
-    EXPECT_EQ(kInputContentCustom, field->get_contentType());
-    EXPECT_EQ(kInputTextPassword, field->get_inputType()) << "custom changes nothing else";
+    EXPECT_EQ(InputContentType::Custom, field->get_contentType());
+    EXPECT_EQ(InputTextType::Password, field->get_inputType()) << "custom changes nothing else";
 }
 
 TEST_F(InputFieldTest, EscapeRestoresAndReturnEndsWithTheEditedText)
@@ -378,7 +380,7 @@ TEST_F(InputFieldTest, KeysEditAndTheClipboardCarriesTheSelection)
     EXPECT_EQ("B", TextOf());
     Key(118, 'v', kControl);
     EXPECT_EQ("B", TextOf()) << "no paste from keys where the keyboard types";
-    field->set_inputType(kInputTextPassword);
+    field->set_inputType(InputTextType::Password);
     field->SelectAll();
     Key(99, 'c', kControl);
     EXPECT_EQ("", GUIUtility::get_systemCopyBuffer()->ToUtf8()) << "a password is never copied";
@@ -408,7 +410,7 @@ TEST_F(InputFieldTest, ALongSingleLineShowsTheRangeAroundTheCaret)
 TEST_F(InputFieldTest, PasswordsAndCompositionAreMasked)
 {
     InputField* field = NewField();
-    field->set_inputType(kInputTextPassword);
+    field->set_inputType(InputTextType::Password);
     field->set_text(String::FromUtf8("abc"));
     EXPECT_EQ("***", Label());
     GetInputManager().GetCompositionString() = "b";
@@ -446,7 +448,7 @@ TEST_F(InputFieldTest, CaretBlinksOnTheUnscaledClock)
 
 TEST_F(InputFieldTest, SelectionOverTwoLinesDrawsTwoRectangles)
 {
-    InputField* field = NewField(100.0f, kInputLineMultiNewline);
+    InputField* field = NewField(100.0f, InputLineType::MultiLineNewline);
     field->set_shouldHideMobileInput(true);
     field->set_text(String::FromUtf8("AB\nab"));
     Focus();
@@ -489,7 +491,7 @@ TEST_F(InputFieldTest, PlaceholderShowsOnlyWhileEmptyAndUnfocused)
 
 TEST_F(InputFieldTest, KeyboardLineFeedEndsASubmitFieldAndReadOnlyKeepsItsText)
 {
-    InputField* field = NewField(100.0f, kInputLineMultiSubmit);
+    InputField* field = NewField(100.0f, InputLineType::MultiLineSubmit);
     const Ref<InputFieldProbe> probe = Listen();
     ASSERT_FALSE(probe.IsNull());
     Focus();
@@ -561,7 +563,7 @@ namespace
 {
 TEST_F(InputFieldTest, KeyboardLineBreaksBecomeLineFeeds)
 {
-    InputField* field = NewField(100.0f, kInputLineMultiNewline);
+    InputField* field = NewField(100.0f, InputLineType::MultiLineNewline);
     struct Case
     {
         const char* typed;

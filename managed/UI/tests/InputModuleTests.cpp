@@ -413,7 +413,7 @@ TEST_F(RaycasterTest, AnOverlayCanvasGivesDistanceZeroIgnoresBlockersAndNothingO
     Canvas* canvas = m_Canvas->GetComponent<Canvas>();
     canvas->set_sortingOrder(7);
     auto* raycaster = m_Canvas->GetComponent<GraphicRaycaster>();
-    raycaster->set_blockingObjects(kBlockingObjectAll);
+    raycaster->set_blockingObjects(BlockingObjectKind::All);
     GameObject* target = NewTarget("T", m_Canvas, 0, 0);
     Draw();
     NewEye("Eye");
@@ -446,7 +446,7 @@ TEST_F(RaycasterTest, AWorldCanvasWithoutACameraUsesTheMainOneAndHonoursA3DBlock
     canvas->set_renderMode(kRenderModeWorldSpace);
     m_Canvas->get_transform()->set_position(Vector3(0.0f, 0.0f, 10.0f));
     auto* raycaster = m_Canvas->GetComponent<GraphicRaycaster>();
-    raycaster->set_blockingObjects(kBlockingObjectColliders3D);
+    raycaster->set_blockingObjects(BlockingObjectKind::Colliders3D);
     GameObject* target = NewTarget("T", m_Canvas, 0, 0);
     Draw();
     OrvexEngine::Camera* eye = NewEye("Eye");

@@ -26,7 +26,7 @@ std::string NameOf(Component* component)
 void ElementProbe::RebuildForStage(CanvasUpdateStage stage)
 {
     Calls().push_back(NameOf(this) + " stage " + std::to_string(static_cast<int>(stage)));
-    if (stage == kCanvasUpdateLayout)
+    if (stage == CanvasUpdateStage::Layout)
     {
         if (!graphicFromLayout.IsNull())
             CanvasUpdateRegistry::RegisterForGraphicRebuild(graphicFromLayout);
@@ -38,7 +38,7 @@ void ElementProbe::RebuildForStage(CanvasUpdateStage stage)
         if (raiseAtLayout)
             zembla::RaiseInvalidOperationException("layout stage failed on purpose");
     }
-    if (stage == kCanvasUpdateBeforeRender && !layoutFromGraphic.IsNull())
+    if (stage == CanvasUpdateStage::BeforeRender && !layoutFromGraphic.IsNull())
         CanvasUpdateRegistry::RegisterForLayoutRebuild(layoutFromGraphic);
 }
 

@@ -43,8 +43,9 @@ TEST(PropertyChangeHelperTests, ValueTypesChangeOnlyOnADifferentValue)
     ExpectChangeOnlyOnDifference<int32_t>(7, 7, -7, &Plain<int32_t>);
     ExpectChangeOnlyOnDifference<float>(0.5f, 0.5f, 0.25f, &Plain<float>);
     ExpectChangeOnlyOnDifference<char16_t>(u'a', u'a', u'b', &Plain<char16_t>);
-    ExpectChangeOnlyOnDifference<CanvasUpdateStage>(kCanvasUpdateLayout, kCanvasUpdateLayout,
-                                                    kCanvasUpdateLateBeforeRender, &Plain<CanvasUpdateStage>);
+    ExpectChangeOnlyOnDifference<CanvasUpdateStage>(CanvasUpdateStage::Layout, CanvasUpdateStage::Layout,
+                                                    CanvasUpdateStage::LateBeforeRender,
+                                                    &Plain<CanvasUpdateStage>);
     ExpectChangeOnlyOnDifference<Vector2>(Vector2(1.0f, 2.0f), Vector2(1.0f, 2.0f), Vector2(1.0f, 2.0001f),
                                           &SameVector2);
 }

@@ -110,7 +110,7 @@ TEST_F(ScrollRectTest, ClampedContentNeverLeavesTheView)
 {
     ScrollRect* scroll = NewScrollRect(1000, 300);
     scroll->set_vertical(false);
-    scroll->set_boundsMode(kContentBoundsClamped);
+    scroll->set_boundsMode(ContentBoundsMode::Clamped);
     World().Step();
     Drag(0, 100);
     EXPECT_FLOAT_EQ(ContentX(), 0.0f) << "dragging stops at the edge";
@@ -131,7 +131,7 @@ TEST_F(ScrollRectTest, ClampedContentNeverLeavesTheView)
 TEST_F(ScrollRectTest, AGlideKeepsItsRetentionPerSecondAndStopsBelowOneUnit)
 {
     ScrollRect* scroll = NewScrollRect(1000, 300);
-    scroll->set_boundsMode(kContentBoundsUnrestricted);
+    scroll->set_boundsMode(ContentBoundsMode::Unrestricted);
     World().Step();
     scroll->set_velocity(Vector2(1000.0f, 0.0f));
     World().Step(20);
@@ -146,8 +146,8 @@ TEST_F(ScrollRectTest, AGlideKeepsItsRetentionPerSecondAndStopsBelowOneUnit)
 TEST_F(ScrollRectTest, ContentSmallerThanTheViewGivesWholeFractionsAndFullBars)
 {
     ScrollRect* scroll = NewScrollRect(200, 100);
-    Scrollbar* horizontal = NewBar("H", kScrollbarDirectionLeftToRight);
-    Scrollbar* vertical = NewBar("V", kScrollbarDirectionBottomToTop);
+    Scrollbar* horizontal = NewBar("H", ScrollbarDirection::LeftToRight);
+    Scrollbar* vertical = NewBar("V", ScrollbarDirection::BottomToTop);
     scroll->set_horizontalScrollbar(Ref<Scrollbar>(horizontal));
     scroll->set_verticalScrollbar(Ref<Scrollbar>(vertical));
     World().Step(2);
@@ -161,7 +161,7 @@ TEST_F(ScrollRectTest, AVerticalOnlyRectTurnsAMostlyHorizontalWheelVertical)
 {
     ScrollRect* scroll = NewScrollRect(500, 1000);
     scroll->set_horizontal(false);
-    scroll->set_boundsMode(kContentBoundsUnrestricted);
+    scroll->set_boundsMode(ContentBoundsMode::Unrestricted);
     World().Step();
     Ref<PointerEventData> wheel = Pointer();
     wheel->scrollDelta = Vector2(30.0f, 5.0f);
@@ -173,7 +173,7 @@ TEST_F(ScrollRectTest, AVerticalOnlyRectTurnsAMostlyHorizontalWheelVertical)
 TEST_F(ScrollRectTest, ASetPositionFractionWithinAHundredthOfAUnitDoesNothing)
 {
     ScrollRect* scroll = NewScrollRect(1000, 300);
-    scroll->set_boundsMode(kContentBoundsUnrestricted);
+    scroll->set_boundsMode(ContentBoundsMode::Unrestricted);
     World().Step();
     const float fraction = scroll->get_horizontalFraction();
     scroll->set_velocity(Vector2(400.0f, 0.0f));
@@ -188,7 +188,7 @@ TEST_F(ScrollRectTest, ASetPositionFractionWithinAHundredthOfAUnitDoesNothing)
 TEST_F(ScrollRectTest, ThePositionIsReportedOncePerFrameAndOnlyOnAChange)
 {
     ScrollRect* scroll = NewScrollRect(1000, 300);
-    scroll->set_boundsMode(kContentBoundsUnrestricted);
+    scroll->set_boundsMode(ContentBoundsMode::Unrestricted);
     World().Step(2);
     Listen();
     World().Step(3);
@@ -231,14 +231,14 @@ TEST_F(ScrollRectTest, HiddenBarsGiveTheirPlaceToTheViewAndOnlyTheNeededBarShows
     m_Content = content->GetComponent<RectTransform>();
     m_Scroll->set_content(Ref<RectTransform>(m_Content));
     m_Scroll->set_viewport(Ref<RectTransform>(view));
-    Scrollbar* horizontal = NewBar("H", kScrollbarDirectionLeftToRight);
+    Scrollbar* horizontal = NewBar("H", ScrollbarDirection::LeftToRight);
     horizontal->GetComponent<RectTransform>()->set_sizeDelta(Vector2(500, 20));
-    Scrollbar* vertical = NewBar("V", kScrollbarDirectionBottomToTop);
+    Scrollbar* vertical = NewBar("V", ScrollbarDirection::BottomToTop);
     vertical->GetComponent<RectTransform>()->set_sizeDelta(Vector2(20, 300));
     m_Scroll->set_horizontalScrollbar(Ref<Scrollbar>(horizontal));
     m_Scroll->set_verticalScrollbar(Ref<Scrollbar>(vertical));
-    m_Scroll->set_horizontalBarVisibility(kScrollbarAutoHideAndExpandView);
-    m_Scroll->set_verticalBarVisibility(kScrollbarAutoHideAndExpandView);
+    m_Scroll->set_horizontalBarVisibility(ScrollbarVisibility::AutoHideAndExpandView);
+    m_Scroll->set_verticalBarVisibility(ScrollbarVisibility::AutoHideAndExpandView);
     m_Scroll->set_verticalBarSpacing(5.0f);
     object->SetActive(true);
     World().Step(3);
@@ -253,7 +253,7 @@ TEST_F(ScrollRectTest, HiddenBarsGiveTheirPlaceToTheViewAndOnlyTheNeededBarShows
 TEST_F(ScrollRectTest, AFrameWithoutTimeMeasuresNoDragVelocity)
 {
     ScrollRect* scroll = NewScrollRect(1000, 300);
-    scroll->set_boundsMode(kContentBoundsUnrestricted);
+    scroll->set_boundsMode(ContentBoundsMode::Unrestricted);
     World().Step();
     Drag(0, -40);
     // A frame whose clock has not moved.
@@ -335,7 +335,7 @@ TEST_F(ScrollRectTest, TheMeasuredContentFollowsEveryChangeOfTheContentTheViewAn
         m_Content->set_anchorMax(Vector2(0.0f, 0.5f));
         m_Scroll->set_content(Ref<RectTransform>(m_Content));
         m_Scroll->set_viewport(Ref<RectTransform>(window));
-        m_Scroll->set_boundsMode(kContentBoundsUnrestricted);
+        m_Scroll->set_boundsMode(ContentBoundsMode::Unrestricted);
         object->SetActive(true);
         World().Step();
         EXPECT_NEAR(m_Scroll->get_horizontalFraction(), 0.4f, 1e-5f) << c.what;

@@ -85,7 +85,7 @@ TEST_F(ScrollbarTest, StepsSnapTheShownPositionAndKeepTheStoredOne)
     {
         float input, shown;
     };
-    Scrollbar* bar = NewScrollbar(kScrollbarDirectionBottomToTop);
+    Scrollbar* bar = NewScrollbar(ScrollbarDirection::BottomToTop);
     bar->set_stepCount(5);
     EXPECT_EQ(0.25f, bar->get_keyStep());
     for (const Case& c : {Case{0.3f, 0.25f}, Case{0.375f, 0.5f}, Case{0.125f, 0}, Case{1.7f, 1}})
@@ -119,7 +119,7 @@ TEST_F(ScrollbarTest, StepsSnapTheShownPositionAndKeepTheStoredOne)
 
 TEST_F(ScrollbarTest, APressBesideTheHandlePagesEachFrameUntilTheHandleReachesItAndADragStopsIt)
 {
-    Scrollbar* bar = NewScrollbar(kScrollbarDirectionBottomToTop);
+    Scrollbar* bar = NewScrollbar(ScrollbarDirection::BottomToTop);
     bar->set_value(1);
     EXPECT_EQ(Vector2(0.8f, 1), HandleSpan(bar));
     Calls().clear();
@@ -156,7 +156,7 @@ TEST_F(ScrollbarTest, APressBesideTheHandlePagesEachFrameUntilTheHandleReachesIt
 
 TEST_F(ScrollbarTest, TopToBottomIsZeroAtTheTopForLayoutAndDragging)
 {
-    Scrollbar* bar = NewScrollbar(kScrollbarDirectionTopToBottom);
+    Scrollbar* bar = NewScrollbar(ScrollbarDirection::TopToBottom);
     EXPECT_EQ(Vector2(0.8f, 1), HandleSpan(bar)) << "0 at the top";
     bar->set_value(1);
     EXPECT_EQ(Vector2(0, 0.2f), HandleSpan(bar));
@@ -171,7 +171,7 @@ TEST_F(ScrollbarTest, TopToBottomIsZeroAtTheTopForLayoutAndDragging)
     bar->OnDrag(PointerAt(0, -90));
     EXPECT_EQ(1, bar->get_value()) << "clamped";
 
-    bar->set_direction(kScrollbarDirectionBottomToTop);
+    bar->set_direction(ScrollbarDirection::BottomToTop);
     bar->OnDrag(PointerAt(0, 43));
     EXPECT_FLOAT_EQ(1, bar->get_value());
 }
@@ -179,7 +179,7 @@ TEST_F(ScrollbarTest, TopToBottomIsZeroAtTheTopForLayoutAndDragging)
 TEST_F(ScrollbarTest, MovesAlongAVerticalBarStepItByTheKeyStep)
 {
     EventSystem* system = World().AddScript<EventSystem>(World().NewObject("Events"));
-    Scrollbar* bar = NewScrollbar(kScrollbarDirectionTopToBottom);
+    Scrollbar* bar = NewScrollbar(ScrollbarDirection::TopToBottom);
     bar->set_stepCount(5);
     for (auto [move, expected] : {std::pair{kMoveDirectionDown, 0.25f}, std::pair{kMoveDirectionDown, 0.5f},
                                   std::pair{kMoveDirectionUp, 0.25f}})

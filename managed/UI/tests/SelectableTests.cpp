@@ -249,7 +249,7 @@ TEST_F(SelectableTest, SettersReapplyOnlyOnAChangeAndTheImageSetterNever)
     control->set_navigation(Navigation::Defaults());
     control->set_animationTriggers(control->get_animationTriggers());
     EXPECT_TRUE(Calls().empty());
-    control->set_transition(kTransitionNone);
+    control->set_transition(TransitionKind::None);
     control->set_image(Ref<Image>());
     EXPECT_EQ((Strings{"A state 0"}), Calls());
     EXPECT_TRUE(control->get_highlightGraphic().IsNull());
@@ -263,7 +263,7 @@ TEST_F(SelectableTest, SpriteSwapSetsAndClearsTheImagesSwapSprite)
     SpriteState sprites{};
     sprites.m_PressedSprite = pressed;
     control->set_spriteState(sprites);
-    control->set_transition(kTransitionSpriteSwap);
+    control->set_transition(TransitionKind::SpriteSwap);
     control->OnPointerEnter(Pointer());
     control->OnPointerDown(Pointer());
     Image* image = control->get_image().Get();
@@ -576,7 +576,7 @@ AnimatorController* StateTriggerController()
 TEST_F(SelectableTest, TheTriggerTransitionResetsTheStateTriggersAndSetsTheShownOne)
 {
     Selectable* control = NewControl<Selectable>("A");
-    control->set_transition(kTransitionAnimatorTrigger);
+    control->set_transition(TransitionKind::AnimatorTrigger);
     // Without an animator, nothing happens and nothing is logged.
     control->OnPointerEnter(Pointer());
     control->OnPointerExit(Pointer());

@@ -190,16 +190,16 @@ TEST_F(SliderTest, TheFillAndHandleAnchorsFollowTheValueInEachDirection)
         Vector2 fillMin, fillMax, handleMin, handleMax;
     };
     const Case cases[] = {
-        {kSliderDirectionLeftToRight, {0, 0}, {0.25f, 1}, {0.25f, 0}, {0.25f, 1}},
-        {kSliderDirectionRightToLeft, {0.75f, 0}, {1, 1}, {0.75f, 0}, {0.75f, 1}},
-        {kSliderDirectionBottomToTop, {0, 0}, {1, 0.25f}, {0, 0.25f}, {1, 0.25f}},
-        {kSliderDirectionTopToBottom, {0, 0.75f}, {1, 1}, {0, 0.75f}, {1, 0.75f}},
+        {SliderDirection::LeftToRight, {0, 0}, {0.25f, 1}, {0.25f, 0}, {0.25f, 1}},
+        {SliderDirection::RightToLeft, {0.75f, 0}, {1, 1}, {0.75f, 0}, {0.75f, 1}},
+        {SliderDirection::BottomToTop, {0, 0}, {1, 0.25f}, {0, 0.25f}, {1, 0.25f}},
+        {SliderDirection::TopToBottom, {0, 0.75f}, {1, 1}, {0, 0.75f}, {1, 0.75f}},
     };
     Slider* slider = NewSlider();
     slider->set_value(0.25f);
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.direction);
+        SCOPED_TRACE(static_cast<int>(c.direction));
         slider->set_direction(c.direction);
         EXPECT_EQ(c.fillMin, slider->get_fillRect()->get_anchorMin());
         EXPECT_EQ(c.fillMax, slider->get_fillRect()->get_anchorMax());
@@ -209,7 +209,7 @@ TEST_F(SliderTest, TheFillAndHandleAnchorsFollowTheValueInEachDirection)
     }
 
     // A filled image shows the value by its fill fraction; the anchors stay whole.
-    slider->set_direction(kSliderDirectionLeftToRight);
+    slider->set_direction(SliderDirection::LeftToRight);
     Image* image = World().AddScript<Image>(slider->get_fillRect()->get_gameObject());
     image->set_type(Image::Filled);
     slider->set_fillRect(Ref<RectTransform>());
@@ -241,7 +241,7 @@ TEST_F(SliderTest, APressOnTheHandleKeepsTheValueAndAPressBesideItJumpsThere)
     EXPECT_EQ(0, slider->get_value()) << "clamped to the track";
     slider->OnPointerUp(PointerAt(-90, 0));
 
-    slider->set_direction(kSliderDirectionRightToLeft);
+    slider->set_direction(SliderDirection::RightToLeft);
     slider->OnPointerDown(PointerAt(-25, 0));
     EXPECT_EQ(0.75f, slider->get_value()) << "reversed: the left end is the maximum";
     slider->OnPointerUp(PointerAt(-25, 0));
@@ -300,7 +300,7 @@ TEST_F(SliderNavigationTest, MovesAlongTheAxisStepTheValueAndMovesAcrossItSelect
     EXPECT_EQ(below->get_gameObject(), Move(slider, kMoveDirectionDown));
     EXPECT_FLOAT_EQ(0.4f, slider->get_value());
 
-    slider->set_direction(kSliderDirectionRightToLeft);
+    slider->set_direction(SliderDirection::RightToLeft);
     Move(slider, kMoveDirectionRight);
     EXPECT_FLOAT_EQ(0.3f, slider->get_value()) << "moving right decreases a right-to-left slider";
 
@@ -312,7 +312,7 @@ TEST_F(SliderNavigationTest, MovesAlongTheAxisStepTheValueAndMovesAcrossItSelect
     EXPECT_EQ(6, slider->get_value());
 
     // A vertical slider steps up and down and leaves sideways.
-    slider->set_direction(kSliderDirectionBottomToTop);
+    slider->set_direction(SliderDirection::BottomToTop);
     Move(slider, kMoveDirectionUp);
     EXPECT_EQ(7, slider->get_value());
     EXPECT_NE(slider->get_gameObject(), Move(slider, kMoveDirectionRight));
@@ -338,8 +338,8 @@ TEST_F(SliderTest, ChangingDirectionWithFlipLayoutSwapsTheAxesOnceThenFlipsVerti
     child->set_anchoredPosition(Vector2(5, 2));
     child->set_sizeDelta(Vector2(4, 6));
 
-    slider->ChangeDirection(kSliderDirectionTopToBottom, true);
-    EXPECT_EQ(kSliderDirectionTopToBottom, slider->get_direction());
+    slider->ChangeDirection(SliderDirection::TopToBottom, true);
+    EXPECT_EQ(SliderDirection::TopToBottom, slider->get_direction());
     // The slider keeps its position; its pivot and size swap, then the pivot mirrors on y.
     EXPECT_FLOAT_EQ(0.6f, rect->get_pivot().x);
     EXPECT_FLOAT_EQ(0.8f, rect->get_pivot().y);
@@ -351,7 +351,7 @@ TEST_F(SliderTest, ChangingDirectionWithFlipLayoutSwapsTheAxesOnceThenFlipsVerti
     EXPECT_EQ(Vector2(2, -5), child->get_anchoredPosition());
     EXPECT_EQ(Vector2(6, 4), child->get_sizeDelta());
 
-    slider->ChangeDirection(kSliderDirectionBottomToTop, false);
+    slider->ChangeDirection(SliderDirection::BottomToTop, false);
     EXPECT_FLOAT_EQ(0.8f, rect->get_pivot().y) << "without flipLayout only the direction changes";
 }
 

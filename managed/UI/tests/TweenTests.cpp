@@ -144,8 +144,9 @@ TEST_F(TweenTest, AlphaOnlyKeepsTheStartColourChannelsAndRGBOnlyTheStartAlpha)
         ColorTweenMode mode;
         Color expected;
     };
-    for (const Case& c : {Case{kColorTweenAlphaOnly, Color{1, 0, 0, 0.5f}}, Case{kColorTweenRGBOnly, Color{0.5f, 0.5f, 0, 0}},
-                          Case{kColorTweenAll, Color{0.5f, 0.5f, 0, 0.5f}}})
+    for (const Case& c : {Case{ColorTweenMode::AlphaOnly, Color{1, 0, 0, 0.5f}},
+                          Case{ColorTweenMode::RGBOnly, Color{0.5f, 0.5f, 0, 0}},
+                          Case{ColorTweenMode::All, Color{0.5f, 0.5f, 0, 0.5f}}})
     {
         TweenHost::colors().clear();
         ColorTween tween{};
@@ -159,8 +160,9 @@ TEST_F(TweenTest, AlphaOnlyKeepsTheStartColourChannelsAndRGBOnlyTheStartAlpha)
         tween.ApplyProgress(0.5f);
         tween.ApplyProgress(7.0f);
         ASSERT_EQ(2u, TweenHost::colors().size());
-        EXPECT_TRUE(c.expected == TweenHost::colors()[0]) << c.mode;
-        EXPECT_EQ(c.mode == kColorTweenAlphaOnly ? 1.0f : 0.0f, TweenHost::colors()[1].r) << "clamped to 1";
+        EXPECT_TRUE(c.expected == TweenHost::colors()[0]) << static_cast<int>(c.mode);
+        EXPECT_EQ(c.mode == ColorTweenMode::AlphaOnly ? 1.0f : 0.0f, TweenHost::colors()[1].r)
+            << "clamped to 1";
     }
 }
 

@@ -254,7 +254,7 @@ void BM_RebuildTextsDirectly(benchmark::State& state)
         state.PauseTiming();
         state.ResumeTiming();
         for (Ref<TextKitBase>& text : *s_Queued)
-            text->RebuildForStage(OrvexEngine::kCanvasUpdateBeforeLayout);
+            text->RebuildForStage(OrvexEngine::CanvasUpdateStage::BeforeLayout);
     }
     benchmark::DoNotOptimize(s_Rebuilds);
 }

@@ -161,12 +161,12 @@ bool Event_CUSTOM_PopEvent(Event* outEvent) { return GetGUIEventManager().PopEve
 
 int32_t GUIUtility_CUSTOM_GetControlID(int32_t hint, int32_t focus)
 {
-    return CurrentState().GetControlID(hint, focus);
+    return CurrentState().GetControlID(hint, static_cast<::FocusType>(focus));
 }
 
 int32_t GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2(int32_t hint, int32_t focus, Rect* position)
 {
-    return CurrentState().GetControlID(hint, focus, ToRectf(*position));
+    return CurrentState().GetControlID(hint, static_cast<::FocusType>(focus), ToRectf(*position));
 }
 
 int32_t GUIUtility_CUSTOM_Internal_GetHotControl() { return CurrentState().GetHotControl(); }
