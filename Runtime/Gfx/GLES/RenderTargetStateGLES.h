@@ -47,6 +47,9 @@ struct FramebufferKeyGLES
     bool UsesRenderbuffer(uint32_t renderbuffer) const;
 };
 
+// The framebuffers of one context by what is attached to them.
+using FramebufferCacheGLES = std::map<FramebufferKeyGLES, uint32_t>;
+
 // The render targets of one rendering context: one framebuffer per distinct
 // attachment set, the back buffer, the set the device asked for (active) and
 // the set bound in GL (applied), viewport and scissor, load and store actions.
@@ -126,7 +129,7 @@ private:
 
     CallLayerGLES& m_GL;
     [[maybe_unused]] ContextEntryGLES* m_Entry; // the context these framebuffers belong to; not read yet
-    std::map<FramebufferKeyGLES, uint32_t> m_Framebuffers;
+    FramebufferCacheGLES m_Framebuffers;
     RenderTargetSetGLES m_Sets[3];
     uint32_t m_BoundFramebuffer = 0;
     uint32_t m_ActiveFramebuffer = 0;
