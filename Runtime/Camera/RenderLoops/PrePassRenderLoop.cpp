@@ -308,7 +308,8 @@ ReflectionProbeProperties ReflectionProbeProperties::FromProbes(const RendererRe
     return record;
 }
 
-ReflectionProbeProperties ReflectionProbeProperties::ForRenderer(const BaseRenderer& renderer, const AABB& worldBounds)
+ReflectionProbeProperties ReflectionProbeProperties::GetNodeReflectionProbes(const BaseRenderer& renderer,
+                                                                             const AABB& worldBounds)
 {
     const ReflectionProbeManager* manager = GetReflectionProbeManager();
     if (manager == nullptr)
@@ -485,7 +486,7 @@ RenderTexture* PrePassBasePass(PrePassRun& run, RenderObjectDataQueue& leftovers
         // The object's reflection probes, pushed when they differ from the
         // last applied ones.
         const ReflectionProbeProperties probes =
-            ReflectionProbeProperties::ForRenderer(renderer, node.transformInfo.worldAABB);
+            ReflectionProbeProperties::GetNodeReflectionProbes(renderer, node.transformInfo.worldAABB);
         if (!haveProbes || !(probes == lastProbes))
         {
             if (batcher.HasPendingDraws())
@@ -853,6 +854,7 @@ void PrePassFinalPass(PrePassRun& run, RenderTexture* lightBuffer)
     bool haveLastState = false;
     SHProperties lastSH;
     bool haveSH = false;
+    const SHProperties noProbeLight;
     const bool probeTetrahedra = lightmaps != nullptr && lightmaps->HasLightProbeTetrahedra();
     const bool probesExist = lightmaps != nullptr && lightmaps->HasLightProbes();
     int lastPass = -1;
@@ -888,12 +890,8 @@ void PrePassFinalPass(PrePassRun& run, RenderTexture* lightBuffer)
         // others take their ambient from the light buffer); the record is
         // pushed when it changes.
         SHProperties sh;
-        if (ShouldUseLightProbes(renderer, probeTetrahedra, probesExist))
-        {
-            SphericalHarmonicsL2 probe;
-            GetRendererProbeSH(node, probe);
-            std::memcpy(sh.coefficients, probe.sh, sizeof(sh.coefficients));
-        }
+        const bool useProbes = ShouldUseLightProbes(renderer, probeTetrahedra, probesExist);
+        GetNodeLightProbeSH(node, noProbeLight.coefficients, useProbes, sh.coefficients);
         if (!haveSH || std::memcmp(sh.coefficients, lastSH.coefficients, sizeof(sh.coefficients)) != 0)
         {
             batcher.Flush();

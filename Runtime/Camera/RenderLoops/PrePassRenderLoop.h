@@ -89,7 +89,8 @@ struct ReflectionProbeProperties
     // The record of a renderer with the world bounds: its two probes and
     // their blend weight from the probe manager, or the manager's default
     // data when the renderer's probe usage is 0.
-    static ReflectionProbeProperties ForRenderer(const BaseRenderer& renderer, const AABB& worldBounds);
+    static ReflectionProbeProperties GetNodeReflectionProbes(const BaseRenderer& renderer,
+                                                             const AABB& worldBounds);
     // The record of two chosen probe samples.
     static ReflectionProbeProperties FromProbes(const RendererReflectionProbes& probes);
     bool operator==(const ReflectionProbeProperties& other) const;

@@ -25,6 +25,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
@@ -175,6 +176,7 @@ struct DeferredDraw
     std::string name;
     int stencilRef;
     int writeMask;
+    Vector4f shRed; // "orvex_SHAr" at the draw
 };
 
 std::vector<DeferredDraw>& Draws()
@@ -186,8 +188,11 @@ std::vector<DeferredDraw>& Draws()
 void LogDraw(const std::string& name)
 {
     const GfxStencilState* state = s_Device != nullptr ? s_Device->currentStencil : nullptr;
+    static const int shRedSlot = FindBuiltinVectorParamSlot("orvex_SHAr");
+    const Vector4f shRed =
+        s_Device != nullptr ? s_Device->GetBuiltinParamValues().vectors[shRedSlot] : Vector4f();
     Draws().push_back({name, s_Device != nullptr ? s_Device->currentStencilRef : -1,
-                       state != nullptr ? state->writeMask : -1});
+                       state != nullptr ? state->writeMask : -1, shRed});
 }
 
 class DeferredTestRenderer : public BaseRenderer
@@ -656,6 +661,45 @@ TEST_F(DeferredShadingTest, GBufferBit64FollowsTheLightProbeSet)
         loop.cullResults = nullptr;
         loop.ReleaseRenderTextures();
     }
+}
+
+// Each object draws into the G-buffer with its own probe light; one that
+// uses no probes gets none, not the light of the object before it.
+TEST_F(DeferredShadingTest, GBufferObjectsDrawWithTheirOwnProbeLight)
+{
+    ScopedSceneLightProbes probes(true, true, 0.5f);
+    Camera& camera = MakeCamera();
+    DeferredTestRenderer& probeLit = MakeRenderer("probeLit", m_Deferred, Vector3f(0, 0, 5));
+    probeLit.m_LightProbeUsage = 2;
+    probeLit.m_LightProbeHint = 0;
+    DeferredTestRenderer& unlit = MakeRenderer("unlit", m_Deferred, Vector3f(0, 0, 6));
+    unlit.m_LightProbeUsage = 0;
+    CullResults results;
+    AddVisible(results, probeLit);
+    AddVisible(results, unlit);
+    RenderLoop& loop = Prepare(camera, results);
+    std::vector<int32_t> order = {0, 1};
+    DeferredRun run;
+    run.loop = &loop;
+    run.queue = &loop.opaqueQueue;
+    run.order = order.data();
+    run.count = order.size();
+    LayerStencilTable table;
+    RenderObjectDataQueue leftovers(kMemRenderer);
+    bool leftoverReceivers = false;
+    MinMaxAABB receivers;
+    RenderTexture* targets[kDeferredGBufferCount] = {};
+    Draws().clear();
+    RenderGBufferPass(run, nullptr, table, leftovers, leftoverReceivers, receivers, targets, false, false);
+    const DeferredDraw* lit = FindDraw("probeLit");
+    const DeferredDraw* plain = FindDraw("unlit");
+    ASSERT_NE(nullptr, lit);
+    ASSERT_NE(nullptr, plain);
+    // Red: (k3, k1, k2, k0 - k6) of the baked probe.
+    EXPECT_EQ(Vector4f(0.5f, 0.5f, 0.5f, 0.0f), lit->shRed);
+    EXPECT_EQ(Vector4f(0.0f, 0.0f, 0.0f, 0.0f), plain->shRed);
+    loop.cullResults = nullptr;
+    loop.ReleaseRenderTextures();
 }
 
 TEST_F(DeferredShadingTest, LayersPastTheFourthExcludedLayerGetNoStencilBit)
