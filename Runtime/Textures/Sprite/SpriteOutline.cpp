@@ -121,8 +121,8 @@ void GetSpriteOutlineFromMesh(const dynamic_array<uint16_t>& indices, const dyna
     }
 }
 
-bool GetPixelRectFromRect(const Rectf& rect, int textureWidth, int textureHeight, int& x0, int& y0, int& width,
-                          int& height)
+bool GetPixelRectFromRect(const Rectf& rect, int textureWidth, int textureHeight, int& x0, int& y0,
+                          int& width, int& height)
 {
     x0 = static_cast<int>(std::floor(rect.x));
     y0 = static_cast<int>(std::floor(rect.y));

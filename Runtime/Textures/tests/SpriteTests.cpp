@@ -300,7 +300,8 @@ TEST(SpritePixelRect, CoversWholePixelsAndRefusesRectsOutsideTheTexture)
     {
         int x0 = -7, y0 = -7, width = -7, height = -7;
         const bool inside = GetPixelRectFromRect(c.rect, 32, 16, x0, y0, width, height);
-        EXPECT_EQ(c.inside, inside) << c.rect.x << " " << c.rect.y << " " << c.rect.width << " " << c.rect.height;
+        EXPECT_EQ(c.inside, inside) << c.rect.x << " " << c.rect.y << " " << c.rect.width << " "
+                                    << c.rect.height;
         if (c.inside)
         {
             EXPECT_EQ(c.x0, x0);
