@@ -4,6 +4,7 @@
 #include <map>
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Gfx/GLES/Programs/BlitProgramGLES.h"
 #include "Runtime/Gfx/GLES/RenderSurfaceGLES.h"
 
 class CallLayerGLES;
@@ -107,7 +108,11 @@ public:
     void QueueTextureDeletion(uint32_t texture) { m_DeletedTextures.push_back(texture); }
     void QueueRenderbufferDeletion(uint32_t renderbuffer) { m_DeletedRenderbuffers.push_back(renderbuffer); }
     void ProcessDeferredDeletions();
-    // Device reset: forgets every framebuffer without GL calls.
+    // The context's blit program (colour and alpha), built on first use; null
+    // when no program could be made.
+    BlitProgramGLES* GetBlitProgram();
+    // Device reset: forgets every framebuffer and the blit program without GL
+    // calls (their names went with the lost context).
     void ReleaseAll();
 
     const RenderTargetSetGLES& set(int index) const { return m_Sets[index]; }
@@ -140,6 +145,7 @@ private:
     RenderSurfaceGLES m_BackBufferDepth = {};
     dynamic_array<uint32_t> m_DeletedTextures;
     dynamic_array<uint32_t> m_DeletedRenderbuffers;
+    BlitProgramGLES m_BlitProgram;
 };
 
 struct ContextEntryGLES
