@@ -29,7 +29,10 @@ struct ControllerManagerImpl : CharacterControllerManager
 
 ControllerImpl* Impl(Controller* controller) { return static_cast<ControllerImpl*>(controller); }
 const ControllerImpl* Impl(const Controller* controller) { return static_cast<const ControllerImpl*>(controller); }
-ControllerManagerImpl* Impl(CharacterControllerManager* manager) { return static_cast<ControllerManagerImpl*>(manager); }
+ControllerManagerImpl* Impl(CharacterControllerManager* manager)
+{
+    return static_cast<ControllerManagerImpl*>(manager);
+}
 const ControllerManagerImpl* Impl(const CharacterControllerManager* manager)
 {
     return static_cast<const ControllerManagerImpl*>(manager);
