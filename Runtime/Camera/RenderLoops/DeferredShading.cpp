@@ -188,11 +188,8 @@ void RenderGBufferPass(DeferredRun& run, RenderTexture* cameraTarget, const Laye
 
     // The light-probe and reflection-probe records last pushed. Usage 1 needs
     // the scene's probes with their baked light, usage 2 the probes alone.
-    SHProperties lastSH;
-    bool haveSH = false;
+    PushedProbeRecords pushed;
     const SHProperties noProbeLight;
-    ReflectionProbeProperties lastProbes;
-    bool haveProbes = false;
     const LightProbes* lightProbes = GetLightProbes();
     const bool probesExist = lightProbes != nullptr && lightProbes->GetProbePositionCount() > 0;
     const bool probesBaked = probesExist && lightProbes->HasBakedCoefficients();
@@ -262,25 +259,11 @@ void RenderGBufferPass(DeferredRun& run, RenderTexture* cameraTarget, const Laye
         SHProperties sh;
         const bool useProbes = ShouldUseLightProbes(renderer, probesBaked, probesExist);
         GetNodeLightProbeSH(node, noProbeLight.coefficients, useProbes, sh.coefficients);
-        if (!haveSH || std::memcmp(sh.coefficients, lastSH.coefficients, sizeof(sh.coefficients)) != 0)
-        {
-            batcher.Flush();
-            sh.Apply(device);
-            lastSH = sh;
-            haveSH = true;
-        }
+        pushed.PushSH(sh, batcher, device);
         if (!reflectionsEnabled)
-        {
-            const ReflectionProbeProperties probes =
-                ReflectionProbeProperties::GetNodeReflectionProbes(renderer, node.transformInfo.worldAABB);
-            if (!haveProbes || !(probes == lastProbes))
-            {
-                batcher.Flush();
-                probes.Apply(device);
-                lastProbes = probes;
-                haveProbes = true;
-            }
-        }
+            pushed.PushReflectionProbes(
+                ReflectionProbeProperties::GetNodeReflectionProbes(renderer, node.transformInfo.worldAABB), batcher,
+                device);
 
         const bool allowsBatching = runtime->GetBatchingMode() != Tintforge::kBatchingDisabled;
         const uint16_t lightmapIndices[2] = {object.GetStaticLightmapIndex(), object.GetDynamicLightmapIndex()};

@@ -322,6 +322,28 @@ ReflectionProbeProperties ReflectionProbeProperties::GetNodeReflectionProbes(con
     return FromProbes(probes);
 }
 
+void PushedProbeRecords::PushSH(const SHProperties& sh, DrawBatcher& batcher, GfxDevice& device)
+{
+    if (haveSH && std::memcmp(sh.coefficients, lastSH.coefficients, sizeof(sh.coefficients)) == 0)
+        return;
+    batcher.Flush();
+    sh.Apply(device);
+    lastSH = sh;
+    haveSH = true;
+}
+
+void PushedProbeRecords::PushReflectionProbes(const ReflectionProbeProperties& probes, DrawBatcher& batcher,
+                                              GfxDevice& device)
+{
+    if (haveProbes && probes == lastProbes)
+        return;
+    if (batcher.HasPendingDraws())
+        batcher.Flush();
+    probes.Apply(device);
+    lastProbes = probes;
+    haveProbes = true;
+}
+
 bool ReflectionProbeProperties::operator==(const ReflectionProbeProperties& other) const
 {
     return std::memcmp(this, &other, sizeof(*this)) == 0;
@@ -447,8 +469,7 @@ RenderTexture* PrePassBasePass(PrePassRun& run, RenderObjectDataQueue& leftovers
     uint32_t lastReference = 0xFFFFFFFFu;
     const RenderObjectData* lastObject = nullptr;
     AppliedPass applied;
-    ReflectionProbeProperties lastProbes;
-    bool haveProbes = false;
+    PushedProbeRecords pushed;
     leftovers.reserve(leftovers.size() + run.order.size() / 16);
 
     for (int32_t index : run.order)
@@ -485,16 +506,9 @@ RenderTexture* PrePassBasePass(PrePassRun& run, RenderObjectDataQueue& leftovers
 
         // The object's reflection probes, pushed when they differ from the
         // last applied ones.
-        const ReflectionProbeProperties probes =
-            ReflectionProbeProperties::GetNodeReflectionProbes(renderer, node.transformInfo.worldAABB);
-        if (!haveProbes || !(probes == lastProbes))
-        {
-            if (batcher.HasPendingDraws())
-                batcher.Flush();
-            probes.Apply(device);
-            lastProbes = probes;
-            haveProbes = true;
-        }
+        pushed.PushReflectionProbes(
+            ReflectionProbeProperties::GetNodeReflectionProbes(renderer, node.transformInfo.worldAABB), batcher,
+            device);
 
         if (receiver)
             GrowBounds(run.receiverBounds, node.transformInfo.worldAABB);
@@ -852,8 +866,7 @@ void PrePassFinalPass(PrePassRun& run, RenderTexture* lightBuffer)
     RenderObjectData* queue = run.queue->data();
     DrawState lastState;
     bool haveLastState = false;
-    SHProperties lastSH;
-    bool haveSH = false;
+    PushedProbeRecords pushed;
     const SHProperties noProbeLight;
     const bool probeTetrahedra = lightmaps != nullptr && lightmaps->HasLightProbeTetrahedra();
     const bool probesExist = lightmaps != nullptr && lightmaps->HasLightProbes();
@@ -892,13 +905,7 @@ void PrePassFinalPass(PrePassRun& run, RenderTexture* lightBuffer)
         SHProperties sh;
         const bool useProbes = ShouldUseLightProbes(renderer, probeTetrahedra, probesExist);
         GetNodeLightProbeSH(node, noProbeLight.coefficients, useProbes, sh.coefficients);
-        if (!haveSH || std::memcmp(sh.coefficients, lastSH.coefficients, sizeof(sh.coefficients)) != 0)
-        {
-            batcher.Flush();
-            sh.Apply(device);
-            lastSH = sh;
-            haveSH = true;
-        }
+        pushed.PushSH(sh, batcher, device);
 
         const Tintforge::SubShader& sub = *SubShaderOf(entry, subShader);
         const bool allowsBatching = AllowsBatching(*entry.shader);

@@ -100,6 +100,22 @@ struct ReflectionProbeProperties
     void Apply(GfxDevice& device) const;
 };
 
+class DrawBatcher;
+
+// The probe records a pass over objects last pushed to the device: an
+// object's record is applied, after the batch drawn with the previous one,
+// only when it differs from that one.
+struct PushedProbeRecords
+{
+    void PushSH(const SHProperties& sh, DrawBatcher& batcher, GfxDevice& device);
+    void PushReflectionProbes(const ReflectionProbeProperties& probes, DrawBatcher& batcher, GfxDevice& device);
+
+    SHProperties lastSH;
+    bool haveSH = false;
+    ReflectionProbeProperties lastProbes;
+    bool haveProbes = false;
+};
+
 // One run of the loop: what its passes share.
 struct PrePassRun
 {
