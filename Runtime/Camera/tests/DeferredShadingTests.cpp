@@ -384,6 +384,22 @@ protected:
         camera.SetCurrentRenderTarget(texture);
         return *texture;
     }
+    // The G-buffer pass over the loop's opaque queue in that order, without
+    // targets or excluded layers.
+    static void RunGBufferPass(RenderLoop& loop, std::vector<int32_t> order)
+    {
+        DeferredRun run;
+        run.loop = &loop;
+        run.queue = &loop.opaqueQueue;
+        run.order = order.data();
+        run.count = order.size();
+        LayerStencilTable table;
+        RenderObjectDataQueue leftovers(kMemRenderer);
+        bool leftoverReceivers = false;
+        MinMaxAABB receivers;
+        RenderTexture* targets[kDeferredGBufferCount] = {};
+        RenderGBufferPass(run, nullptr, table, leftovers, leftoverReceivers, receivers, targets, false, false);
+    }
     DeferredTestRenderer& MakeRenderer(const char* name, Material* material, Vector3f center = Vector3f(0, 0, 5),
                                        uint32_t layer = 0)
     {
@@ -639,19 +655,8 @@ TEST_F(DeferredShadingTest, GBufferBit64FollowsTheLightProbeSet)
         CullResults results;
         AddVisible(results, object);
         RenderLoop& loop = Prepare(camera, results);
-        std::vector<int32_t> order = {0};
-        DeferredRun run;
-        run.loop = &loop;
-        run.queue = &loop.opaqueQueue;
-        run.order = order.data();
-        run.count = order.size();
-        LayerStencilTable table;
-        RenderObjectDataQueue leftovers(kMemRenderer);
-        bool leftoverReceivers = false;
-        MinMaxAABB receivers;
-        RenderTexture* targets[kDeferredGBufferCount] = {};
         Draws().clear();
-        RenderGBufferPass(run, nullptr, table, leftovers, leftoverReceivers, receivers, targets, false, false);
+        RunGBufferPass(loop, {0});
         const DeferredDraw* draw = FindDraw("object");
         ASSERT_NE(nullptr, draw);
         EXPECT_EQ(c.expected, draw->stencilRef & 64)
@@ -678,19 +683,8 @@ TEST_F(DeferredShadingTest, GBufferObjectsDrawWithTheirOwnProbeLight)
     AddVisible(results, probeLit);
     AddVisible(results, unlit);
     RenderLoop& loop = Prepare(camera, results);
-    std::vector<int32_t> order = {0, 1};
-    DeferredRun run;
-    run.loop = &loop;
-    run.queue = &loop.opaqueQueue;
-    run.order = order.data();
-    run.count = order.size();
-    LayerStencilTable table;
-    RenderObjectDataQueue leftovers(kMemRenderer);
-    bool leftoverReceivers = false;
-    MinMaxAABB receivers;
-    RenderTexture* targets[kDeferredGBufferCount] = {};
     Draws().clear();
-    RenderGBufferPass(run, nullptr, table, leftovers, leftoverReceivers, receivers, targets, false, false);
+    RunGBufferPass(loop, {0, 1});
     const DeferredDraw* lit = FindDraw("probeLit");
     const DeferredDraw* plain = FindDraw("unlit");
     ASSERT_NE(nullptr, lit);

@@ -447,13 +447,7 @@ TEST_F(ParticleRenderSetup, SizeLimitsScaleWithTheViewWidthAtTheNearPlane)
 
 TEST_F(ParticleRenderSetup, MeshParticlesGiveTheirChildSystemsWithoutARendererRotationAxes)
 {
-    ParticleSystem& parent = MakeSystem("Parent");
-    ParticleSystem& child = MakeSystem("Child");
-    ParticleSystem& drawn = MakeSystem("Drawn");
-    TransformOf(child).SetParent(&TransformOf(parent));
-    TransformOf(drawn).SetParent(&TransformOf(parent));
-    GameObject& childObject = child.GetGameObject();
-    DestroyObjectImmediate(childObject.FindComponentByExactClassID(ParticleSystemRenderer::kClassID), 0);
+    auto [parent, child, drawn] = MakeSystemFamily();
     ASSERT_EQ(nullptr, child.GetRenderer());
 
     ParticleRenderSettings settings;
