@@ -385,8 +385,15 @@ protected:
         return *texture;
     }
     // The G-buffer pass over the loop's opaque queue in that order, without
-    // targets or excluded layers.
-    static void RunGBufferPass(RenderLoop& loop, std::vector<int32_t> order)
+    // targets, with the lights' excluded layers (0: none); the left-over
+    // receivers flag starts as given.
+    struct GBufferResult
+    {
+        bool leftoverReceivers;
+        MinMaxAABB receivers;
+    };
+    static GBufferResult RunGBufferPass(RenderLoop& loop, std::vector<int32_t> order, uint32_t excludedLayers = 0,
+                                        bool leftoverReceivers = false)
     {
         DeferredRun run;
         run.loop = &loop;
@@ -394,11 +401,14 @@ protected:
         run.order = order.data();
         run.count = order.size();
         LayerStencilTable table;
+        if (excludedLayers != 0)
+            BuildLayerStencilTable(table, excludedLayers);
         RenderObjectDataQueue leftovers(kMemRenderer);
-        bool leftoverReceivers = false;
-        MinMaxAABB receivers;
+        GBufferResult result{leftoverReceivers, MinMaxAABB()};
         RenderTexture* targets[kDeferredGBufferCount] = {};
-        RenderGBufferPass(run, nullptr, table, leftovers, leftoverReceivers, receivers, targets, false, false);
+        RenderGBufferPass(run, nullptr, table, leftovers, result.leftoverReceivers, result.receivers, targets, false,
+                          false);
+        return result;
     }
     DeferredTestRenderer& MakeRenderer(const char* name, Material* material, Vector3f center = Vector3f(0, 0, 5),
                                        uint32_t layer = 0)
@@ -605,25 +615,14 @@ TEST_F(DeferredShadingTest, ObjectStraddlingTheShadowDistanceCountsAsWithinIt)
     AddVisible(results, beyond);
     RenderLoop& loop = Prepare(camera, results);
 
-    std::vector<int32_t> order = {0, 1};
-    DeferredRun run;
-    run.loop = &loop;
-    run.queue = &loop.opaqueQueue;
-    run.order = order.data();
-    run.count = order.size();
-    LayerStencilTable table;
-    RenderObjectDataQueue leftovers(kMemRenderer);
-    bool leftoverReceivers = true;
-    MinMaxAABB receivers;
-    RenderTexture* targets[kDeferredGBufferCount] = {};
-    RenderGBufferPass(run, nullptr, table, leftovers, leftoverReceivers, receivers, targets, false, false);
+    const GBufferResult result = RunGBufferPass(loop, {0, 1}, 0, true);
 
     EXPECT_EQ(128 + 64, FindDraw("straddling")->stencilRef);
     EXPECT_EQ(128 + 64 + 32, FindDraw("beyond")->stencilRef);
-    EXPECT_FALSE(leftoverReceivers);
+    EXPECT_FALSE(result.leftoverReceivers);
     // Only the straddling object grows the receiver bounds.
-    EXPECT_FLOAT_EQ(9.9f, receivers.m_Min.z);
-    EXPECT_FLOAT_EQ(10.9f, receivers.m_Max.z);
+    EXPECT_FLOAT_EQ(9.9f, result.receivers.m_Min.z);
+    EXPECT_FLOAT_EQ(10.9f, result.receivers.m_Max.z);
     SetGameManagerInSlot(kQualitySettingsSlot, nullptr);
     DestroyObjectImmediate(quality, 0);
     loop.cullResults = nullptr;
@@ -712,18 +711,7 @@ TEST_F(DeferredShadingTest, LayersPastTheFourthExcludedLayerGetNoStencilBit)
     std::vector<int32_t> order;
     for (size_t i = 0; i < loop.opaqueQueue.size(); ++i)
         order.push_back(static_cast<int32_t>(i));
-    DeferredRun run;
-    run.loop = &loop;
-    run.queue = &loop.opaqueQueue;
-    run.order = order.data();
-    run.count = order.size();
-    LayerStencilTable table;
-    BuildLayerStencilTable(table, (1u << 3) | (1u << 5) | (1u << 8) | (1u << 9) | (1u << 12));
-    RenderObjectDataQueue leftovers(kMemRenderer);
-    bool leftoverReceivers = false;
-    MinMaxAABB receivers;
-    RenderTexture* targets[kDeferredGBufferCount] = {};
-    RenderGBufferPass(run, nullptr, table, leftovers, leftoverReceivers, receivers, targets, false, false);
+    RunGBufferPass(loop, order, (1u << 3) | (1u << 5) | (1u << 8) | (1u << 9) | (1u << 12));
     for (size_t i = 0; i < std::size(layers); ++i)
     {
         const DeferredDraw* draw = FindDraw(names[i].c_str());
