@@ -21,7 +21,7 @@ struct ControllerImpl : Controller
     void* userData = nullptr;
 };
 
-struct ControllerManagerImpl : ControllerManager
+struct ControllerManagerImpl : CharacterControllerManager
 {
     Scene* scene = nullptr;
     KitVector<ControllerImpl*> controllers;
@@ -29,8 +29,11 @@ struct ControllerManagerImpl : ControllerManager
 
 ControllerImpl* Impl(Controller* controller) { return static_cast<ControllerImpl*>(controller); }
 const ControllerImpl* Impl(const Controller* controller) { return static_cast<const ControllerImpl*>(controller); }
-ControllerManagerImpl* Impl(ControllerManager* manager) { return static_cast<ControllerManagerImpl*>(manager); }
-const ControllerManagerImpl* Impl(const ControllerManager* manager)
+ControllerManagerImpl* Impl(CharacterControllerManager* manager)
+{
+    return static_cast<ControllerManagerImpl*>(manager);
+}
+const ControllerManagerImpl* Impl(const CharacterControllerManager* manager)
 {
     return static_cast<const ControllerManagerImpl*>(manager);
 }
@@ -50,7 +53,7 @@ void DestroyController(ControllerImpl* controller)
 }
 } // namespace
 
-ControllerManager* CreateControllerManager(Scene& scene)
+CharacterControllerManager* CreateControllerManager(Scene& scene)
 {
     if (CreationFails(Creation::kControllerManager))
         return nullptr;
@@ -60,9 +63,9 @@ ControllerManager* CreateControllerManager(Scene& scene)
     return manager;
 }
 
-Scene& ControllerManager::getScene() const { return *Impl(this)->scene; }
+Scene& CharacterControllerManager::getScene() const { return *Impl(this)->scene; }
 
-Controller* ControllerManager::createController(const CapsuleControllerDesc& desc)
+Controller* CharacterControllerManager::createController(const CapsuleControllerDesc& desc)
 {
     ControllerManagerImpl* manager = Impl(this);
     Physics* physics = GetPhysics();
@@ -104,18 +107,18 @@ Controller* ControllerManager::createController(const CapsuleControllerDesc& des
     return controller;
 }
 
-uint32_t ControllerManager::getNbControllers() const
+uint32_t CharacterControllerManager::getNbControllers() const
 {
     return static_cast<uint32_t>(Impl(this)->controllers.size());
 }
 
-Controller* ControllerManager::getController(uint32_t index) const
+Controller* CharacterControllerManager::getController(uint32_t index) const
 {
     const ControllerManagerImpl* manager = Impl(this);
     return index < manager->controllers.size() ? manager->controllers[index] : nullptr;
 }
 
-void ControllerManager::release()
+void CharacterControllerManager::release()
 {
     ControllerManagerImpl* manager = Impl(this);
     for (ControllerImpl* controller : manager->controllers)

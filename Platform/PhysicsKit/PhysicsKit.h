@@ -1116,7 +1116,7 @@ public:
     virtual void onObstacleHit(const ControllerObstacleHit& hit) = 0;
 };
 
-class ControllerManager
+class CharacterControllerManager
 {
 public:
     Scene& getScene() const;
@@ -1127,7 +1127,7 @@ public:
     // Releases the controllers with the manager.
     void release();
 };
-ControllerManager* CreateControllerManager(Scene& scene);
+CharacterControllerManager* CreateControllerManager(Scene& scene);
 
 // ---------------------------------------------------------------------------
 // Vehicles.

@@ -1,9 +1,14 @@
 #include "Runtime/Camera/RenderNodeHelpers.h"
 
+#include <cstring>
+
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DrawItem.h"
+#include "Runtime/Foundation/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
@@ -151,6 +156,44 @@ bool ShouldUseLightProbes(const BaseRenderer& renderer, bool allowUsage1, bool a
                          (renderer.m_LightProbeUsage == 2 && allowUsage2);
     return allowed && renderer.m_LightmapIndex >= kLightmapIndexNotLightmapped &&
            renderer.m_DynamicLightmapIndex >= kLightmapIndexNotLightmapped;
+}
+
+bool GetRendererLightProbeSH(BaseRenderer& renderer, const AABB& worldBounds, SphericalHarmonicsL2& out)
+{
+    out.SetZero();
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    if (renderer.m_LightProbeUsage == 2)
+    {
+        if (renderer.m_LightProbeHint < 0 ||
+            !settings->GetBakedLightProbe(static_cast<uint32_t>(renderer.m_LightProbeHint), out))
+        {
+            out.SetZero();
+            return false;
+        }
+        return true;
+    }
+    if (renderer.m_LightProbeUsage != 1)
+        return false;
+    const Transform* anchor = renderer.m_ProbeAnchor;
+    const Vector3f position = anchor != nullptr ? anchor->GetPosition() : worldBounds.GetCenter();
+    settings->GetInterpolatedLightProbe(position, renderer.m_LightProbeHint, out);
+    return true;
+}
+
+void GetNodeLightProbeSH(const VisibleNode& node, const float (&defaults)[27], bool useProbes,
+                         float (&out)[27])
+{
+    SphericalHarmonicsL2 probe;
+    if (useProbes && node.renderer != nullptr &&
+        GetRendererLightProbeSH(*node.renderer, node.transformInfo.worldAABB, probe))
+    {
+        static_assert(sizeof(probe.sh) == sizeof(out));
+        std::memcpy(out, probe.sh, sizeof(out));
+        return;
+    }
+    std::memcpy(out, defaults, sizeof(out));
 }
 
 int GetReplacementSubShaderIndex(const Tintforge::RuntimeShader* shader, const Tintforge::RuntimeShader* replacement,

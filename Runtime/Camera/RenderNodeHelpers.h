@@ -6,8 +6,11 @@ namespace Tintforge
 {
 class RuntimeShader;
 }
+class AABB;
 class LightmapSettings;
 struct RenderNode;
+struct SphericalHarmonicsL2;
+struct VisibleNode;
 struct ShaderPassContext;
 class BaseRenderer;
 class Material;
@@ -26,6 +29,16 @@ void SetupNodeLightmaps(const LightmapSettings* settings, const uint16_t lightma
 void SetLightmapDecodeValues(const LightmapSettings* settings, ShaderPassContext& context);
 // Usage 1 or 2 allowed, and no static or dynamic lightmap.
 bool ShouldUseLightProbes(const BaseRenderer& renderer, bool allowUsage1, bool allowUsage2);
+// The probe light of a renderer that uses light probes: usage 2 the baked
+// probe its `m_LightProbeHint` names, usage 1 the probes interpolated at its
+// anchor's position (the bounds centre without an anchor), the hint carried
+// as the search start. False, with zero coefficients, for other usages or
+// without probe data.
+bool GetRendererLightProbeSH(BaseRenderer& renderer, const AABB& worldBounds, SphericalHarmonicsL2& out);
+// The 27 coefficients a node draws with: its renderer's probe light when
+// useProbes is set and it has one, else a copy of the defaults.
+void GetNodeLightProbeSH(const VisibleNode& node, const float (&defaults)[27], bool useProbes,
+                         float (&out)[27]);
 // The sub-shader a node draws with: without a replacement shader, the
 // shader's active one; with one but no tag (tagID below 0), 0; otherwise the
 // first sub-shader of the replacement whose tag tagID has the node's value

@@ -515,6 +515,8 @@ float CalculateParticleViewWidth(const Camera& camera)
 void SetupRenderData(const ParticleRenderSettings& settings, ParticleSystem& system, const Camera& camera,
                      ParticleRenderData& data, float viewWidth)
 {
+    if (settings.m_RenderMode == ParticleSystemRenderer::RenderModeMesh)
+        ParticleSystemRenderer::EnsureRotationAxes(system, true);
     const ParticlePlaybackState& state = system.GetState();
     data.m_WorldToCamera = camera.GetWorldToCameraMatrix();
     data.m_SystemToWorld = system.GetSettings().moveWithTransform ? state.m_LocalToWorld : Matrix4x4f::identity;

@@ -240,6 +240,27 @@ void ParticleSystemRenderer::ComputeBounds(const ParticleSystem& system, Vector3
     }
 }
 
+void ParticleSystemRenderer::EnsureRotationAxes(ParticleSystem& system, bool top)
+{
+    if (!top && system.GetRenderer() != nullptr)
+        return;
+    for (ParticleArrays* particles : {&system.GetParticles(), &system.GetSideParticles()})
+        if (!particles->m_UsesAxisOfRotation)
+            particles->EnableAxisOfRotation();
+    const GameObject* gameObject = system.GetGameObjectPtr();
+    const Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        GameObject* child = transform->GetChild(i).GetGameObjectPtr();
+        if (child == nullptr)
+            continue;
+        if (Component* found = child->FindComponentByExactClassID(ParticleSystem::kClassID))
+            EnsureRotationAxes(*static_cast<ParticleSystem*>(found), false);
+    }
+}
+
 void ParticleSystemRenderer::CheckConsistency()
 {
     Renderer::CheckConsistency();

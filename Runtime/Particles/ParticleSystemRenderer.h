@@ -92,6 +92,11 @@ public:
     // their own) in this renderer's space, written to or merged into
     // boxMin / boxMax.
     void ComputeBounds(const ParticleSystem& system, Vector3f& boxMin, Vector3f& boxMax, bool first) const;
+    // Mesh particles turn about their rotation axes: makes the main and side
+    // storages of `system` hold them (unless top is false and the system has
+    // a renderer of its own), then those of its child systems without a
+    // renderer. Main thread (it walks the hierarchy).
+    static void EnsureRotationAxes(ParticleSystem& system, bool top);
 
     int GetRenderMode() const { return m_RenderMode; }
     void SetRenderMode(int mode) { m_RenderMode = static_cast<uint16_t>(mode); }

@@ -7,7 +7,7 @@
 
 namespace
 {
-physicskit::ControllerManager* s_ControllerManager = nullptr;
+physicskit::CharacterControllerManager* s_ControllerManager = nullptr;
 
 Collider* ComponentOf(const physicskit::Controller& controller)
 {
@@ -120,4 +120,4 @@ void RecreateControllerManager(physicskit::Scene* scene)
     s_ControllerManager = scene != nullptr ? physicskit::CreateControllerManager(*scene) : nullptr;
 }
 
-physicskit::ControllerManager* GetControllerManager() { return s_ControllerManager; }
+physicskit::CharacterControllerManager* GetControllerManager() { return s_ControllerManager; }

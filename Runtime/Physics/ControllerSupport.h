@@ -66,4 +66,4 @@ void CreateControllerManager(physicskit::Scene& scene);
 void ReleaseControllerManager();
 // Releases the manager and makes one for the scene, only when one exists.
 void RecreateControllerManager(physicskit::Scene* scene);
-physicskit::ControllerManager* GetControllerManager();
+physicskit::CharacterControllerManager* GetControllerManager();

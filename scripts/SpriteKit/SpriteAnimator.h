@@ -48,7 +48,7 @@ class zorpSpriteAnimator : public OrvexEngine::MonoBehaviour
     ZEMBLA_CLASS(zorpSpriteAnimator, OrvexEngine::MonoBehaviour)
 public:
     // Play at the clip's own rate.
-    static constexpr float kDefaultRate = 0.0f;
+    static constexpr float DefaultRate = 0.0f;
 
     void Ctor();
 
@@ -86,7 +86,7 @@ public:
 
     // ---- playback ----
     void Play(zembla::Ref<zorpClip> clip, float startTime, float rate);
-    void Play(zembla::Ref<zorpClip> clip, float startTime) { Play(clip, startTime, kDefaultRate); }
+    void Play(zembla::Ref<zorpClip> clip, float startTime) { Play(clip, startTime, DefaultRate); }
     void Play(zembla::Ref<zorpClip> clip) { Play(clip, 0.0f); }
     void Play() { Play(0.0f); }
     void Play(float startTime);

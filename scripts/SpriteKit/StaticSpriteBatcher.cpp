@@ -22,6 +22,10 @@ using zembla::String;
 
 namespace
 {
+// The order of the matrix pass: parent index ascending, so that the items at
+// the top of each chain come first (equal keys in no particular order).
+bool CompareByParent(const zorpBatchItem& a, const zorpBatchItem& b) { return a.parentIndex < b.parentIndex; }
+
 constexpr int32_t kOpaqueQueue = 2000;
 constexpr int32_t kBoxVertices = 8;
 constexpr int32_t kBoxIndices = 36;
@@ -200,7 +204,6 @@ void zorpStaticSpriteBatcher::UpdateMatrices()
     }
     if (!anyParent)
         return;
-    // Parents by index ascending: the items at the top of each chain first.
     Ref<List<Ref<zorpBatchItem>>> ordered = zembla::New<List<Ref<zorpBatchItem>>>(count);
     for (int32_t i = 0; i < count; ++i)
         ordered->Add((*batchItems)[i]);
@@ -208,7 +211,7 @@ void zorpStaticSpriteBatcher::UpdateMatrices()
     {
         Ref<zorpBatchItem> moving = ordered->get_Item(i);
         int32_t k = i;
-        for (; k > 0 && ordered->get_Item(k - 1)->parentIndex > moving->parentIndex; --k)
+        for (; k > 0 && CompareByParent(*moving, *ordered->get_Item(k - 1)); --k)
             ordered->set_Item(k, ordered->get_Item(k - 1));
         ordered->set_Item(k, moving);
     }

@@ -604,11 +604,12 @@ void OnlineLocationService::ParseXmlPlace(Ref<zembla::XmlDocument> document)
         placeName = ValueOf(names->Item(0));
         print(Join({Text(kLogXmlPlaceName), placeName}));
     }
+    // Address part K (1 to 6): its element's tag, its log prefix, its field.
     struct AddressPart
     {
         std::u16string_view tag;
-        std::u16string_view log;
-        Ref<String> OnlineLocationService::*field;
+        std::u16string_view kLogXmlAddressK;
+        Ref<String> OnlineLocationService::*addressPartK;
     };
     static const AddressPart kParts[] = {
         {kXmlTagAddress1, kLogXmlAddress1, &OnlineLocationService::addressPart1},
@@ -625,12 +626,12 @@ void OnlineLocationService::ParseXmlPlace(Ref<zembla::XmlDocument> document)
         if (elements->get_Count() > 0)
         {
             Ref<String> value = ValueOf(elements->Item(0));
-            this->*part.field = value;
+            this->*part.addressPartK = value;
             // The first part always names the detail; a later one only
             // while the detail is still empty.
             if (first || String::IsNullOrEmpty(placeDetail))
                 placeDetail = value;
-            print(Join({Text(part.log), value}));
+            print(Join({Text(part.kLogXmlAddressK), value}));
         }
         first = false;
     }

@@ -123,7 +123,7 @@ TEST_F(KitSupportTest, CapsuleShapesKeepTheirGeometryAndWeigh)
 
 TEST_F(KitSupportTest, ControllersAreUprightKinematicCapsulesReleasedWithTheirManager)
 {
-    ControllerManager* manager = CreateControllerManager(*scene);
+    CharacterControllerManager* manager = CreateControllerManager(*scene);
     ASSERT_NE(nullptr, manager);
     int owner = 0;
     CapsuleControllerDesc desc;
@@ -182,7 +182,7 @@ TEST_F(KitSupportTest, AControllerMoveStopsShortOfWhatItMeetsAndSlidesAlongIt)
     scene->addActor(*ground);
     scene->addActor(*wall);
     scene->addActor(*trigger);
-    ControllerManager* manager = CreateControllerManager(*scene);
+    CharacterControllerManager* manager = CreateControllerManager(*scene);
     RecordingHits hits;
     CapsuleControllerDesc desc;
     desc.position = ExtendedVec3{0.0, 3.0, 0.0};
@@ -234,7 +234,7 @@ TEST_F(KitSupportTest, AControllerMoveStopsShortOfWhatItMeetsAndSlidesAlongIt)
 
 TEST_F(KitSupportTest, AnotherControllerBlocksAMoveUnlessTheFilterLetsThemPass)
 {
-    ControllerManager* manager = CreateControllerManager(*scene);
+    CharacterControllerManager* manager = CreateControllerManager(*scene);
     RecordingHits hits;
     CapsuleControllerDesc desc;
     desc.reportCallback = &hits;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "Runtime/Camera/BaseRenderer.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredShadingSupport.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/DrawState.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
 #include "Runtime/Camera/RenderNodeHelpers.h"
@@ -24,6 +26,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Player/Settings/GraphicsSettings.h"
@@ -183,6 +186,14 @@ void RenderGBufferPass(DeferredRun& run, RenderTexture* cameraTarget, const Laye
         SetReflectionProbeGlobals(device, nullptr, GetReflectionProbes().defaultReflection.texture,
                                   GetReflectionProbes().defaultReflection.hdrDecode);
 
+    // The light-probe and reflection-probe records last pushed. Usage 1 needs
+    // the scene's probes with their baked light, usage 2 the probes alone.
+    PushedProbeRecords pushed;
+    const SHProperties noProbeLight;
+    const LightProbes* lightProbes = GetLightProbes();
+    const bool probesExist = lightProbes != nullptr && lightProbes->GetProbePositionCount() > 0;
+    const bool probesBaked = probesExist && lightProbes->HasBakedCoefficients();
+
     // 6. Left-overs.
     leftovers.reserve(leftovers.size() + run.count / 16);
 
@@ -245,6 +256,14 @@ void RenderGBufferPass(DeferredRun& run, RenderTexture* cameraTarget, const Laye
             batcher.Flush();
 
         lightmapST.Apply(renderer, object.staticBatchKey);
+        SHProperties sh;
+        const bool useProbes = ShouldUseLightProbes(renderer, probesBaked, probesExist);
+        GetNodeLightProbeSH(node, noProbeLight.coefficients, useProbes, sh.coefficients);
+        pushed.PushSH(sh, batcher, device);
+        if (!reflectionsEnabled)
+            pushed.PushReflectionProbes(
+                ReflectionProbeProperties::GetNodeReflectionProbes(renderer, node.transformInfo.worldAABB), batcher,
+                device);
 
         const bool allowsBatching = runtime->GetBatchingMode() != Tintforge::kBatchingDisabled;
         const uint16_t lightmapIndices[2] = {object.GetStaticLightmapIndex(), object.GetDynamicLightmapIndex()};

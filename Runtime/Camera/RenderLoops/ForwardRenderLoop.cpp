@@ -572,7 +572,7 @@ void RenderForwardPasses(ForwardLoopState& run, const ForwardPassEntry* passes, 
         // The object's reflection probes, pushed when they differ from the
         // last applied ones.
         const ReflectionProbeProperties probes =
-            ReflectionProbeProperties::ForRenderer(renderer, node.transformInfo.worldAABB);
+            ReflectionProbeProperties::GetNodeReflectionProbes(renderer, node.transformInfo.worldAABB);
         if (!haveProbes || !(probes == lastProbes))
         {
             if (batcher.HasPendingDraws())

@@ -308,7 +308,8 @@ ReflectionProbeProperties ReflectionProbeProperties::FromProbes(const RendererRe
     return record;
 }
 
-ReflectionProbeProperties ReflectionProbeProperties::ForRenderer(const BaseRenderer& renderer, const AABB& worldBounds)
+ReflectionProbeProperties ReflectionProbeProperties::GetNodeReflectionProbes(const BaseRenderer& renderer,
+                                                                             const AABB& worldBounds)
 {
     const ReflectionProbeManager* manager = GetReflectionProbeManager();
     if (manager == nullptr)
@@ -319,6 +320,28 @@ ReflectionProbeProperties ReflectionProbeProperties::ForRenderer(const BaseRende
     const Transform* anchor = renderer.m_ProbeAnchor;
     GetRendererReflectionProbes(*manager, worldBounds, anchor, renderer.m_ReflectionProbeUsage, probes);
     return FromProbes(probes);
+}
+
+void PushedProbeRecords::PushSH(const SHProperties& sh, DrawBatcher& batcher, GfxDevice& device)
+{
+    if (haveSH && std::memcmp(sh.coefficients, lastSH.coefficients, sizeof(sh.coefficients)) == 0)
+        return;
+    batcher.Flush();
+    sh.SetSHShaderConstants(device);
+    lastSH = sh;
+    haveSH = true;
+}
+
+void PushedProbeRecords::PushReflectionProbes(const ReflectionProbeProperties& probes, DrawBatcher& batcher,
+                                              GfxDevice& device)
+{
+    if (haveProbes && probes == lastProbes)
+        return;
+    if (batcher.HasPendingDraws())
+        batcher.Flush();
+    probes.Apply(device);
+    lastProbes = probes;
+    haveProbes = true;
 }
 
 bool ReflectionProbeProperties::operator==(const ReflectionProbeProperties& other) const
@@ -446,8 +469,7 @@ RenderTexture* PrePassBasePass(PrePassRun& run, RenderObjectDataQueue& leftovers
     uint32_t lastReference = 0xFFFFFFFFu;
     const RenderObjectData* lastObject = nullptr;
     AppliedPass applied;
-    ReflectionProbeProperties lastProbes;
-    bool haveProbes = false;
+    PushedProbeRecords pushed;
     leftovers.reserve(leftovers.size() + run.order.size() / 16);
 
     for (int32_t index : run.order)
@@ -484,16 +506,9 @@ RenderTexture* PrePassBasePass(PrePassRun& run, RenderObjectDataQueue& leftovers
 
         // The object's reflection probes, pushed when they differ from the
         // last applied ones.
-        const ReflectionProbeProperties probes =
-            ReflectionProbeProperties::ForRenderer(renderer, node.transformInfo.worldAABB);
-        if (!haveProbes || !(probes == lastProbes))
-        {
-            if (batcher.HasPendingDraws())
-                batcher.Flush();
-            probes.Apply(device);
-            lastProbes = probes;
-            haveProbes = true;
-        }
+        pushed.PushReflectionProbes(
+            ReflectionProbeProperties::GetNodeReflectionProbes(renderer, node.transformInfo.worldAABB), batcher,
+            device);
 
         if (receiver)
             GrowBounds(run.receiverBounds, node.transformInfo.worldAABB);
@@ -851,8 +866,8 @@ void PrePassFinalPass(PrePassRun& run, RenderTexture* lightBuffer)
     RenderObjectData* queue = run.queue->data();
     DrawState lastState;
     bool haveLastState = false;
-    SHProperties lastSH;
-    bool haveSH = false;
+    PushedProbeRecords pushed;
+    const SHProperties noProbeLight;
     const bool probeTetrahedra = lightmaps != nullptr && lightmaps->HasLightProbeTetrahedra();
     const bool probesExist = lightmaps != nullptr && lightmaps->HasLightProbes();
     int lastPass = -1;
@@ -888,19 +903,9 @@ void PrePassFinalPass(PrePassRun& run, RenderTexture* lightBuffer)
         // others take their ambient from the light buffer); the record is
         // pushed when it changes.
         SHProperties sh;
-        if (ShouldUseLightProbes(renderer, probeTetrahedra, probesExist))
-        {
-            SphericalHarmonicsL2 probe;
-            GetRendererProbeSH(node, probe);
-            std::memcpy(sh.coefficients, probe.sh, sizeof(sh.coefficients));
-        }
-        if (!haveSH || std::memcmp(sh.coefficients, lastSH.coefficients, sizeof(sh.coefficients)) != 0)
-        {
-            batcher.Flush();
-            sh.SetSHShaderConstants(device);
-            lastSH = sh;
-            haveSH = true;
-        }
+        const bool useProbes = ShouldUseLightProbes(renderer, probeTetrahedra, probesExist);
+        GetNodeLightProbeSH(node, noProbeLight.coefficients, useProbes, sh.coefficients);
+        pushed.PushSH(sh, batcher, device);
 
         const Tintforge::SubShader& sub = *SubShaderOf(entry, subShader);
         const bool allowsBatching = AllowsBatching(*entry.shader);

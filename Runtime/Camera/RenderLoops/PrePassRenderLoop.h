@@ -89,7 +89,8 @@ struct ReflectionProbeProperties
     // The record of a renderer with the world bounds: its two probes and
     // their blend weight from the probe manager, or the manager's default
     // data when the renderer's probe usage is 0.
-    static ReflectionProbeProperties ForRenderer(const BaseRenderer& renderer, const AABB& worldBounds);
+    static ReflectionProbeProperties GetNodeReflectionProbes(const BaseRenderer& renderer,
+                                                             const AABB& worldBounds);
     // The record of two chosen probe samples.
     static ReflectionProbeProperties FromProbes(const RendererReflectionProbes& probes);
     bool operator==(const ReflectionProbeProperties& other) const;
@@ -97,6 +98,22 @@ struct ReflectionProbeProperties
     // box corners (max: centre + extents, w 1; min: centre - extents, w the
     // blend value for probe 0, 1 for probe 1) and probe positions.
     void Apply(GfxDevice& device) const;
+};
+
+class DrawBatcher;
+
+// The probe records a pass over objects last pushed to the device: an
+// object's record is applied, after the batch drawn with the previous one,
+// only when it differs from that one.
+struct PushedProbeRecords
+{
+    void PushSH(const SHProperties& sh, DrawBatcher& batcher, GfxDevice& device);
+    void PushReflectionProbes(const ReflectionProbeProperties& probes, DrawBatcher& batcher, GfxDevice& device);
+
+    SHProperties lastSH;
+    bool haveSH = false;
+    ReflectionProbeProperties lastProbes;
+    bool haveProbes = false;
 };
 
 // One run of the loop: what its passes share.

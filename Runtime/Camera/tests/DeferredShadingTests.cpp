@@ -25,6 +25,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
@@ -175,6 +176,7 @@ struct DeferredDraw
     std::string name;
     int stencilRef;
     int writeMask;
+    Vector4f shRed; // "orvex_SHAr" at the draw
 };
 
 std::vector<DeferredDraw>& Draws()
@@ -186,8 +188,11 @@ std::vector<DeferredDraw>& Draws()
 void LogDraw(const std::string& name)
 {
     const GfxStencilState* state = s_Device != nullptr ? s_Device->currentStencil : nullptr;
+    static const int shRedSlot = FindBuiltinVectorParamSlot("orvex_SHAr");
+    const Vector4f shRed =
+        s_Device != nullptr ? s_Device->GetBuiltinParamValues().vectors[shRedSlot] : Vector4f();
     Draws().push_back({name, s_Device != nullptr ? s_Device->currentStencilRef : -1,
-                       state != nullptr ? state->writeMask : -1});
+                       state != nullptr ? state->writeMask : -1, shRed});
 }
 
 class DeferredTestRenderer : public BaseRenderer
@@ -378,6 +383,32 @@ protected:
         m_Targets.push_back(texture);
         camera.SetCurrentRenderTarget(texture);
         return *texture;
+    }
+    // The G-buffer pass over the loop's opaque queue in that order, without
+    // targets, with the lights' excluded layers (0: none); the left-over
+    // receivers flag starts as given.
+    struct GBufferResult
+    {
+        bool leftoverReceivers;
+        MinMaxAABB receivers;
+    };
+    static GBufferResult RunGBufferPass(RenderLoop& loop, std::vector<int32_t> order, uint32_t excludedLayers = 0,
+                                        bool leftoverReceivers = false)
+    {
+        DeferredRun run;
+        run.loop = &loop;
+        run.queue = &loop.opaqueQueue;
+        run.order = order.data();
+        run.count = order.size();
+        LayerStencilTable table;
+        if (excludedLayers != 0)
+            BuildLayerStencilTable(table, excludedLayers);
+        RenderObjectDataQueue leftovers(kMemRenderer);
+        GBufferResult result{leftoverReceivers, MinMaxAABB()};
+        RenderTexture* targets[kDeferredGBufferCount] = {};
+        RenderGBufferPass(run, nullptr, table, leftovers, result.leftoverReceivers, result.receivers, targets, false,
+                          false);
+        return result;
     }
     DeferredTestRenderer& MakeRenderer(const char* name, Material* material, Vector3f center = Vector3f(0, 0, 5),
                                        uint32_t layer = 0)
@@ -584,25 +615,14 @@ TEST_F(DeferredShadingTest, ObjectStraddlingTheShadowDistanceCountsAsWithinIt)
     AddVisible(results, beyond);
     RenderLoop& loop = Prepare(camera, results);
 
-    std::vector<int32_t> order = {0, 1};
-    DeferredRun run;
-    run.loop = &loop;
-    run.queue = &loop.opaqueQueue;
-    run.order = order.data();
-    run.count = order.size();
-    LayerStencilTable table;
-    RenderObjectDataQueue leftovers(kMemRenderer);
-    bool leftoverReceivers = true;
-    MinMaxAABB receivers;
-    RenderTexture* targets[kDeferredGBufferCount] = {};
-    RenderGBufferPass(run, nullptr, table, leftovers, leftoverReceivers, receivers, targets, false, false);
+    const GBufferResult result = RunGBufferPass(loop, {0, 1}, 0, true);
 
     EXPECT_EQ(128 + 64, FindDraw("straddling")->stencilRef);
     EXPECT_EQ(128 + 64 + 32, FindDraw("beyond")->stencilRef);
-    EXPECT_FALSE(leftoverReceivers);
+    EXPECT_FALSE(result.leftoverReceivers);
     // Only the straddling object grows the receiver bounds.
-    EXPECT_FLOAT_EQ(9.9f, receivers.m_Min.z);
-    EXPECT_FLOAT_EQ(10.9f, receivers.m_Max.z);
+    EXPECT_FLOAT_EQ(9.9f, result.receivers.m_Min.z);
+    EXPECT_FLOAT_EQ(10.9f, result.receivers.m_Max.z);
     SetGameManagerInSlot(kQualitySettingsSlot, nullptr);
     DestroyObjectImmediate(quality, 0);
     loop.cullResults = nullptr;
@@ -634,19 +654,8 @@ TEST_F(DeferredShadingTest, GBufferBit64FollowsTheLightProbeSet)
         CullResults results;
         AddVisible(results, object);
         RenderLoop& loop = Prepare(camera, results);
-        std::vector<int32_t> order = {0};
-        DeferredRun run;
-        run.loop = &loop;
-        run.queue = &loop.opaqueQueue;
-        run.order = order.data();
-        run.count = order.size();
-        LayerStencilTable table;
-        RenderObjectDataQueue leftovers(kMemRenderer);
-        bool leftoverReceivers = false;
-        MinMaxAABB receivers;
-        RenderTexture* targets[kDeferredGBufferCount] = {};
         Draws().clear();
-        RenderGBufferPass(run, nullptr, table, leftovers, leftoverReceivers, receivers, targets, false, false);
+        RunGBufferPass(loop, {0});
         const DeferredDraw* draw = FindDraw("object");
         ASSERT_NE(nullptr, draw);
         EXPECT_EQ(c.expected, draw->stencilRef & 64)
@@ -656,6 +665,34 @@ TEST_F(DeferredShadingTest, GBufferBit64FollowsTheLightProbeSet)
         loop.cullResults = nullptr;
         loop.ReleaseRenderTextures();
     }
+}
+
+// Each object draws into the G-buffer with its own probe light; one that
+// uses no probes gets none, not the light of the object before it.
+TEST_F(DeferredShadingTest, GBufferObjectsDrawWithTheirOwnProbeLight)
+{
+    ScopedSceneLightProbes probes(true, true, 0.5f);
+    Camera& camera = MakeCamera();
+    DeferredTestRenderer& probeLit = MakeRenderer("probeLit", m_Deferred, Vector3f(0, 0, 5));
+    probeLit.m_LightProbeUsage = 2;
+    probeLit.m_LightProbeHint = 0;
+    DeferredTestRenderer& unlit = MakeRenderer("unlit", m_Deferred, Vector3f(0, 0, 6));
+    unlit.m_LightProbeUsage = 0;
+    CullResults results;
+    AddVisible(results, probeLit);
+    AddVisible(results, unlit);
+    RenderLoop& loop = Prepare(camera, results);
+    Draws().clear();
+    RunGBufferPass(loop, {0, 1});
+    const DeferredDraw* lit = FindDraw("probeLit");
+    const DeferredDraw* plain = FindDraw("unlit");
+    ASSERT_NE(nullptr, lit);
+    ASSERT_NE(nullptr, plain);
+    // Red: (k3, k1, k2, k0 - k6) of the baked probe.
+    EXPECT_EQ(Vector4f(0.5f, 0.5f, 0.5f, 0.0f), lit->shRed);
+    EXPECT_EQ(Vector4f(0.0f, 0.0f, 0.0f, 0.0f), plain->shRed);
+    loop.cullResults = nullptr;
+    loop.ReleaseRenderTextures();
 }
 
 TEST_F(DeferredShadingTest, LayersPastTheFourthExcludedLayerGetNoStencilBit)
@@ -674,18 +711,7 @@ TEST_F(DeferredShadingTest, LayersPastTheFourthExcludedLayerGetNoStencilBit)
     std::vector<int32_t> order;
     for (size_t i = 0; i < loop.opaqueQueue.size(); ++i)
         order.push_back(static_cast<int32_t>(i));
-    DeferredRun run;
-    run.loop = &loop;
-    run.queue = &loop.opaqueQueue;
-    run.order = order.data();
-    run.count = order.size();
-    LayerStencilTable table;
-    BuildLayerStencilTable(table, (1u << 3) | (1u << 5) | (1u << 8) | (1u << 9) | (1u << 12));
-    RenderObjectDataQueue leftovers(kMemRenderer);
-    bool leftoverReceivers = false;
-    MinMaxAABB receivers;
-    RenderTexture* targets[kDeferredGBufferCount] = {};
-    RenderGBufferPass(run, nullptr, table, leftovers, leftoverReceivers, receivers, targets, false, false);
+    RunGBufferPass(loop, order, (1u << 3) | (1u << 5) | (1u << 8) | (1u << 9) | (1u << 12));
     for (size_t i = 0; i < std::size(layers); ++i)
     {
         const DeferredDraw* draw = FindDraw(names[i].c_str());

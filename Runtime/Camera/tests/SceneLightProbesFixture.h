@@ -8,11 +8,12 @@
 
 // Puts lightmap settings with a light-probe set into the current scene's
 // slot for the life of the scope: with one probe position or none, and with
-// one probe's baked coefficients or none. Restores the previous settings.
+// one probe's baked coefficients (each of them `coefficient`) or none.
+// Restores the previous settings.
 class ScopedSceneLightProbes
 {
 public:
-    ScopedSceneLightProbes(bool hasProbes, bool hasCoefficients)
+    ScopedSceneLightProbes(bool hasProbes, bool hasCoefficients, float coefficient = 0.0f)
     {
         m_Previous = GetGameManagerPtrFromSlot(kLightmapSettingsSlot);
         m_Settings = static_cast<LightmapSettings*>(
@@ -25,7 +26,11 @@ public:
             positions.push_back(Vector3f(0, 0, 0));
         dynamic_array<SphericalHarmonicsL2> baked;
         if (hasCoefficients)
+        {
             baked.push_back(SphericalHarmonicsL2());
+            for (float& value : baked.back().sh)
+                value = coefficient;
+        }
         m_Probes->SetProbeData(dynamic_array<ProbeTetrahedron>(), dynamic_array<Vector3f>(),
                                dynamic_array<ProbeSetEntry>(), std::move(positions), std::move(baked));
         m_Settings->m_LightProbes = PPtr<LightProbes>(m_Probes->GetInstanceID());

@@ -139,7 +139,6 @@ GfxDeviceGLES::~GfxDeviceGLES()
     FreeDeviceResources();
     m_UniformBuffers.Clear();
     m_SparseTextures.Clear();
-    m_BlitProgram.Release();
     ReleaseComputeResources();
     ReleaseSkinningProgramsGLES();
     DestroyDynamicVBO();

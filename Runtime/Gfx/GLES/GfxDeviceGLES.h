@@ -302,7 +302,6 @@ private:
     ContextMapGLES* m_Contexts = nullptr;
     VertexDeclarationCacheGLES m_VertexDeclarations;
     SparseTexturesGLES m_SparseTextures;
-    BlitProgramGLES m_BlitProgram;
     UniformBufferSetGLES m_UniformBuffers;
     // The value buffer of per-draw shader properties (reused).
     dynamic_array<uint8_t> m_PropertyValues;

@@ -394,8 +394,8 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfac
                                float(width) / float(source->width), float(height) / float(source->height)};
         m_GL.BindFramebuffer(0, targets->GetFramebufferForColorSurface(destination));
         m_GL.Call<void(GLint, GLint, GLsizei, GLsizei)>(kGL_Viewport, 0, 0, width, height);
-        if (m_BlitProgram.Build(BlitProgramGLES::kVariantWithAlpha, false))
-            m_BlitProgram.Draw(*this, source->textureID, rect);
+        if (BlitProgramGLES* blit = targets->GetBlitProgram())
+            blit->Draw(*this, source->textureID, rect);
         m_State.units[0] = TextureUnitGLES{GetTextureNameGLES(source->textureID), 2, -1};
         m_GL.BindFramebuffer(0, previousDraw);
         targets->ForgetAppliedState();

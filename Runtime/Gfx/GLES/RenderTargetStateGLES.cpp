@@ -117,7 +117,7 @@ RenderTargetStateGLES::RenderTargetStateGLES(CallLayerGLES& gl, ContextEntryGLES
     m_Sets[kAppliedSet] = m_Sets[kBackBufferSet];
 }
 
-RenderTargetStateGLES::~RenderTargetStateGLES() = default;
+RenderTargetStateGLES::~RenderTargetStateGLES() { m_BlitProgram.Release(); }
 
 void RenderTargetStateGLES::RebuildBackBufferSet()
 {
@@ -699,7 +699,16 @@ void RenderTargetStateGLES::ProcessDeferredDeletions()
     m_DeletedRenderbuffers.clear();
 }
 
-void RenderTargetStateGLES::ReleaseAll() { m_Framebuffers.clear(); }
+BlitProgramGLES* RenderTargetStateGLES::GetBlitProgram()
+{
+    return m_BlitProgram.Build(BlitProgramGLES::kVariantWithAlpha, false) ? &m_BlitProgram : nullptr;
+}
+
+void RenderTargetStateGLES::ReleaseAll()
+{
+    m_Framebuffers.clear();
+    m_BlitProgram.Forget();
+}
 
 ContextMapGLES::~ContextMapGLES()
 {

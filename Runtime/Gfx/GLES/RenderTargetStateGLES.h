@@ -4,6 +4,7 @@
 #include <map>
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Gfx/GLES/Programs/BlitProgramGLES.h"
 #include "Runtime/Gfx/GLES/RenderSurfaceGLES.h"
 
 class CallLayerGLES;
@@ -46,6 +47,9 @@ struct FramebufferKeyGLES
     bool UsesTexture(uint32_t texture) const;
     bool UsesRenderbuffer(uint32_t renderbuffer) const;
 };
+
+// The framebuffers of one context by what is attached to them.
+using FramebufferCacheGLES = std::map<FramebufferKeyGLES, uint32_t>;
 
 // The render targets of one rendering context: one framebuffer per distinct
 // attachment set, the back buffer, the set the device asked for (active) and
@@ -104,7 +108,11 @@ public:
     void QueueTextureDeletion(uint32_t texture) { m_DeletedTextures.push_back(texture); }
     void QueueRenderbufferDeletion(uint32_t renderbuffer) { m_DeletedRenderbuffers.push_back(renderbuffer); }
     void ProcessDeferredDeletions();
-    // Device reset: forgets every framebuffer without GL calls.
+    // The context's blit program (colour and alpha), built on first use; null
+    // when no program could be made.
+    BlitProgramGLES* GetBlitProgram();
+    // Device reset: forgets every framebuffer and the blit program without GL
+    // calls (their names went with the lost context).
     void ReleaseAll();
 
     const RenderTargetSetGLES& set(int index) const { return m_Sets[index]; }
@@ -126,7 +134,7 @@ private:
 
     CallLayerGLES& m_GL;
     [[maybe_unused]] ContextEntryGLES* m_Entry; // the context these framebuffers belong to; not read yet
-    std::map<FramebufferKeyGLES, uint32_t> m_Framebuffers;
+    FramebufferCacheGLES m_Framebuffers;
     RenderTargetSetGLES m_Sets[3];
     uint32_t m_BoundFramebuffer = 0;
     uint32_t m_ActiveFramebuffer = 0;
@@ -137,6 +145,7 @@ private:
     RenderSurfaceGLES m_BackBufferDepth = {};
     dynamic_array<uint32_t> m_DeletedTextures;
     dynamic_array<uint32_t> m_DeletedRenderbuffers;
+    BlitProgramGLES m_BlitProgram;
 };
 
 struct ContextEntryGLES

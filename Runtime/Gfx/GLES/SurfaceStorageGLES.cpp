@@ -9,6 +9,7 @@
 #include "Runtime/Gfx/GLES/TranslateGLES.h"
 #include "Runtime/Gfx/GfxDevice/TextureIdMap.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
 TextureRecordGLES* EnsureTextureRecordGLES(TextureID texture)
 {
@@ -74,10 +75,14 @@ void CreateSurfaceStorage(CallLayerGLES& gl, RenderSurfaceGLES& surface)
                 surface.samples, GL_STENCIL_INDEX8, surface.width, surface.height);
         return;
     }
-    // No VR device is present in this engine: a surface made for one gets
-    // the ordinary texture storage.
     if (record->name == 0)
         record->name = gl.GenTexture();
+    // A surface made for the stereo device is that device's to fill, when one
+    // is registered and takes it.
+    IVRDevice* vrDevice = GetVRDeviceInterface();
+    if ((surface.flags & kSurfaceForVRDevice) != 0 && vrDevice != nullptr &&
+        vrDevice->CreateSurfaceTexture(record->name, surface))
+        return;
     record->dimension = surface.dimension != 0 ? surface.dimension : 2;
     const int mipCount =
         (surface.flags & kSurfaceMipmapped) != 0 ? FullMipChain(surface.width, surface.height, surface.depth) : 1;

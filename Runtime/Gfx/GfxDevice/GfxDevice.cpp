@@ -15,6 +15,7 @@
 #include "Runtime/Gfx/GpuPrograms/GpuProgram.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Meshes/VertexData/SharedMeshData.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
 namespace
 {
@@ -500,6 +501,19 @@ void GfxDevice::UpdateComputeResources(int, const TextureID*, int, const int*) {
 void GfxDevice::DispatchComputeProgram(ComputeProgramHandle, int, int, int) {}
 void GfxDevice::DrawNullGeometry(GfxPrimitiveType, int, int) {}
 void GfxDevice::DrawNullGeometryIndirect(GfxPrimitiveType, int, int) {}
+
+namespace
+{
+void NotifyVRDevice(int notification, void* arg)
+{
+    if (IVRDevice* device = GetVRDeviceInterface())
+        device->NotifyStereoDevice(notification, arg);
+}
+} // namespace
+
+void GfxDevice::NotifyStereoDevice1(void* arg) { NotifyVRDevice(1, arg); }
+void GfxDevice::NotifyStereoDevice2(void* arg) { NotifyVRDevice(2, arg); }
+void GfxDevice::NotifyStereoDevice3(void* arg) { NotifyVRDevice(3, arg); }
 
 void GfxDevice::CopyBuiltinParamValues(const GfxDevice& source)
 {

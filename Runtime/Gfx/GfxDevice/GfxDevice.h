@@ -312,9 +312,10 @@ public:
     virtual void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount);
     virtual void DrawNullGeometryIndirect(GfxPrimitiveType topology, int bufferID, int byteOffset);
     virtual void SetStereoTarget(int eye) { (void)eye; }
-    virtual void NotifyStereoDevice1(void* arg) { (void)arg; }
-    virtual void NotifyStereoDevice2(void* arg) { (void)arg; }
-    virtual void NotifyStereoDevice3(void* arg) { (void)arg; }
+    // Passed to the stereo device interface when one is registered.
+    virtual void NotifyStereoDevice1(void* arg);
+    virtual void NotifyStereoDevice2(void* arg);
+    virtual void NotifyStereoDevice3(void* arg);
     virtual bool StereoQuery1() { return true; }
     virtual int StereoQuery2() { return 0; }
     virtual bool StereoQuery3() { return false; }

@@ -131,14 +131,17 @@ struct GraphicsCapsGLES
 //   halfFloatVertexInput / signedByteVertexInput   -> hasHalfVertexFormat / hasByteVertexFormat
 //   multisampledRenderTextures                     -> hasMultiSampleRenderTexture
 //   multisampledTextureRendering                   -> hasMultisampledRenderToTexture
+//   mipmappedRenderTextures                        -> hasMipMaps
 //   cubemapRenderTextureNoMips / renderTexture3DNoMips -> noCubemapMipmaps / no3DMipmaps
 //   textures3D / computeShaders / instancedDraws   -> has3DTexture / hasComputeShaders / hasInstancing
 //   renderTextures / cubemapRenderTextures / renderTextures3D -> hasRenderToTexture / hasRenderToCubemap / hasRenderTo3D
 //   nativeDepthTextures                            -> hasDepthRenderTexture
+//   renderTextureStencil                           -> hasDepthCubeTexture
 //   twoSidedStencil / gpuSkinning                  -> hasTwoSidedStencil / hasGPUSkinning
 //   deferredLighting / deferredShading             -> hasPrePassRenderLoop / hasDeferredRenderLoop
 //   glLevel / glMajorVersion / glMinorVersion      -> gles.level / gles.majorVersion / gles.minorVersion
 //   programPlatformNames                           -> gles.rendererTokens, gles.rendererTokenCount
+//   halfRenderTargetFiltering / floatRenderTargetFiltering -> gles.hasHalfFloatFilter / gles.hasFloatFilter
 struct GraphicsCaps
 {
     GraphicsCaps();

@@ -12,6 +12,7 @@
 
 #include "Runtime/Gfx/Threaded/GfxDeviceClientInternal.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
 using namespace GfxDeviceClientInternal;
 
@@ -471,7 +472,10 @@ void GfxDeviceClient::BeginFrame()
     m_InsideFrame = true;
     if (m_Serializing)
     {
-        if (m_PresentPending && m_Worker != nullptr)
+        // A stereo device that paces the frames itself needs no wait here.
+        IVRDevice* vrDevice = GetVRDeviceInterface();
+        const bool devicePaces = vrDevice != nullptr && vrDevice->SkipsPresentWait();
+        if (!devicePaces && m_PresentPending && m_Worker != nullptr)
         {
             m_Worker->WaitForPresent();
             m_PresentPending = false;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/TextureIdMap.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
 
@@ -315,3 +319,28 @@ TEST(GfxDeviceTests, RandomWriteTargetIndexAboveSevenIsRefused)
     device.GfxDevice::SetRandomWriteTargetBuffer(7, 1);
 }
 } // namespace
+
+TEST(GfxDeviceTests, StereoNotificationsReachTheRegisteredStereoDevice)
+{
+    struct Device : IVRDevice
+    {
+        std::vector<std::pair<int, void*>> received;
+        bool SkipsPresentWait() override { return false; }
+        bool CreateSurfaceTexture(uint32_t, RenderSurfaceBase&) override { return false; }
+        void NotifyStereoDevice(int notification, void* arg) override
+        {
+            received.emplace_back(notification, arg);
+        }
+    };
+    RecordingGfxDevice device;
+    int a = 0, b = 0, c = 0;
+    device.NotifyStereoDevice1(&a); // none registered: nothing happens
+    Device stereo;
+    SetVRDeviceInterface(&stereo);
+    device.NotifyStereoDevice1(&a);
+    device.NotifyStereoDevice2(&b);
+    device.NotifyStereoDevice3(&c);
+    SetVRDeviceInterface(nullptr);
+    const std::vector<std::pair<int, void*>> expected = {{1, &a}, {2, &b}, {3, &c}};
+    EXPECT_EQ(expected, stereo.received);
+}

@@ -168,24 +168,6 @@ void AddLightToObjectSH(const VisibleNode& node, const SharedLightData& light, S
     sh.AddDirectionalLight(direction, ColorRGBA(color.x * weight, color.y * weight, color.z * weight, 1.0f));
 }
 
-void GetRendererProbeSH(const VisibleNode& node, SphericalHarmonicsL2& out)
-{
-    out.SetZero();
-    const LightmapSettings* settings = GetLightmapSettingsPtr();
-    BaseRenderer* renderer = node.renderer;
-    if (settings == nullptr || renderer == nullptr)
-        return;
-    if (renderer->m_LightProbeUsage == 2)
-    {
-        if (renderer->m_LightProbeHint >= 0)
-            settings->GetBakedLightProbe(static_cast<uint32_t>(renderer->m_LightProbeHint), out);
-        return;
-    }
-    const Transform* anchor = renderer->m_ProbeAnchor;
-    const Vector3f position = anchor != nullptr ? anchor->GetPosition() : node.transformInfo.worldAABB.GetCenter();
-    settings->GetInterpolatedLightProbe(position, renderer->m_LightProbeHint, out);
-}
-
 namespace
 {
 // The choice bits of a light by its index: from the set's classification,
@@ -418,8 +400,9 @@ template <bool Lightmapped, class ReadBits>
 
     if (usesProbes)
     {
+        // Zero light when the renderer has no probe light.
         SphericalHarmonicsL2 probe;
-        GetRendererProbeSH(node, probe);
+        GetRendererLightProbeSH(*node.renderer, node.transformInfo.worldAABB, probe);
         block.sh.Add(probe);
         objectSH = true;
     }

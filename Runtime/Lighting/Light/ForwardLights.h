@@ -82,11 +82,6 @@ int32_t BuildObjectLightBlock(dynamic_array<uint8_t>& buffer, const LightImporta
 void AddLightToObjectSH(const VisibleNode& node, const SharedLightData& light, SphericalHarmonicsL2& sh,
                         float weight);
 
-// The probe light of a renderer that uses light probes (its anchor's
-// position or bounds centre with its remembered cell; usage 2 the one probe
-// it names). Zero light when there are no probes.
-void GetRendererProbeSH(const VisibleNode& node, SphericalHarmonicsL2& out);
-
 // Base pass: the four vertex lights ("VERTEXLIGHT_ON"), the main light.
 void SetupForwardBaseLights(GfxDevice& device, const ObjectLightBlock& block, ShaderPassContext& context);
 // One per-pixel light's pass, its colour scaled by `fade`.

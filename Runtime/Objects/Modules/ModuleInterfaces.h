@@ -419,6 +419,25 @@ public:
     virtual void UpdateAll() = 0;
 };
 
+struct RenderSurfaceBase;
+
+// A stereo (VR) device's part in the graphics device. No such device is
+// registered in this engine; a module that drives one registers it at
+// start-up.
+class IVRDevice
+{
+public:
+    virtual ~IVRDevice() = default;
+    // True while the device paces the frames itself: the threaded device then
+    // does not wait for the previous present at the start of a frame.
+    virtual bool SkipsPresentWait() = 0;
+    // Gives a render surface made for the device (flag 0x400) its storage
+    // under the GL texture name; false leaves the storage to the back end.
+    virtual bool CreateSurfaceTexture(uint32_t glTexture, RenderSurfaceBase& surface) = 0;
+    // The graphics device's stereo notifications 1 to 3, with their argument.
+    virtual void NotifyStereoDevice(int notification, void* arg) = 0;
+};
+
 // The slots. Written on the main thread during start-up and shutdown only,
 // read from any thread in between. Inline so that every library reaches the
 // same registry without linking the player's. The immediate-mode GUI slot
@@ -434,6 +453,7 @@ inline TextRendering::ITextRendering* s_TextRendering = nullptr;
 inline IRaycast* s_Raycast = nullptr;
 inline IAudio* s_Audio = nullptr;
 inline IParticleSystem* s_ParticleSystem = nullptr;
+inline IVRDevice* s_VRDevice = nullptr;
 }
 
 inline IAnimation* GetIAnimation() { return ModuleInterfaceSlots::s_Animation; }
@@ -460,6 +480,8 @@ inline IAudio* GetIAudio() { return ModuleInterfaceSlots::s_Audio; }
 inline void SetIAudio(IAudio* module) { ModuleInterfaceSlots::s_Audio = module; }
 inline IParticleSystem* GetIParticleSystem() { return ModuleInterfaceSlots::s_ParticleSystem; }
 inline void SetIParticleSystem(IParticleSystem* module) { ModuleInterfaceSlots::s_ParticleSystem = module; }
+inline IVRDevice* GetVRDeviceInterface() { return ModuleInterfaceSlots::s_VRDevice; }
+inline void SetVRDeviceInterface(IVRDevice* device) { ModuleInterfaceSlots::s_VRDevice = device; }
 
 // The box around every end point of the segments; the inverted box (+inf
 // minimum, -inf maximum) for none.

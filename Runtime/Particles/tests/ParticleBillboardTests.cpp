@@ -445,6 +445,24 @@ TEST_F(ParticleRenderSetup, SizeLimitsScaleWithTheViewWidthAtTheNearPlane)
     EXPECT_EQ(0.0f, data.m_MaxSizePerDepth);
 }
 
+TEST_F(ParticleRenderSetup, MeshParticlesGiveTheirChildSystemsWithoutARendererRotationAxes)
+{
+    auto [parent, child, drawn] = MakeSystemFamily();
+    ASSERT_EQ(nullptr, child.GetRenderer());
+
+    ParticleRenderSettings settings;
+    settings.m_RenderMode = ParticleSystemRenderer::RenderModeMesh;
+    ParticleRenderData data;
+    SetupRenderData(settings, parent, *m_Camera, data, 1.0f);
+    for (ParticleSystem* system : {&parent, &child})
+    {
+        EXPECT_TRUE(system->GetParticles().m_UsesAxisOfRotation) << system->GetGameObject().GetName();
+        EXPECT_TRUE(system->GetSideParticles().m_UsesAxisOfRotation) << system->GetGameObject().GetName();
+    }
+    // A child with its own renderer follows its own render mode.
+    EXPECT_FALSE(drawn.GetParticles().m_UsesAxisOfRotation);
+}
+
 namespace
 {
 // The same with a device whose buffers are memory, and the geometry drawn.

@@ -111,13 +111,7 @@ TEST_F(ParticleRendererMeshes, TheSizeLimitsAreOrderedByTheCheck)
 
 TEST_F(ParticleRendererMeshes, ChildSystemsWithoutARendererJoinTheParentsBounds)
 {
-    ParticleSystem& parent = MakeSystem("Parent");
-    ParticleSystem& child = MakeSystem("Child");
-    ParticleSystem& drawn = MakeSystem("Drawn");
-    TransformOf(child).SetParent(&TransformOf(parent));
-    TransformOf(drawn).SetParent(&TransformOf(parent));
-    GameObject& childObject = child.GetGameObject();
-    DestroyObjectImmediate(childObject.FindComponentByExactClassID(ParticleSystemRenderer::kClassID), 0);
+    auto [parent, child, drawn] = MakeSystemFamily();
     ASSERT_EQ(nullptr, child.GetRenderer());
     parent.GetState().m_BoundsMin = Vector3f(-1, -1, -1);
     parent.GetState().m_BoundsMax = Vector3f(1, 1, 1);

@@ -91,5 +91,23 @@ protected:
 
     static Transform& TransformOf(ParticleSystem& system) { return system.GetGameObject().GetTransform(); }
 
+    // A system "Parent" with two child systems: "Child" without a renderer of
+    // its own and "Drawn" with one.
+    struct SystemFamily
+    {
+        ParticleSystem& parent;
+        ParticleSystem& child;
+        ParticleSystem& drawn;
+    };
+    SystemFamily MakeSystemFamily()
+    {
+        SystemFamily family{MakeSystem("Parent"), MakeSystem("Child"), MakeSystem("Drawn")};
+        TransformOf(family.child).SetParent(&TransformOf(family.parent));
+        TransformOf(family.drawn).SetParent(&TransformOf(family.parent));
+        GameObject& childObject = family.child.GetGameObject();
+        DestroyObjectImmediate(childObject.FindComponentByExactClassID(ParticleSystemRenderer::kClassID), 0);
+        return family;
+    }
+
     std::vector<GameObject*> m_Objects;
 };

@@ -31,8 +31,8 @@ struct SurfacePointerHash
 typedef std::pair<const RenderSurfaceBase* const, RenderTexture*> SurfaceEntry;
 typedef google::dense_hash_map<const RenderSurfaceBase*, RenderTexture*, SurfacePointerHash,
                                std::equal_to<const RenderSurfaceBase*>, LabelledAllocator<SurfaceEntry, kMemSTL>>
-    SurfaceMap;
-SurfaceMap* s_SurfaceMap = nullptr;
+    RenderSurfaceOwnerMap;
+RenderSurfaceOwnerMap* s_SurfaceMap = nullptr;
 
 RenderTexture* s_ListHead = nullptr;
 
@@ -824,7 +824,7 @@ void RenderTexture::InitializeSurfaceMap()
 {
     if (s_SurfaceMap != nullptr)
         return;
-    s_SurfaceMap = ORVEX_NEW(SurfaceMap, kMemRenderer)();
+    s_SurfaceMap = ORVEX_NEW(RenderSurfaceOwnerMap, kMemRenderer)();
     s_SurfaceMap->set_empty_key(reinterpret_cast<const RenderSurfaceBase*>(intptr_t(-1)));
     s_SurfaceMap->set_deleted_key(reinterpret_cast<const RenderSurfaceBase*>(intptr_t(-2)));
 }
@@ -837,7 +837,7 @@ RenderTexture* RenderTexture::FindBySurface(const RenderSurfaceBase* surface)
 {
     if (s_SurfaceMap == nullptr || surface == nullptr)
         return nullptr;
-    SurfaceMap::const_iterator it = s_SurfaceMap->find(surface);
+    RenderSurfaceOwnerMap::const_iterator it = s_SurfaceMap->find(surface);
     return it != s_SurfaceMap->end() ? it->second : nullptr;
 }
 

@@ -121,6 +121,22 @@ void GetSpriteOutlineFromMesh(const dynamic_array<uint16_t>& indices, const dyna
     }
 }
 
+bool GetPixelRectFromRect(const Rectf& rect, int textureWidth, int textureHeight, int& x0, int& y0,
+                          int& width, int& height)
+{
+    x0 = static_cast<int>(std::floor(rect.x));
+    y0 = static_cast<int>(std::floor(rect.y));
+    int x1 = static_cast<int>(std::ceil(rect.x + rect.width));
+    int y1 = static_cast<int>(std::ceil(rect.y + rect.height));
+    if (x0 < 0 || y0 < 0 || x1 > textureWidth + 1 || y1 > textureHeight + 1)
+        return false;
+    x1 = std::min(x1, textureWidth);
+    y1 = std::min(y1, textureHeight);
+    width = x1 - x0;
+    height = y1 - y0;
+    return width > 0 && height > 0;
+}
+
 void GenerateSpriteOutline(const Texture2D* texture, const Rectf& rect, const Vector2f& pivotOffset,
                            uint32_t alphaTolerance, uint32_t holeDetection, uint32_t extrude, int flag,
                            bool useGivenPaths, float pixelsToUnits, float detail, SpriteOutlinePaths* paths,
@@ -131,17 +147,8 @@ void GenerateSpriteOutline(const Texture2D* texture, const Rectf& rect, const Ve
         return;
     const int textureWidth = texture->GetDataWidth();
     const int textureHeight = texture->GetDataHeight();
-    const int x0 = static_cast<int>(std::floor(rect.x));
-    const int y0 = static_cast<int>(std::floor(rect.y));
-    int x1 = static_cast<int>(std::ceil(rect.x + rect.width));
-    int y1 = static_cast<int>(std::ceil(rect.y + rect.height));
-    if (x0 < 0 || y0 < 0 || x1 > textureWidth + 1 || y1 > textureHeight + 1)
-        return;
-    x1 = std::min(x1, textureWidth);
-    y1 = std::min(y1, textureHeight);
-    const int w = x1 - x0;
-    const int h = y1 - y0;
-    if (w <= 0 || h <= 0)
+    int x0, y0, w, h;
+    if (!GetPixelRectFromRect(rect, textureWidth, textureHeight, x0, y0, w, h))
         return;
 
     const float pivotX = static_cast<float>(w) / 2.0f + pivotOffset.x - (rect.x - static_cast<float>(x0));

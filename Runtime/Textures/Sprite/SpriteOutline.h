@@ -47,6 +47,12 @@ private:
 void GetSpriteOutlineFromMesh(const dynamic_array<uint16_t>& indices, const dynamic_array<SpriteVertex>& vertices,
                               SpriteOutlinePath& path);
 
+// The whole pixels a rect covers: from the floor of its start to the ceiling
+// of its end, the end limited to the texture size. False when the rect starts
+// below 0, ends more than one pixel past the texture, or covers no pixel.
+bool GetPixelRectFromRect(const Rectf& rect, int textureWidth, int textureHeight, int& x0, int& y0,
+                          int& width, int& height);
+
 // Outlines of the texture's pixels inside rect (or of the given paths), and on
 // request their triangulation as sprite vertices and indices, the bounds and
 // the uv transform. Nothing happens when the texture is missing or the rect

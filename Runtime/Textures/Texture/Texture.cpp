@@ -78,6 +78,18 @@ void ForEachTexture(bool sorted, Function function)
         function(*static_cast<Texture*>(object));
     }
 }
+
+// A texture by its instance ID: from the instance-ID map, else loaded on
+// demand; null when neither gives an object derived from Texture.
+Texture* LookupTextureByInstanceID(int32_t instanceID)
+{
+    Object* object = InstanceIDToObject(instanceID, 0);
+    if (object == nullptr)
+        object = LoadObjectByInstanceID(instanceID);
+    if (object == nullptr || !IsDerivedFrom(object->GetClassID(), Texture::kClassID))
+        return nullptr;
+    return static_cast<Texture*>(object);
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -215,13 +227,10 @@ void Texture::ReloadAll(bool unload, bool upload, bool forceUnload)
     FindObjectIDsOfClassID(kClassID, instanceIDs, true);
     for (int32_t instanceID : instanceIDs)
     {
-        Object* object = InstanceIDToObject(instanceID, 0);
-        if (object == nullptr)
-            object = LoadObjectByInstanceID(instanceID);
-        if (object == nullptr || object->GetClassID() == kProceduralTextureClassID ||
-            !IsDerivedFrom(object->GetClassID(), kClassID))
+        Texture* found = LookupTextureByInstanceID(instanceID);
+        if (found == nullptr || found->GetClassID() == kProceduralTextureClassID)
             continue;
-        Texture& texture = *static_cast<Texture*>(object);
+        Texture& texture = *found;
         if (unload)
             texture.UnloadFromGfxDevice(forceUnload);
         if (upload)

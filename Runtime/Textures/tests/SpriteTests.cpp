@@ -278,6 +278,40 @@ TEST_F(SpriteTest, ExtrudeIsLimitedToThirtyTwoAndZeroMeansOne)
     EXPECT_EQ(traced(1), traced(0));
 }
 
+TEST(SpritePixelRect, CoversWholePixelsAndRefusesRectsOutsideTheTexture)
+{
+    struct Case
+    {
+        Rectf rect;
+        bool inside;
+        int x0, y0, width, height;
+    };
+    // A 32 x 16 texture.
+    const Case cases[] = {
+        {Rectf(0, 0, 32, 16), true, 0, 0, 32, 16},
+        {Rectf(1.5f, 2.25f, 3.0f, 4.5f), true, 1, 2, 4, 5}, // floor of the start, ceiling of the end
+        {Rectf(30.5f, 15.5f, 2.0f, 1.0f), true, 30, 15, 2, 1}, // up to a pixel past the end is cut back
+        {Rectf(31, 0, 3, 16), false, 0, 0, 0, 0},              // two pixels past the end
+        {Rectf(-0.5f, 0, 8, 8), false, 0, 0, 0, 0},
+        {Rectf(0, -1, 8, 8), false, 0, 0, 0, 0},
+        {Rectf(4, 4, 0, 0), false, 0, 0, 0, 0}, // covers no pixel
+    };
+    for (const Case& c : cases)
+    {
+        int x0 = -7, y0 = -7, width = -7, height = -7;
+        const bool inside = GetPixelRectFromRect(c.rect, 32, 16, x0, y0, width, height);
+        EXPECT_EQ(c.inside, inside) << c.rect.x << " " << c.rect.y << " " << c.rect.width << " "
+                                    << c.rect.height;
+        if (c.inside)
+        {
+            EXPECT_EQ(c.x0, x0);
+            EXPECT_EQ(c.y0, y0);
+            EXPECT_EQ(c.width, width);
+            EXPECT_EQ(c.height, height);
+        }
+    }
+}
+
 TEST_F(SpriteTest, OutlineOfUnusableSourcesGivesNothing)
 {
     Texture2D& texture = MakeTexture(32, 32, 0, 0, 32, 32);

@@ -27,26 +27,29 @@ inline int32_t CompareWithTolerance(float a, float b)
     return 0;
 }
 
-// Orders point indices by the comparison of the points they name.
-template <class Point, int32_t (*Compare)(const Point&, const Point&)> struct PointOrder
+// Orders point indices by the comparison of the points they name (the
+// builders name theirs VertexOrder3D and VertexOrder2D).
+template <class Point, int32_t (*CompareFunction)(const Point&, const Point&)> struct PointOrder
 {
+    static constexpr int32_t (*Compare)(const Point&, const Point&) = CompareFunction;
     const Point* points;
     bool operator()(int32_t a, int32_t b) const { return Compare(points[a], points[b]) < 0; }
 };
 
-// The welded points; every index is rewritten to its point's welded position.
-// `order` is scratch.
-template <class Point, int32_t (*Compare)(const Point&, const Point&)>
+// The welded points in the order's sort; every index is rewritten to its
+// point's welded position. `order` is scratch.
+template <class Order, class Point>
 void WeldPoints(const std::vector<Point>& points, std::vector<int32_t>& indices, std::vector<Point>& welded,
                 std::vector<int32_t>& order)
 {
+    constexpr auto Compare = Order::Compare;
     welded.clear();
     const int32_t n = static_cast<int32_t>(points.size());
     if (n == 0)
         return;
     order.resize(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), PointOrder<Point, Compare>{points.data()});
+    std::stable_sort(order.begin(), order.end(), Order{points.data()});
     // remap[i]: point i's welded position.
     std::vector<int32_t> remap(static_cast<size_t>(n));
     welded.push_back(points[static_cast<size_t>(order[0])]);
@@ -75,8 +78,11 @@ template <int32_t N> int32_t CompareSortedTuples(const std::vector<int32_t>& sor
     return 0;
 }
 
+// Orders tuple offsets by their sorted tuples (the builders name theirs
+// TriangleOrder and EdgeOrder).
 template <int32_t N> struct TupleOrder
 {
+    static constexpr int32_t kSize = N;
     const std::vector<int32_t>* sorted;
     bool operator()(int32_t a, int32_t b) const { return CompareSortedTuples<N>(*sorted, a, b) < 0; }
 };
@@ -84,8 +90,9 @@ template <int32_t N> struct TupleOrder
 // The tuples of N indices that no other tuple over the same indices matches,
 // each as it was stored (its winding or direction kept). Of two equal tuples
 // both go; of three, one stays.
-template <int32_t N> std::vector<int32_t> RemoveDuplicateTuples(const std::vector<int32_t>& indices)
+template <class Order> std::vector<int32_t> RemoveDuplicateTuples(const std::vector<int32_t>& indices)
 {
+    constexpr int32_t N = Order::kSize;
     const int32_t count = static_cast<int32_t>(indices.size()) / N;
     std::vector<int32_t> sorted(indices.begin(), indices.begin() + count * N);
     for (int32_t t = 0; t < count; ++t)
@@ -93,7 +100,7 @@ template <int32_t N> std::vector<int32_t> RemoveDuplicateTuples(const std::vecto
     std::vector<int32_t> order(static_cast<size_t>(count));
     for (int32_t t = 0; t < count; ++t)
         order[static_cast<size_t>(t)] = t * N;
-    std::sort(order.begin(), order.end(), TupleOrder<N>{&sorted}); // a strict order: exact values
+    std::sort(order.begin(), order.end(), Order{&sorted}); // a strict order: exact values
     std::vector<int32_t> kept;
     kept.reserve(static_cast<size_t>(count * N));
     for (int32_t i = 0; i < count; ++i)

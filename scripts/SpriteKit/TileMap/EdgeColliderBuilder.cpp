@@ -30,6 +30,11 @@ int32_t CompareVertex2D(const Vector2& a, const Vector2& b)
     return EdgeColliderBuilder::CompareVertices2D(a, b);
 }
 
+// The comparison objects of the two sorts: points over the point array,
+// edges over the sorted index array.
+using VertexOrder2D = PointOrder<Vector2, &CompareVertex2D>;
+using EdgeOrder = TupleOrder<2>;
+
 Vector2 Direction(const Vector2& from, const Vector2& to)
 {
     const float dx = to.x - from.x;
@@ -43,13 +48,13 @@ std::vector<Vector2> EdgeColliderBuilder::WeldVertices2D(const std::vector<Vecto
 {
     std::vector<Vector2> welded;
     std::vector<int32_t> order;
-    WeldPoints<Vector2, &CompareVertex2D>(points, edges, welded, order);
+    WeldPoints<VertexOrder2D>(points, edges, welded, order);
     return welded;
 }
 
 std::vector<int32_t> EdgeColliderBuilder::RemoveDuplicateEdges(const std::vector<int32_t>& edges)
 {
-    return RemoveDuplicateTuples<2>(edges);
+    return RemoveDuplicateTuples<EdgeOrder>(edges);
 }
 
 std::vector<std::vector<Vector2>> EdgeColliderBuilder::ChainEdges(const std::vector<Vector2>& points,

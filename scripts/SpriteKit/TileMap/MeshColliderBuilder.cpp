@@ -38,6 +38,11 @@ int32_t CompareVertex3D(const Vector3& a, const Vector3& b)
 {
     return MeshColliderBuilder::CompareVertices3D(a, b);
 }
+
+// The comparison objects of the two sorts: vertices over the vertex array,
+// triangles over the sorted index array.
+using VertexOrder3D = PointOrder<Vector3, &CompareVertex3D>;
+using TriangleOrder = TupleOrder<3>;
 } // namespace
 
 std::vector<Vector3> MeshColliderBuilder::WeldVertices3D(const std::vector<Vector3>& vertices,
@@ -45,13 +50,13 @@ std::vector<Vector3> MeshColliderBuilder::WeldVertices3D(const std::vector<Vecto
 {
     std::vector<Vector3> welded;
     std::vector<int32_t> order;
-    WeldPoints<Vector3, &CompareVertex3D>(vertices, indices, welded, order);
+    WeldPoints<VertexOrder3D>(vertices, indices, welded, order);
     return welded;
 }
 
 std::vector<int32_t> MeshColliderBuilder::RemoveDuplicateTriangles(const std::vector<int32_t>& indices)
 {
-    return RemoveDuplicateTuples<3>(indices);
+    return RemoveDuplicateTuples<TriangleOrder>(indices);
 }
 
 void MeshColliderBuilder::GatherChunkCollider3D(TileMap* map, TileChunk& chunk, int32_t baseY,

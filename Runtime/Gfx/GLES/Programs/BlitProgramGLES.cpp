@@ -168,6 +168,11 @@ void BlitProgramGLES::Release()
         gl->DeleteBuffer(m_VertexBuffer);
         gl->DeleteBuffer(m_IndexBuffer);
     }
+    Forget();
+}
+
+void BlitProgramGLES::Forget()
+{
     m_Program = m_VertexBuffer = m_IndexBuffer = 0;
     m_TextureLocation = m_UVOffsetAndScaleLocation = 0;
     m_DepthState = nullptr;

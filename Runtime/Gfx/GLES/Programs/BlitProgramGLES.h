@@ -31,6 +31,9 @@ public:
     // device); true when a program exists.
     bool Build(int variant, bool sRGB);
     void Release();
+    // After the context's objects are gone: drops the names without GL calls,
+    // so that the next Build makes the program again.
+    void Forget();
 
     void Draw(GfxDevice& device, TextureID texture, const float (&uvOffsetAndScale)[4]);
     void DrawFull(GfxDevice& device, TextureID texture);

@@ -93,6 +93,24 @@ protected:
 };
 } // namespace
 
+TEST_F(RenderTargetStateGLESTest, TheBlitProgramIsBuiltOnceAndMadeAgainAfterADeviceReset)
+{
+    BlitProgramGLES* blit = m_State->GetBlitProgram();
+    ASSERT_NE(nullptr, blit);
+    const uint32_t program = blit->program();
+    EXPECT_NE(0u, program);
+    EXPECT_EQ(program, m_State->GetBlitProgram()->program());
+    // A reset forgets the name without a GL call (the lost context took it),
+    // and the next use builds the program anew.
+    m_State->ReleaseAll();
+    EXPECT_EQ(static_cast<GLboolean>(GL_TRUE), glIsProgram(program));
+    BlitProgramGLES* rebuilt = m_State->GetBlitProgram();
+    ASSERT_NE(nullptr, rebuilt);
+    EXPECT_NE(0u, rebuilt->program());
+    EXPECT_NE(program, rebuilt->program());
+    glDeleteProgram(program); // this test's context was not lost
+}
+
 TEST_F(RenderTargetStateGLESTest, CubeFacesOfTheSameSurfacesGetTwoFramebuffers)
 {
     RenderSurfaceGLES* cube = ColorTexture(5001, 4);

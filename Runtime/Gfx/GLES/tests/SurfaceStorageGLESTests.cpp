@@ -1,6 +1,7 @@
 #include "Runtime/Gfx/GLES/SurfaceStorageGLES.h"
 #include "Runtime/Gfx/GLES/TranslateGLES.h"
 #include "Runtime/Gfx/GLES/tests/ResourceTestSupportGLES.h"
+#include "Runtime/Objects/Modules/ModuleInterfaces.h"
 
 namespace
 {
@@ -71,6 +72,63 @@ TEST_F(SurfaceStorageGLESTest, DepthWithStencilWithoutPackedDepthStencilGetsASep
     CreateDepthSurfaceStorage(m_Layer, packed, row);
     Keep(packed);
     EXPECT_EQ(packed.stencilRenderbuffer, 0u);
+}
+
+// A stereo device that takes the surfaces made for it, or leaves them.
+struct FakeVRDevice : IVRDevice
+{
+    bool takes = false;
+    int asked = 0;
+    uint32_t texture = 0;
+    bool SkipsPresentWait() override { return false; }
+    bool CreateSurfaceTexture(uint32_t glTexture, RenderSurfaceBase&) override
+    {
+        ++asked;
+        texture = glTexture;
+        return takes;
+    }
+    void NotifyStereoDevice(int, void*) override {}
+};
+
+TEST_F(SurfaceStorageGLESTest, ASurfaceMadeForTheStereoDeviceIsTheDevicesWhenItTakesIt)
+{
+    struct Case
+    {
+        int flags;
+        bool takes;
+        int asked;
+        GLint wrap; // GL_REPEAT: the back end made no storage
+    } const cases[] = {{kSurfaceForVRDevice, true, 1, GL_REPEAT},
+                       {kSurfaceForVRDevice, false, 1, GL_CLAMP_TO_EDGE},
+                       {0, true, 0, GL_CLAMP_TO_EDGE}};
+    for (const Case& c : cases)
+    {
+        FakeVRDevice device;
+        device.takes = c.takes;
+        SetVRDeviceInterface(&device);
+        RenderSurfaceGLES surface = {};
+        surface.textureID = 4102;
+        surface.width = surface.height = 8;
+        surface.dimension = 2;
+        surface.flags = c.flags;
+        CreateColorSurfaceStorage(m_Layer, surface, kRowRGBA8);
+        SetVRDeviceInterface(nullptr);
+        uint32_t name = GetTextureNameGLES(4102);
+        ASSERT_NE(name, 0u);
+        EXPECT_EQ(c.asked, device.asked) << c.flags << c.takes;
+        if (c.asked > 0)
+        {
+            EXPECT_EQ(name, device.texture);
+        }
+        glBindTexture(GL_TEXTURE_2D, name);
+        GLint wrap = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+        EXPECT_EQ(c.wrap, wrap) << c.flags << c.takes;
+        glBindTexture(GL_TEXTURE_2D, 0);
+        m_Layer.ResetState();
+        m_Layer.DeleteTexture(name);
+        RemoveTextureRecordGLES(4102);
+    }
 }
 
 TEST_F(SurfaceStorageGLESTest, TextureSurfaceGetsTextureStorageAndBilinearClamp)
