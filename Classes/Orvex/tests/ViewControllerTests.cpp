@@ -23,7 +23,7 @@ namespace
 {
 std::vector<std::string> s_Posted;
 
-void Record(ViewControllerListener*, const ios::Notification& notification) { s_Posted.push_back(notification.name); }
+void Record(OrvexViewControllerListener*, const ios::Notification& notification) { s_Posted.push_back(notification.name); }
 
 // The application controller's view handling on the test displays, with
 // graphics started (the surface is real) but no engine frames.
@@ -59,7 +59,7 @@ protected:
     OrvexDisplaySurfaceGLES* MainSurface() { return DisplayManager::Instance().mainDisplay()->surfaceGLES(); }
 
     std::unique_ptr<OrvexAppController> m_Controller;
-    ViewControllerListener m_Listener;
+    OrvexViewControllerListener m_Listener;
 };
 } // namespace
 
