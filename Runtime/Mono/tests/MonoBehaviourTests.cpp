@@ -13,6 +13,7 @@
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Testing/LogCapture.h"
+#include "Testing/RecordingAnimationModule.h"
 
 using namespace mono_test;
 using zembla::ClassOf;
@@ -161,28 +162,6 @@ TEST_F(MonoBehaviourLifeCycle, PropertyBindingDrivesEnabled)
     EXPECT_FALSE(behaviour.GetEnabled());
 }
 
-namespace
-{
-class RecordingAnimation : public IAnimation
-{
-public:
-    bool GetSkeletonBoneIndices(Object&, const uint32_t*, int, int16_t*) override { return false; }
-    void RegisterAnimationBinding(int classID, int bindingType, IAnimationBinding* binding) override
-    {
-        registered.push_back({classID, bindingType, binding});
-    }
-    const JobFenceListSlot* GetAnimatorJobWaitHandle(Object&) override { return nullptr; }
-
-    struct Registration
-    {
-        int classID;
-        int bindingType;
-        IAnimationBinding* binding;
-    };
-    std::vector<Registration> registered;
-};
-} // namespace
-
 TEST(MonoBehaviourAnimationBindingTest, RegistersAsType24OfClass114OnlyWhenTheAnimationModuleAnswers)
 {
     // The program's class start-up may have registered the binding with its
@@ -195,7 +174,7 @@ TEST(MonoBehaviourAnimationBindingTest, RegistersAsType24OfClass114OnlyWhenTheAn
     InitializeMonoBehaviourAnimationBinding();
     EXPECT_EQ(GetMonoBehaviourPropertyBinding(), nullptr);
 
-    RecordingAnimation animation;
+    RecordingAnimationModule animation;
     SetIAnimation(&animation);
     InitializeMonoBehaviourAnimationBinding();
     InitializeMonoBehaviourAnimationBinding();
