@@ -188,6 +188,18 @@ std::mutex s_ClassNameMutex;
 std::string s_WebConnectionDelegateClassName = "OrvexWWWConnectionDelegate";
 std::string s_WebRequestProviderClassName = "OrvexWWWRequestDefaultProvider";
 
+std::string ReadClassName(const std::string& setting)
+{
+    std::lock_guard<std::mutex> lock(s_ClassNameMutex);
+    return setting;
+}
+
+void WriteClassName(std::string& setting, const char* name)
+{
+    std::lock_guard<std::mutex> lock(s_ClassNameMutex);
+    setting = name != nullptr ? name : "";
+}
+
 void ReportClassAssertion(const char* message) { ReportLogMessage(message, 0, __FILE__, __LINE__, kLogModeAssert, 0); }
 
 // The built-in classes, registered with the object runtime on first use so
@@ -256,29 +268,13 @@ ios::URLRequest OrvexWWWRequestDefaultProvider::allocRequestForHTTPMethod(const 
     return request;
 }
 
-std::string GetWebConnectionDelegateClassName()
-{
-    std::lock_guard<std::mutex> lock(s_ClassNameMutex);
-    return s_WebConnectionDelegateClassName;
-}
+std::string GetWebConnectionDelegateClassName() { return ReadClassName(s_WebConnectionDelegateClassName); }
 
-void SetWebConnectionDelegateClassName(const char* name)
-{
-    std::lock_guard<std::mutex> lock(s_ClassNameMutex);
-    s_WebConnectionDelegateClassName = name != nullptr ? name : "";
-}
+void SetWebConnectionDelegateClassName(const char* name) { WriteClassName(s_WebConnectionDelegateClassName, name); }
 
-std::string GetWebRequestProviderClassName()
-{
-    std::lock_guard<std::mutex> lock(s_ClassNameMutex);
-    return s_WebRequestProviderClassName;
-}
+std::string GetWebRequestProviderClassName() { return ReadClassName(s_WebRequestProviderClassName); }
 
-void SetWebRequestProviderClassName(const char* name)
-{
-    std::lock_guard<std::mutex> lock(s_ClassNameMutex);
-    s_WebRequestProviderClassName = name != nullptr ? name : "";
-}
+void SetWebRequestProviderClassName(const char* name) { WriteClassName(s_WebRequestProviderClassName, name); }
 
 OrvexWWWConnectionDelegate* CreateWWWConnection(void* udata, const char* method, const WWWConnectionHeaders* headers,
                                                 const char* url)
