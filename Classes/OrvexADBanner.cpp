@@ -10,12 +10,12 @@
 OrvexADBanner::OrvexADBanner(ios::UIView* parent, int layout, int type)
 {
     m_Listener.owner = this;
-    m_Listener.interfaceWillChangeOrientation = [](ViewControllerListener* listener, const ios::Notification&)
+    m_Listener.interfaceWillChangeOrientation = [](OrvexViewControllerListener* listener, const ios::Notification&)
     { static_cast<Listener*>(listener)->owner->m_View->SetHidden(true); };
-    m_Listener.interfaceDidChangeOrientation = [](ViewControllerListener* listener, const ios::Notification&)
+    m_Listener.interfaceDidChangeOrientation = [](OrvexViewControllerListener* listener, const ios::Notification&)
     {
         OrvexADBanner* self = static_cast<Listener*>(listener)->owner;
-        if (self->m_ShowingBanner)
+        if (self->_showingBanner)
             self->m_View->SetHidden(false);
         self->layoutBannerImpl();
     };
@@ -27,8 +27,8 @@ OrvexADBanner::OrvexADBanner(ios::UIView* parent, int layout, int type)
         m_View->SetBounds(parent->BoundsWidth(), parent->BoundsHeight());
     m_View->SetAutoresizingMask(18);
     m_View->SetDelegate(this);
-    m_BannerLayout = layout;
-    m_ShowingBanner = false;
+    _bannerLayout = layout;
+    _showingBanner = false;
     m_View->SetSuperview(parent);
     layoutBannerImpl();
     SetTouchViewMode(m_View.get(), 1);
@@ -45,17 +45,17 @@ OrvexADBanner::~OrvexADBanner()
 
 float OrvexADBanner::layoutXImpl(const ios::UIView& parent) const
 {
-    const BannerLayoutInput input{m_BannerLayout,        m_View->AdType(),      m_ShowingBanner,
+    const BannerLayoutInput input{_bannerLayout,        m_View->AdType(),      _showingBanner,
                                   parent.BoundsWidth(),  parent.BoundsHeight(), m_View->BoundsWidth(),
-                                  m_View->BoundsHeight(), m_UserLayoutCenter.x,  m_UserLayoutCenter.y};
+                                  m_View->BoundsHeight(), _userLayoutCenter.x,  _userLayoutCenter.y};
     return BannerCenterX(input);
 }
 
 float OrvexADBanner::layoutYImpl(const ios::UIView& parent) const
 {
-    const BannerLayoutInput input{m_BannerLayout,        m_View->AdType(),      m_ShowingBanner,
+    const BannerLayoutInput input{_bannerLayout,        m_View->AdType(),      _showingBanner,
                                   parent.BoundsWidth(),  parent.BoundsHeight(), m_View->BoundsWidth(),
-                                  m_View->BoundsHeight(), m_UserLayoutCenter.x,  m_UserLayoutCenter.y};
+                                  m_View->BoundsHeight(), _userLayoutCenter.x,  _userLayoutCenter.y};
     return BannerCenterY(input);
 }
 
@@ -73,20 +73,20 @@ void OrvexADBanner::layoutBannerImpl()
 
 void OrvexADBanner::layoutBanner(int layout)
 {
-    m_BannerLayout = layout;
+    _bannerLayout = layout;
     layoutBannerImpl();
 }
 
 void OrvexADBanner::positionForUserLayout(ios::CGPoint center)
 {
-    m_UserLayoutCenter = center;
+    _userLayoutCenter = center;
     layoutBannerImpl();
 }
 
 void OrvexADBanner::showBanner(bool show)
 {
     m_View->SetHidden(false);
-    m_ShowingBanner = show;
+    _showingBanner = show;
     layoutBannerImpl();
 }
 
@@ -95,7 +95,7 @@ void OrvexADBanner::bannerViewDidLoadAd(ios::ADBannerView&) { EntryADBannerLoade
 void OrvexADBanner::didFailToReceiveAdWithError(ios::ADBannerView&, const ios::NSError& error)
 {
     PrintConsole("ADBannerView error: %s\n", error.localizedDescription.c_str());
-    m_ShowingBanner = false;
+    _showingBanner = false;
     EntryADBannerFailed();
     layoutBannerImpl();
 }
@@ -114,20 +114,20 @@ void OrvexADBanner::actionDidFinish(ios::ADBannerView&)
 }
 
 OrvexInterstitialAd::OrvexInterstitialAd(ios::UIViewController* presentController, bool autoReload)
-    : m_PresentController(presentController), m_AutoReload(autoReload)
+    : _presentController(presentController), _autoReload(autoReload)
 {
     m_Listener.owner = this;
     // The interstitial covers the game's view: the player pauses until the
     // view comes back.
-    m_Listener.viewDidDisappear = [](ViewControllerListener*, const ios::Notification&) { EntrySetPaused(1); };
-    m_Listener.viewWillAppear = [](ViewControllerListener* listener, const ios::Notification&)
+    m_Listener.viewDidDisappear = [](OrvexViewControllerListener*, const ios::Notification&) { EntrySetPaused(1); };
+    m_Listener.viewWillAppear = [](OrvexViewControllerListener* listener, const ios::Notification&)
     {
         OrvexInterstitialAd* self = static_cast<Listener*>(listener)->owner;
         EntrySetPaused(0);
         UnregisterViewControllerListener(&self->m_Listener);
         self->m_ListenerRegistered = false;
     };
-    loadAD();
+    _loadAD();
 }
 
 OrvexInterstitialAd::~OrvexInterstitialAd()
@@ -135,33 +135,33 @@ OrvexInterstitialAd::~OrvexInterstitialAd()
     *m_Alive = false;
     if (m_ListenerRegistered)
         UnregisterViewControllerListener(&m_Listener);
-    unloadAD();
+    _unloadAD();
 }
 
-void OrvexInterstitialAd::loadAD()
+void OrvexInterstitialAd::_loadAD()
 {
     m_Interstitial = std::make_unique<ios::ADInterstitialAd>();
     m_Interstitial->SetDelegate(this);
 }
 
-void OrvexInterstitialAd::unloadAD()
+void OrvexInterstitialAd::_unloadAD()
 {
     if (m_Interstitial != nullptr)
         m_Interstitial->SetDelegate(nullptr);
     m_Interstitial.reset();
 }
 
-void OrvexInterstitialAd::handleReloadAD()
+void OrvexInterstitialAd::_handleReloadAD()
 {
-    unloadAD();
-    if (m_AutoReload)
-        loadAD();
+    _unloadAD();
+    if (_autoReload)
+        _loadAD();
 }
 
 void OrvexInterstitialAd::reloadAD()
 {
-    unloadAD();
-    loadAD();
+    _unloadAD();
+    _loadAD();
 }
 
 void OrvexInterstitialAd::show()
@@ -171,14 +171,14 @@ void OrvexInterstitialAd::show()
         RegisterViewControllerListener(&m_Listener);
         m_ListenerRegistered = true;
     }
-    m_DidShowAd = true;
+    _didShowAd = true;
     if (m_Interstitial != nullptr)
-        m_Interstitial->presentFromViewController(m_PresentController);
+        m_Interstitial->presentFromViewController(_presentController);
 }
 
 void OrvexInterstitialAd::interstitialAdDidLoad(ios::ADInterstitialAd&) { EntryADInterstitialLoaded(); }
 
-void OrvexInterstitialAd::interstitialAdDidUnload(ios::ADInterstitialAd&) { handleReloadAD(); }
+void OrvexInterstitialAd::interstitialAdDidUnload(ios::ADInterstitialAd&) { _handleReloadAD(); }
 
 void OrvexInterstitialAd::didFailWithError(ios::ADInterstitialAd&, const ios::NSError& error)
 {
@@ -194,14 +194,14 @@ bool OrvexInterstitialAd::actionShouldBegin(ios::ADInterstitialAd&, bool)
 
 void OrvexInterstitialAd::actionDidFinish(ios::ADInterstitialAd&)
 {
-    if (!m_DidShowAd)
+    if (!_didShowAd)
         return;
-    m_DidShowAd = false;
+    _didShowAd = false;
     std::shared_ptr<bool> alive = m_Alive;
     ios::DispatchAsyncMain(
         [this, alive]
         {
             if (*alive)
-                handleReloadAD();
+                _handleReloadAD();
         });
 }

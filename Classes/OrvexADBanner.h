@@ -22,7 +22,7 @@ public:
     void positionForUserLayout(ios::CGPoint center);
     void showBanner(bool show);
     ios::ADBannerView* view() const { return m_View.get(); }
-    bool adVisible() const { return m_ShowingBanner; }
+    bool adVisible() const { return _showingBanner; }
 
     void bannerViewDidLoadAd(ios::ADBannerView& banner) override;
     void didFailToReceiveAdWithError(ios::ADBannerView& banner, const ios::NSError& error) override;
@@ -34,16 +34,16 @@ private:
     float layoutYImpl(const ios::UIView& parent) const;
     void layoutBannerImpl();
 
-    struct Listener : ViewControllerListener
+    struct Listener : OrvexViewControllerListener
     {
         OrvexADBanner* owner = nullptr;
     };
     Listener m_Listener;
     // Shared with the deferred removal from the parent.
     std::shared_ptr<ios::ADBannerView> m_View;
-    ios::CGPoint m_UserLayoutCenter;
-    int m_BannerLayout = 0;
-    bool m_ShowingBanner = false;
+    ios::CGPoint _userLayoutCenter;
+    int _bannerLayout = 0;
+    bool _showingBanner = false;
 };
 
 class OrvexInterstitialAd : public ios::ADInterstitialAdDelegate
@@ -65,19 +65,19 @@ public:
     void actionDidFinish(ios::ADInterstitialAd& ad) override;
 
 private:
-    void loadAD();
-    void unloadAD();
-    void handleReloadAD();
+    void _loadAD();
+    void _unloadAD();
+    void _handleReloadAD();
 
-    struct Listener : ViewControllerListener
+    struct Listener : OrvexViewControllerListener
     {
         OrvexInterstitialAd* owner = nullptr;
     };
     Listener m_Listener;
     std::unique_ptr<ios::ADInterstitialAd> m_Interstitial;
-    ios::UIViewController* m_PresentController;
-    bool m_AutoReload;
-    bool m_DidShowAd = false;
+    ios::UIViewController* _presentController;
+    bool _autoReload;
+    bool _didShowAd = false;
     bool m_ListenerRegistered = false;
     // Cleared when this object goes, so deferred steps posted earlier skip it.
     std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);

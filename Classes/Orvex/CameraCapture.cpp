@@ -19,18 +19,18 @@ bool CameraCaptureController::initCapture(ios::AVCaptureDevice* device, int64_t 
 {
     if (GetCaptureAuthorizationStatus(1) == 2)
         return false;
-    m_CaptureDevice = device;
+    _captureDevice = device;
     ios::NSError error;
-    m_CaptureInput = ios::AVCaptureDeviceInput::Make(device, &error);
-    m_CaptureOutput = ios::AVCaptureVideoDataOutput::Make();
-    if (m_CaptureOutput == nullptr || m_CaptureInput == nullptr)
+    _captureInput = ios::AVCaptureDeviceInput::Make(device, &error);
+    _captureOutput = ios::AVCaptureVideoDataOutput::Make();
+    if (_captureOutput == nullptr || _captureInput == nullptr)
     {
-        m_CaptureInput.reset();
-        m_CaptureOutput.reset();
-        m_CaptureDevice = nullptr;
+        _captureInput.reset();
+        _captureOutput.reset();
+        _captureDevice = nullptr;
         return false;
     }
-    m_CaptureOutput->setAlwaysDiscardsLateVideoFrames(true);
+    _captureOutput->setAlwaysDiscardsLateVideoFrames(true);
 
     if (device->lockForConfiguration(nullptr))
     {
@@ -45,21 +45,21 @@ bool CameraCaptureController::initCapture(ios::AVCaptureDevice* device, int64_t 
         else
         {
             // A device without active formats: the output limits the rate.
-            m_CaptureOutput->setMinFrameDuration(ios::CMTimeMake(1, static_cast<int32_t>(fps)));
+            _captureOutput->setMinFrameDuration(ios::CMTimeMake(1, static_cast<int32_t>(fps)));
         }
         device->unlockForConfiguration();
     }
 
-    m_CaptureOutput->setSampleBufferDelegate(this);
-    m_CaptureOutput->setPixelFormat(ios::kCVPixelFormatType_32BGRA_Video);
+    _captureOutput->setSampleBufferDelegate(this);
+    _captureOutput->setPixelFormat(ios::kCVPixelFormatType_32BGRA_Video);
 
-    m_CaptureSession = std::make_unique<ios::AVCaptureSession>();
-    m_CaptureSession->addInput(m_CaptureInput.get());
-    m_CaptureSession->addOutput(m_CaptureOutput.get());
-    m_CaptureSession->setSessionPreset(pickPresetFromWidth(width, height));
+    _captureSession = std::make_unique<ios::AVCaptureSession>();
+    _captureSession->addInput(_captureInput.get());
+    _captureSession->addOutput(_captureOutput.get());
+    _captureSession->setSessionPreset(pickPresetFromWidth(width, height));
     if (m_SamplingInitialized)
-        CMVideoSampling_Uninitialize(&m_CMVideoSampling);
-    CMVideoSampling_Initialize(&m_CMVideoSampling);
+        CMVideoSampling_Uninitialize(&_cmVideoSampling);
+    CMVideoSampling_Initialize(&_cmVideoSampling);
     m_SamplingInitialized = true;
     m_Width = 0;
     m_Height = 0;
@@ -80,8 +80,8 @@ std::string CameraCaptureController::pickPresetFromWidth(int64_t width, int64_t)
     int64_t bestWidth = -10000;
     for (const auto& entry : kPresets)
     {
-        if (std::llabs(entry.width - width) < std::llabs(bestWidth - width) && m_CaptureSession != nullptr &&
-            m_CaptureSession->canSetSessionPreset(entry.preset))
+        if (std::llabs(entry.width - width) < std::llabs(bestWidth - width) && _captureSession != nullptr &&
+            _captureSession->canSetSessionPreset(entry.preset))
         {
             chosen = entry.preset;
             bestWidth = entry.width;
@@ -97,11 +97,11 @@ std::string CameraCaptureController::pickPresetFromWidth(int64_t width, int64_t)
 
 const ios::AVFrameRateRange* CameraCaptureController::pickFrameRateRange(float fps) const
 {
-    if (m_CaptureDevice == nullptr || !m_CaptureDevice->answersActiveFormat())
+    if (_captureDevice == nullptr || !_captureDevice->answersActiveFormat())
         return nullptr;
     const ios::AVFrameRateRange* best = nullptr;
     double bestDistance = std::numeric_limits<double>::infinity();
-    for (const ios::AVFrameRateRange& range : m_CaptureDevice->activeFormat().videoSupportedFrameRateRanges)
+    for (const ios::AVFrameRateRange& range : _captureDevice->activeFormat().videoSupportedFrameRateRanges)
     {
         const double rate = fps;
         const double clamped = rate > range.maxFrameRate ? range.maxFrameRate
@@ -122,39 +122,39 @@ const ios::AVFrameRateRange* CameraCaptureController::pickFrameRateRange(float f
 void CameraCaptureController::captureOutput(ios::AVCaptureVideoDataOutput&, ios::CMSampleBuffer* sampleBuffer)
 {
     size_t width = 0, height = 0;
-    const intptr_t texture = CMVideoSampling_SampleBuffer(&m_CMVideoSampling, sampleBuffer, &width, &height);
+    const intptr_t texture = CMVideoSampling_SampleBuffer(&_cmVideoSampling, sampleBuffer, &width, &height);
     m_Width = width;
     m_Height = height;
-    ReportCameraFrame(static_cast<uint64_t>(texture), m_UserData);
+    ReportCameraFrame(static_cast<uint64_t>(texture), _userData);
 }
 
 void CameraCaptureController::start()
 {
-    if (m_CaptureSession != nullptr)
-        m_CaptureSession->startRunning();
+    if (_captureSession != nullptr)
+        _captureSession->startRunning();
 }
 
 void CameraCaptureController::pause()
 {
-    if (m_CaptureSession != nullptr)
-        m_CaptureSession->stopRunning();
+    if (_captureSession != nullptr)
+        _captureSession->stopRunning();
 }
 
 void CameraCaptureController::stop()
 {
-    if (m_CaptureSession != nullptr)
+    if (_captureSession != nullptr)
     {
-        m_CaptureSession->stopRunning();
-        m_CaptureSession->removeInput(m_CaptureInput.get());
-        m_CaptureSession->removeOutput(m_CaptureOutput.get());
+        _captureSession->stopRunning();
+        _captureSession->removeInput(_captureInput.get());
+        _captureSession->removeOutput(_captureOutput.get());
     }
-    m_CaptureDevice = nullptr;
-    m_CaptureInput.reset();
-    m_CaptureOutput.reset();
-    m_CaptureSession.reset();
+    _captureDevice = nullptr;
+    _captureInput.reset();
+    _captureOutput.reset();
+    _captureSession.reset();
     if (m_SamplingInitialized)
     {
-        CMVideoSampling_Uninitialize(&m_CMVideoSampling);
+        CMVideoSampling_Uninitialize(&_cmVideoSampling);
         m_SamplingInitialized = false;
     }
 }

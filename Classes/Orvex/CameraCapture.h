@@ -32,24 +32,24 @@ public:
 
     void captureOutput(ios::AVCaptureVideoDataOutput& output, ios::CMSampleBuffer* sampleBuffer) override;
 
-    ios::AVCaptureDevice* captureDevice() const { return m_CaptureDevice; }
-    ios::AVCaptureSession* captureSession() const { return m_CaptureSession.get(); }
-    ios::AVCaptureDeviceInput* captureInput() const { return m_CaptureInput.get(); }
-    ios::AVCaptureVideoDataOutput* captureOutput() const { return m_CaptureOutput.get(); }
+    ios::AVCaptureDevice* captureDevice() const { return _captureDevice; }
+    ios::AVCaptureSession* captureSession() const { return _captureSession.get(); }
+    ios::AVCaptureDeviceInput* captureInput() const { return _captureInput.get(); }
+    ios::AVCaptureVideoDataOutput* captureOutput() const { return _captureOutput.get(); }
     // The core's capture record, not owned (a CameraTextureRecord).
-    void* userData() const { return m_UserData; }
-    void setUserData(void* userData) { m_UserData = userData; }
+    void* userData() const { return _userData; }
+    void setUserData(void* userData) { _userData = userData; }
     uint64_t width() const { return m_Width; }
     uint64_t height() const { return m_Height; }
 
 private:
-    ios::AVCaptureDevice* m_CaptureDevice = nullptr;
-    std::unique_ptr<ios::AVCaptureSession> m_CaptureSession;
-    std::unique_ptr<ios::AVCaptureDeviceInput> m_CaptureInput;
-    std::unique_ptr<ios::AVCaptureVideoDataOutput> m_CaptureOutput;
-    CMVideoSampling m_CMVideoSampling;
+    ios::AVCaptureDevice* _captureDevice = nullptr;
+    std::unique_ptr<ios::AVCaptureSession> _captureSession;
+    std::unique_ptr<ios::AVCaptureDeviceInput> _captureInput;
+    std::unique_ptr<ios::AVCaptureVideoDataOutput> _captureOutput;
+    CMVideoSampling _cmVideoSampling;
     bool m_SamplingInitialized = false;
-    void* m_UserData = nullptr;
+    void* _userData = nullptr;
     uint64_t m_Width = 0;
     uint64_t m_Height = 0;
 };

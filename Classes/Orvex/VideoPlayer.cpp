@@ -57,26 +57,26 @@ void VideoPlayer::prepareAsset(const std::shared_ptr<ios::AVURLAsset>& asset)
         return;
     }
 
-    if (m_PlayerItem != nullptr)
+    if (_playerItem != nullptr)
     {
-        m_PlayerItem->removeStatusObserver(this);
+        _playerItem->removeStatusObserver(this);
         ios::RemoveObserver(&m_EndObserver);
-        m_PlayerItem.reset();
+        _playerItem.reset();
     }
-    m_PlayerItem = std::make_shared<ios::AVPlayerItem>(asset);
-    m_PlayerItem->addStatusObserver(this, true, [this] { itemStatusChanged(); });
+    _playerItem = std::make_shared<ios::AVPlayerItem>(asset);
+    _playerItem->addStatusObserver(this, true, [this] { itemStatusChanged(); });
     ios::AddObserver(&m_EndObserver, ios::kAVPlayerItemDidPlayToEndTimeNotification, &PlayerItemDidReachEnd);
 
     if (m_Player == nullptr)
     {
-        m_Player = std::make_unique<ios::AVPlayer>(m_PlayerItem);
+        m_Player = std::make_unique<ios::AVPlayer>(_playerItem);
         m_Player->addCurrentItemObserver(this, true, [this](ios::AVPlayerItem* item) { currentItemChanged(item); });
         m_Player->setAllowsExternalPlayback(false);
         ios::SetAudioSessionActive(true);
         ios::AddObserver(&m_RouteObserver, ios::kAVAudioSessionRouteChangeNotification, &AudioRouteChanged);
     }
-    if (m_Player->currentItem() != m_PlayerItem)
-        m_Player->replaceCurrentItemWithPlayerItem(m_PlayerItem);
+    if (m_Player->currentItem() != _playerItem)
+        m_Player->replaceCurrentItemWithPlayerItem(_playerItem);
     else
         m_Player->seekToTime(ios::CMTimeZero());
 }
@@ -85,27 +85,27 @@ void VideoPlayer::currentItemChanged(ios::AVPlayerItem* item)
 {
     if (item == nullptr)
         return;
-    m_ItemReady = true;
-    if (m_AssetReady)
+    _itemReady = true;
+    if (_assetReady)
         becomeReady();
 }
 
 void VideoPlayer::itemStatusChanged()
 {
-    if (m_PlayerItem == nullptr)
+    if (_playerItem == nullptr)
         return;
-    switch (m_PlayerItem->status())
+    switch (_playerItem->status())
     {
     case ios::AVPlayerItemStatusReadyToPlay:
-        if (const ios::AVAssetTrack* track = m_PlayerItem->asset()->firstVideoTrack())
-            m_VideoSize = track->naturalSize;
-        m_Duration = m_PlayerItem->duration();
-        m_AssetReady = true;
-        if (m_ItemReady)
+        if (const ios::AVAssetTrack* track = _playerItem->asset()->firstVideoTrack())
+            _videoSize = track->naturalSize;
+        m_Duration = _playerItem->duration();
+        _assetReady = true;
+        if (_itemReady)
             becomeReady();
         break;
     case ios::AVPlayerItemStatusFailed:
-        reportError("prepareAsset", m_PlayerItem->error());
+        reportError("prepareAsset", _playerItem->error());
         break;
     default:
         break;
@@ -114,7 +114,7 @@ void VideoPlayer::itemStatusChanged()
 
 void VideoPlayer::becomeReady()
 {
-    m_PlayerReady = true;
+    _playerReady = true;
     if (m_Delegate != nullptr)
         m_Delegate->onPlayerReady();
 }
@@ -137,12 +137,12 @@ void VideoPlayer::reportErrorWithString(const char* category, const char* text)
 
 bool VideoPlayer::playWithPrepare(const std::function<bool()>& prepare)
 {
-    if (!m_PlayerReady)
+    if (!_playerReady)
         return false;
     if (prepare && !prepare())
         return false;
-    m_LastFrameTimestamp = ios::CMTime{};
-    m_CurFrameTimestamp = ios::CMTime{};
+    _lastFrameTimestamp = ios::CMTime{};
+    _curFrameTimestamp = ios::CMTime{};
     m_Player->play();
     return true;
 }
@@ -167,25 +167,25 @@ bool VideoPlayer::playVideoPlayer() { return playWithPrepare(nullptr); }
 
 void VideoPlayer::releaseFrameAndTexture()
 {
-    if (m_CMSampleBuffer != nullptr)
+    if (_cmSampleBuffer != nullptr)
     {
-        ios::CVRelease(m_CMSampleBuffer);
-        m_CMSampleBuffer = nullptr;
+        ios::CVRelease(_cmSampleBuffer);
+        _cmSampleBuffer = nullptr;
     }
     if (m_SamplingInitialized)
     {
-        CMVideoSampling_Uninitialize(&m_VideoSampling);
+        CMVideoSampling_Uninitialize(&_videoSampling);
         m_SamplingInitialized = false;
     }
 }
 
 bool VideoPlayer::prepareReader()
 {
-    if (!m_PlayerReady)
+    if (!_playerReady)
         return false;
-    m_VideoOut.reset();
+    _videoOut.reset();
     m_Reader.reset();
-    const std::shared_ptr<ios::AVURLAsset>& asset = m_PlayerItem->asset();
+    const std::shared_ptr<ios::AVURLAsset>& asset = _playerItem->asset();
     if (!ios::IsFileURL(asset->url()))
     {
         reportErrorWithString("prepareReader", "non-file url. no video to texture.");
@@ -205,21 +205,21 @@ bool VideoPlayer::prepareReader()
         reportErrorWithString("prepareReader", "canAddOutput returned false");
         return false;
     }
-    m_VideoOut = std::make_unique<ios::AVAssetReaderTrackOutput>(*track, ios::kCVPixelFormatType_32BGRA_Video);
-    m_VideoOut->setAlwaysCopiesSampleData(false);
-    if (!m_Reader->canAddOutput(m_VideoOut.get()))
+    _videoOut = std::make_unique<ios::AVAssetReaderTrackOutput>(*track, ios::kCVPixelFormatType_32BGRA_Video);
+    _videoOut->setAlwaysCopiesSampleData(false);
+    if (!m_Reader->canAddOutput(_videoOut.get()))
     {
         reportErrorWithString("prepareReader", "canAddOutput returned false");
         return false;
     }
-    m_Reader->addOutput(m_VideoOut.get());
+    m_Reader->addOutput(_videoOut.get());
     if (!m_Reader->startReading())
     {
         reportError("prepareReader", m_Reader->error());
         return false;
     }
     releaseFrameAndTexture();
-    CMVideoSampling_Initialize(&m_VideoSampling);
+    CMVideoSampling_Initialize(&_videoSampling);
     m_SamplingInitialized = true;
     return true;
 }
@@ -228,7 +228,7 @@ intptr_t VideoPlayer::curFrameTexture()
 {
     if (m_Reader == nullptr)
         return 0;
-    intptr_t texture = m_SamplingInitialized ? CMVideoSampling_LastSampledTexture(&m_VideoSampling) : 0;
+    intptr_t texture = m_SamplingInitialized ? CMVideoSampling_LastSampledTexture(&_videoSampling) : 0;
     const ios::CMTime time = m_Player != nullptr ? m_Player->currentTime() : ios::CMTimeZero();
 
     // The platform stops playback when the audio route changes: the texture
@@ -239,37 +239,37 @@ intptr_t VideoPlayer::curFrameTexture()
         s_AudioRouteChanged = false;
     }
 
-    if (ios::CMTimeCompare(time, m_CurTime) == 0 || m_Reader->status() != ios::AVAssetReaderStatusReading)
+    if (ios::CMTimeCompare(time, _curTime) == 0 || m_Reader->status() != ios::AVAssetReaderStatusReading)
         return texture;
-    m_CurTime = time;
+    _curTime = time;
 
     while (m_Reader->status() == ios::AVAssetReaderStatusReading &&
-           ios::CMTimeCompare(m_CurFrameTimestamp, m_CurTime) <= 0)
+           ios::CMTimeCompare(_curFrameTimestamp, _curTime) <= 0)
     {
-        if (m_CMSampleBuffer != nullptr)
+        if (_cmSampleBuffer != nullptr)
         {
-            ios::CVRelease(m_CMSampleBuffer);
-            m_CMSampleBuffer = nullptr;
+            ios::CVRelease(_cmSampleBuffer);
+            _cmSampleBuffer = nullptr;
         }
-        m_CMSampleBuffer = m_VideoOut->copyNextSampleBuffer();
-        if (m_CMSampleBuffer == nullptr)
+        _cmSampleBuffer = _videoOut->copyNextSampleBuffer();
+        if (_cmSampleBuffer == nullptr)
         {
             releaseFrameAndTexture();
             return 0;
         }
-        m_CurFrameTimestamp = ios::CMSampleBufferGetPresentationTimeStamp(m_CMSampleBuffer);
+        _curFrameTimestamp = ios::CMSampleBufferGetPresentationTimeStamp(_cmSampleBuffer);
     }
 
-    if (ios::CMTimeCompare(m_LastFrameTimestamp, m_CurFrameTimestamp) >= 0)
+    if (ios::CMTimeCompare(_lastFrameTimestamp, _curFrameTimestamp) >= 0)
         return texture;
-    m_LastFrameTimestamp = m_CurFrameTimestamp;
+    _lastFrameTimestamp = _curFrameTimestamp;
     size_t width = 0, height = 0;
-    texture = CMVideoSampling_SampleBuffer(&m_VideoSampling, m_CMSampleBuffer, &width, &height);
-    m_VideoSize = ios::CGSize{double(width), double(height)};
+    texture = CMVideoSampling_SampleBuffer(&_videoSampling, _cmSampleBuffer, &width, &height);
+    _videoSize = ios::CGSize{double(width), double(height)};
     return texture;
 }
 
-bool VideoPlayer::isPlaying() const { return m_PlayerReady && m_Player->rate() != 0.0f; }
+bool VideoPlayer::isPlaying() const { return _playerReady && m_Player->rate() != 0.0f; }
 
 void VideoPlayer::pause()
 {
@@ -279,7 +279,7 @@ void VideoPlayer::pause()
 
 void VideoPlayer::resume()
 {
-    if (m_PlayerReady && m_Player->rate() == 0.0f)
+    if (_playerReady && m_Player->rate() == 0.0f)
         m_Player->play();
 }
 
@@ -294,18 +294,18 @@ void VideoPlayer::seekToTimestamp(const ios::CMTime& time)
 {
     if (m_Player != nullptr)
         m_Player->seekToTime(time);
-    m_LastFrameTimestamp = m_CurFrameTimestamp = time;
+    _lastFrameTimestamp = _curFrameTimestamp = time;
 }
 
 bool VideoPlayer::setAudioVolume(float volume)
 {
-    if (!m_PlayerReady)
+    if (!_playerReady)
         return false;
     std::vector<ios::AVPlayerItem::AudioMixInput> mix;
-    for (const ios::AVAssetTrack& track : m_PlayerItem->asset()->tracks())
+    for (const ios::AVAssetTrack& track : _playerItem->asset()->tracks())
         if (!track.video)
             mix.push_back({track.trackID, volume});
-    m_PlayerItem->setAudioMix(std::move(mix));
+    _playerItem->setAudioMix(std::move(mix));
     return true;
 }
 
@@ -317,7 +317,7 @@ float VideoPlayer::durationSeconds() const
 void VideoPlayer::PlayerItemDidReachEnd(void* self, const ios::Notification& notification)
 {
     VideoPlayer* player = static_cast<ObserverTag*>(self)->owner;
-    if (notification.object != player->m_PlayerItem.get())
+    if (notification.object != player->_playerItem.get())
         return;
     if (player->m_Delegate != nullptr)
         player->m_Delegate->onPlayerDidFinishPlayingVideo();
@@ -330,23 +330,23 @@ void VideoPlayer::unloadPlayer()
     releaseFrameAndTexture();
     if (m_Reader != nullptr)
         m_Reader->cancelReading();
-    m_VideoOut.reset();
+    _videoOut.reset();
     m_Reader.reset();
     if (m_Player != nullptr)
     {
         ios::RemoveObserver(&m_RouteObserver);
-        if (m_PlayerItem != nullptr)
-            m_PlayerItem->removeStatusObserver(this);
+        if (_playerItem != nullptr)
+            _playerItem->removeStatusObserver(this);
         m_Player->removeCurrentItemObserver(this);
         m_Player->pause();
         m_Player.reset();
     }
-    if (m_PlayerItem != nullptr)
+    if (_playerItem != nullptr)
     {
         ios::RemoveObserver(&m_EndObserver);
-        m_PlayerItem.reset();
+        _playerItem.reset();
     }
-    m_VideoSize = ios::CGSize{};
-    m_Duration = m_CurTime = m_CurFrameTimestamp = m_LastFrameTimestamp = ios::CMTime{};
-    m_PlayerReady = m_AssetReady = m_ItemReady = false;
+    _videoSize = ios::CGSize{};
+    m_Duration = _curTime = _curFrameTimestamp = _lastFrameTimestamp = ios::CMTime{};
+    _playerReady = _assetReady = _itemReady = false;
 }

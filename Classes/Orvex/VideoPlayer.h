@@ -63,8 +63,8 @@ public:
     bool setAudioVolume(float volume);
     void unloadPlayer();
 
-    bool readyToPlay() const { return m_PlayerReady; }
-    ios::CGSize videoSize() const { return m_VideoSize; }
+    bool readyToPlay() const { return _playerReady; }
+    ios::CGSize videoSize() const { return _videoSize; }
     ios::CMTime duration() const { return m_Duration; }
     float durationSeconds() const;
     ios::AVPlayer* player() const { return m_Player.get(); }
@@ -83,21 +83,21 @@ private:
     static void AudioRouteChanged(void* self, const ios::Notification& notification);
 
     VideoPlayerDelegate* m_Delegate = nullptr;
-    std::shared_ptr<ios::AVPlayerItem> m_PlayerItem;
+    std::shared_ptr<ios::AVPlayerItem> _playerItem;
     std::unique_ptr<ios::AVPlayer> m_Player;
     std::unique_ptr<ios::AVAssetReader> m_Reader;
-    std::unique_ptr<ios::AVAssetReaderTrackOutput> m_VideoOut;
-    ios::CMSampleBuffer* m_CMSampleBuffer = nullptr;
-    CMVideoSampling m_VideoSampling;
+    std::unique_ptr<ios::AVAssetReaderTrackOutput> _videoOut;
+    ios::CMSampleBuffer* _cmSampleBuffer = nullptr;
+    CMVideoSampling _videoSampling;
     bool m_SamplingInitialized = false;
     ios::CMTime m_Duration;
-    ios::CMTime m_CurTime;
-    ios::CMTime m_CurFrameTimestamp;
-    ios::CMTime m_LastFrameTimestamp;
-    ios::CGSize m_VideoSize;
-    bool m_PlayerReady = false;
-    bool m_AssetReady = false;
-    bool m_ItemReady = false;
+    ios::CMTime _curTime;
+    ios::CMTime _curFrameTimestamp;
+    ios::CMTime _lastFrameTimestamp;
+    ios::CGSize _videoSize;
+    bool _playerReady = false;
+    bool _assetReady = false;
+    bool _itemReady = false;
     // Observer identities for the notifications observed one by one.
     struct ObserverTag
     {

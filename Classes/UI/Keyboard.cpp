@@ -216,7 +216,7 @@ void KeyboardDelegate::ShouldHideInput(bool hide)
     // Number, phone and name-phone pads always show what is typed.
     const bool hideable = m_KeyboardType == 0 || m_KeyboardType == 1 || m_KeyboardType == 2 ||
                           m_KeyboardType == 3 || m_KeyboardType == 7;
-    m_InputHidden = hide && hideable;
+    _inputHidden = hide && hideable;
 }
 
 void KeyboardDelegate::UpdateInputHidden()
@@ -226,10 +226,10 @@ void KeyboardDelegate::UpdateInputHidden()
         ShouldHideInput(s_HideInputRequested);
         s_HideInputChanged = false;
     }
-    m_TextField.Traits().returnKeyType = m_InputHidden ? 9 : 0;
-    SetEditViewHidden(m_InputHidden);
+    m_TextField.Traits().returnKeyType = _inputHidden ? 9 : 0;
+    SetEditViewHidden(_inputHidden);
     if (m_InputView != nullptr)
-        m_InputView->SetHidden(m_InputHidden);
+        m_InputView->SetHidden(_inputHidden);
 }
 
 bool KeyboardDelegate::EditViewHidden() const
@@ -383,7 +383,7 @@ namespace
 class FrontEndKeyboard : public KeyboardController
 {
 public:
-    void SetParams(const Params& params) override
+    void SetupKeyboard(const Params& params) override
     {
         int64_t type = params.keyboardType;
         if (type < 0 || type > 7)

@@ -61,7 +61,7 @@ public:
     ios::UIToolbar& ViewToolbar() { return m_ViewToolbar; }
     ios::UIHostedView* EditView() const { return m_EditView; }
     ios::UIResponderView* InputView() const { return m_InputView; }
-    bool InputHidden() const { return m_InputHidden; }
+    bool InputHidden() const { return _inputHidden; }
     bool EditViewHidden() const;
 
     bool TextFieldShouldReturn(ios::UITextField& field) override;
@@ -87,7 +87,7 @@ private:
     std::string m_InitialText;
     int64_t m_KeyboardType = 0;
     bool m_Multiline = false;
-    bool m_InputHidden = false;
+    bool _inputHidden = false;
     bool m_Active = false;
     bool m_Done = false;
     bool m_Canceled = false;

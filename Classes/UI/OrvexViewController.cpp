@@ -93,11 +93,11 @@ void DidRotateFromInterfaceOrientation(ios::UIViewController* self, int orientat
 
 void Dispatch(void* observer, const ios::Notification& notification)
 {
-    ViewControllerListener* listener = static_cast<ViewControllerListener*>(observer);
+    OrvexViewControllerListener* listener = static_cast<OrvexViewControllerListener*>(observer);
     const struct
     {
         const char* name;
-        ViewControllerListener::Handler handler;
+        OrvexViewControllerListener::Handler handler;
     } routes[] = {
         {kOrvexViewDidDisappear, listener->viewDidDisappear},
         {kOrvexViewWillDisappear, listener->viewWillDisappear},
@@ -254,13 +254,13 @@ void OrvexLandscapeRightOnlyViewController::viewWillAppear(bool animated)
     OrvexViewControllerBase::viewWillAppear(animated);
 }
 
-void RegisterViewControllerListener(ViewControllerListener* listener)
+void RegisterViewControllerListener(OrvexViewControllerListener* listener)
 {
     if (listener == nullptr)
         return;
     const struct
     {
-        ViewControllerListener::Handler handler;
+        OrvexViewControllerListener::Handler handler;
         const char* name;
     } routes[] = {
         {listener->viewDidDisappear, kOrvexViewDidDisappear},
@@ -275,7 +275,7 @@ void RegisterViewControllerListener(ViewControllerListener* listener)
             ios::AddObserver(listener, route.name, &Dispatch);
 }
 
-void UnregisterViewControllerListener(ViewControllerListener* listener) { ios::RemoveObserver(listener); }
+void UnregisterViewControllerListener(OrvexViewControllerListener* listener) { ios::RemoveObserver(listener); }
 
 void AttemptRotationToDeviceOrientation() { ios::AttemptRotationToDeviceOrientation(); }
 

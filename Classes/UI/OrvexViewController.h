@@ -89,9 +89,9 @@ public:
 
 // A plugin's listener of the controllers' notifications: each handler that is
 // set is registered for its notification (any sender).
-struct ViewControllerListener
+struct OrvexViewControllerListener
 {
-    typedef void (*Handler)(ViewControllerListener* listener, const ios::Notification& notification);
+    typedef void (*Handler)(OrvexViewControllerListener* listener, const ios::Notification& notification);
     Handler viewDidDisappear = nullptr;
     Handler viewWillDisappear = nullptr;
     Handler viewDidAppear = nullptr;
@@ -99,8 +99,8 @@ struct ViewControllerListener
     Handler interfaceWillChangeOrientation = nullptr;
     Handler interfaceDidChangeOrientation = nullptr;
 };
-void RegisterViewControllerListener(ViewControllerListener* listener);
-void UnregisterViewControllerListener(ViewControllerListener* listener);
+void RegisterViewControllerListener(OrvexViewControllerListener* listener);
+void UnregisterViewControllerListener(OrvexViewControllerListener* listener);
 
 // Puts an implementation into a class's record: the class must answer the
 // selector (an error "m" otherwise); the implementation is added to the class

@@ -70,9 +70,9 @@ void SplashScreen::updateOrientation(int orientation)
     const std::string nib = LaunchNibName(s_Setting.iPad);
     if (s_Flags.usesLaunchNib && ios::BundleHasResource(nib, "nib"))
     {
-        if (!m_HasXibView)
+        if (m_XibView == nullptr)
         {
-            m_HasXibView = true;
+            m_XibView = std::make_unique<ios::UIView>(0.0, 0.0);
             m_XibName = nib;
         }
         return;
@@ -80,22 +80,37 @@ void SplashScreen::updateOrientation(int orientation)
     // No asset catalog holds a "LaunchImage" here: the bundle's file is used.
     m_ImageName = LaunchImageFileName(s_Setting, s_Flags, orientation);
     m_HasImage = ios::BundleHasResource(m_ImageName, "png");
-    m_HasImageView = true;
+    if (m_ImageView == nullptr)
+        m_ImageView = std::make_unique<ios::UIView>(0.0, 0.0);
+}
+
+ios::UIView* SplashScreen::LaidOutSubview() const
+{
+    return m_XibView != nullptr ? m_XibView.get() : m_ImageView.get();
 }
 
 void SplashScreen::layoutSubviews()
 {
-    if (m_HasXibView || m_HasImageView)
-    {
-        m_SubviewWidth = BoundsWidth();
-        m_SubviewHeight = BoundsHeight();
-    }
+    if (ios::UIView* subview = LaidOutSubview())
+        subview->SetBounds(BoundsWidth(), BoundsHeight());
+}
+
+double SplashScreen::SubviewWidth() const
+{
+    const ios::UIView* subview = LaidOutSubview();
+    return subview != nullptr ? subview->BoundsWidth() : 0.0;
+}
+
+double SplashScreen::SubviewHeight() const
+{
+    const ios::UIView* subview = LaidOutSubview();
+    return subview != nullptr ? subview->BoundsHeight() : 0.0;
 }
 
 void SplashScreen::FreeSubviews()
 {
-    m_HasXibView = false;
-    m_HasImageView = false;
+    m_XibView.reset();
+    m_ImageView.reset();
     m_HasImage = false;
     m_XibName.clear();
     m_ImageName.clear();

@@ -27,16 +27,17 @@ public:
     void layoutSubviews();
     void FreeSubviews();
 
-    bool HasXibView() const { return m_HasXibView; }
+    bool HasXibView() const { return m_XibView != nullptr; }
     const std::string& XibName() const { return m_XibName; }
-    bool HasImageView() const { return m_HasImageView; }
+    bool HasImageView() const { return m_ImageView != nullptr; }
     // The launch image file last looked up (without ".png"), and whether the
     // bundle has it.
     const std::string& ImageName() const { return m_ImageName; }
     bool HasImage() const { return m_HasImage; }
-    // The frame of the nib view, or of the image view when there is none.
-    double SubviewWidth() const { return m_SubviewWidth; }
-    double SubviewHeight() const { return m_SubviewHeight; }
+    // The frame of the nib view, or of the image view when there is none (0
+    // without either).
+    double SubviewWidth() const;
+    double SubviewHeight() const;
 
     // The window the splash was added to (null once removed).
     ios::ScreenWindow* Window() const { return m_Window; }
@@ -44,13 +45,15 @@ public:
 
 private:
     ios::ScreenWindow* m_Window = nullptr;
+    // The first view of the launch nib, and the view showing the launch image.
+    std::unique_ptr<ios::UIView> m_XibView;
+    std::unique_ptr<ios::UIView> m_ImageView;
     std::string m_XibName;
     std::string m_ImageName;
-    bool m_HasXibView = false;
-    bool m_HasImageView = false;
     bool m_HasImage = false;
-    double m_SubviewWidth = 0.0;
-    double m_SubviewHeight = 0.0;
+
+    // The nib view, else the image view; null without either.
+    ios::UIView* LaidOutSubview() const;
 };
 
 class SplashScreenController : public OrvexViewControllerBase

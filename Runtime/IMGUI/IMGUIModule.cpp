@@ -12,11 +12,11 @@
 namespace
 {
 IMGUIModule* s_Module = nullptr;
-IMGUIClassCache s_Cache;
+IMGUIModuleClassCache s_Cache;
 bool s_CacheLoaded = false;
 IMGUIClassCacheProvider s_CacheProvider = nullptr;
 
-const IMGUIClassCache& Cache()
+const IMGUIModuleClassCache& Cache()
 {
     if (s_CacheProvider != nullptr)
         return s_CacheProvider();
@@ -97,7 +97,7 @@ bool IMGUIModule::CallOnGUI(int32_t displayIndex, ObjectGUIState& objectGUIState
     state.m_ClipState.BeginOnGUI(event);
     state.BeginOnGUI(objectGUIState);
 
-    const IMGUIClassCache& cache = Cache();
+    const IMGUIModuleClassCache& cache = Cache();
     zembla::Object* exception = nullptr;
     if (cache.beginGUI != nullptr)
     {
@@ -169,7 +169,7 @@ int32_t IMGUIModule::GetGUITargetDisplayMask(zembla::Class* scriptClass)
     return mask == -1 ? 1 : mask;
 }
 
-const IMGUIClassCache& GetIMGUIClassCache()
+const IMGUIModuleClassCache& GetIMGUIClassCache()
 {
     return Cache();
 }
@@ -206,5 +206,5 @@ void CleanupIMGUIModule()
     SetGUIManager(nullptr);
     CleanupGUIStates();
     s_CacheLoaded = false;
-    s_Cache = IMGUIClassCache();
+    s_Cache = IMGUIModuleClassCache();
 }

@@ -20,7 +20,7 @@ public:
 
 // The managed members the module calls, looked up once by name in namespace
 // "OrvexEngine"; a member that is missing stays null and its call is skipped.
-struct IMGUIClassCache
+struct IMGUIModuleClassCache
 {
     zembla::Method* makeMasterEventCurrent = nullptr;
     zembla::Method* callWindowDelegate = nullptr;
@@ -32,11 +32,11 @@ struct IMGUIClassCache
     zembla::Method* endGUI = nullptr;
     zembla::Class* sliderState = nullptr;
 };
-const IMGUIClassCache& GetIMGUIClassCache();
+const IMGUIModuleClassCache& GetIMGUIClassCache();
 // Where the cache comes from: without a provider the module looks its members
 // up once; the scripting bridge installs its own, which is built again after
 // the managed assemblies are reloaded.
-using IMGUIClassCacheProvider = const IMGUIClassCache& (*)();
+using IMGUIClassCacheProvider = const IMGUIModuleClassCache& (*)();
 void SetIMGUIClassCacheProvider(IMGUIClassCacheProvider provider);
 
 // Module start: the GUI states, the GUI manager and the published module.

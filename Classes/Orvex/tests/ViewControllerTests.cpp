@@ -24,7 +24,7 @@ namespace
 std::vector<std::string> s_Posted;
 std::vector<const void*> s_PostedObjects;
 
-void Record(ViewControllerListener*, const ios::Notification& notification)
+void Record(OrvexViewControllerListener*, const ios::Notification& notification)
 {
     s_Posted.push_back(notification.name);
     s_PostedObjects.push_back(notification.object);
@@ -65,7 +65,7 @@ protected:
     OrvexDisplaySurfaceGLES* MainSurface() { return DisplayManager::Instance().mainDisplay()->surfaceGLES(); }
 
     std::unique_ptr<OrvexAppController> m_Controller;
-    ViewControllerListener m_Listener;
+    OrvexViewControllerListener m_Listener;
 };
 } // namespace
 

@@ -112,6 +112,30 @@ TEST_F(SplashScreenTest, RotatingScreenLooksUpTheImageOfEachOrientation)
     EXPECT_TRUE(splash->HasImageView());
 }
 
+// Layout gives the nib view (else the image view) the splash's bounds; the
+// views go when the subviews are freed.
+TEST_F(SplashScreenTest, LayoutSizesTheShownSubviewAndFreeingDropsBoth)
+{
+    ios::ResetScreens(320, 568, 2);
+    WriteBundle(kAll, "", {"LaunchImage-700-568h@2x.png"});
+    m_Window.MakeKeyAndVisible();
+    CreateLaunchScreen(&m_Window);
+    SplashScreen* splash = SplashScreen::Instance();
+    ASSERT_NE(splash, nullptr);
+    ASSERT_TRUE(splash->HasImageView());
+    splash->SetBounds(300, 500);
+    splash->layoutSubviews();
+    EXPECT_EQ(splash->SubviewWidth(), 300);
+    EXPECT_EQ(splash->SubviewHeight(), 500);
+
+    splash->FreeSubviews();
+    EXPECT_FALSE(splash->HasImageView());
+    EXPECT_FALSE(splash->HasXibView());
+    EXPECT_EQ(splash->SubviewWidth(), 0);
+    splash->layoutSubviews();
+    EXPECT_EQ(splash->SubviewHeight(), 0);
+}
+
 TEST_F(SplashScreenTest, FixedPortraitScreenIsTurnedBackAfterARotation)
 {
     ios::ResetScreens(320, 480, 2);

@@ -11,6 +11,7 @@
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
+#include "Testing/RecordingAnimationModule.h"
 
 namespace
 {
@@ -27,25 +28,6 @@ uint32_t BitwiseCRC32(const char* text)
     }
     return ~crc;
 }
-
-class FakeAnimation : public IAnimation
-{
-public:
-    bool GetSkeletonBoneIndices(Object&, const uint32_t*, int, int16_t*) override { return false; }
-    void RegisterAnimationBinding(int classID, int bindingType, IAnimationBinding* binding) override
-    {
-        registered.push_back({classID, bindingType, binding});
-    }
-    const JobFenceListSlot* GetAnimatorJobWaitHandle(Object&) override { return nullptr; }
-
-    struct Registration
-    {
-        int classID;
-        int bindingType;
-        IAnimationBinding* binding;
-    };
-    std::vector<Registration> registered;
-};
 
 class LightPropertyBindingTest : public testing::Test
 {
@@ -162,7 +144,7 @@ TEST(LightAnimationBindingRegistrationTest, RegistersOnlyWhenTheAnimationModuleA
     InitializeLightAnimationBinding();
     EXPECT_EQ(nullptr, GetLightPropertyBinding());
 
-    FakeAnimation animation;
+    RecordingAnimationModule animation;
     SetIAnimation(&animation);
     InitializeLightAnimationBinding();
     ASSERT_EQ(1u, animation.registered.size());

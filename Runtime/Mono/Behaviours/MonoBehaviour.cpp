@@ -717,16 +717,6 @@ void StartCoroutineIfEnumerator(MonoBehaviour& owner, ScriptingMethodPtr method,
         s_CoroutineStarter(owner, method, result);
 }
 
-float GetMonoBehaviourEnabledValue(const MonoBehaviour& behaviour)
-{
-    return behaviour.GetEnabled() ? 1.0f : 0.0f;
-}
-
-void SetMonoBehaviourEnabledValue(MonoBehaviour& behaviour, float value)
-{
-    behaviour.SetEnabled(value > 0.001f || value < -0.001f);
-}
-
 MonoBehaviour* DynamicCastToMonoBehaviour(Object* object)
 {
     if (object == nullptr || !IsDerivedFrom(object->GetClassID(), MonoBehaviour::kClassID))

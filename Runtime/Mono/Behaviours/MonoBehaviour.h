@@ -208,9 +208,5 @@ using ScriptCoroutineStarter = void (*)(MonoBehaviour& owner, ScriptingMethodPtr
 void SetScriptCoroutineStarter(ScriptCoroutineStarter starter);
 void StartCoroutineIfEnumerator(MonoBehaviour& owner, ScriptingMethodPtr method, ScriptingObjectPtr result);
 
-// What animation curves use to drive "m_Enabled".
-float GetMonoBehaviourEnabledValue(const MonoBehaviour& behaviour);
-void SetMonoBehaviourEnabledValue(MonoBehaviour& behaviour, float value);
-
 // The object as a behaviour when its class derives from MonoBehaviour, else null.
 MonoBehaviour* DynamicCastToMonoBehaviour(Object* object);

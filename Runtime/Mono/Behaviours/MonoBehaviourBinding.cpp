@@ -5,6 +5,7 @@
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
@@ -93,21 +94,30 @@ void HookBindScript(Object& behaviour, void* scriptClass)
     static_cast<MonoBehaviour&>(behaviour).SetScriptFromClass(static_cast<ScriptingClassPtr>(scriptClass), nullptr);
 }
 
+// The managed array of the types the class's attributes require (the managed
+// attribute helper's answer), null when there is none or the helper threw.
+ScriptingArrayPtr GetRequiredComponentsOfScriptClass(ScriptingClassPtr scriptClass)
+{
+    ScriptingMethodPtr method = GetCommonScriptingClasses().attributeHelperEngineGetRequiredComponents;
+    if (scriptClass == nullptr || method == nullptr || GetMonoManagerPtr() == nullptr)
+        return nullptr;
+    ScriptingInvocation invocation(method);
+    invocation.AddObject(ScriptingClassGetSystemType(scriptClass));
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr types = invocation.InvokeObject(&exception);
+    if (types == nullptr || exception != nullptr)
+        return nullptr;
+    return reinterpret_cast<ScriptingArrayPtr>(types);
+}
+
 // The types the script's managed attribute helper reports: a script type
 // with its script asset as a behaviour of that class (one without an asset
 // cannot be bound and is left out), any other as its engine class.
 int32_t HookRequiredComponents(void* scriptClass, ScriptRequirement* out, int32_t capacity)
 {
-    ScriptingMethodPtr method = GetCommonScriptingClasses().attributeHelperEngineGetRequiredComponents;
-    if (scriptClass == nullptr || method == nullptr || GetMonoManagerPtr() == nullptr)
+    ScriptingArrayPtr array = GetRequiredComponentsOfScriptClass(static_cast<ScriptingClassPtr>(scriptClass));
+    if (array == nullptr)
         return 0;
-    ScriptingInvocation invocation(method);
-    invocation.AddObject(ScriptingClassGetSystemType(static_cast<ScriptingClassPtr>(scriptClass)));
-    ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr types = invocation.InvokeObject(&exception);
-    if (types == nullptr || exception != nullptr)
-        return 0;
-    ScriptingArrayPtr array = reinterpret_cast<ScriptingArrayPtr>(types);
     int32_t count = 0;
     for (int32_t i = 0; i < ScriptingArrayLength(array) && count < capacity; ++i)
     {
@@ -446,6 +456,7 @@ void MonoBehaviour::InitializeClass()
     SetScriptComponentHooks(&kScriptComponentHooks);
     SetScriptInstanceRangeHook(&HookScriptInstanceRange);
     InstallScriptCoroutineStarter();
+    InitializeMonoBehaviourAnimationBinding();
 }
 
 void MonoBehaviour::CleanupClass()
@@ -453,4 +464,5 @@ void MonoBehaviour::CleanupClass()
     SetScriptComponentHooks(nullptr);
     SetScriptInstanceRangeHook(nullptr);
     SetScriptCoroutineStarter(nullptr);
+    CleanupMonoBehaviourAnimationBinding();
 }

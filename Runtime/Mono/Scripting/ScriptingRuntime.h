@@ -60,9 +60,20 @@ inline ScriptingObjectPtr FromManagedObject(zembla::Object* object)
 
 // The managed object header precedes every field.
 constexpr int32_t kScriptingObjectHeaderSize = 16;
-// Managed engine objects: the instance ID, then the cached native pointer.
-constexpr int32_t kScriptingInstanceIDOffset = 16;
-constexpr int32_t kScriptingCachedPtrOffset = 24;
+// The fields every managed engine object starts with, right after the object
+// header: the 32-bit instance ID of its native object and the cached pointer
+// to it (null when no native object is alive).
+struct ScriptObjectHandle
+{
+    int32_t instanceID;
+    ::Object* cachedPtr;
+};
+constexpr int32_t kScriptingInstanceIDOffset =
+    kScriptingObjectHeaderSize + static_cast<int32_t>(offsetof(ScriptObjectHandle, instanceID));
+constexpr int32_t kScriptingCachedPtrOffset =
+    kScriptingObjectHeaderSize + static_cast<int32_t>(offsetof(ScriptObjectHandle, cachedPtr));
+static_assert(kScriptingInstanceIDOffset == 16 && kScriptingCachedPtrOffset == 24,
+              "the managed Object's instance ID and cached pointer");
 
 // ECMA-335 element-type codes the serializer tells apart.
 enum ScriptingTypeKind : int32_t

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/Scripting/MonoManager.h"
 #include "Runtime/Mono/Scripting/ScriptingComponentSearch.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Testing/LogCapture.h"
+#include "Testing/RecordingAnimationModule.h"
 
 using namespace mono_test;
 using zembla::ClassOf;
@@ -133,11 +135,62 @@ TEST_F(MonoBehaviourLifeCycle, PropertyBindingDrivesEnabled)
 {
     GameObject& gameObject = NewGameObject("Player");
     ::MonoBehaviour& behaviour = AddScript(gameObject, ClassOf<Recorder>());
-    EXPECT_EQ(GetMonoBehaviourEnabledValue(behaviour), 1.0f);
-    SetMonoBehaviourEnabledValue(behaviour, 0.0005f);
+    const MonoBehaviourPropertyBinding binding;
+    GenericBinding generic;
+    EXPECT_TRUE(binding.GenerateBinding("m_Enabled", false, generic));
+    EXPECT_FALSE(binding.GenerateBinding("m_Enabled", true, generic)) << "no object-reference curve";
+    EXPECT_FALSE(binding.GenerateBinding("m_Speed", false, generic));
+    EXPECT_FALSE(binding.GenerateBinding(nullptr, false, generic));
+
+    BoundCurve bound;
+    EXPECT_EQ(binding.BindValue(behaviour, generic, bound), 100001);
+    EXPECT_EQ(bound.targetObject, &behaviour);
+    EXPECT_EQ(binding.GetFloatValue(bound), 1.0f);
+    const struct
+    {
+        float value;
+        bool enabled;
+    } cases[] = {{0.0005f, false}, {-0.5f, true}, {-0.0005f, false}, {0.002f, true}, {0.0f, false}};
+    for (const auto& c : cases)
+    {
+        binding.SetFloatValue(bound, c.value);
+        EXPECT_EQ(behaviour.GetEnabled(), c.enabled) << c.value;
+        EXPECT_EQ(binding.GetFloatValue(bound), c.enabled ? 1.0f : 0.0f) << c.value;
+    }
+    binding.SetPPtrValue(bound, 42);
+    EXPECT_EQ(binding.GetPPtrValue(bound), 0);
     EXPECT_FALSE(behaviour.GetEnabled());
-    SetMonoBehaviourEnabledValue(behaviour, -0.5f);
-    EXPECT_TRUE(behaviour.GetEnabled());
+}
+
+TEST(MonoBehaviourAnimationBindingTest, RegistersAsType24OfClass114OnlyWhenTheAnimationModuleAnswers)
+{
+    // The program's class start-up may have registered the binding with its
+    // own animation module: it is taken out for the test and put back after.
+    IAnimation* const published = GetIAnimation();
+    const bool held = GetMonoBehaviourPropertyBinding() != nullptr;
+    CleanupMonoBehaviourAnimationBinding();
+
+    SetIAnimation(nullptr);
+    InitializeMonoBehaviourAnimationBinding();
+    EXPECT_EQ(GetMonoBehaviourPropertyBinding(), nullptr);
+
+    RecordingAnimationModule animation;
+    SetIAnimation(&animation);
+    InitializeMonoBehaviourAnimationBinding();
+    InitializeMonoBehaviourAnimationBinding();
+    ASSERT_EQ(animation.registered.size(), 1u) << "registered once";
+    EXPECT_EQ(animation.registered[0].classID, 114);
+    EXPECT_EQ(animation.registered[0].bindingType, 24);
+    EXPECT_EQ(animation.registered[0].binding, GetMonoBehaviourPropertyBinding());
+    CleanupMonoBehaviourAnimationBinding();
+    EXPECT_EQ(GetMonoBehaviourPropertyBinding(), nullptr);
+    ASSERT_EQ(animation.registered.size(), 2u);
+    EXPECT_EQ(animation.registered[1].binding, nullptr) << "the slot is cleared";
+
+    SetIAnimation(published);
+    if (held)
+        InitializeMonoBehaviourAnimationBinding();
+    EXPECT_EQ(GetMonoBehaviourPropertyBinding() != nullptr, held);
 }
 
 TEST_F(MonoBehaviourLifeCycle, ScriptableObjectsAwakeAndEnableOnCreation)

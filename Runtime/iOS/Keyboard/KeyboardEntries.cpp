@@ -24,7 +24,7 @@ void CreateKeyboard(KeyboardRecord& record, const char* text, int keyboardType, 
     record.alert = alert;
     if (s_Controller != nullptr)
     {
-        s_Controller->SetParams(KeyboardController::Params{keyboardType, autocorrection, multiline, secure, alert,
+        s_Controller->SetupKeyboard(KeyboardController::Params{keyboardType, autocorrection, multiline, secure, alert,
                                                            text != nullptr ? text : "",
                                                            record.placeholder.c_str()});
     }

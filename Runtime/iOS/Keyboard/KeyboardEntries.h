@@ -20,7 +20,7 @@ public:
     };
 
     virtual ~KeyboardController() = default;
-    virtual void SetParams(const Params& params) = 0;
+    virtual void SetupKeyboard(const Params& params) = 0;
     virtual void Show() = 0;
     virtual void Hide() = 0;
     virtual bool IsActive() const = 0;

@@ -182,14 +182,105 @@ public:
     const std::string& GetUrl() const { return m_Url; }
 };
 
+namespace
+{
+std::mutex s_ClassNameMutex;
+std::string s_WebConnectionDelegateClassName = "OrvexWWWConnectionDelegate";
+std::string s_WebRequestProviderClassName = "OrvexWWWRequestDefaultProvider";
+
+std::string ReadClassName(const std::string& setting)
+{
+    std::lock_guard<std::mutex> lock(s_ClassNameMutex);
+    return setting;
+}
+
+void WriteClassName(std::string& setting, const char* name)
+{
+    std::lock_guard<std::mutex> lock(s_ClassNameMutex);
+    setting = name != nullptr ? name : "";
+}
+
+void ReportClassAssertion(const char* message) { ReportLogMessage(message, 0, __FILE__, __LINE__, kLogModeAssert, 0); }
+
+// The built-in classes, registered with the object runtime on first use so
+// that the settings' initial names find them.
+struct BuiltinClasses
+{
+    std::shared_ptr<const OrvexWWWConnectionDelegateClass> delegateClass =
+        std::make_shared<OrvexWWWConnectionDelegateClass>();
+    std::shared_ptr<const OrvexWWWRequestDefaultProvider> provider = std::make_shared<OrvexWWWRequestDefaultProvider>();
+    BuiltinClasses()
+    {
+        ios::RegisterApplicationClass(delegateClass);
+        ios::RegisterApplicationClass(provider);
+    }
+};
+
+const BuiltinClasses& Builtins()
+{
+    static const BuiltinClasses s_Builtins;
+    return s_Builtins;
+}
+
+// newDelegateWithURL:udata: by the delegate setting.
+std::shared_ptr<OrvexWWWConnectionDelegate> NewDelegate(void* udata, const char* url)
+{
+    const BuiltinClasses& builtins = Builtins();
+    const std::string name = GetWebConnectionDelegateClassName();
+    const auto* klass = dynamic_cast<const OrvexWWWConnectionDelegateClass*>(ios::ClassFromString(name.c_str()));
+    if (klass == nullptr)
+    {
+        ReportClassAssertion("You MUST subclass OrvexWWWConnectionDelegate");
+        klass = builtins.delegateClass.get();
+    }
+    return klass->newDelegateWithURL(udata, url);
+}
+
+// newRequestForHTTPMethod:url:headers: by the provider setting.
+ios::URLRequest NewRequest(const char* method, const std::string& url, const WWWConnectionHeaders* headers)
+{
+    const BuiltinClasses& builtins = Builtins();
+    const std::string name = GetWebRequestProviderClassName();
+    const auto* provider = dynamic_cast<const OrvexWWWRequestProvider*>(ios::ClassFromString(name.c_str()));
+    if (provider == nullptr)
+    {
+        ReportClassAssertion("You MUST implement OrvexWWWRequestProvider protocol");
+        provider = builtins.provider.get();
+    }
+    return provider->allocRequestForHTTPMethod(method, url, headers);
+}
+} // namespace
+
+std::shared_ptr<OrvexWWWConnectionDelegate> OrvexWWWConnectionDelegateClass::newDelegateWithURL(void* udata,
+                                                                                              const char* url) const
+{
+    return std::make_shared<OrvexWWWConnectionDelegate>(udata, url);
+}
+
+ios::URLRequest OrvexWWWRequestDefaultProvider::allocRequestForHTTPMethod(const char* method, const std::string& url,
+                                                                          const WWWConnectionHeaders* headers) const
+{
+    ios::URLRequest request;
+    request.url = url;
+    request.method = method != nullptr ? method : "GET";
+    if (headers != nullptr)
+        request.headers = *headers;
+    return request;
+}
+
+std::string GetWebConnectionDelegateClassName() { return ReadClassName(s_WebConnectionDelegateClassName); }
+
+void SetWebConnectionDelegateClassName(const char* name) { WriteClassName(s_WebConnectionDelegateClassName, name); }
+
+std::string GetWebRequestProviderClassName() { return ReadClassName(s_WebRequestProviderClassName); }
+
+void SetWebRequestProviderClassName(const char* name) { WriteClassName(s_WebRequestProviderClassName, name); }
+
 OrvexWWWConnectionDelegate* CreateWWWConnection(void* udata, const char* method, const WWWConnectionHeaders* headers,
                                                 const char* url)
 {
-    std::shared_ptr<OrvexWWWConnectionDelegate> delegate = std::make_shared<OrvexWWWConnectionDelegate>(udata, url);
-    delegate->m_Request.url = delegate->GetUrl();
-    delegate->m_Request.method = method != nullptr ? method : "GET";
-    if (headers != nullptr)
-        delegate->m_Request.headers = *headers;
+    std::shared_ptr<OrvexWWWConnectionDelegate> delegate = NewDelegate(udata, url);
+    delegate->m_Request = NewRequest(method, delegate->GetUrl(), headers);
     delegate->m_SelfReference = delegate;
     return delegate.get();
 }

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "Platform/iOS/Foundation/ObjectRuntime.h"
+#include "Platform/iOS/Foundation/URLConnection.h"
 
 // The front end's web connection: one per request, driving one platform URL
 // connection on the main run loop and reporting back to the request's
@@ -17,6 +21,48 @@
 class OrvexWWWConnectionDelegate;
 
 typedef std::vector<std::pair<std::string, std::string>> WWWConnectionHeaders;
+
+// The class record of the connection delegate, registered with the object
+// runtime under "OrvexWWWConnectionDelegate". A class named by the delegate
+// setting must be this record or one derived from it.
+class OrvexWWWConnectionDelegateClass : public ios::ObjectClass
+{
+public:
+    const char* GetName() const override { return "OrvexWWWConnectionDelegate"; }
+    virtual std::shared_ptr<OrvexWWWConnectionDelegate> newDelegateWithURL(void* udata, const char* url) const;
+};
+
+// What makes the request a connection sends. A class named by the provider
+// setting must be a registered class of the object runtime adopting this.
+class OrvexWWWRequestProvider
+{
+public:
+    virtual ~OrvexWWWRequestProvider() = default;
+    // A new request to the address with the method and the header fields
+    // (none when null).
+    virtual ios::URLRequest allocRequestForHTTPMethod(const char* method, const std::string& url,
+                                                      const WWWConnectionHeaders* headers) const = 0;
+};
+
+// The provider unless the setting names another: the address, the method and
+// the header fields, nothing else.
+class OrvexWWWRequestDefaultProvider : public ios::ObjectClass, public OrvexWWWRequestProvider
+{
+public:
+    const char* GetName() const override { return "OrvexWWWRequestDefaultProvider"; }
+    ios::URLRequest allocRequestForHTTPMethod(const char* method, const std::string& url,
+                                              const WWWConnectionHeaders* headers) const override;
+};
+
+// The class names each new request looks up, initially
+// "OrvexWWWConnectionDelegate" and "OrvexWWWRequestDefaultProvider". Only
+// classes registered with the object runtime can be named; a name that finds
+// no class of the right kind is reported as an assertion and the built-in
+// class is used. Any thread.
+std::string GetWebConnectionDelegateClassName();
+void SetWebConnectionDelegateClassName(const char* name);
+std::string GetWebRequestProviderClassName();
+void SetWebRequestProviderClassName(const char* name);
 
 OrvexWWWConnectionDelegate* CreateWWWConnection(void* udata, const char* method, const WWWConnectionHeaders* headers,
                                                 const char* url);

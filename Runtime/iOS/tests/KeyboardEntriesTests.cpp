@@ -10,7 +10,7 @@ namespace
 class RecordingKeyboard : public KeyboardController
 {
 public:
-    void SetParams(const Params& params) override
+    void SetupKeyboard(const Params& params) override
     {
         calls.push_back("params");
         type = params.keyboardType;

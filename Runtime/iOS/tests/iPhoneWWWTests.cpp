@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "Platform/iOS/Foundation/MainQueue.h"
+#include "Platform/iOS/Foundation/ObjectRuntime.h"
 #include "Runtime/Files/Archive/ArchiveCodecs.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/AssetBundles/AssetBundleLoadFromStreamAsyncOperation.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Files/WWW/WWWBundleStream.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/iOS/WebRequest/WWWConnection.h"
 #include "Testing/ArchiveFixtureWriter.h"
 #include "Testing/FreshProcess.h"
 #include "Testing/LogCapture.h"
@@ -586,4 +588,100 @@ TEST_F(iPhoneWWWTest, PlainHttpIsNoticedOncePerRequestAndHttpsNever)
     }
     InstallTestLogListener();
     EXPECT_EQ(s_PlainHttpNotices, 2);
+}
+
+namespace
+{
+// A provider of the application that marks every request it makes.
+class MarkingRequestProvider : public ios::ObjectClass, public OrvexWWWRequestProvider
+{
+public:
+    const char* GetName() const override { return "MarkingRequestProvider"; }
+    ios::URLRequest allocRequestForHTTPMethod(const char* method, const std::string& url,
+                                              const WWWConnectionHeaders* headers) const override
+    {
+        ios::URLRequest request = OrvexWWWRequestDefaultProvider().allocRequestForHTTPMethod(method, url, headers);
+        request.headers.emplace_back("X-Provider", "marking");
+        return request;
+    }
+};
+
+// A registered class that is neither a delegate record nor a provider.
+class UnrelatedClass : public ios::ObjectClass
+{
+public:
+    const char* GetName() const override { return "UnrelatedWWWClass"; }
+};
+
+// Puts the initial class names back whatever the test did.
+struct ClassNameScope
+{
+    ~ClassNameScope()
+    {
+        SetWebConnectionDelegateClassName("OrvexWWWConnectionDelegate");
+        SetWebRequestProviderClassName("OrvexWWWRequestDefaultProvider");
+    }
+};
+} // namespace
+
+TEST_F(iPhoneWWWTest, RequestsAreMadeByTheProviderTheSettingNames)
+{
+    EXPECT_EQ(GetWebConnectionDelegateClassName(), "OrvexWWWConnectionDelegate");
+    EXPECT_EQ(GetWebRequestProviderClassName(), "OrvexWWWRequestDefaultProvider");
+    ClassNameScope scope;
+    ios::RegisterApplicationClass(std::make_shared<MarkingRequestProvider>());
+    m_Server.Serve("/made", LoopbackHttpResponse());
+
+    RequestPtr plain = Get("/made", {{"X-Custom", "yes"}});
+    ASSERT_TRUE(FramesUntil([&] { return plain->IsDone(); }));
+    SetWebRequestProviderClassName("MarkingRequestProvider");
+    RequestPtr marked = Get("/made", {{"X-Custom", "yes"}});
+    ASSERT_TRUE(FramesUntil([&] { return marked->IsDone(); }));
+
+    const std::vector<LoopbackHttpRequest> sent = m_Server.Requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_FALSE(sent[0].HasHeader("X-Provider"));
+    EXPECT_EQ(sent[0].Header("X-Custom"), "yes");
+    EXPECT_EQ(sent[1].Header("X-Provider"), "marking");
+    EXPECT_EQ(sent[1].Header("X-Custom"), "yes");
+    EXPECT_EQ(sent[1].method, "GET");
+}
+
+// A class name only ever picks a class the application registered, of the
+// kind the setting asks for; any other name is an assertion and the built-in
+// class serves the request.
+TEST_F(iPhoneWWWTest, ClassNamesThatFindNoClassOfTheirKindFallBackToTheBuiltInClasses)
+{
+    ClassNameScope scope;
+    ios::RegisterApplicationClass(std::make_shared<UnrelatedClass>());
+    m_Server.Serve("/fallback", LoopbackHttpResponse());
+    const struct
+    {
+        const char* delegateName;
+        const char* providerName;
+        const char* expected;
+    } cases[] = {
+        {"OrvexWWWConnectionDelegate", "NoSuchProvider", "You MUST implement OrvexWWWRequestProvider protocol"},
+        {"OrvexWWWConnectionDelegate", "UnrelatedWWWClass", "You MUST implement OrvexWWWRequestProvider protocol"},
+        {"OrvexWWWConnectionDelegate", "OrvexWWWConnectionDelegate",
+         "You MUST implement OrvexWWWRequestProvider protocol"},
+        {"UnrelatedWWWClass", "OrvexWWWRequestDefaultProvider", "You MUST subclass OrvexWWWConnectionDelegate"},
+        {"OrvexWWWRequestDefaultProvider", "OrvexWWWRequestDefaultProvider",
+         "You MUST subclass OrvexWWWConnectionDelegate"},
+    };
+    size_t served = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.delegateName) + " / " + c.providerName);
+        SetWebConnectionDelegateClassName(c.delegateName);
+        SetWebRequestProviderClassName(c.providerName);
+        LogCapture capture;
+        capture.Expect(c.expected, 1);
+        RequestPtr request = Get("/fallback", {{"X-Custom", "kept"}});
+        ASSERT_TRUE(FramesUntil([&] { return request->IsDone(); }));
+        EXPECT_EQ(request->GetError(), nullptr);
+        const std::vector<LoopbackHttpRequest> sent = m_Server.Requests();
+        ASSERT_EQ(sent.size(), ++served);
+        EXPECT_EQ(sent.back().Header("X-Custom"), "kept");
+    }
 }

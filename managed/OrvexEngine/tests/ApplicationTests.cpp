@@ -238,7 +238,7 @@ namespace
 class FakeKeyboard : public KeyboardController
 {
 public:
-    void SetParams(const Params& p) override
+    void SetupKeyboard(const Params& p) override
     {
         params = p;
         text = p.text != nullptr ? p.text : "";

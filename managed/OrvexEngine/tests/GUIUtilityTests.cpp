@@ -317,7 +317,7 @@ TEST_F(GUIUtilityTest, GUITargetMaskIsTheFirstAttributesOrMinusOne)
 } // namespace
 TEST(IMGUIScriptingClassesTest, TheModuleReadsTheBridgesCacheBuiltOnce)
 {
-    const IMGUIClassCache& classes = GetIMGUIScriptingClasses();
+    const IMGUIModuleClassCache& classes = GetIMGUIScriptingClasses();
     EXPECT_EQ(&classes, &GetIMGUIScriptingClasses());
     EXPECT_EQ(&classes, &GetIMGUIClassCache()) << "the bindings installed it";
     EXPECT_EQ(zembla::FindMethod(zembla::ClassOf<Event>(), "Internal_MakeMasterEventCurrent", -1, 2),

@@ -54,7 +54,7 @@ ZEMBLA_REGISTER(InputFieldProbe);
 class TypingKeyboard final : public KeyboardController
 {
 public:
-    void SetParams(const Params& p) override
+    void SetupKeyboard(const Params& p) override
     {
         params = p;
         text = p.text != nullptr ? p.text : "";

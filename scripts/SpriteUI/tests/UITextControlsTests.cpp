@@ -265,7 +265,7 @@ TEST_F(UIDropDownTest, OpeningHighlightsTheSelectionThePointerMovesItAndASecondP
 class TestKeyboard final : public KeyboardController
 {
 public:
-    void SetParams(const Params& p) override { text = p.text != nullptr ? p.text : ""; }
+    void SetupKeyboard(const Params& p) override { text = p.text != nullptr ? p.text : ""; }
     void Show() override { active = true; }
     void Hide() override { active = false; }
     bool IsActive() const override { return active; }

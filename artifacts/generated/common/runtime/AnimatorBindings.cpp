@@ -44,7 +44,9 @@ int32_t Hash(const EngineString& name) { return ::Animator::StringToHash(name.c_
 // stack; longer ones through the engine string.
 constexpr int32_t kStackNameUnits = 128;
 
-int32_t Animator_CUSTOM_StringToHash(zembla::String* name)
+// The hash of an animator name: 0 for null, else the CRC-32 of its UTF-8
+// bytes (0 for the empty text).
+int32_t HashAnimatorName(zembla::String* name)
 {
     if (name == nullptr)
         return 0;
@@ -112,7 +114,7 @@ RuntimeAnimatorController* Animator_CUSTOM_get_runtimeAnimatorController(Animato
 
 void RegisterAnimatorBindings()
 {
-    RegisterNativeBinding<Animator_StringToHash>("OrvexEngine.Animator::StringToHash", &Animator_CUSTOM_StringToHash);
+    RegisterNativeBinding<Animator_StringToHash>("OrvexEngine.Animator::StringToHash", &HashAnimatorName);
     RegisterNativeBinding<Animator_TriggerString>("OrvexEngine.Animator::SetTriggerString",
                                                   &Animator_CUSTOM_SetTriggerString);
     RegisterNativeBinding<Animator_TriggerString>("OrvexEngine.Animator::ResetTriggerString",

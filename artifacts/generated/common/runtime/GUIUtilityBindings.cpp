@@ -20,7 +20,7 @@
 
 namespace
 {
-void LookUpIMGUIScriptingClasses(IMGUIClassCache& classes)
+void LookUpIMGUIScriptingClasses(IMGUIModuleClassCache& classes)
 {
     constexpr const char* kAssembly = "OrvexEngine.dll";
     constexpr const char* kNamespace = "OrvexEngine";
@@ -38,9 +38,9 @@ void LookUpIMGUIScriptingClasses(IMGUIClassCache& classes)
 }
 } // namespace
 
-const IMGUIClassCache& GetIMGUIScriptingClasses()
+const IMGUIModuleClassCache& GetIMGUIScriptingClasses()
 {
-    return ModuleClassCache<IMGUIClassCache, &LookUpIMGUIScriptingClasses>::Get();
+    return ModuleClassCache<IMGUIModuleClassCache, &LookUpIMGUIScriptingClasses>::Get();
 }
 
 namespace OrvexEngine

@@ -10,4 +10,4 @@
 
 #include "Runtime/IMGUI/IMGUIModule.h"
 
-const IMGUIClassCache& GetIMGUIScriptingClasses();
+const IMGUIModuleClassCache& GetIMGUIScriptingClasses();
