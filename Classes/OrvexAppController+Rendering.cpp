@@ -193,7 +193,7 @@ void OrvexAppController::callbackPresent(const OrvexFrameStats*)
 
 namespace
 {
-bool StartRenderingGLES(int)
+bool GLESDeviceStartHook(int)
 {
     // A blit program of an earlier device belongs to its context.
     ClearGLESBlitState();
@@ -207,15 +207,15 @@ bool StartRenderingGLES(int)
 
 void PresentFrameGLES(const GfxDeviceStats&) { PresentFrameToShell(); }
 
-void MakeMainDisplayContextCurrent() { MakeEAGLContextCurrent(GetMainDisplayEAGLContext()); }
+void GLESMakeContextCurrent() { MakeEAGLContextCurrent(GetMainDisplayEAGLContext()); }
 } // namespace
 
 void InstallDisplayHooksGLES()
 {
     DisplayHooksGLES& hooks = GetDisplayHooksGLES();
-    hooks.startRendering = &StartRenderingGLES;
+    hooks.startRendering = &GLESDeviceStartHook;
     hooks.presentFrame = &PresentFrameGLES;
-    hooks.makeMainContextCurrent = &MakeMainDisplayContextCurrent;
+    hooks.makeMainContextCurrent = &GLESMakeContextCurrent;
     hooks.releaseResources = &ReleaseGLESBlitState;
 }
 

@@ -15,6 +15,7 @@
 #include "Platform/iOS/Foundation/RunLoopClock.h"
 #include "Platform/iOS/Foundation/SystemLog.h"
 #include "Platform/iOS/UIKit/RenderingAPI.h"
+#include "Platform/iOS/UIKit/Device.h"
 #include "Runtime/Foundation/CommandLine/CommandLine.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/iOS/Device/AppDelegateListener.h"
+#include "Runtime/iOS/Input/TouchInput.h"
 #include "Runtime/iOS/Notifications/ReceivedNotifications.h"
 #include "Runtime/iOS/Shell/CoreEntries.h"
 #include "Runtime/iOS/Shell/RenderingEntries.h"
@@ -197,7 +199,11 @@ void InitPlatformShell()
         SetConsoleCallback(&ForwardLogToSystemLog);
 }
 
-void EnableGyroscope() { s_GyroscopeEnabled = true; }
+void EnableGyroscope()
+{
+    s_GyroscopeEnabled = true;
+    SetStylusTouchSupport(false);
+}
 
 bool IsGyroscopeEnabled() { return s_GyroscopeEnabled; }
 
@@ -256,6 +262,8 @@ bool OrvexAppController::didFinishLaunching(const ios::LaunchOptions& options)
         QueueReceivedLocalNotification(*options.localNotification);
     if (options.remoteNotification != nullptr)
         QueueReceivedRemoteNotification(*options.remoteNotification);
+    if (!ios::IsGeneratingDeviceOrientationNotifications())
+        ios::BeginGeneratingDeviceOrientationNotifications();
     const char* bundle = GetAppBundlePath() != nullptr ? GetAppBundlePath() : "";
     ios::SetMainBundlePath(bundle);
     // Plug-ins find the shell's own controllers by name.

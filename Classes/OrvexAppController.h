@@ -173,7 +173,8 @@ void InstallUncaughtExceptionHandler();
 // system log, then runs the handler installed before; the process ends (it
 // aborts should that handler return).
 [[noreturn]] void HandleUncaughtException();
-// Lets the motion sensors start the gyroscope.
+// The feature switches, set before the application starts: the motion
+// sensors may start the gyroscope; stylus readings stay off.
 void EnableGyroscope();
 bool IsGyroscopeEnabled();
 // The runtime's once-only start and the core's command-line options.

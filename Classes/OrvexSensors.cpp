@@ -251,7 +251,7 @@ void RegisterSensorServices()
     services.startLocationService = &StartLocationService;
     services.stopLocationService = &StopLocationService;
     services.setHeadingUpdatesEnabled = &SetHeadingUpdatesEnabled;
-    services.getLocationServiceStatus = &GetLocationServiceStatus;
+    services.getLocationStatus = &GetLocationServiceStatus;
     SetSensorServices(services);
 }
 

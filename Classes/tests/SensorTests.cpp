@@ -339,7 +339,7 @@ TEST_F(SensorTest, TheCoreReachesTheServicesThroughItsTable)
 {
     GetSensorServices().setLocationDesiredAccuracy(30.0f);
     GetSensorServices().startLocationService();
-    EXPECT_EQ(GetSensorServices().getLocationServiceStatus(), kLocationServiceInitializing);
+    EXPECT_EQ(GetSensorServices().getLocationStatus(), kLocationServiceInitializing);
     EXPECT_EQ(GetLocationDesiredAccuracy(), 30.0f);
 }
 } // namespace

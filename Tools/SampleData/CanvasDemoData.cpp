@@ -125,7 +125,7 @@ bool AddDemoCanvas(OwnedObjects& owned, LiveObjectFileWriter& writer, const std:
     zembla::Ref<OrvexEngine::StoredCall> call = zembla::New<OrvexEngine::StoredCall>();
     call->m_Target = zembla::Ref<OrvexEngine::Object>(script);
     call->m_MethodName = zembla::String::FromUtf8(kSampleCanvasButtonMethod);
-    call->m_Mode = OrvexEngine::kStoredCallModeNoArguments;
+    call->m_Mode = OrvexEngine::StoredCallMode::NoArguments;
     control->m_OnClick->GetStoredCalls()->m_Calls->Add(call);
 
     GameObject& line = CreateGameObject(kCanvasDemoLineName, "Transform", nullptr);

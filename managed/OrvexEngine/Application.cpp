@@ -69,11 +69,11 @@ void Application::SetLogCallbackDefined(bool defined)
     s_Binding(defined);
 }
 
-int32_t Application::get_internetReachability()
+NetworkReachability Application::get_internetReachability()
 {
     static constinit zembla::BindingSlot<Application_get_internetReachability::Function> s_Binding{
         "OrvexEngine.Application::get_internetReachability()"};
-    return s_Binding();
+    return static_cast<NetworkReachability>(s_Binding());
 }
 
 void Application::LoadLevel(int32_t index)
@@ -185,6 +185,11 @@ void ZemblaDescribe(zembla::ClassBuilder<LogCallback>& c)
 {
     c.Name("OrvexEngine", "LogCallback").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSealed);
     c.Method<&LogCallback::Invoke>("Invoke", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);
+}
+
+ZEMBLA_ENUM(NetworkReachability)
+{
+    c.Name("OrvexEngine", "NetworkReachability").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
 }
 
 void ZemblaDescribe(zembla::ClassBuilder<Application>& c)

@@ -28,6 +28,16 @@ public:
 
 // The log handlers are kept in three static fields guarded by StaticsMutex;
 // handlers are called outside the lock, on the thread that logged.
+// How the internet can be reached: not at all, over the carrier's data
+// network, or over a local-area network.
+enum class NetworkReachability : int32_t
+{
+    Unreachable = 0,
+    CarrierDataNetwork = 1,
+    LocalAreaNetwork = 2,
+};
+ZEMBLA_ENUM(NetworkReachability);
+
 class Application : public zembla::Object
 {
     ZEMBLA_CLASS(Application, zembla::Object)
@@ -45,8 +55,7 @@ public:
     static void OpenURL(zembla::Ref<zembla::String> url);
     static void set_targetFrameRate(int32_t frameRate);
     static void SetLogCallbackDefined(bool defined);
-    // 0 not reachable, 1 carrier data network, 2 local network.
-    static int32_t get_internetReachability();
+    static NetworkReachability get_internetReachability();
 
     // The log-message events: main-thread handlers hear messages logged on
     // the main thread, threaded handlers every message. Adding installs the

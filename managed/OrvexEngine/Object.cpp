@@ -9,7 +9,7 @@ namespace OrvexEngine
 {
 using zembla::BindingSlot;
 
-bool Object::CompareBaseObjects(Object* a, Object* b)
+bool Object::compareEngineObjects(Object* a, Object* b)
 {
     if (a == nullptr && b == nullptr)
         return true;
@@ -33,7 +33,7 @@ bool Object::Equals(zembla::Ref<zembla::Object> other)
     Object* handle = nullptr;
     if (argument != nullptr && zembla::ClassIsSubclassOf(argument->GetManagedClass(), zembla::ClassOf<Object>(), false))
         handle = static_cast<Object*>(argument);
-    return CompareBaseObjects(this, handle);
+    return compareEngineObjects(this, handle);
 }
 
 void Object::CheckNullArgument(zembla::Object* argument, const char* message)

@@ -46,12 +46,12 @@ public:
     void* GetCachedPtr() const { return m_CachedPtr; }
     // Any argument that is not an engine handle counts as null.
     bool Equals(zembla::Ref<zembla::Object> other) override;
-    static bool CompareBaseObjects(Object* a, Object* b);
+    static bool compareEngineObjects(Object* a, Object* b);
     // Raises NullReferenceException for null.
     static bool hasNativeObject(Object* object);
     static bool op_Implicit(Object* object) { return object != nullptr && object->m_CachedPtr != nullptr; }
-    static bool op_Equality(Object* a, Object* b) { return CompareBaseObjects(a, b); }
-    static bool op_Inequality(Object* a, Object* b) { return !CompareBaseObjects(a, b); }
+    static bool op_Equality(Object* a, Object* b) { return compareEngineObjects(a, b); }
+    static bool op_Inequality(Object* a, Object* b) { return !compareEngineObjects(a, b); }
     // ArgumentException (HResult 0x80070057) with the message for a null argument.
     static void CheckNullArgument(zembla::Object* argument, const char* message);
 

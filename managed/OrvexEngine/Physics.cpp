@@ -31,13 +31,14 @@ bool Physics::Raycast(Ray ray, RaycastHit& hitInfo, float distance, int32_t laye
 bool Physics::Internal_Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float distance,
                                int32_t layerMask, QueryTriggerInteraction triggers)
 {
-    return INTERNAL_CALL_Internal_Raycast(origin, direction, hitInfo, distance, layerMask, triggers);
+    return INTERNAL_CALL_Internal_Raycast(origin, direction, hitInfo, distance, layerMask,
+                                          static_cast<int32_t>(triggers));
 }
 
 bool Physics::Internal_RaycastTest(Vector3 origin, Vector3 direction, float distance, int32_t layerMask,
                                    QueryTriggerInteraction triggers)
 {
-    return INTERNAL_CALL_Internal_RaycastTest(origin, direction, distance, layerMask, triggers);
+    return INTERNAL_CALL_Internal_RaycastTest(origin, direction, distance, layerMask, static_cast<int32_t>(triggers));
 }
 
 bool Physics::INTERNAL_CALL_Internal_RaycastTest(Vector3& origin, Vector3& direction, float distance,
@@ -68,7 +69,7 @@ zembla::Ref<zembla::Array<RaycastHit>> Physics::RaycastAll(Ray ray, float maxDis
 zembla::Ref<zembla::Array<RaycastHit>> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
                                                            int32_t layerMask, QueryTriggerInteraction triggers)
 {
-    return INTERNAL_CALL_RaycastAll(origin, direction, maxDistance, layerMask, triggers);
+    return INTERNAL_CALL_RaycastAll(origin, direction, maxDistance, layerMask, static_cast<int32_t>(triggers));
 }
 
 zembla::Ref<zembla::Array<RaycastHit>> Physics::INTERNAL_CALL_RaycastAll(Vector3& origin, Vector3& direction,

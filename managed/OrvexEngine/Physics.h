@@ -55,11 +55,11 @@ ORVEX_NATIVE_BINDING(Physics_INTERNAL_CALL_RaycastAll,
                      zembla::Array<RaycastHit>* (*)(Vector3*, Vector3*, float, int32_t, int32_t));
 
 // How a cast treats trigger colliders: the global setting, never or always.
-enum QueryTriggerInteraction : int32_t
+enum class QueryTriggerInteraction : int32_t
 {
-    kQueryTriggerInteractionUseGlobal = 0,
-    kQueryTriggerInteractionIgnore = 1,
-    kQueryTriggerInteractionCollide = 2,
+    UseGlobal = 0,
+    Ignore = 1,
+    Collide = 2,
 };
 
 class Physics final : public zembla::Object
@@ -71,26 +71,26 @@ public:
 
     // True when the ray hits a collider within the distance on the layers.
     static bool Raycast(Ray ray, float distance, int32_t layerMask = DefaultRaycastLayers,
-                        QueryTriggerInteraction triggers = kQueryTriggerInteractionUseGlobal);
+                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool Raycast(Vector3 origin, Vector3 direction, float distance, int32_t layerMask = DefaultRaycastLayers,
-                        QueryTriggerInteraction triggers = kQueryTriggerInteractionUseGlobal);
+                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // True when the ray hits a collider within the distance on the layers;
     // the hit record is filled then.
     static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float distance,
                         int32_t layerMask = DefaultRaycastLayers,
-                        QueryTriggerInteraction triggers = kQueryTriggerInteractionUseGlobal);
+                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool Raycast(Ray ray, RaycastHit& hitInfo, float distance, int32_t layerMask = DefaultRaycastLayers,
-                        QueryTriggerInteraction triggers = kQueryTriggerInteractionUseGlobal);
+                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Every hit along the ray within the distance on the layers, in no
     // particular order.
     static zembla::Ref<zembla::Array<RaycastHit>> RaycastAll(Ray ray, float maxDistance,
                                                              int32_t layerMask = DefaultRaycastLayers,
                                                              QueryTriggerInteraction triggers =
-                                                                 kQueryTriggerInteractionUseGlobal);
+                                                                 QueryTriggerInteraction::UseGlobal);
     static zembla::Ref<zembla::Array<RaycastHit>> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
                                                              int32_t layerMask = DefaultRaycastLayers,
                                                              QueryTriggerInteraction triggers =
-                                                                 kQueryTriggerInteractionUseGlobal);
+                                                                 QueryTriggerInteraction::UseGlobal);
     static bool Internal_Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float distance,
                                  int32_t layerMask, QueryTriggerInteraction triggers);
     static bool Internal_RaycastTest(Vector3 origin, Vector3 direction, float distance, int32_t layerMask,

@@ -144,7 +144,7 @@ Vector2 RectTransform::GetParentSize()
 {
     Transform* parent = get_parent();
     if (parent == nullptr || parent->GetManagedClass() != zembla::ClassOf<RectTransform>() ||
-        Object::CompareBaseObjects(parent, nullptr))
+        Object::compareEngineObjects(parent, nullptr))
         return Vector2(0.0f, 0.0f);
     const Rect rect = static_cast<RectTransform*>(parent)->get_rect();
     return Vector2(rect.width, rect.height);

@@ -29,7 +29,7 @@ Ref<zembla::String> Message(const char* name)
 
 bool Alive(Object* object)
 {
-    return !Object::CompareBaseObjects(object, nullptr);
+    return !Object::compareEngineObjects(object, nullptr);
 }
 } // namespace
 
@@ -40,8 +40,8 @@ void MouseHitInfo::SendMessage(Ref<zembla::String> message)
 
 bool MouseHitInfo::Compare(MouseHitInfo lhs, MouseHitInfo rhs)
 {
-    return Object::CompareBaseObjects(lhs.target.Get(), rhs.target.Get()) &&
-           Object::CompareBaseObjects(lhs.camera.Get(), rhs.camera.Get());
+    return Object::compareEngineObjects(lhs.target.Get(), rhs.target.Get()) &&
+           Object::compareEngineObjects(lhs.camera.Get(), rhs.camera.Get());
 }
 
 bool MouseHitInfo::op_Implicit(MouseHitInfo hit)

@@ -19,9 +19,9 @@ constexpr std::string_view qpHexDigits = "0123456789ABCDEF";
 constexpr std::string_view urlHexDigits = "0123456789abcdef";
 constexpr std::string_view urlForbidden = "@&;:<>=?\"'/\\!#%+$,{}|^[]`";
 constexpr std::string_view qpForbidden = "&;=?\"'%+_";
-constexpr uint8_t kUrlEscape = '%';
+constexpr uint8_t urlEscapeChar = '%';
 constexpr uint8_t urlSpace = '+';
-constexpr uint8_t kQpEscape = '=';
+constexpr uint8_t qpEscapeChar = '=';
 constexpr uint8_t qpSpace = '_';
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr int32_t kBoundaryLength = 40;
@@ -79,7 +79,7 @@ Ref<Array<uint8_t>> WebTranscoder::ByteToHex(uint8_t value, Ref<Array<uint8_t>> 
 
 Ref<Array<uint8_t>> WebTranscoder::UrlEncode(Ref<Array<uint8_t>> bytes)
 {
-    return Encode(bytes, kUrlEscape, urlSpace, Ascii(urlForbidden), false);
+    return Encode(bytes, urlEscapeChar, urlSpace, Ascii(urlForbidden), false);
 }
 
 Ref<String> WebTranscoder::UrlEncode(Ref<String> text, Ref<Encoding> encoding)
@@ -90,7 +90,7 @@ Ref<String> WebTranscoder::UrlEncode(Ref<String> text, Ref<Encoding> encoding)
 
 Ref<String> WebTranscoder::QuotedPrintableEncode(Ref<String> text, Ref<Encoding> encoding)
 {
-    Ref<Array<uint8_t>> encoded = Encode(encoding->GetBytes(text), kQpEscape, qpSpace, Ascii(qpForbidden), true);
+    Ref<Array<uint8_t>> encoded = Encode(encoding->GetBytes(text), qpEscapeChar, qpSpace, Ascii(qpForbidden), true);
     return Encoding::get_ASCII()->GetString(encoded);
 }
 

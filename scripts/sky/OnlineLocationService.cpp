@@ -121,7 +121,10 @@ bool StartsWithText(Ref<String> text, std::u16string_view start)
 
 Ref<OrvexEngine::WWW> Request(Ref<String> address) { return zembla::New<OrvexEngine::WWW>(address); }
 
-bool InternetReachable() { return OrvexEngine::Application::get_internetReachability() != 0; }
+bool InternetReachable()
+{
+    return OrvexEngine::Application::get_internetReachability() != OrvexEngine::NetworkReachability::Unreachable;
+}
 
 // The reply as a document; null when it is not well-formed XML, which ends a
 // lookup as a failed request does.

@@ -83,7 +83,7 @@ Ref<zembla::IEnumerator> RemoteBlendTexture::Start()
 
 Ref<zembla::IEnumerator> RemoteBlendTexture::LoadAndBlend()
 {
-    if (OrvexEngine::Application::get_internetReachability() == 0)
+    if (OrvexEngine::Application::get_internetReachability() == OrvexEngine::NetworkReachability::Unreachable)
     {
         print(Text(kNoInternetLog));
         co_return;

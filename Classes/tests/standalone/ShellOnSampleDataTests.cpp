@@ -24,6 +24,7 @@
 #include "Platform/iOS/Foundation/ObjectRuntime.h"
 #include "Platform/iOS/Foundation/RunLoopClock.h"
 #include "Platform/iOS/UIKit/Application.h"
+#include "Platform/iOS/UIKit/Device.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
@@ -112,11 +113,15 @@ void RunLaunchToFrames()
                       Step(ios::ApplicationEvent::kTerminate, 0.3)};
     // Back from the background: running again at every refresh (target 60).
     bool runningAgain = false;
+    // The launch asked for the device's orientation notifications; the
+    // clean-up at termination ends them.
+    bool orientationNotified = false;
     ios::ScheduleMainTimer(0.25, [&] {
         runningAgain = controller.displayLink() != nullptr && controller.displayLink()->GetFrameInterval() == 1 &&
                        !EntryIsPaused() && GetOrvexShellState().appReady;
         // The snapshot that covered the paused player is gone.
         runningAgain = runningAgain && controller.rootView()->Subviews().empty();
+        orientationNotified = ios::IsGeneratingDeviceOrientationNotifications();
     });
     // The memory warning hands large freed regions kept for reuse back.
     bool retainedReleased = false;
@@ -132,8 +137,10 @@ void RunLaunchToFrames()
         followsFrameRate = followsFrameRate && controller.displayLink()->GetFrameInterval() == 1;
     });
     ios::UIApplicationMain(controller, scenario);
-    Finish(runningAgain && followsFrameRate && retainedReleased,
-           "not running again after the activation, deaf to frame rates, or large regions kept past the memory warning");
+    const bool orientationEnded = !ios::IsGeneratingDeviceOrientationNotifications();
+    Finish(runningAgain && followsFrameRate && retainedReleased && orientationNotified && orientationEnded,
+           "not running again after the activation, deaf to frame rates, large regions kept past the memory "
+           "warning, or the orientation notifications not asked for at launch and ended at termination");
 }
 
 TEST(ShellOnSampleData, LaunchesStartsOnceRunsFramesFollowsTheLifeCycleAndTerminates)

@@ -133,6 +133,9 @@ class DictionaryValue final : public Value
 {
 public:
     DictionaryValue() : Value(ValueKind::kDictionary) {}
+    // Room for that many entries without growing.
+    void Reserve(size_t capacity) { m_Entries.reserve(capacity); }
+    size_t GetCapacity() const { return m_Entries.capacity(); }
     // Sets the value of the key (keys equal by kind and content), keeping
     // the first position of a key already present.
     void Set(ValueRef key, ValueRef value);

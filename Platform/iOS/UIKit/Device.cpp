@@ -15,6 +15,7 @@ uint32_t s_LastSound = 0;
 int s_SoundCount = 0;
 std::string s_LastURL;
 int s_URLCount = 0;
+int s_OrientationNotificationRequests = 0;
 
 Reachability ConfiguredReachability()
 {
@@ -64,6 +65,16 @@ bool GetReachabilityFlags(uint32_t* flags)
     }
     return false;
 }
+
+void BeginGeneratingDeviceOrientationNotifications() { ++s_OrientationNotificationRequests; }
+
+void EndGeneratingDeviceOrientationNotifications()
+{
+    if (s_OrientationNotificationRequests > 0)
+        --s_OrientationNotificationRequests;
+}
+
+bool IsGeneratingDeviceOrientationNotifications() { return s_OrientationNotificationRequests > 0; }
 
 void PlaySystemSound(uint32_t soundID)
 {

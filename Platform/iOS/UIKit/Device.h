@@ -33,6 +33,13 @@ void SetReachability(Reachability reachability);
 // False when the flags cannot be read.
 bool GetReachabilityFlags(uint32_t* flags);
 
+// The device's orientation notifications: each begin asks for them, each
+// end withdraws one request (an end without a begin does nothing); they are
+// generated while a request stands.
+void BeginGeneratingDeviceOrientationNotifications();
+void EndGeneratingDeviceOrientationNotifications();
+bool IsGeneratingDeviceOrientationNotifications();
+
 // Plays a system sound (4095 vibrates); answers the sounds played so far.
 void PlaySystemSound(uint32_t soundID);
 uint32_t GetLastSystemSound();

@@ -71,7 +71,7 @@ public:
     virtual std::string GetResponseHeaders();
     virtual bool IsDataComplete() = 0;
     virtual void BlockUntilDone() = 0;
-    virtual int32_t GetSecurityPolicy() { return 1; }
+    virtual int32_t HasCrossDomainPolicy() { return 1; }
     virtual int32_t GetType() = 0;
     virtual WWWBundleStream* GetAssetBundleStream() { return m_BundleStream; }
     virtual bool IsCached();

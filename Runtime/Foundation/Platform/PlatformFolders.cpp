@@ -158,3 +158,11 @@ bool SetNoBackupFlag(const char* path, bool on)
     // No extended attributes on this file system: nothing to exclude from.
     return errno == ENOTSUP || errno == EOPNOTSUPP;
 }
+
+bool SetFileBackupFlags(const char* path, uint32_t mask, uint32_t flags)
+{
+    const uint32_t kNoBackupBits = 1u | 8u;
+    if ((mask & kNoBackupBits) == 0)
+        return true;
+    return SetNoBackupFlag(path, (flags & kNoBackupBits) != 0);
+}

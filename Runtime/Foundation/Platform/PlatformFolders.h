@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "Runtime/Foundation/Paths/PathNameUtility.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
 
@@ -28,3 +30,8 @@ EngineString GetUserDefaultsFilePath();
 // nothing and answers true; clearing a flag that was never set answers false.
 // A path longer than kMaxPathNameLength is refused with an error.
 bool SetNoBackupFlag(const char* path, bool on);
+// The file system's platform flags as far as backups go: bits 0 and 3 both
+// stand for exclusion. When the mask holds either, the exclusion is set (the
+// flags hold either) or cleared, answering SetNoBackupFlag's result; a mask
+// without them changes nothing and answers true.
+bool SetFileBackupFlags(const char* path, uint32_t mask, uint32_t flags);

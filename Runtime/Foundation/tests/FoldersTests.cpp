@@ -225,3 +225,34 @@ TEST_F(FoldersTest, NoBackupFlagSetsAndClearsTheAttribute)
     EXPECT_EQ(SetNoBackupFlag(file.c_str(), false), !supported);
     EXPECT_FALSE(SetNoBackupFlag((m_Root + "/missing").c_str(), true) && supported);
 }
+
+// Either backup bit of the mask decides; either bit of the flags sets the
+// exclusion. A mask without them leaves the file as it is, even a missing one.
+TEST_F(FoldersTest, BackupFlagsSetOrClearTheExclusionOnlyWhenTheMaskAsksForIt)
+{
+    const std::string file = m_Root + "/saved";
+    WriteFile(file);
+    auto excluded = [&] {
+        char value[4] = {};
+        return getxattr(file.c_str(), "user.orvex.no-backup", value, sizeof(value)) == 1 && value[0] == 1;
+    };
+    if (!SetNoBackupFlag(file.c_str(), true) || !excluded())
+        GTEST_SKIP() << "no extended attributes on this file system";
+    SetNoBackupFlag(file.c_str(), false);
+    struct Case
+    {
+        uint32_t mask;
+        uint32_t flags;
+        bool excludedAfter;
+    };
+    const Case cases[] = {
+        {1, 1, true}, {2, 0, true}, {8, 0, false}, {8, 8, true}, {9, 2, false}, {6, 0, false}, {1, 8, true},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_TRUE(SetFileBackupFlags(file.c_str(), c.mask, c.flags)) << c.mask << " " << c.flags;
+        EXPECT_EQ(excluded(), c.excludedAfter) << c.mask << " " << c.flags;
+    }
+    EXPECT_TRUE(SetFileBackupFlags((m_Root + "/missing").c_str(), 2, 1));
+    EXPECT_FALSE(SetFileBackupFlags((m_Root + "/missing").c_str(), 1, 1));
+}

@@ -12,7 +12,7 @@ struct SynchronizeOnCleanupInstaller
 } s_SynchronizeOnCleanupInstaller;
 } // namespace
 
-EngineString PlayerPrefsKeyToPlatformKey(std::string_view key)
+EngineString PrefsKeyToNSString(std::string_view key)
 {
     EngineString platformKey(key.data(), key.size());
     for (char& c : platformKey)
@@ -26,7 +26,7 @@ EngineString PlayerPrefsKeyToPlatformKey(std::string_view key)
 int32_t PlayerPrefsGetInt(std::string_view key, int32_t defaultValue)
 {
     UserDefaultValue value;
-    if (!PlatformGetUserDefault(PlayerPrefsKeyToPlatformKey(key), value) || value.kind != UserDefaultValue::kNumber ||
+    if (!PlatformGetUserDefault(PrefsKeyToNSString(key), value) || value.kind != UserDefaultValue::kNumber ||
         !IsIntegerTypeEncoding(value.typeEncoding))
         return defaultValue;
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value.integer)));
@@ -34,23 +34,23 @@ int32_t PlayerPrefsGetInt(std::string_view key, int32_t defaultValue)
 
 void PlayerPrefsSetInt(std::string_view key, int32_t value)
 {
-    PlatformSetUserDefaultInteger(PlayerPrefsKeyToPlatformKey(key), value, 'q');
+    PlatformSetUserDefaultInteger(PrefsKeyToNSString(key), value, 'q');
 }
 
 bool PlayerPrefsSetString(std::string_view key, std::string_view value)
 {
-    PlatformSetUserDefaultString(PlayerPrefsKeyToPlatformKey(key), value);
+    PlatformSetUserDefaultString(PrefsKeyToNSString(key), value);
     return true;
 }
 
 EngineString PlayerPrefsGetString(std::string_view key, std::string_view defaultValue)
 {
-    return PlatformReadUserDefaultString(PlayerPrefsKeyToPlatformKey(key), defaultValue);
+    return PlatformReadUserDefaultString(PrefsKeyToNSString(key), defaultValue);
 }
 
 bool PlayerPrefsHasKey(std::string_view key)
 {
-    return PlatformHasUserDefault(PlayerPrefsKeyToPlatformKey(key));
+    return PlatformHasUserDefault(PrefsKeyToNSString(key));
 }
 
 void PlayerPrefsDeleteAll()

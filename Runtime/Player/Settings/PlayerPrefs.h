@@ -12,7 +12,7 @@
 // (pause, resume and player clean-up). Safe from any thread.
 
 // The key as the user defaults see it: every "@" replaced by "_".
-EngineString PlayerPrefsKeyToPlatformKey(std::string_view key);
+EngineString PrefsKeyToNSString(std::string_view key);
 
 // The stored integer truncated to 32 bits when the key holds a number of an
 // integer kind (booleans included), else the default.

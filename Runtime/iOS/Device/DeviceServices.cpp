@@ -176,6 +176,18 @@ void VibrateDevice() { ios::PlaySystemSound(4095); }
 
 void OpenURLWithApplication(const char* url) { ios::OpenURL(url); }
 
+std::shared_ptr<ios::DictionaryValue> NewMutableDictionaryWithCapacity(size_t capacity)
+{
+    std::shared_ptr<ios::DictionaryValue> dictionary = std::make_shared<ios::DictionaryValue>();
+    dictionary->Reserve(capacity);
+    return dictionary;
+}
+
+void SetDictionaryString(ios::DictionaryValue& dictionary, const char* key, const char* value)
+{
+    dictionary.Set(ios::MakeString(key), ios::MakeString(value));
+}
+
 bool ComputeMD5(const void* data, size_t length, uint8_t digest[16])
 {
     unsigned int size = 16;

@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "Platform/iOS/Foundation/FoundationValues.h"
 
 // Device queries and system services the core reads from the platform layer.
 // Device answers are computed once and cached; a failed query answers a
@@ -44,6 +47,11 @@ void SetIdleTimerEnabled(bool enabled);
 void VibrateDevice();
 // Asks the system to open the URL (UTF-8).
 void OpenURLWithApplication(const char* url);
+
+// A platform dictionary with room for that many entries, and a string value
+// set for a string key in one (both made from UTF-8; a null text is empty).
+std::shared_ptr<ios::DictionaryValue> NewMutableDictionaryWithCapacity(size_t capacity);
+void SetDictionaryString(ios::DictionaryValue& dictionary, const char* key, const char* value);
 
 // The MD5 digest (16 bytes) of the data; true.
 bool ComputeMD5(const void* data, size_t length, uint8_t digest[16]);

@@ -155,7 +155,7 @@ void GameCenterLocalPlayer::LoadFriends()
 }
 
 // ---- users ----
-std::vector<std::string> StringsFromManagedArray(ScriptingArrayPtr strings)
+std::vector<std::string> NSArrayFromManagedStrings(ScriptingArrayPtr strings)
 {
     const int32_t count = ScriptingArrayLength(strings);
     std::vector<std::string> result;
@@ -170,7 +170,7 @@ std::vector<std::string> StringsFromManagedArray(ScriptingArrayPtr strings)
 
 void GameCenterLoadUsers(ScriptingArrayPtr playerIDs)
 {
-    const std::vector<std::string> ids = StringsFromManagedArray(playerIDs);
+    const std::vector<std::string> ids = NSArrayFromManagedStrings(playerIDs);
     PlayerWrapper::loadUserIds(&ids, false);
 }
 

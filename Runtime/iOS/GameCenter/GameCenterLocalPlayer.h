@@ -49,7 +49,7 @@ void OnAuthenticationResult(const std::shared_ptr<const ios::gamekit::GKLocalPla
 
 // Loads the players of the managed string array of IDs.
 void GameCenterLoadUsers(ScriptingArrayPtr playerIDs);
-std::vector<std::string> StringsFromManagedArray(ScriptingArrayPtr strings);
+std::vector<std::string> NSArrayFromManagedStrings(ScriptingArrayPtr strings);
 
 class PlayerWrapper
 {

@@ -29,14 +29,21 @@ zembla::Ref<zembla::String> ManagedText(const ios::gamekit::Text& text)
 
 } // namespace
 
+const ios::gamekit::Text& ScoreLeaderboardID(const ios::gamekit::GKScore& score)
+{
+    return score.leaderboardIdentifier;
+}
+
+const ios::gamekit::Text& ScorePlayerID(const ios::gamekit::GKScore& score) { return score.playerID; }
+
 void FillScoreData(GcScoreData& record, const ios::gamekit::GKScore& score)
 {
-    record.category = ManagedText(score.leaderboardIdentifier);
+    record.category = ManagedText(ScoreLeaderboardID(score));
     record.valueLow = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(score.value)));
     record.valueHigh = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(score.value) >> 32));
     record.date = static_cast<int32_t>(score.date);
     record.formattedValue = ManagedText(score.formattedValue);
-    record.playerID = ManagedText(score.playerID);
+    record.playerID = ManagedText(ScorePlayerID(score));
     record.rank = static_cast<int32_t>(score.rank);
 }
 
@@ -103,7 +110,7 @@ void LoadScoresFor(const ios::gamekit::GKLeaderboardPtr& leaderboard, ScriptingG
                 for (int32_t i = 0; array != nullptr && i < count; ++i)
                 {
                     const ios::gamekit::GKScore& score = *(*scores)[static_cast<size_t>(i)];
-                    ios::SystemLog("Nr %d: %s - %s - %.0f\n", i, score.playerID.value_or("(null)").c_str(),
+                    ios::SystemLog("Nr %d: %s - %s - %.0f\n", i, ScorePlayerID(score).value_or("(null)").c_str(),
                                    score.formattedValue.value_or("(null)").c_str(), score.date);
                     FillScoreData(*static_cast<GcScoreData*>(ScriptingArrayElementAddress(array, i, kScoreRecordSize)),
                                   score);
@@ -141,7 +148,15 @@ void GameCenterReportScore(int64_t score, const char* leaderboardID)
         return;
     ios::gamekit::GKScorePtr report = klass->initWithLeaderboardIdentifier(leaderboardID != nullptr ? leaderboardID : "");
     report->value = score;
-    klass->reportScores({report}, [](ios::NSErrorPtr error) {
+    GameCenterSubmitScore(report);
+}
+
+void GameCenterSubmitScore(const ios::gamekit::GKScorePtr& score)
+{
+    const ios::gamekit::GKScoreClass* klass = GetGKScoreClass();
+    if (klass == nullptr || score == nullptr)
+        return;
+    klass->reportScores({score}, [](ios::NSErrorPtr error) {
         QueueGameCenterCallback("ScoreCallbackWrapper", error == nullptr ? 1 : 0);
     });
 }

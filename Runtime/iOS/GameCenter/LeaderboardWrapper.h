@@ -22,6 +22,13 @@ void GameCenterLoadScores(const char* category);
 void GameCenterShowLeaderboardUI();
 void GameCenterShowSpecificLeaderboardUI(const char* leaderboardID, int32_t timeScope);
 
+// Reports the score to the platform; its completion queues "ScoreCallbackWrapper"
+// with 1 for success, else 0.
+void GameCenterSubmitScore(const ios::gamekit::GKScorePtr& score);
+// The leaderboard and the player a platform score belongs to (nil when the
+// platform gives none).
+const ios::gamekit::Text& ScoreLeaderboardID(const ios::gamekit::GKScore& score);
+const ios::gamekit::Text& ScorePlayerID(const ios::gamekit::GKScore& score);
 // A score record from a platform score: the value split into its low and high 32 bits.
 void FillScoreData(OrvexEngine::SocialPlatforms::GameCenter::GcScoreData& record, const ios::gamekit::GKScore& score);
 // Sets the query's identifier.

@@ -38,6 +38,6 @@ void SetSensorServices(const SensorServices& services)
     Take(s_Services.stopLocationService, services.stopLocationService, kNeutralServices.stopLocationService);
     Take(s_Services.setHeadingUpdatesEnabled, services.setHeadingUpdatesEnabled,
          kNeutralServices.setHeadingUpdatesEnabled);
-    Take(s_Services.getLocationServiceStatus, services.getLocationServiceStatus,
-         kNeutralServices.getLocationServiceStatus);
+    Take(s_Services.getLocationStatus, services.getLocationStatus,
+         kNeutralServices.getLocationStatus);
 }

@@ -19,7 +19,7 @@ struct SensorServices
     void (*startLocationService)();
     void (*stopLocationService)();
     void (*setHeadingUpdatesEnabled)(bool enabled);
-    int (*getLocationServiceStatus)();
+    int (*getLocationStatus)();
 };
 
 // Never null entries.

@@ -296,6 +296,13 @@ void ShutdownInput()
 {
     ResetTouches();
     ClearAccelerationEvents();
+    StopOrientationNotifications();
+}
+
+void StopOrientationNotifications()
+{
+    if (ios::IsGeneratingDeviceOrientationNotifications())
+        ios::EndGeneratingDeviceOrientationNotifications();
 }
 
 uint32_t GetInputFrame() { return s_InputFrame; }

@@ -73,7 +73,11 @@ void PublishTouches();
 void ResetTouches();
 // Graphics start: frame counter 1, no touches, no acceleration events.
 void ResetInput();
+// Player clean-up: no touches, no acceleration events, and the device's
+// orientation notifications ended.
 void ShutdownInput();
+// Ends the device's orientation notifications when they are being generated.
+void StopOrientationNotifications();
 uint32_t GetInputFrame();
 
 // The snapshot of the last publication, read in place by the scripts' touch

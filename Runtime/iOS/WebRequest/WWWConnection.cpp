@@ -237,7 +237,7 @@ std::shared_ptr<OrvexWWWConnectionDelegate> NewDelegate(void* udata, const char*
 }
 
 // newRequestForHTTPMethod:url:headers: by the provider setting.
-ios::URLRequest NewRequest(const char* method, const std::string& url, const WWWConnectionHeaders* headers)
+ios::URLRequest NewRequest(const char* method, const std::string& url, const ios::DictionaryValue* headers)
 {
     const BuiltinClasses& builtins = Builtins();
     const std::string name = GetWebRequestProviderClassName();
@@ -258,13 +258,18 @@ std::shared_ptr<OrvexWWWConnectionDelegate> OrvexWWWConnectionDelegateClass::new
 }
 
 ios::URLRequest OrvexWWWRequestDefaultProvider::allocRequestForHTTPMethod(const char* method, const std::string& url,
-                                                                          const WWWConnectionHeaders* headers) const
+                                                                          const ios::DictionaryValue* headers) const
 {
     ios::URLRequest request;
     request.url = url;
     request.method = method != nullptr ? method : "GET";
-    if (headers != nullptr)
-        request.headers = *headers;
+    for (size_t i = 0; headers != nullptr && i < headers->GetCount(); ++i)
+    {
+        const std::string* name = ios::StringOf(headers->KeyAt(i));
+        const std::string* value = ios::StringOf(headers->ValueAt(i));
+        if (name != nullptr && value != nullptr)
+            request.headers.emplace_back(*name, *value);
+    }
     return request;
 }
 
@@ -276,7 +281,7 @@ std::string GetWebRequestProviderClassName() { return ReadClassName(s_WebRequest
 
 void SetWebRequestProviderClassName(const char* name) { WriteClassName(s_WebRequestProviderClassName, name); }
 
-OrvexWWWConnectionDelegate* CreateWWWConnection(void* udata, const char* method, const WWWConnectionHeaders* headers,
+OrvexWWWConnectionDelegate* CreateWWWConnection(void* udata, const char* method, const ios::DictionaryValue* headers,
                                                 const char* url)
 {
     std::shared_ptr<OrvexWWWConnectionDelegate> delegate = NewDelegate(udata, url);

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "Platform/iOS/Foundation/FoundationValues.h"
 
 #include "Platform/iOS/Foundation/ObjectRuntime.h"
 #include "Platform/iOS/Foundation/URLConnection.h"
@@ -19,8 +19,6 @@
 // AbortWWWConnection, at most one WaitForWWWConnection at a time, and last
 // DestroyWWWConnection.
 class OrvexWWWConnectionDelegate;
-
-typedef std::vector<std::pair<std::string, std::string>> WWWConnectionHeaders;
 
 // The class record of the connection delegate, registered with the object
 // runtime under "OrvexWWWConnectionDelegate". A class named by the delegate
@@ -38,10 +36,11 @@ class OrvexWWWRequestProvider
 {
 public:
     virtual ~OrvexWWWRequestProvider() = default;
-    // A new request to the address with the method and the header fields
-    // (none when null).
+    // A new request to the address with the method and the header fields,
+    // a dictionary of strings sent in its order (none when null; an entry
+    // that is not two strings is not sent).
     virtual ios::URLRequest allocRequestForHTTPMethod(const char* method, const std::string& url,
-                                                      const WWWConnectionHeaders* headers) const = 0;
+                                                      const ios::DictionaryValue* headers) const = 0;
 };
 
 // The provider unless the setting names another: the address, the method and
@@ -51,7 +50,7 @@ class OrvexWWWRequestDefaultProvider : public ios::ObjectClass, public OrvexWWWR
 public:
     const char* GetName() const override { return "OrvexWWWRequestDefaultProvider"; }
     ios::URLRequest allocRequestForHTTPMethod(const char* method, const std::string& url,
-                                              const WWWConnectionHeaders* headers) const override;
+                                              const ios::DictionaryValue* headers) const override;
 };
 
 // The class names each new request looks up, initially
@@ -64,7 +63,7 @@ void SetWebConnectionDelegateClassName(const char* name);
 std::string GetWebRequestProviderClassName();
 void SetWebRequestProviderClassName(const char* name);
 
-OrvexWWWConnectionDelegate* CreateWWWConnection(void* udata, const char* method, const WWWConnectionHeaders* headers,
+OrvexWWWConnectionDelegate* CreateWWWConnection(void* udata, const char* method, const ios::DictionaryValue* headers,
                                                 const char* url);
 // A non-null body with a non-zero (32-bit) length is sent with a
 // "Content-Length" field; the connection starts on the main queue.

@@ -8,6 +8,7 @@
 #include "Runtime/Files/WWW/WWWBundleStream.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Platform/PlatformInfo.h"
+#include "Runtime/iOS/Device/DeviceServices.h"
 #include "Runtime/iOS/WebRequest/WWWConnection.h"
 
 namespace
@@ -93,6 +94,25 @@ std::string FormatHeaderText(const HeaderMapNoCase& map)
     return text;
 }
 
+std::shared_ptr<ios::DictionaryValue> HeadersToDictionary(const HeaderMapNoCase* map)
+{
+    if (map == nullptr)
+        return nullptr;
+    std::shared_ptr<ios::DictionaryValue> dictionary = NewMutableDictionaryWithCapacity(map->size());
+    for (const std::pair<const std::string, std::string>& entry : *map)
+    {
+        if (HasLineBreak(entry.first) || HasLineBreak(entry.second))
+        {
+            const std::string message = "Request header '" + EscapeLineBreaks(entry.first) +
+                                        "' holds a line break in its name or value and is not sent";
+            ErrorString(message.c_str());
+            continue;
+        }
+        SetDictionaryString(*dictionary, entry.first.c_str(), entry.second.c_str());
+    }
+    return dictionary;
+}
+
 // ---------------------------------------------------------------------------
 
 iPhoneWWWUploadHandler::iPhoneWWWUploadHandler(iPhoneWWW& owner, const uint8_t* data, uint64_t length)
@@ -169,7 +189,7 @@ void WebRequestTransfer::DestroyConnection()
 
 int32_t WebRequestTransfer::Start(const char* url, int64_t completionMarker, int32_t methodIndex,
                                   const char* customMethod, const HeaderMapNoCase& headers, UploadHandler* upload,
-                                  DownloadHandler* download, StatusHelper* status, HeaderMapNoCase* responseHeaders)
+                                  DownloadHandler* download, ResponseSink* sink)
 {
     if (m_Aborted)
         return 17;
@@ -186,26 +206,12 @@ int32_t WebRequestTransfer::Start(const char* url, int64_t completionMarker, int
     const char* method = methodIndex >= 0 && methodIndex < 4 ? kMethods[methodIndex]
                          : methodIndex == 4                  ? (customMethod != nullptr ? customMethod : "")
                                                              : "unknown";
-    WWWConnectionHeaders fields;
-    fields.reserve(headers.size());
-    for (const std::pair<const std::string, std::string>& entry : headers)
-    {
-        // A line break would end the header and start one the caller chose.
-        if (HasLineBreak(entry.first) || HasLineBreak(entry.second))
-        {
-            const std::string message = "Request header '" + EscapeLineBreaks(entry.first) +
-                                        "' holds a line break in its name or value and is not sent";
-            ErrorString(message.c_str());
-            continue;
-        }
-        fields.emplace_back(entry.first, entry.second);
-    }
+    const std::shared_ptr<ios::DictionaryValue> fields = HeadersToDictionary(&headers);
     m_Upload = upload;
     m_Download = download;
-    m_Status = status;
-    m_ResponseHeaders = responseHeaders;
+    m_Sink = sink;
     m_CompleteOnFinish = completionMarker == -1 && download != nullptr;
-    m_Connection = CreateWWWConnection(this, method, &fields, url);
+    m_Connection = CreateWWWConnection(this, method, fields.get(), url);
     StartWWWConnection(m_Connection, body.empty() ? nullptr : body.data(), body.size());
     return 0;
 }
@@ -231,11 +237,12 @@ bool WebRequestTransfer::IsConnectionDone()
 
 void WebRequestTransfer::OnResponse(const char* headerText, int32_t status, int64_t expectedLength)
 {
-    if (m_Status != nullptr)
+    if (m_Sink != nullptr)
     {
-        m_Status->SetStatusCode(status);
-        if (headerText != nullptr && m_ResponseHeaders != nullptr)
-            ParseHeaderText(*m_ResponseHeaders, headerText);
+        if (m_Sink->status != nullptr)
+            m_Sink->status->SetStatusCode(status);
+        if (headerText != nullptr && m_Sink->headers != nullptr)
+            ParseHeaderText(*m_Sink->headers, headerText);
     }
     // Lengths of 4 GiB and more are kept whole: the buffer bounds what it reserves.
     if (expectedLength > 0 && m_Download != nullptr)
@@ -246,7 +253,7 @@ void WebRequestTransfer::OnData(const uint8_t* bytes, uint64_t length, uint64_t 
 {
     if (m_Aborted)
         return;
-    if (m_Status != nullptr && m_Status->IsRedirectStatus())
+    if (m_Sink != nullptr && m_Sink->status != nullptr && m_Sink->status->IsRedirectStatus())
         return;
     if (m_Download != nullptr)
     {
@@ -257,8 +264,8 @@ void WebRequestTransfer::OnData(const uint8_t* bytes, uint64_t length, uint64_t 
 
 void WebRequestTransfer::OnError(int32_t code, const char* text)
 {
-    if (m_Status != nullptr)
-        m_Status->SetStatusCode(code);
+    if (m_Sink != nullptr && m_Sink->status != nullptr)
+        m_Sink->status->SetStatusCode(code);
     if (text != nullptr)
         m_Error = text;
     if (m_Connection != nullptr)
@@ -324,6 +331,7 @@ iPhoneWWW::iPhoneWWW(const char* url, const uint8_t* postData, int32_t postLengt
     : WWW(cached, versionHashLow, versionHashHigh, crc),
       m_UploadHandler(nullptr),
       m_DownloadBuffer(nullptr),
+      m_Sink{&m_Status, &m_ResponseHeaders},
       m_Url(url != nullptr ? url : ""),
       m_StartTime(GetTimeSinceStartup()),
       m_ETA(0.0),
@@ -338,7 +346,7 @@ iPhoneWWW::iPhoneWWW(const char* url, const uint8_t* postData, int32_t postLengt
     for (const std::pair<const std::string, std::string>& entry : headers)
         requestHeaders.emplace(entry.first, entry.second);
     m_Transfer.Start(m_Url.c_str(), -1, m_UploadHandler != nullptr ? 1 : 0, "", requestHeaders, m_UploadHandler,
-                     m_DownloadBuffer, &m_Status, &m_ResponseHeaders);
+                     m_DownloadBuffer, &m_Sink);
 }
 
 iPhoneWWW::~iPhoneWWW()

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "Platform/iOS/Foundation/FoundationValues.h"
 #include "Runtime/Files/WWW/WWW.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/iOS/WebRequest/DownloadHandler.h"
@@ -26,6 +28,10 @@ typedef std::map<std::string, std::string, HeaderNameLess> HeaderMapNoCase;
 void ParseHeaderText(HeaderMapNoCase& map, const char* text);
 // "Name: value\r\n" per entry, in map order.
 std::string FormatHeaderText(const HeaderMapNoCase& map);
+// The entries as a platform dictionary of strings, in map order; null for no
+// map. An entry with a line break in its name or value is left out (it would
+// end the header and start one of the caller's choosing) and logged.
+std::shared_ptr<ios::DictionaryValue> HeadersToDictionary(const HeaderMapNoCase* map);
 
 // The status of the last response or failure: an HTTP status, or the platform
 // error code after a failure; 0 until either arrives.
@@ -45,6 +51,14 @@ public:
 
 private:
     int64_t m_Code = 0;
+};
+
+// Where a transfer writes what the response tells: its status and its
+// header fields (both owned by the request).
+struct ResponseSink
+{
+    StatusHelper* status = nullptr;
+    HeaderMapNoCase* headers = nullptr;
 };
 
 // The body of a request; reports bytes sent as the owner's upload progress.
@@ -97,10 +111,11 @@ public:
 
     // methodIndex: 0 "GET", 1 "POST", 2 "PUT", 3 "HEAD", 4 customMethod.
     // Returns 0, or 17 when refused (already aborted, or the upload handler
-    // failed to read). The handlers are borrowed.
+    // failed to read). The handlers and the sink are borrowed; without a
+    // sink the status and header fields of the response are not kept.
     int32_t Start(const char* url, int64_t completionMarker, int32_t methodIndex, const char* customMethod,
                   const HeaderMapNoCase& headers, UploadHandler* upload, DownloadHandler* download,
-                  StatusHelper* status, HeaderMapNoCase* responseHeaders);
+                  ResponseSink* sink);
     void Abort();
     // Drops the connection; no callback reaches the handlers afterwards.
     void DestroyConnection();
@@ -118,8 +133,7 @@ public:
 private:
     UploadHandler* m_Upload = nullptr;
     DownloadHandler* m_Download = nullptr;
-    StatusHelper* m_Status = nullptr;
-    HeaderMapNoCase* m_ResponseHeaders = nullptr;
+    ResponseSink* m_Sink = nullptr;
     std::string m_Error;
     OrvexWWWConnectionDelegate* m_Connection = nullptr;
     bool m_Aborted = false;
@@ -175,6 +189,7 @@ private:
 
     iPhoneWWWUploadHandler* m_UploadHandler;
     iPhoneWWWDownloadBuffer* m_DownloadBuffer;
+    ResponseSink m_Sink;
     std::string m_Url;
     StatusHelper m_Status;
     HeaderMapNoCase m_ResponseHeaders;

@@ -57,7 +57,7 @@ TEST_F(PlayerPrefsTest, AnAtSignAndAnUnderscoreNameTheSameEntry)
     PlayerPrefsSetInt("user_name", 5);
     EXPECT_EQ(PlayerPrefsGetInt("user@name", 0), 5);
     EXPECT_EQ(PlatformUserDefaultKeys().size(), 1u);
-    EXPECT_EQ(PlayerPrefsKeyToPlatformKey("@a@"), "_a_");
+    EXPECT_EQ(PrefsKeyToNSString("@a@"), "_a_");
 }
 
 TEST_F(PlayerPrefsTest, DeleteAllLeavesNoKey)

@@ -256,6 +256,21 @@ TEST_F(TouchInputTest, ForceAndStylusReadingsOnlyWhereTheDeviceHasThem)
     m_View.SetForceTouchCapability(1);
 }
 
+// The shell asks for the device's orientation notifications at launch; the
+// player's clean-up ends them, and ends nothing when none are generated.
+TEST_F(TouchInputTest, ShutdownEndsTheOrientationNotificationsWhileTheyAreGenerated)
+{
+    ios::BeginGeneratingDeviceOrientationNotifications();
+    ASSERT_TRUE(ios::IsGeneratingDeviceOrientationNotifications());
+    ShutdownInput();
+    EXPECT_FALSE(ios::IsGeneratingDeviceOrientationNotifications());
+    ShutdownInput();
+    ios::BeginGeneratingDeviceOrientationNotifications();
+    EXPECT_TRUE(ios::IsGeneratingDeviceOrientationNotifications());
+    StopOrientationNotifications();
+    EXPECT_FALSE(ios::IsGeneratingDeviceOrientationNotifications());
+}
+
 TEST_F(TouchInputTest, AccelerationEventsBeyondOneHundredTwentyAreDroppedButTheLastValueHolds)
 {
     Frame();

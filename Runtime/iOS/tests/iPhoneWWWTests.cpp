@@ -339,6 +339,30 @@ TEST(HeaderTextTest, ParsingKeepsOneEntryPerNameIgnoringCase)
               "Content-Type: later\r\nEmpty: \r\nStatus: HTTP/1.1 200 no error\r\nX-A: kept  \r\nX-B: 1\r\n");
 }
 
+// The connection is handed the request's fields as a dictionary of strings
+// in the map's order, sized for every entry; no map gives no dictionary.
+TEST(HeaderTextTest, HeadersBecomeADictionaryOfStringsInMapOrder)
+{
+    EXPECT_EQ(HeadersToDictionary(nullptr), nullptr);
+    HeaderMapNoCase map{{"x-b", "2"}, {"X-A", "1"}, {"X-C", "3\nX-D: 4"}};
+    LogCapture capture;
+    capture.Expect("X-C", 1);
+    const std::shared_ptr<ios::DictionaryValue> dictionary = HeadersToDictionary(&map);
+    ASSERT_NE(dictionary, nullptr);
+    EXPECT_GE(dictionary->GetCapacity(), 3u);
+    ASSERT_EQ(dictionary->GetCount(), 2u);
+    const char* const expected[2][2] = {{"X-A", "1"}, {"x-b", "2"}};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        ASSERT_NE(ios::StringOf(dictionary->KeyAt(i)), nullptr);
+        ASSERT_NE(ios::StringOf(dictionary->ValueAt(i)), nullptr);
+        EXPECT_EQ(*ios::StringOf(dictionary->KeyAt(i)), expected[i][0]);
+        EXPECT_EQ(*ios::StringOf(dictionary->ValueAt(i)), expected[i][1]);
+    }
+    const HeaderMapNoCase empty;
+    EXPECT_EQ(HeadersToDictionary(&empty)->GetCount(), 0u);
+}
+
 // An announced length chooses nothing about memory up front: a server that
 // announces 200 MiB or 3 GiB and sends 10 bytes costs a small reservation,
 // and a body longer than that reservation still arrives whole.
@@ -598,7 +622,7 @@ class MarkingRequestProvider : public ios::ObjectClass, public OrvexWWWRequestPr
 public:
     const char* GetName() const override { return "MarkingRequestProvider"; }
     ios::URLRequest allocRequestForHTTPMethod(const char* method, const std::string& url,
-                                              const WWWConnectionHeaders* headers) const override
+                                              const ios::DictionaryValue* headers) const override
     {
         ios::URLRequest request = OrvexWWWRequestDefaultProvider().allocRequestForHTTPMethod(method, url, headers);
         request.headers.emplace_back("X-Provider", "marking");

@@ -274,20 +274,20 @@ Ref<zembla::MethodInfo> ScriptEventBase::ResolveMethod(Ref<zembla::String> name,
 {
     switch (mode)
     {
-    case kStoredCallModeUseEventArguments:
+    case StoredCallMode::UseEventArguments:
         return ResolveMethodForEvent(name, target);
-    case kStoredCallModeNoArguments:
+    case StoredCallMode::NoArguments:
         return FindValidMethod(target, name, {});
-    case kStoredCallModeObjectArgument:
+    case StoredCallMode::ObjectArgument:
         return FindValidMethod(target, name,
                                {argumentType ? argumentType->m_Class : zembla::ClassOf<::OrvexEngine::Object>()});
-    case kStoredCallModeIntArgument:
+    case StoredCallMode::IntArgument:
         return FindValidMethod(target, name, {zembla::ClassOf<int32_t>()});
-    case kStoredCallModeFloatArgument:
+    case StoredCallMode::FloatArgument:
         return FindValidMethod(target, name, {zembla::ClassOf<float>()});
-    case kStoredCallModeStringArgument:
+    case StoredCallMode::StringArgument:
         return FindValidMethod(target, name, {zembla::ClassOf<zembla::String>()});
-    case kStoredCallModeBoolArgument:
+    case StoredCallMode::BoolArgument:
         return FindValidMethod(target, name, {zembla::ClassOf<bool>()});
     }
     return nullptr;

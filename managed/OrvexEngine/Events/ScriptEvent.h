@@ -398,15 +398,15 @@ public:
 
 // ---- events -----------------------------------------------------------------
 
-enum StoredCallMode : int32_t
+enum class StoredCallMode : int32_t
 {
-    kStoredCallModeUseEventArguments = 0,
-    kStoredCallModeNoArguments = 1,
-    kStoredCallModeObjectArgument = 2,
-    kStoredCallModeIntArgument = 3,
-    kStoredCallModeFloatArgument = 4,
-    kStoredCallModeStringArgument = 5,
-    kStoredCallModeBoolArgument = 6,
+    UseEventArguments = 0,
+    NoArguments = 1,
+    ObjectArgument = 2,
+    IntArgument = 3,
+    FloatArgument = 4,
+    StringArgument = 5,
+    BoolArgument = 6,
 };
 ZEMBLA_ENUM(StoredCallMode);
 

@@ -90,14 +90,14 @@ ZEMBLA_REGISTER(StoredCallArguments);
 
 void StoredCall::Ctor()
 {
-    m_Mode = kStoredCallModeUseEventArguments;
+    m_Mode = StoredCallMode::UseEventArguments;
     m_Arguments = zembla::New<StoredCallArguments>();
     m_CallState = kStoredCallStateRuntimeOnly;
 }
 
 bool StoredCall::IsValid()
 {
-    return !::OrvexEngine::Object::CompareBaseObjects(m_Target.Get(), nullptr) && !IsNullOrEmpty(m_MethodName);
+    return !::OrvexEngine::Object::compareEngineObjects(m_Target.Get(), nullptr) && !IsNullOrEmpty(m_MethodName);
 }
 
 Ref<ListenerBase> StoredCall::CreateListener(Ref<ScriptEventBase> event)
@@ -109,20 +109,20 @@ Ref<ListenerBase> StoredCall::CreateListener(Ref<ScriptEventBase> event)
         return nullptr;
     switch (m_Mode)
     {
-    case kStoredCallModeUseEventArguments:
+    case StoredCallMode::UseEventArguments:
         return event->CreateListener(m_Target, method);
-    case kStoredCallModeNoArguments:
+    case StoredCallMode::NoArguments:
         return zembla::New<Listener<>>(m_Target, method);
-    case kStoredCallModeObjectArgument:
+    case StoredCallMode::ObjectArgument:
         return CreateObjectArgumentListener(m_Target, method, m_Arguments);
-    case kStoredCallModeIntArgument:
+    case StoredCallMode::IntArgument:
         return zembla::New<PresetArgumentListener<int32_t>>(m_Target, method, m_Arguments->m_IntArgument);
-    case kStoredCallModeFloatArgument:
+    case StoredCallMode::FloatArgument:
         return zembla::New<PresetArgumentListener<float>>(m_Target, method, m_Arguments->m_FloatArgument);
-    case kStoredCallModeStringArgument:
+    case StoredCallMode::StringArgument:
         return zembla::New<SharedPresetArgumentListener>(m_Target, method,
                                                          Ref<zembla::Object>(m_Arguments->m_StringArgument));
-    case kStoredCallModeBoolArgument:
+    case StoredCallMode::BoolArgument:
         return zembla::New<PresetArgumentListener<bool>>(m_Target, method, m_Arguments->m_BoolArgument);
     }
     return nullptr;
@@ -143,7 +143,7 @@ Ref<ListenerBase> StoredCall::CreateObjectArgumentListener(Ref<::OrvexEngine::Ob
     if (constructor == nullptr)
         zembla::RaiseNullReferenceException();
     Ref<::OrvexEngine::Object> argument = arguments->m_ObjectArgument;
-    if (::OrvexEngine::Object::CompareBaseObjects(argument.Get(), nullptr) ||
+    if (::OrvexEngine::Object::compareEngineObjects(argument.Get(), nullptr) ||
         !zembla::ClassIsSubclassOf(argument->GetManagedClass(), type, true))
         argument = nullptr;
     zembla::Object* listener = zembla::AllocateObject(listenerClass);

@@ -136,7 +136,7 @@ void BM_ScriptEventStoredCalls(benchmark::State& state)
         Ref<OrvexEngine::StoredCall> call = zembla::New<OrvexEngine::StoredCall>();
         call->m_Target = fixture.target;
         call->m_MethodName = zembla::String::FromUtf8("OnValue");
-        call->m_Mode = OrvexEngine::kStoredCallModeUseEventArguments;
+        call->m_Mode = OrvexEngine::StoredCallMode::UseEventArguments;
         event->GetStoredCalls()->m_Calls->Add(call);
     }
     event->Invoke(0.5f);

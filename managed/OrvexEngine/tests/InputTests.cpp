@@ -48,7 +48,7 @@ protected:
         services.setLocationDesiredAccuracy = [](float metres) { s_Recorded.accuracy = metres; };
         services.setLocationDistanceFilter = [](float metres) { s_Recorded.filter = metres; };
         services.startLocationService = [] { ++s_Recorded.starts; };
-        services.getLocationServiceStatus = [] { return s_Recorded.status; };
+        services.getLocationStatus = [] { return s_Recorded.status; };
         SetSensorServices(services);
     }
 

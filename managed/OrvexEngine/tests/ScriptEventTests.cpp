@@ -111,7 +111,7 @@ TEST_F(ScriptEventTest, IntArgumentCallPassesTheStoredIntWhateverTheEventPasses)
 {
     Ref<EventTarget> target = NewTarget();
     Ref<EventHolder> holder = NewHolder();
-    Ref<StoredCall> call = NewStoredCall(target, "TakesInt", kStoredCallModeIntArgument);
+    Ref<StoredCall> call = NewStoredCall(target, "TakesInt", StoredCallMode::IntArgument);
     call->m_Arguments->m_IntArgument = 7;
     holder->onValue->GetStoredCalls()->m_Calls->Add(call);
 
@@ -145,7 +145,7 @@ TEST_F(ScriptEventTest, ObjectArgumentFallsBackToTheEngineObjectClassAndPassesNu
     {
         EventCallLog().clear();
         Ref<EventHolder> holder = NewHolder();
-        Ref<StoredCall> call = NewStoredCall(target, testCase.method, kStoredCallModeObjectArgument);
+        Ref<StoredCall> call = NewStoredCall(target, testCase.method, StoredCallMode::ObjectArgument);
         call->m_Arguments->m_ObjectArgument = testCase.argument;
         call->m_Arguments->m_ObjectArgumentAssemblyTypeName = zembla::String::FromUtf8(testCase.typeName);
         holder->onClick->GetStoredCalls()->m_Calls->Add(call);
@@ -157,7 +157,7 @@ TEST_F(ScriptEventTest, ObjectArgumentFallsBackToTheEngineObjectClassAndPassesNu
 TEST_F(ScriptEventTest, TypeNameIsTidiedToTheAssemblyNameWhenSerialized)
 {
     Ref<EventHolder> holder = NewHolder();
-    Ref<StoredCall> call = NewStoredCall(nullptr, "TakesGameObject", kStoredCallModeObjectArgument);
+    Ref<StoredCall> call = NewStoredCall(nullptr, "TakesGameObject", StoredCallMode::ObjectArgument);
     call->m_Arguments->m_ObjectArgumentAssemblyTypeName = zembla::String::FromUtf8(
         "OrvexEngine.GameObject, OrvexEngine, Version=1.2.3.4, Culture=neutral, PublicKeyToken=null");
     holder->onClick->GetStoredCalls()->m_Calls->Add(call);
@@ -176,13 +176,13 @@ TEST_F(ScriptEventTest, StaticOnlyDifferentlyTypedOrRootClassMethodsYieldNoListe
         StoredCallMode mode;
     };
     const Case cases[] = {
-        {"StaticOnly", kStoredCallModeIntArgument},
-        {"TakesInt", kStoredCallModeFloatArgument},
-        {"TakesInt", kStoredCallModeNoArguments},
-        {"TakesString", kStoredCallModeBoolArgument},
-        {"GetType", kStoredCallModeNoArguments},
+        {"StaticOnly", StoredCallMode::IntArgument},
+        {"TakesInt", StoredCallMode::FloatArgument},
+        {"TakesInt", StoredCallMode::NoArguments},
+        {"TakesString", StoredCallMode::BoolArgument},
+        {"GetType", StoredCallMode::NoArguments},
         {"NoArguments", static_cast<StoredCallMode>(9)},
-        {"", kStoredCallModeNoArguments},
+        {"", StoredCallMode::NoArguments},
     };
     for (const Case& testCase : cases)
     {
@@ -199,8 +199,8 @@ TEST_F(ScriptEventTest, MethodOfABaseClassIsFoundAndOverloadsAreTellApartByType)
 {
     Ref<EventTarget> target = NewTarget();
     Ref<EventHolder> holder = NewHolder();
-    holder->onClick->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "Inherited", kStoredCallModeNoArguments));
-    Ref<StoredCall> overloaded = NewStoredCall(target, "Overloaded", kStoredCallModeIntArgument);
+    holder->onClick->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "Inherited", StoredCallMode::NoArguments));
+    Ref<StoredCall> overloaded = NewStoredCall(target, "Overloaded", StoredCallMode::IntArgument);
     overloaded->m_Arguments->m_IntArgument = 3;
     holder->onClick->GetStoredCalls()->m_Calls->Add(overloaded);
     RoundTrip(holder)->onClick->Invoke();
@@ -211,7 +211,7 @@ TEST_F(ScriptEventTest, StoredListenersRunBeforeRuntimeOnesEvenWhenTheRuntimeOne
 {
     Ref<EventTarget> target = NewTarget();
     Ref<EventHolder> holder = NewHolder();
-    Ref<StoredCall> call = NewStoredCall(target, "TakesString", kStoredCallModeStringArgument);
+    Ref<StoredCall> call = NewStoredCall(target, "TakesString", StoredCallMode::StringArgument);
     call->m_Arguments->m_StringArgument = zembla::String::FromUtf8("stored");
     holder->onClick->GetStoredCalls()->m_Calls->Add(call);
     Ref<EventHolder> loaded = RoundTrip(holder);
@@ -239,7 +239,7 @@ TEST_F(ScriptEventTest, RemoveListenerOfAPairAddedTwiceRemovesBothButNotTheStore
 {
     Ref<EventTarget> target = NewTarget();
     Ref<EventHolder> holder = NewHolder();
-    holder->onValue->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "TakesFloat", kStoredCallModeUseEventArguments));
+    holder->onValue->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "TakesFloat", StoredCallMode::UseEventArguments));
     Ref<EventHolder> loaded = RoundTrip(holder);
     loaded->onValue->AddListener(FloatAction(target));
     loaded->onValue->AddListener(FloatAction(target));
@@ -281,8 +281,8 @@ TEST_F(ScriptEventTest, FloatEventPassesItsValueExactlyAndAFloatArgumentCallItsO
 {
     Ref<EventTarget> target = NewTarget();
     Ref<EventHolder> holder = NewHolder();
-    holder->onValue->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "TakesFloat", kStoredCallModeUseEventArguments));
-    Ref<StoredCall> preset = NewStoredCall(target, "TakesFloat", kStoredCallModeFloatArgument);
+    holder->onValue->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "TakesFloat", StoredCallMode::UseEventArguments));
+    Ref<StoredCall> preset = NewStoredCall(target, "TakesFloat", StoredCallMode::FloatArgument);
     preset->m_Arguments->m_FloatArgument = 2.0f;
     holder->onValue->GetStoredCalls()->m_Calls->Add(preset);
     Ref<EventHolder> loaded = RoundTrip(holder);
@@ -314,9 +314,9 @@ TEST_F(ScriptEventTest, ListenersOfSeveralKindsOnOneFloatEventEachGetWhatTheirKi
 {
     Ref<EventTarget> target = NewTarget();
     Ref<EventHolder> holder = NewHolder();
-    holder->onValue->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "NoArguments", kStoredCallModeNoArguments));
-    holder->onValue->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "TakesFloat", kStoredCallModeUseEventArguments));
-    Ref<StoredCall> preset = NewStoredCall(target, "TakesFloat", kStoredCallModeFloatArgument);
+    holder->onValue->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "NoArguments", StoredCallMode::NoArguments));
+    holder->onValue->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "TakesFloat", StoredCallMode::UseEventArguments));
+    Ref<StoredCall> preset = NewStoredCall(target, "TakesFloat", StoredCallMode::FloatArgument);
     preset->m_Arguments->m_FloatArgument = 2.0f;
     holder->onValue->GetStoredCalls()->m_Calls->Add(preset);
     Ref<EventHolder> loaded = RoundTrip(holder);
@@ -368,9 +368,9 @@ TEST_F(ScriptEventTest, BoolEventResolvesOnlyAMethodTakingABool)
 {
     Ref<EventTarget> target = NewTarget();
     Ref<EventHolder> holder = NewHolder();
-    holder->onToggle->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "TakesBool", kStoredCallModeUseEventArguments));
-    holder->onToggle->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "TakesInt", kStoredCallModeUseEventArguments));
-    holder->onToggle->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "TakesFloat", kStoredCallModeUseEventArguments));
+    holder->onToggle->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "TakesBool", StoredCallMode::UseEventArguments));
+    holder->onToggle->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "TakesInt", StoredCallMode::UseEventArguments));
+    holder->onToggle->GetStoredCalls()->m_Calls->Add(NewStoredCall(target, "TakesFloat", StoredCallMode::UseEventArguments));
     Ref<EventHolder> loaded = RoundTrip(holder);
     loaded->onToggle->Invoke(true);
     EXPECT_EQ(EventCallLog(), Log({"TakesBool true"}));

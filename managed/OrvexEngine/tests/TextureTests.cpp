@@ -502,7 +502,7 @@ public:
     const char* GetUrl() override { return "http://127.0.0.1/image.png"; }
     bool IsDataComplete() override { return m_Done; }
     void BlockUntilDone() override {}
-    int32_t GetSecurityPolicy() override { return m_Security; }
+    int32_t HasCrossDomainPolicy() override { return m_Security; }
     int32_t GetType() override { return m_Type; }
     bool IsRequestDone() override { return m_Done; }
 

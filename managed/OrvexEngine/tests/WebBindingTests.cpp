@@ -182,7 +182,7 @@ public:
     const char* GetUrl() override { return "http://127.0.0.1/"; }
     bool IsDataComplete() override { return m_Done; }
     void BlockUntilDone() override {}
-    int32_t GetSecurityPolicy() override { return m_Security; }
+    int32_t HasCrossDomainPolicy() override { return m_Security; }
     int32_t GetType() override { return m_Type; }
     bool IsRequestDone() override { return m_Done; }
 
@@ -313,13 +313,14 @@ TEST(ApplicationBindings, ReachabilityFollowsThePlatform)
     struct Case
     {
         ios::Reachability reachability;
-        int32_t expected;
+        OrvexEngine::NetworkReachability expected;
     };
+    using OrvexEngine::NetworkReachability;
     const Case cases[] = {
-        {ios::Reachability::kNone, 0},
-        {ios::Reachability::kCellular, 1},
-        {ios::Reachability::kWiFi, 2},
-        {ios::Reachability::kUnknown, 0},
+        {ios::Reachability::kNone, NetworkReachability::Unreachable},
+        {ios::Reachability::kCellular, NetworkReachability::CarrierDataNetwork},
+        {ios::Reachability::kWiFi, NetworkReachability::LocalAreaNetwork},
+        {ios::Reachability::kUnknown, NetworkReachability::Unreachable},
     };
     for (const Case& c : cases)
     {

@@ -129,7 +129,7 @@ void GcLeaderboard_CUSTOM_Internal_LoadScoresWithUsers(GcLeaderboard* self, zemb
 {
     ScriptingNullCheck(self);
     GcLeaderboardNative* record = NewRecord(self);
-    record->CreateLeaderboardWithPlayerIDs(StringsFromManagedArray(reinterpret_cast<ScriptingArrayPtr>(userIDs)));
+    record->CreateLeaderboardWithPlayerIDs(NSArrayFromManagedStrings(reinterpret_cast<ScriptingArrayPtr>(userIDs)));
     record->SetOwner(FromManagedObject(self));
     record->LoadScores(ScriptingStringToCpp(id).c_str(), 1, 10, 0, timeScope);
 }

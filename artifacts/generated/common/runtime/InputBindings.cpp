@@ -224,11 +224,11 @@ void Compass_CUSTOM_set_enabled(int32_t enabled) { GetSensorServices().setHeadin
 
 bool LocationService_CUSTOM_get_isEnabledByUser() { return GetSensorServices().isLocationServiceEnabledByUser(); }
 
-int32_t LocationService_CUSTOM_get_status() { return GetSensorServices().getLocationServiceStatus(); }
+int32_t LocationService_CUSTOM_get_status() { return GetSensorServices().getLocationStatus(); }
 
 LocationInfo LocationService_CUSTOM_get_lastData()
 {
-    if (GetSensorServices().getLocationServiceStatus() != 2)
+    if (GetSensorServices().getLocationStatus() != 2)
         PrintConsole("Location service updates are not enabled. Check LocationService.status before querying last location.\n");
     const LocationReading reading = GetLastLocation();
     LocationInfo result;

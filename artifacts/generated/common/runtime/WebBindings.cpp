@@ -112,7 +112,7 @@ zembla::Array<uint8_t>* WWW_CUSTOM_get_bytes(WWW* self)
         ErrorString("WWWCached data can only be accessed using the assetBundle property!");
         return nullptr;
     }
-    if (request.GetSecurityPolicy() != 1)
+    if (request.HasCrossDomainPolicy() != 1)
         RaiseSecurityException("No valid crossdomain policy available to allow access");
     if (request.GetError() == nullptr && !request.IsDataComplete())
         return NewByteArray(nullptr, 0);
@@ -140,7 +140,7 @@ Texture2D* WWW_CUSTOM_GetTexture(WWW* self, bool markNonReadable)
     {
         LoadImage(*texture, request.GetData(), request.GetData() != nullptr ? request.GetSize() : 0, false,
                   markNonReadable);
-        if (request.GetSecurityPolicy() != 1)
+        if (request.HasCrossDomainPolicy() != 1)
         {
             texture->SetReadAllowed(false);
             SetScreenReadAllowed(false);
