@@ -6,18 +6,18 @@
 #include <mutex>
 #include <thread>
 
-namespace ios
+namespace ios::gamekit
 {
 void UIViewController::PresentModally()
 {
-    gamekit::GameKitStandIn::Get().Presented(this);
+    GameKitStandIn::Get().Presented(this);
 }
 
 void UIViewController::Dismiss()
 {
-    gamekit::GameKitStandIn::Get().Dismissed(this);
+    GameKitStandIn::Get().Dismissed(this);
 }
-} // namespace ios
+} // namespace ios::gamekit
 
 namespace ios::gamekit
 {

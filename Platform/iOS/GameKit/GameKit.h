@@ -28,8 +28,10 @@
 #include "Platform/iOS/Foundation/ObjectRuntime.h"
 #include "Platform/iOS/UIKit/Image.h"
 
-namespace ios
+namespace ios::gamekit
 {
+// The game services' own error, exception and presented controller: apart
+// from the view stand-ins' classes of the same names.
 struct NSError
 {
     std::string localizedDescription;
@@ -57,7 +59,7 @@ public:
     void Dismiss();
 };
 using UIViewControllerPtr = std::shared_ptr<UIViewController>;
-} // namespace ios
+} // namespace ios::gamekit
 
 namespace ios::gamekit
 {

@@ -82,7 +82,7 @@ void GameCenterReportProgress(const char* identifier, double progress)
 void GameCenterResetAllAchievements()
 {
     if (const ios::gamekit::GKAchievementClass* klass = GetGKAchievementClass())
-        klass->resetAchievements([](ios::NSErrorPtr error) {
+        klass->resetAchievements([](ios::gamekit::NSErrorPtr error) {
             QueueGameCenterCallback("TriggerResetAchievementCallback", error == nullptr ? 1 : 0);
         });
 }
@@ -111,7 +111,7 @@ void AchievementWrapper::loadAchievementDescriptions()
     if (klass == nullptr)
         return;
     klass->loadAchievementDescriptions(
-        [](std::optional<std::vector<ios::gamekit::GKAchievementDescriptionPtr>> descriptions, ios::NSErrorPtr error) {
+        [](std::optional<std::vector<ios::gamekit::GKAchievementDescriptionPtr>> descriptions, ios::gamekit::NSErrorPtr error) {
             if (error != nullptr || !descriptions)
             {
                 ios::SystemLog("Failed to load achievement descriptions %s\n",
@@ -143,7 +143,7 @@ void AchievementWrapper::loadAchievementDescriptions()
             }
             for (int32_t i = 0; i < count; ++i)
                 (*descriptions)[static_cast<size_t>(i)]->loadImage([count, i](ios::UIImagePtr image,
-                                                                               ios::NSErrorPtr imageError) {
+                                                                               ios::gamekit::NSErrorPtr imageError) {
                     if (imageError == nullptr)
                         RunGameCenterCallbackWork([image, i] {
                             InvokeGameCenterCallbackObject("SetAchievementDescriptionImage", TextureFromUIImage(image), i);
@@ -160,7 +160,7 @@ void AchievementWrapper::loadAchievements()
     const ios::gamekit::GKAchievementClass* klass = GetGKAchievementClass();
     if (klass == nullptr)
         return;
-    klass->loadAchievements([](ios::gamekit::GKAchievementList achievements, ios::NSErrorPtr error) {
+    klass->loadAchievements([](ios::gamekit::GKAchievementList achievements, ios::gamekit::NSErrorPtr error) {
         std::vector<ios::gamekit::GKAchievementPtr> list;
         if (error != nullptr || !achievements)
             ios::SystemLog("Failed to load achievements %s\n", error != nullptr ? error->localizedDescription.c_str() : "");
@@ -198,7 +198,7 @@ void AchievementWrapper::reportProgress(double progress, const std::string& iden
     const ios::gamekit::GKAchievementClass* klass = GetGKAchievementClass();
     if (klass == nullptr)
         return;
-    klass->loadAchievements([progress, identifier](ios::gamekit::GKAchievementList achievements, ios::NSErrorPtr error) {
+    klass->loadAchievements([progress, identifier](ios::gamekit::GKAchievementList achievements, ios::gamekit::NSErrorPtr error) {
         if (error != nullptr || !achievements)
             return;
         {
@@ -245,11 +245,11 @@ void AchievementWrapper::reportProgressWithCache(double progress, const std::str
     }
     try
     {
-        reportSingleAchievement(achievement, [](ios::NSErrorPtr error) {
+        reportSingleAchievement(achievement, [](ios::gamekit::NSErrorPtr error) {
             QueueGameCenterCallback("ProgressCallbackWrapper", error == nullptr ? 1 : 0);
         });
     }
-    catch (const ios::NSException& exception)
+    catch (const ios::gamekit::NSException& exception)
     {
         // The report never left: that is a failure, not a success.
         ios::SystemLog("Failed to report achievement %s\n", exception.what());
@@ -258,7 +258,7 @@ void AchievementWrapper::reportProgressWithCache(double progress, const std::str
 }
 
 void AchievementWrapper::reportSingleAchievement(const ios::gamekit::GKAchievementPtr& achievement,
-                                                 std::function<void(ios::NSErrorPtr)> completion)
+                                                 std::function<void(ios::gamekit::NSErrorPtr)> completion)
 {
     achievement->reportAchievement(std::move(completion));
 }

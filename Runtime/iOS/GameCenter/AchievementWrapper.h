@@ -28,7 +28,7 @@ public:
     static void reportProgress(double progress, const std::string& identifier);
     static void reportProgressWithCache(double progress, const std::string& identifier);
     static void reportSingleAchievement(const ios::gamekit::GKAchievementPtr& achievement,
-                                        std::function<void(ios::NSErrorPtr)> completion);
+                                        std::function<void(ios::gamekit::NSErrorPtr)> completion);
 
     // The instance that presents the view.
     void showAchievementsUI();

@@ -59,7 +59,7 @@ ScriptingObjectPtr TextureFromUIImage(const ios::UIImagePtr& image)
     return texture;
 }
 
-ScriptingObjectPtr UserImageFromPhotoResult(const ios::UIImagePtr& photo, const ios::NSErrorPtr& error)
+ScriptingObjectPtr UserImageFromPhotoResult(const ios::UIImagePtr& photo, const ios::gamekit::NSErrorPtr& error)
 {
     if (error == nullptr || photo != nullptr)
         return TextureFromUIImage(photo);

@@ -66,13 +66,13 @@ void GameCenterLocalPlayer::Authenticate()
         return;
     }
     std::weak_ptr<const ios::gamekit::GKLocalPlayer> weakPlayer = player;
-    player->setAuthenticateHandler([weakPlayer](ios::UIViewControllerPtr viewController, ios::NSErrorPtr) {
+    player->setAuthenticateHandler([weakPlayer](ios::gamekit::UIViewControllerPtr viewController, ios::gamekit::NSErrorPtr) {
         OnAuthenticationResult(weakPlayer.lock(), viewController);
     });
 }
 
 void OnAuthenticationResult(const std::shared_ptr<const ios::gamekit::GKLocalPlayer>& player,
-                            const ios::UIViewControllerPtr& viewController)
+                            const ios::gamekit::UIViewControllerPtr& viewController)
 {
     if (viewController != nullptr)
     {
@@ -88,7 +88,7 @@ void OnAuthenticationResult(const std::shared_ptr<const ios::gamekit::GKLocalPla
         QueueGameCenterMainThreadWork([] { NotifyApplicationFocus(true); });
     if (player != nullptr && player->isAuthenticated())
     {
-        player->loadPhotoForSize(0, [](ios::UIImagePtr photo, ios::NSErrorPtr error) {
+        player->loadPhotoForSize(0, [](ios::UIImagePtr photo, ios::gamekit::NSErrorPtr error) {
             RunGameCenterCallbackWork([photo, error] {
                 GetGameCenterLocalPlayer().SetUserImage(UserImageFromPhotoResult(photo, error));
             });
@@ -180,7 +180,7 @@ void PlayerWrapper::loadFriends()
     std::shared_ptr<const ios::gamekit::GKLocalPlayer> player = GetGKLocalPlayer();
     if (player == nullptr)
         return;
-    player->loadFriendPlayers([](ios::gamekit::GKPlayerList players, ios::NSErrorPtr) {
+    player->loadFriendPlayers([](ios::gamekit::GKPlayerList players, ios::gamekit::NSErrorPtr) {
         static const std::vector<ios::gamekit::GKPlayerPtr> kNone;
         processUsers(players ? *players : kNone, true, [](const ios::gamekit::GKPlayer&) { return true; });
     });
@@ -197,7 +197,7 @@ void PlayerWrapper::loadUserIds(const std::vector<std::string>* ids, bool withCo
     if (playerClass == nullptr)
         return;
     playerClass->loadPlayersForIdentifiers(*ids, [withCondition](ios::gamekit::GKPlayerList players,
-                                                                 ios::NSErrorPtr error) {
+                                                                 ios::gamekit::NSErrorPtr error) {
         if (!players || error != nullptr)
         {
             TriggerPlayersCallback(withCondition);
@@ -210,7 +210,7 @@ void PlayerWrapper::loadUserIds(const std::vector<std::string>* ids, bool withCo
         }
         std::shared_ptr<const ios::gamekit::GKLocalPlayer> local = GetGKLocalPlayer();
         std::vector<ios::gamekit::GKPlayerPtr> users = *players;
-        local->loadFriendPlayers([users](ios::gamekit::GKPlayerList friends, ios::NSErrorPtr) {
+        local->loadFriendPlayers([users](ios::gamekit::GKPlayerList friends, ios::gamekit::NSErrorPtr) {
             processNonFriendUsersUsingNewAPI(users, friends);
         });
     });
@@ -256,7 +256,7 @@ void PlayerWrapper::loadUserPhotoAsyncAndTriggerCallbackWhenNeeded(const ios::ga
                                                                    bool withCondition, int32_t index,
                                                                    int32_t totalSize)
 {
-    player->loadPhotoForSize(0, [withCondition, index, totalSize](ios::UIImagePtr photo, ios::NSErrorPtr error) {
+    player->loadPhotoForSize(0, [withCondition, index, totalSize](ios::UIImagePtr photo, ios::gamekit::NSErrorPtr error) {
         RunGameCenterCallbackWork([withCondition, index, photo, error] {
             InvokeGameCenterCallbackObject(ImageCallback(withCondition), UserImageFromPhotoResult(photo, error), index);
         });

@@ -45,7 +45,7 @@ GameCenterLocalPlayer& GetGameCenterLocalPlayer();
 
 // The platform's answer to a sign-in request (also called again after the sign-in view).
 void OnAuthenticationResult(const std::shared_ptr<const ios::gamekit::GKLocalPlayer>& player,
-                            const ios::UIViewControllerPtr& viewController);
+                            const ios::gamekit::UIViewControllerPtr& viewController);
 
 // Loads the players of the managed string array of IDs.
 void GameCenterLoadUsers(ScriptingArrayPtr playerIDs);

@@ -94,7 +94,7 @@ void LoadScoresFor(const ios::gamekit::GKLeaderboardPtr& leaderboard, ScriptingG
     if (leaderboard == nullptr)
         return;
     leaderboard->loadScores([leaderboard, owner, leaderboardRequest](
-                                std::optional<std::vector<ios::gamekit::GKScorePtr>> scores, ios::NSErrorPtr error) {
+                                std::optional<std::vector<ios::gamekit::GKScorePtr>> scores, ios::gamekit::NSErrorPtr error) {
         RunGameCenterCallbackWork([leaderboard, owner, leaderboardRequest, scores, error] {
             const int32_t count = scores ? static_cast<int32_t>(scores->size()) : 0;
             ScriptingArrayPtr array =
@@ -156,7 +156,7 @@ void GameCenterSubmitScore(const ios::gamekit::GKScorePtr& score)
     const ios::gamekit::GKScoreClass* klass = GetGKScoreClass();
     if (klass == nullptr || score == nullptr)
         return;
-    klass->reportScores({score}, [](ios::NSErrorPtr error) {
+    klass->reportScores({score}, [](ios::gamekit::NSErrorPtr error) {
         QueueGameCenterCallback("ScoreCallbackWrapper", error == nullptr ? 1 : 0);
     });
 }

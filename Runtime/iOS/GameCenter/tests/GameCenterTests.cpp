@@ -251,7 +251,7 @@ TEST_F(GameCenterTest, PhotoPixelsReachTheNativeTexture)
 
 TEST_F(GameCenterTest, ErrorWithoutPhotoGivesABlankUserImage)
 {
-    ScriptingObjectPtr texture = UserImageFromPhotoResult(nullptr, std::make_shared<const ios::NSError>(ios::NSError{"no photo"}));
+    ScriptingObjectPtr texture = UserImageFromPhotoResult(nullptr, std::make_shared<const ios::gamekit::NSError>(ios::gamekit::NSError{"no photo"}));
     auto* native = static_cast<::Texture2D*>(ScriptingObjectGetCachedPtr(texture));
     ASSERT_NE(native, nullptr);
     EXPECT_EQ(native->GetDataWidth(), kBlankUserImageSize);
