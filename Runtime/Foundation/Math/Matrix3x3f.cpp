@@ -91,13 +91,12 @@ Matrix3x3f& Matrix3x3f::SetAxisAngle(const Vector3f& axis, float angle)
     return *this;
 }
 
-Matrix3x3f FromToRotationMatrix(const Vector3f& from, const Vector3f& to)
+Matrix3x3f& Matrix3x3f::SetFromToRotation(const Vector3f& from, const Vector3f& to)
 {
-    Matrix3x3f m;
     double e = static_cast<double>(from.x) * to.x + static_cast<double>(from.y) * to.y +
                static_cast<double>(from.z) * to.z;
     if (e > 0.999999)
-        return m.SetIdentity();
+        return SetIdentity();
 
     if (e < -0.999999)
     {
@@ -110,23 +109,23 @@ Matrix3x3f FromToRotationMatrix(const Vector3f& from, const Vector3f& to)
         // that no sin(pi) rounding noise leaks into the result.
         for (int row = 0; row < 3; ++row)
             for (int column = 0; column < 3; ++column)
-                m.Get(row, column) = 2.0f * a[row] * a[column] - (row == column ? 1.0f : 0.0f);
-        return m;
+                Get(row, column) = 2.0f * a[row] * a[column] - (row == column ? 1.0f : 0.0f);
+        return *this;
     }
 
     Vector3f v = Cross(from, to);
     float ef = static_cast<float>(e);
     float h = (1.0f - ef) / Dot(v, v);
-    m.Get(0, 0) = ef + h * v.x * v.x;
-    m.Get(0, 1) = h * v.x * v.y - v.z;
-    m.Get(0, 2) = h * v.x * v.z + v.y;
-    m.Get(1, 0) = h * v.x * v.y + v.z;
-    m.Get(1, 1) = ef + h * v.y * v.y;
-    m.Get(1, 2) = h * v.y * v.z - v.x;
-    m.Get(2, 0) = h * v.x * v.z - v.y;
-    m.Get(2, 1) = h * v.y * v.z + v.x;
-    m.Get(2, 2) = ef + h * v.z * v.z;
-    return m;
+    Get(0, 0) = ef + h * v.x * v.x;
+    Get(0, 1) = h * v.x * v.y - v.z;
+    Get(0, 2) = h * v.x * v.z + v.y;
+    Get(1, 0) = h * v.x * v.y + v.z;
+    Get(1, 1) = ef + h * v.y * v.y;
+    Get(1, 2) = h * v.y * v.z - v.x;
+    Get(2, 0) = h * v.x * v.z - v.y;
+    Get(2, 1) = h * v.y * v.z + v.x;
+    Get(2, 2) = ef + h * v.z * v.z;
+    return *this;
 }
 
 Matrix3x3f& Matrix3x3f::operator*=(const Matrix3x3f& other)

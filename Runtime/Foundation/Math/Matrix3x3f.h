@@ -29,6 +29,7 @@ public:
     bool InvertTranspose();
     Matrix3x3f& Transpose();
     Matrix3x3f& SetAxisAngle(const Vector3f& unitAxis, float angle);
+    Matrix3x3f& SetFromToRotation(const Vector3f& from, const Vector3f& to);
 
     Vector3f MultiplyVector3(const Vector3f& v) const
     {
@@ -47,11 +48,6 @@ public:
 
     static const Matrix3x3f identity;
 };
-
-// The shortest rotation that turns the unit vector from into the unit
-// vector to (a half turn about an axis perpendicular to from when they are
-// opposite).
-Matrix3x3f FromToRotationMatrix(const Vector3f& from, const Vector3f& to);
 
 // R = Ry(y) * Rx(x) * Rz(z): Z is applied first, then X, then Y.
 void EulerToMatrix(const Vector3f& angles, Matrix3x3f& out);

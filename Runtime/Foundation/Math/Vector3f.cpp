@@ -59,7 +59,7 @@ Vector3f NormalizeRobust(const Vector3f& v)
     return NormalizeRobust(v, inverseLength);
 }
 
-Vector3f Vector3Slerp(const Vector3f& a, const Vector3f& b, float t)
+Vector3f SlerpVector3(const Vector3f& a, const Vector3f& b, float t)
 {
     float lengthA = Magnitude(a);
     float lengthB = Magnitude(b);

@@ -81,4 +81,4 @@ Vector3f NormalizeRobust(const Vector3f& v, float& outInverseLength);
 Vector3f NormalizeRobust(const Vector3f& v);
 
 // Spherical interpolation of directions, with the lengths interpolated linearly.
-Vector3f Vector3Slerp(const Vector3f& a, const Vector3f& b, float t);
+Vector3f SlerpVector3(const Vector3f& a, const Vector3f& b, float t);

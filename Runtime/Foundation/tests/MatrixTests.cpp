@@ -68,13 +68,14 @@ TEST(MatrixTests, AffineInverseRefusesTinyDeterminant)
 
 TEST(MatrixTests, FromToRotationOfOppositeVectorsIsAHalfTurn)
 {
-    Matrix3x3f m = FromToRotationMatrix(Vector3f(0, 0, 1), Vector3f(0, 0, -1));
+    Matrix3x3f m;
+    m.SetFromToRotation(Vector3f(0, 0, 1), Vector3f(0, 0, -1));
     const float expected[9] = {1, 0, 0, 0, -1, 0, 0, 0, -1};
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(m.m_Data[i], expected[i]) << i;
 
     // The other fallback axis: from along x.
-    m = FromToRotationMatrix(Vector3f(1, 0, 0), Vector3f(-1, 0, 0));
+    m.SetFromToRotation(Vector3f(1, 0, 0), Vector3f(-1, 0, 0));
     EXPECT_TRUE(CompareApproximately(m.MultiplyVector3(Vector3f(1, 0, 0)), Vector3f(-1, 0, 0)));
 }
 
@@ -83,7 +84,8 @@ TEST(MatrixTests, FromToRotationMapsFromOntoTo)
     const Vector3f pairs[][2] = {{{1, 0, 0}, {0, 1, 0}}, {{0, 1, 0}, Normalize(Vector3f(1, 1, 1))}, {{0, 0, 1}, {0, 0, 1}}};
     for (const auto& pair : pairs)
     {
-        Matrix3x3f m = FromToRotationMatrix(pair[0], pair[1]);
+        Matrix3x3f m;
+        m.SetFromToRotation(pair[0], pair[1]);
         EXPECT_TRUE(CompareApproximately(m.MultiplyVector3(pair[0]), pair[1]));
     }
 }

@@ -35,16 +35,16 @@ TEST(VectorTests, OrthogonalVectorIsUnitAndPerpendicular)
 
 TEST(VectorTests, SlerpVector3RotatesDirectionAndBlendsLength)
 {
-    Vector3f half = Vector3Slerp(Vector3f(2, 0, 0), Vector3f(0, 4, 0), 0.5f);
+    Vector3f half = SlerpVector3(Vector3f(2, 0, 0), Vector3f(0, 4, 0), 0.5f);
     EXPECT_TRUE(CompareApproximately(half, Vector3f(1, 1, 0) * (3.0f / std::sqrt(2.0f)), 1e-5f));
 
     // Opposite vectors turn about a perpendicular axis.
-    Vector3f opposite = Vector3Slerp(Vector3f(1, 0, 0), Vector3f(-1, 0, 0), 0.5f);
+    Vector3f opposite = SlerpVector3(Vector3f(1, 0, 0), Vector3f(-1, 0, 0), 0.5f);
     EXPECT_NEAR(Magnitude(opposite), 1.0f, 1e-5f);
     EXPECT_NEAR(opposite.x, 0.0f, 1e-5f);
 
     // A zero-length end falls back to linear interpolation.
-    EXPECT_EQ(Vector3Slerp(Vector3f(0, 0, 0), Vector3f(0, 2, 0), 0.25f), Vector3f(0, 0.5f, 0));
+    EXPECT_EQ(SlerpVector3(Vector3f(0, 0, 0), Vector3f(0, 2, 0), 0.25f), Vector3f(0, 0.5f, 0));
 }
 
 TEST(VectorTests, Vector2CompareApproximatelyUsesRelativeAndAbsoluteBounds)

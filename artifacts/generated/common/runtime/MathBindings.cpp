@@ -19,7 +19,7 @@ float Clamp01(float t)
 
 void Vector3_CUSTOM_Slerp(Vector3* a, Vector3* b, float t, Vector3* result)
 {
-    *result = FromNative<Vector3>(Vector3Slerp(ToNative(*a), ToNative(*b), Clamp01(t)));
+    *result = FromNative<Vector3>(SlerpVector3(ToNative(*a), ToNative(*b), Clamp01(t)));
 }
 
 void Quaternion_CUSTOM_LookRotation(Vector3* forward, Vector3* upwards, Quaternion* result)
@@ -31,7 +31,8 @@ void Quaternion_CUSTOM_LookRotation(Vector3* forward, Vector3* upwards, Quaterni
         const float length = Magnitude(view);
         if (length > 1e-5f)
         {
-            Matrix3x3f turn = FromToRotationMatrix(Vector3f::zAxis, view / length);
+            Matrix3x3f turn;
+            turn.SetFromToRotation(Vector3f::zAxis, view / length);
             rotation = MatrixToQuaternion(turn);
         }
         else

@@ -117,7 +117,8 @@ void Transform_INTERNAL_CALL_LookAt(Transform* self, Vector3* worldPosition, Vec
         const float length = Magnitude(direction);
         if (length <= 1e-5f)
             return;
-        Matrix3x3f turn = FromToRotationMatrix(Vector3f::zAxis, direction / length);
+        Matrix3x3f turn;
+        turn.SetFromToRotation(Vector3f::zAxis, direction / length);
         rotation = MatrixToQuaternion(turn);
     }
     transform.SetRotationNormalized(rotation);
