@@ -386,7 +386,7 @@ void SetSkyboxLightParams(GfxDevice& device)
         for (int i = 0; i < kMaxLightCount; ++i)
             SetVector(values, slots.vertexLightColor + i, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
     // A black ambient probe.
-    SHProperties().SetSHShaderConstants(device);
+    SHProperties().Apply(device);
 }
 
 Matrix4x4f GetSkyboxProjectionWithoutFarPlane(const Camera& camera, float n)

@@ -614,7 +614,7 @@ void RenderForwardPasses(ForwardLoopState& run, const ForwardPassEntry* passes, 
                 (!haveSH || std::memcmp(lastSH.coefficients, lights.sh.sh, sizeof(lastSH.coefficients)) != 0))
             {
                 std::memcpy(lastSH.coefficients, lights.sh.sh, sizeof(lastSH.coefficients));
-                lastSH.SetSHShaderConstants(device);
+                lastSH.Apply(device);
                 haveSH = true;
             }
             applied = AppliedPass{object.material->SetPassWithShader(pass, context, shader, subShaderIndex),

@@ -261,7 +261,7 @@ Material* GetPrePassLightingMaterial()
 
 // ---- Spherical harmonics and reflection-probe records
 
-void SHProperties::SetSHShaderConstants(GfxDevice& device) const
+void SHProperties::Apply(GfxDevice& device) const
 {
     const BuiltinVectorSlots& slots = Slots();
     for (int c = 0; c < 3; ++c)
@@ -327,7 +327,7 @@ void PushedProbeRecords::PushSH(const SHProperties& sh, DrawBatcher& batcher, Gf
     if (haveSH && std::memcmp(sh.coefficients, lastSH.coefficients, sizeof(sh.coefficients)) == 0)
         return;
     batcher.Flush();
-    sh.SetSHShaderConstants(device);
+    sh.Apply(device);
     lastSH = sh;
     haveSH = true;
 }

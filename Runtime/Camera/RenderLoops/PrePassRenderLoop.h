@@ -60,7 +60,7 @@ struct SHProperties
 
     // Writes orvex_SHAr/g/b = (k3, k1, k2, k0 - k6), orvex_SHBr/g/b =
     // (k4, k5, 3 k6, k7) and orvex_SHC = (k8 of red, green, blue, 1).
-    void SetSHShaderConstants(GfxDevice& device) const;
+    void Apply(GfxDevice& device) const;
 };
 
 // The two reflection probes an object draws with: cube texture, HDR decode
