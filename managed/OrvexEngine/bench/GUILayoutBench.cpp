@@ -171,9 +171,9 @@ void BM_AutomaticLayoutLabels(benchmark::State& state)
     const size_t collectionsBefore = zembla::GetCollectionCount();
     for (auto _ : state)
     {
-        labels.Pass(kEventLayout, 1, [&] { labels.AutomaticBody(); });
+        labels.Pass(OrvexEngine::kEventLayout, 1, [&] { labels.AutomaticBody(); });
         const size_t before = zembla::GetHeapUsedSize();
-        labels.Pass(kEventRepaint, 1, [&] { labels.AutomaticBody(); });
+        labels.Pass(OrvexEngine::kEventRepaint, 1, [&] { labels.AutomaticBody(); });
         const size_t after = zembla::GetHeapUsedSize();
         repaintBytes += after > before ? after - before : 0;
     }
@@ -188,14 +188,14 @@ BENCHMARK(BM_AutomaticLayoutLabels);
 void BM_AutomaticLayoutRepaintOnly(benchmark::State& state)
 {
     Labels labels;
-    labels.Pass(kEventLayout, 1, [&] { labels.AutomaticBody(); });
+    labels.Pass(OrvexEngine::kEventLayout, 1, [&] { labels.AutomaticBody(); });
     // A frame's top stack is new at its layout event; here the one stack
     // is handed out again from its start.
     Ref<GUILayoutStack> top = GUILayoutUtility::SelectState(kBehaviour, false)->top;
     for (auto _ : state)
     {
         top->ResetCursor();
-        labels.Pass(kEventRepaint, 1, [&] { labels.AutomaticBody(); });
+        labels.Pass(OrvexEngine::kEventRepaint, 1, [&] { labels.AutomaticBody(); });
     }
     labels.style->Cleanup();
 }
@@ -206,8 +206,8 @@ void BM_ExplicitRectLabels(benchmark::State& state)
     Labels labels;
     for (auto _ : state)
     {
-        labels.Pass(kEventLayout, 0, [&] { labels.ExplicitBody(); });
-        labels.Pass(kEventRepaint, 0, [&] { labels.ExplicitBody(); });
+        labels.Pass(OrvexEngine::kEventLayout, 0, [&] { labels.ExplicitBody(); });
+        labels.Pass(OrvexEngine::kEventRepaint, 0, [&] { labels.ExplicitBody(); });
     }
     labels.style->Cleanup();
 }
@@ -254,8 +254,8 @@ struct DrawnLabels
     // every few frames so that it does not grow without bound.
     template<class Body> void Frame(int32_t layoutType, Body&& body)
     {
-        labels.Pass(kEventLayout, layoutType, body);
-        labels.Pass(kEventRepaint, layoutType, body);
+        labels.Pass(OrvexEngine::kEventLayout, layoutType, body);
+        labels.Pass(OrvexEngine::kEventRepaint, layoutType, body);
         if (++framesSinceClear == 8)
         {
             device.ClearCalls();
@@ -278,8 +278,8 @@ struct DrawnLabels
     template<class Body> double MeshDrawsPerFrame(int32_t layoutType, Body&& body)
     {
         device.ClearCalls();
-        labels.Pass(kEventLayout, layoutType, body);
-        labels.Pass(kEventRepaint, layoutType, body);
+        labels.Pass(OrvexEngine::kEventLayout, layoutType, body);
+        labels.Pass(OrvexEngine::kEventRepaint, layoutType, body);
         double draws = 0.0;
         for (const RecordingGfxDevice::Call& call : device.Calls())
             draws += call.name == "DrawBuffers" ? 1.0 : 0.0;
@@ -318,7 +318,7 @@ void BM_SliderDragEvent(benchmark::State& state)
     GUIState& gui = GetCurrentGUIState();
     gui.BeginOnGUI(objectState);
     GUIEvent& record = CurrentRecord();
-    record.m_Type = kEventMouseDown;
+    record.m_Type = OrvexEngine::kEventMouseDown;
     record.m_MousePosition = Vector2f(50.0f, 10.0f);
     gui.m_ClipState.BeginOnGUI(record);
     float value = 50.0f;
@@ -326,7 +326,7 @@ void BM_SliderDragEvent(benchmark::State& state)
     float x = 50.0f;
     for (auto _ : state)
     {
-        record.m_Type = kEventMouseDrag;
+        record.m_Type = OrvexEngine::kEventMouseDrag;
         x = x >= 90.0f ? 10.0f : x + 1.0f;
         record.m_MousePosition = Vector2f(x, 10.0f);
         value = GUI::Slider(Rect(0, 0, 100, 20), value, 10, 0, 100, track, thumb, true, kSlider);
