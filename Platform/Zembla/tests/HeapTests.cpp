@@ -74,7 +74,14 @@ TEST(Heap, DroppedObjectsAreCollectedAndTheHeapShrinksBack)
 {
     zembla_gc_collect();
     const size_t before = zembla_gc_get_used_size();
-    AllocateAndDropMany();
+    // Made on a thread that then ends, so that no stale copy of the array's
+    // address survives on this stack or in a register the collector scans.
+    std::thread maker([] {
+        ManagedThread* thread = zembla_thread_attach(zembla_get_domain());
+        AllocateAndDropMany();
+        zembla_thread_detach(thread);
+    });
+    maker.join();
     const size_t peak = zembla_gc_get_used_size();
     EXPECT_GT(peak, before + static_cast<size_t>(kManyObjects) * ClassOf<zembla_test::Shape>()->instanceSize / 2);
     ScrubStack();
