@@ -222,32 +222,33 @@ const BuiltinClasses& Builtins()
     return s_Builtins;
 }
 
+// The class the setting names when it is a registered class of its kind,
+// else the built-in one (the wrong kind reported).
+template <class Kind>
+const Kind& RegisteredClassOr(const std::string& name, const Kind& builtin, const char* assertion)
+{
+    if (const auto* klass = dynamic_cast<const Kind*>(ios::ClassFromString(name.c_str())))
+        return *klass;
+    ReportClassAssertion(assertion);
+    return builtin;
+}
+
 // newDelegateWithURL:udata: by the delegate setting.
 std::shared_ptr<OrvexWWWConnectionDelegate> NewDelegate(void* udata, const char* url)
 {
-    const BuiltinClasses& builtins = Builtins();
-    const std::string name = GetWebConnectionDelegateClassName();
-    const auto* klass = dynamic_cast<const OrvexWWWConnectionDelegateClass*>(ios::ClassFromString(name.c_str()));
-    if (klass == nullptr)
-    {
-        ReportClassAssertion("You MUST subclass OrvexWWWConnectionDelegate");
-        klass = builtins.delegateClass.get();
-    }
-    return klass->newDelegateWithURL(udata, url);
+    const OrvexWWWConnectionDelegateClass& klass =
+        RegisteredClassOr<OrvexWWWConnectionDelegateClass>(GetWebConnectionDelegateClassName(), *Builtins().delegateClass,
+                                                           "You MUST subclass OrvexWWWConnectionDelegate");
+    return klass.newDelegateWithURL(udata, url);
 }
 
 // newRequestForHTTPMethod:url:headers: by the provider setting.
 ios::URLRequest NewRequest(const char* method, const std::string& url, const ios::DictionaryValue* headers)
 {
-    const BuiltinClasses& builtins = Builtins();
-    const std::string name = GetWebRequestProviderClassName();
-    const auto* provider = dynamic_cast<const OrvexWWWRequestProvider*>(ios::ClassFromString(name.c_str()));
-    if (provider == nullptr)
-    {
-        ReportClassAssertion("You MUST implement OrvexWWWRequestProvider protocol");
-        provider = builtins.provider.get();
-    }
-    return provider->allocRequestForHTTPMethod(method, url, headers);
+    const OrvexWWWRequestProvider& provider =
+        RegisteredClassOr<OrvexWWWRequestProvider>(GetWebRequestProviderClassName(), *Builtins().provider,
+                                                   "You MUST implement OrvexWWWRequestProvider protocol");
+    return provider.allocRequestForHTTPMethod(method, url, headers);
 }
 } // namespace
 
