@@ -54,7 +54,7 @@ ScriptingClassPtr GetGUIStyleClass()
 // The type table: element-type codes first, then the engine classes in order.
 // `refused` is set when the type is known and rejected (an unsupported enum).
 ScriptFieldCodec SelectFieldCommand(int32_t kind, ScriptingClassPtr klass, const CommonScriptingClasses& common,
-                             ScriptingFieldPtr field, bool& refused)
+                             ScriptFieldHandle field, bool& refused)
 {
     refused = false;
     switch (kind)
@@ -111,7 +111,7 @@ ScriptFieldCodec SelectFieldCommand(int32_t kind, ScriptingClassPtr klass, const
     return kCodecNone;
 }
 
-void SetupScriptFieldInfo(ScriptFieldInfo& info, ScriptingFieldPtr field, const ScriptCommandBuildContext& context)
+void SetupScriptFieldInfo(ScriptFieldInfo& info, ScriptFieldHandle field, const ScriptCommandBuildContext& context)
 {
     info.field = field;
     info.type = ScriptingFieldGetType(field);
