@@ -241,7 +241,7 @@ void AddScriptArrayFieldCommand(ScriptFieldInfo& info, const ScriptCommandBuildC
 void AddScriptFieldCommand(ScriptFieldInfo& info, const ScriptCommandBuildContext& context,
                            SerializationCommandList& list, const ScriptKindOperations& operations)
 {
-    if (IsArrayOrListClass(info.typeClass))
+    if (IsArrayOrGenericList(info.typeClass))
     {
         AddScriptArrayFieldCommand(info, context, list, operations);
         return;
@@ -324,7 +324,8 @@ bool IsFieldSerializable(SerializationCommandList& list, ScriptingClassPtr klass
         if (info.typeClass == klass && !ScriptingClassIsSubclassOf(klass, common.engineObject))
             return false;
     }
-    if (depth >= kMaxSerializationDepth && (info.typeKind == kScriptingTypeClass || IsArrayOrListClass(info.typeClass)))
+    if (depth >= kMaxSerializationDepth &&
+        (info.typeKind == kScriptingTypeClass || IsArrayOrGenericList(info.typeClass)))
     {
         if (!list.depthLimitReported)
         {
