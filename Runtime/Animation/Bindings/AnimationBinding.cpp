@@ -86,7 +86,7 @@ int32_t EngineClassIDOf(ScriptingClassPtr klass)
 // other than a script: an object-reference entry at the managed field.
 bool FindReferenceField(ScriptingClassPtr scriptClass, const char* name, PropertyTableEntry& entry)
 {
-    ScriptingFieldPtr field = ScriptingClassGetField(scriptClass, name);
+    ScriptFieldHandle field = ScriptingClassGetField(scriptClass, name);
     if (field == nullptr)
         return false;
     ScriptingTypePtr type = ScriptingFieldGetType(field);

@@ -54,7 +54,7 @@ bool IsSameOrSubclass(ScriptingClassPtr klass, ScriptingClassPtr base)
 
 void SetField(ScriptingObjectPtr object, ScriptingClassPtr klass, const char* name, const void* value, size_t size)
 {
-    ScriptingFieldPtr field = ScriptingClassGetField(klass, name);
+    ScriptFieldHandle field = ScriptingClassGetField(klass, name);
     if (field == nullptr)
         return;
     const int32_t offset = ScriptingFieldGetOffset(field);

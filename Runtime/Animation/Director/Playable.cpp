@@ -385,7 +385,7 @@ int32_t ManagedNodeFieldOffset()
     ScriptingClassPtr playableClass = GetCommonScriptingClasses().playable;
     if (playableClass == nullptr)
         return -1;
-    ScriptingFieldPtr field = ScriptingClassGetField(playableClass, "m_Ptr");
+    ScriptFieldHandle field = ScriptingClassGetField(playableClass, "m_Ptr");
     return field != nullptr ? ScriptingFieldGetOffset(field) : -1;
 }
 } // namespace

@@ -25,7 +25,7 @@ ScriptingClassPtr ListArrayClass(ScriptingClassPtr listClass)
 }
 } // namespace
 
-bool IsArrayOrListClass(ScriptingClassPtr klass)
+bool IsArrayOrGenericList(ScriptingClassPtr klass)
 {
     if (klass == nullptr)
         return false;

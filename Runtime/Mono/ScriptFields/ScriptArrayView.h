@@ -35,7 +35,7 @@ struct ScriptArrayView
 };
 
 // True for a single-dimension array class or the core library's generic List class.
-bool IsArrayOrListClass(ScriptingClassPtr klass);
+bool IsArrayOrGenericList(ScriptingClassPtr klass);
 // The element class of an array or List class.
 ScriptingClassPtr GetArrayOrListElementClass(ScriptingClassPtr klass);
 

@@ -54,7 +54,7 @@ ScriptingClassPtr GetGUIStyleClass()
 // The type table: element-type codes first, then the engine classes in order.
 // `refused` is set when the type is known and rejected (an unsupported enum).
 ScriptFieldCodec SelectFieldCommand(int32_t kind, ScriptingClassPtr klass, const CommonScriptingClasses& common,
-                             ScriptingFieldPtr field, bool& refused)
+                             ScriptFieldHandle field, bool& refused)
 {
     refused = false;
     switch (kind)
@@ -111,7 +111,7 @@ ScriptFieldCodec SelectFieldCommand(int32_t kind, ScriptingClassPtr klass, const
     return kCodecNone;
 }
 
-void SetupScriptFieldInfo(ScriptFieldInfo& info, ScriptingFieldPtr field, const ScriptCommandBuildContext& context)
+void SetupScriptFieldInfo(ScriptFieldInfo& info, ScriptFieldHandle field, const ScriptCommandBuildContext& context)
 {
     info.field = field;
     info.type = ScriptingFieldGetType(field);
@@ -241,7 +241,7 @@ void AddScriptArrayFieldCommand(ScriptFieldInfo& info, const ScriptCommandBuildC
 void AddScriptFieldCommand(ScriptFieldInfo& info, const ScriptCommandBuildContext& context,
                            SerializationCommandList& list, const ScriptKindOperations& operations)
 {
-    if (IsArrayOrListClass(info.typeClass))
+    if (IsArrayOrGenericList(info.typeClass))
     {
         AddScriptArrayFieldCommand(info, context, list, operations);
         return;
@@ -324,7 +324,8 @@ bool IsFieldSerializable(SerializationCommandList& list, ScriptingClassPtr klass
         if (info.typeClass == klass && !ScriptingClassIsSubclassOf(klass, common.engineObject))
             return false;
     }
-    if (depth >= kMaxSerializationDepth && (info.typeKind == kScriptingTypeClass || IsArrayOrListClass(info.typeClass)))
+    if (depth >= kMaxSerializationDepth &&
+        (info.typeKind == kScriptingTypeClass || IsArrayOrGenericList(info.typeClass)))
     {
         if (!list.depthLimitReported)
         {

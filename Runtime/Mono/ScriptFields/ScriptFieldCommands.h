@@ -91,7 +91,7 @@ struct GroupData
 // The data of a nested field: a struct's storage inside the owner, or the
 // object the field holds, made with its default constructor (and stored when
 // there is an owner) when the field is null.
-inline GroupData GetNestedFieldData(const ScriptFieldDescriptor& field, ScriptCommandContext& context)
+inline GroupData GetNestedObject(const ScriptFieldDescriptor& field, ScriptCommandContext& context)
 {
     void* slot = ScriptFieldAddress(context, field.offset);
     if (ScriptingClassIsValueType(field.klass))
@@ -367,7 +367,7 @@ void ValueArrayCommand(const SerializationCommand& command, ScriptCommandContext
 
 // Makes the field's array view, runs the element operation, stores the view back.
 template <class TF>
-void ArrayFieldCommand(const SerializationCommand& command, ScriptCommandContext& context)
+void RunArrayCommand(const SerializationCommand& command, ScriptCommandContext& context)
 {
     ScriptArrayView view;
     MakeScriptArrayView(view, ScriptFieldAddress(context, command.field.offset), command.field);
@@ -428,7 +428,7 @@ void NestedGroupCommand(const SerializationCommand& command, ScriptCommandContex
     TF& transfer = TransferOf<TF>(context);
     const ScriptFieldDescriptor& field = command.field;
     auto [begin, end] = TakeChildren(command, context);
-    const GroupData group = GetNestedFieldData(field, context);
+    const GroupData group = GetNestedObject(field, context);
 
     if constexpr (kIsTypeTree<TF>)
     {
@@ -595,7 +595,7 @@ ScriptKindOperations MakeKindOperations(uint16_t kind, std::index_sequence<kInde
     ((operations.array[kIndex + 1] =
           &ValueArrayCommand<TF, typename ScriptCodecOf<static_cast<ScriptFieldCodec>(kIndex + 1)>::Type>),
      ...);
-    operations.arrayField = &ArrayFieldCommand<TF>;
+    operations.arrayField = &RunArrayCommand<TF>;
     operations.nestedGroup = &NestedGroupCommand<TF>;
     operations.nestedArray = &NestedArrayCommand<TF>;
     operations.callback = &InvokeSerializationCallback<TF>;

@@ -73,7 +73,7 @@ enum ScriptFieldCodec : uint8_t
 
 struct ScriptFieldDescriptor
 {
-    ScriptingFieldPtr field;
+    ScriptFieldHandle field;
     const char* name;
     // The class name of the field's declared type (for arrays, the array class's name).
     const char* typeName;
@@ -146,7 +146,7 @@ inline void* ScriptFieldAddress(const ScriptCommandContext& context, int32_t off
 // Filled per field while a list is built.
 struct ScriptFieldInfo
 {
-    ScriptingFieldPtr field;
+    ScriptFieldHandle field;
     ScriptingTypePtr type;
     int32_t typeKind;
     ScriptingClassPtr typeClass;

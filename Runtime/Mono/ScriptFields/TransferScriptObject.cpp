@@ -83,7 +83,7 @@ void TransferScriptObject(PPtrRemap& transfer, ScriptingObjectPtr object, Script
     TransferScriptObjectOfKind(transfer, kScriptTransferPPtrRemap, object, klass, cache);
 }
 
-ScriptFieldObject GetOrCreateFieldObject(ScriptingFieldPtr field, bool ownerIsObject, void* ownerData, bool storeBack)
+ScriptFieldObject GetOrCreateFieldObject(ScriptFieldHandle field, bool ownerIsObject, void* ownerData, bool storeBack)
 {
     if (ownerData == nullptr)
         return ScriptFieldObject{true, nullptr, nullptr};

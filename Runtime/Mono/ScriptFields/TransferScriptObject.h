@@ -35,4 +35,4 @@ struct ScriptFieldObject
     ScriptingObjectPtr object;
     ScriptingClassPtr klass;
 };
-ScriptFieldObject GetOrCreateFieldObject(ScriptingFieldPtr field, bool ownerIsObject, void* ownerData, bool storeBack);
+ScriptFieldObject GetOrCreateFieldObject(ScriptFieldHandle field, bool ownerIsObject, void* ownerData, bool storeBack);

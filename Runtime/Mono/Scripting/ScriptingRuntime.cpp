@@ -29,7 +29,7 @@ int32_t ScriptingClassGetFieldCount(ScriptingClassPtr klass)
 {
     return klass != nullptr ? zembla_class_num_fields(klass) : 0;
 }
-ScriptingFieldPtr ScriptingClassGetField(ScriptingClassPtr klass, int32_t index)
+ScriptFieldHandle ScriptingClassGetField(ScriptingClassPtr klass, int32_t index)
 {
     return klass != nullptr ? zembla_class_get_field_at(klass, index) : nullptr;
 }
@@ -110,7 +110,7 @@ bool ScriptingClassIsGenericList(ScriptingClassPtr klass)
     return klass != nullptr && klass->genericDefinition == zembla::GenericListDefinition() &&
            klass->genericArguments.size() == 1;
 }
-ScriptingFieldPtr ScriptingListItemsField(ScriptingClassPtr listClass)
+ScriptFieldHandle ScriptingListItemsField(ScriptingClassPtr listClass)
 {
     if (!ScriptingClassIsGenericList(listClass) || zembla_class_num_fields(listClass) < 2)
         return nullptr;
@@ -171,7 +171,7 @@ ScriptingMethodPtr ScriptingClassGetMethodAt(ScriptingClassPtr klass, int32_t in
 {
     return klass != nullptr ? zembla_class_get_method_at(klass, index) : nullptr;
 }
-ScriptingFieldPtr ScriptingClassGetField(ScriptingClassPtr klass, const char* name)
+ScriptFieldHandle ScriptingClassGetField(ScriptingClassPtr klass, const char* name)
 {
     return klass != nullptr && name != nullptr ? zembla_class_get_field_from_name(klass, name) : nullptr;
 }
@@ -222,31 +222,31 @@ bool ScriptingMethodHasAttribute(ScriptingMethodPtr method, ScriptingClassPtr at
     return method != nullptr && attributeClass != nullptr && zembla_method_has_attribute(method, attributeClass);
 }
 
-const char* ScriptingFieldGetName(ScriptingFieldPtr field)
+const char* ScriptingFieldGetName(ScriptFieldHandle field)
 {
     return field != nullptr ? zembla_field_get_name(field) : "";
 }
-ScriptingTypePtr ScriptingFieldGetType(ScriptingFieldPtr field)
+ScriptingTypePtr ScriptingFieldGetType(ScriptFieldHandle field)
 {
     return field != nullptr ? zembla_field_get_type(field) : nullptr;
 }
-ScriptingClassPtr ScriptingFieldGetParent(ScriptingFieldPtr field)
+ScriptingClassPtr ScriptingFieldGetParent(ScriptFieldHandle field)
 {
     return field != nullptr ? zembla_field_get_parent(field) : nullptr;
 }
-uint32_t ScriptingFieldGetFlags(ScriptingFieldPtr field)
+uint32_t ScriptingFieldGetFlags(ScriptFieldHandle field)
 {
     return field != nullptr ? zembla_field_get_flags(field) : 0;
 }
-int32_t ScriptingFieldGetOffset(ScriptingFieldPtr field)
+int32_t ScriptingFieldGetOffset(ScriptFieldHandle field)
 {
     return field != nullptr ? zembla_field_get_offset(field) : 0;
 }
-bool ScriptingFieldHasAttribute(ScriptingFieldPtr field, ScriptingClassPtr attributeClass)
+bool ScriptingFieldHasAttribute(ScriptFieldHandle field, ScriptingClassPtr attributeClass)
 {
     return field != nullptr && attributeClass != nullptr && zembla_field_has_attribute(field, attributeClass);
 }
-const char* ScriptingFieldGetAttributeText(ScriptingFieldPtr field, ScriptingClassPtr attributeClass)
+const char* ScriptingFieldGetAttributeText(ScriptFieldHandle field, ScriptingClassPtr attributeClass)
 {
     if (field == nullptr || attributeClass == nullptr)
         return nullptr;
@@ -447,7 +447,7 @@ ScriptingStringPtr ScriptingStringNewWithLength(const char* utf8, size_t byteCou
     return zembla_string_new_len(utf8, byteCount);
 }
 
-EngineString FormatUnsupportedEnumTypeMessage(ScriptingFieldPtr field)
+EngineString FormatUnsupportedEnumTypeMessage(ScriptFieldHandle field)
 {
     ScriptingClassPtr enumClass = ScriptingTypeGetClass(ScriptingFieldGetType(field));
     ScriptingClassPtr baseClass = ScriptingTypeGetClass(ScriptingClassEnumBaseType(enumClass));

@@ -34,7 +34,7 @@ class Object;
 
 using ScriptingClassPtr = zembla::Class*;
 using ScriptingObjectPtr = ScriptingObject*;
-using ScriptingFieldPtr = zembla::Field*;
+using ScriptFieldHandle = zembla::Field*;
 using ScriptingMethodPtr = zembla::Method*;
 using ScriptingTypePtr = const zembla::TypeDescriptor*;
 using ScriptingImagePtr = zembla::Image*;
@@ -110,7 +110,7 @@ enum ScriptingMethodSearchFlags : int32_t
 // ---- classes ---------------------------------------------------------------
 // The class's own fields in declaration order.
 int32_t ScriptingClassGetFieldCount(ScriptingClassPtr klass);
-ScriptingFieldPtr ScriptingClassGetField(ScriptingClassPtr klass, int32_t index);
+ScriptFieldHandle ScriptingClassGetField(ScriptingClassPtr klass, int32_t index);
 ScriptingClassPtr ScriptingClassGetParent(ScriptingClassPtr klass);
 const char* ScriptingClassGetName(ScriptingClassPtr klass);
 const char* ScriptingClassGetNamespace(ScriptingClassPtr klass);
@@ -133,7 +133,7 @@ int32_t ScriptingClassArrayElementSize(ScriptingClassPtr arrayClass);
 // The core library's generic List class of one type parameter (an instance of it).
 bool ScriptingClassIsGenericList(ScriptingClassPtr klass);
 // For such a List class, its items-array field (the second field it lists).
-ScriptingFieldPtr ScriptingListItemsField(ScriptingClassPtr listClass);
+ScriptFieldHandle ScriptingListItemsField(ScriptingClassPtr listClass);
 ScriptingClassPtr ScriptingClassGetElementClass(ScriptingClassPtr arrayClass);
 // Look-up in one image.
 ScriptingClassPtr ScriptingClassFromName(ScriptingImagePtr image, const char* namespaze, const char* name);
@@ -152,7 +152,7 @@ ScriptingClassPtr ScriptingArrayClassOf(ScriptingClassPtr elementClass, int32_t 
 // Append the class's own methods (fields) in the runtime's order.
 template<class Vector> void ScriptingClassGetMethods(ScriptingClassPtr klass, Vector& methods);
 template<class Vector> void ScriptingClassGetFields(ScriptingClassPtr klass, Vector& fields);
-ScriptingFieldPtr ScriptingClassGetField(ScriptingClassPtr klass, const char* name);
+ScriptFieldHandle ScriptingClassGetField(ScriptingClassPtr klass, const char* name);
 // The first method of the name that takes parameterCount parameters (-1: any)
 // and passes the search flags; open generic methods are skipped. Without flag
 // 8 the base classes are searched in turn.
@@ -162,7 +162,7 @@ ScriptingMethodPtr ScriptingClassGetMethod(ScriptingClassPtr klass, const char* 
 // The first method of that name (any parameter count) passing the flags, on
 // the class and, unless flag 8 is set, on its bases in turn.
 ScriptingMethodPtr FindScriptingMethodInHierarchy(ScriptingClassPtr klass, const char* name, int32_t flags = 0);
-inline ScriptingFieldPtr ScriptingListElementClass(ScriptingClassPtr listClass);
+inline ScriptFieldHandle ScriptingListElementClass(ScriptingClassPtr listClass);
 
 // ---- methods ---------------------------------------------------------------
 const char* ScriptingMethodGetName(ScriptingMethodPtr method);
@@ -176,16 +176,16 @@ bool ScriptingMethodHasAttribute(ScriptingMethodPtr method, ScriptingClassPtr at
 inline ScriptingMethodHandle ScriptingMethodMakeHandle(ScriptingMethodPtr method) { return method; }
 
 // ---- fields and types ------------------------------------------------------
-const char* ScriptingFieldGetName(ScriptingFieldPtr field);
-ScriptingTypePtr ScriptingFieldGetType(ScriptingFieldPtr field);
-ScriptingClassPtr ScriptingFieldGetParent(ScriptingFieldPtr field);
-uint32_t ScriptingFieldGetFlags(ScriptingFieldPtr field);
+const char* ScriptingFieldGetName(ScriptFieldHandle field);
+ScriptingTypePtr ScriptingFieldGetType(ScriptFieldHandle field);
+ScriptingClassPtr ScriptingFieldGetParent(ScriptFieldHandle field);
+uint32_t ScriptingFieldGetFlags(ScriptFieldHandle field);
 // From the start of the object, header included.
-int32_t ScriptingFieldGetOffset(ScriptingFieldPtr field);
-bool ScriptingFieldHasAttribute(ScriptingFieldPtr field, ScriptingClassPtr attributeClass);
+int32_t ScriptingFieldGetOffset(ScriptFieldHandle field);
+bool ScriptingFieldHasAttribute(ScriptFieldHandle field, ScriptingClassPtr attributeClass);
 inline bool ScriptingFieldIsPublic(uint32_t fieldFlags) { return (fieldFlags & 0xF) == 6; }
 // The text argument of the field's attribute of that class, null when absent.
-const char* ScriptingFieldGetAttributeText(ScriptingFieldPtr field, ScriptingClassPtr attributeClass);
+const char* ScriptingFieldGetAttributeText(ScriptFieldHandle field, ScriptingClassPtr attributeClass);
 int32_t ScriptingTypeGetKind(ScriptingTypePtr type);
 ScriptingClassPtr ScriptingTypeGetClass(ScriptingTypePtr type);
 ScriptingClassPtr ScriptingTypeGetClassOrElementClass(ScriptingTypePtr type);
@@ -357,10 +357,10 @@ void PostprocessScriptingStackTrace(const char* stackTrace, EngineString& output
 void ExtractScriptingExceptionInfo(ScriptingExceptionPtr exception, ScriptingExceptionInfo& info);
 
 // "Unsupported enum type '%s' used for field '%s' in class '%s'".
-EngineString FormatUnsupportedEnumTypeMessage(ScriptingFieldPtr field);
+EngineString FormatUnsupportedEnumTypeMessage(ScriptFieldHandle field);
 
 // ---- inline and template definitions ---------------------------------------
-inline ScriptingFieldPtr ScriptingListElementClass(ScriptingClassPtr listClass)
+inline ScriptFieldHandle ScriptingListElementClass(ScriptingClassPtr listClass)
 {
     return ScriptingListItemsField(listClass);
 }

@@ -77,7 +77,7 @@ void ReadByMetadataWalk(StreamRead& transfer, Fifty* object)
     char* base = reinterpret_cast<char*>(object);
     for (int32_t i = 0; i < count; ++i)
     {
-        ScriptingFieldPtr field = ScriptingClassGetField(klass, i);
+        ScriptFieldHandle field = ScriptingClassGetField(klass, i);
         if ((ScriptingFieldGetFlags(field) & 0xF) != 6 || (ScriptingFieldGetFlags(field) & 0xB0) != 0)
             continue;
         ScriptingTypePtr type = ScriptingFieldGetType(field);
