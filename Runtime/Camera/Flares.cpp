@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Meshes/VertexData/MeshVertexFormat.h"
+#include "Runtime/Foundation/Jobs/GlobalInstanceRecord.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
@@ -53,7 +54,9 @@ const int kHideAndDontSave = 61;
 // Position, colour and the first texture coordinate.
 const uint32_t kFlareVertexChannels = 13;
 
-FlareManager* s_FlareManager = nullptr;
+// The one flare manager: made under the renderer's label on first use,
+// destroyed by the runtime's clean-up (or by CleanupFlareManager before it).
+GlobalInstanceRecord<FlareManager> s_FlareManager("", "", kMemRenderer, 16, kGlobalInstanceCreateOnFirstUse, 0);
 FlareAssetLookup s_FlareAssetLookup = nullptr;
 
 struct FlareVertex
@@ -598,17 +601,11 @@ void FlareManager::RenderFlares()
     drawQuads(runStart, quadAt - runStart);
 }
 
-FlareManager& GetFlareManager()
-{
-    if (s_FlareManager == nullptr)
-        s_FlareManager = new FlareManager();
-    return *s_FlareManager;
-}
+FlareManager& GetFlareManager() { return s_FlareManager.Get(); }
 
 void CleanupFlareManager()
 {
-    delete s_FlareManager;
-    s_FlareManager = nullptr;
+    s_FlareManager.Destroy();
     if (Material* material = s_FlareMaterial.material)
         DestroyAndFreeObject(material);
     s_FlareMaterial = FlareMaterialState();
