@@ -436,7 +436,7 @@ int RunHeadlessPlayer(int argc, const char** argv)
     if (!options.scenario.empty())
         ApplyScenarioLaunchSettings(file, options.virtualClock);
     HeadlessPlayerStartRuntime(argc, argv);
-    EnableGyroscope();
+    SetFeatureSwitches();
     // A closed connection must fail the write, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
     SetBundlePath(options.bundlePath.c_str());

@@ -208,6 +208,8 @@ bool GLESDeviceStartHook(int)
 void PresentFrameGLES(const GfxDeviceStats&) { PresentFrameToShell(); }
 
 void GLESMakeContextCurrent() { MakeEAGLContextCurrent(GetMainDisplayEAGLContext()); }
+
+void GLESClearContext() { MakeEAGLContextCurrent(nullptr); }
 } // namespace
 
 void InstallDisplayHooksGLES()
@@ -216,6 +218,7 @@ void InstallDisplayHooksGLES()
     hooks.startRendering = &GLESDeviceStartHook;
     hooks.presentFrame = &PresentFrameGLES;
     hooks.makeMainContextCurrent = &GLESMakeContextCurrent;
+    hooks.clearContext = &GLESClearContext;
     hooks.releaseResources = &ReleaseGLESBlitState;
 }
 

@@ -206,7 +206,7 @@ void OrvexAppController::orientInterface(int orientation)
     if (orientation == _curOrientation && _rootController != _viewControllerForOrientation[0].get())
         return;
     if (GetOrvexShellState().appReady)
-        EntryFinishRendering();
+        FinishGpuWork();
     KeyboardDelegate::StartReorientation();
     ios::BeginAnimationTransaction();
     const int previous = int(_curOrientation);

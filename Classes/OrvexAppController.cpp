@@ -199,7 +199,7 @@ void InitPlatformShell()
         SetConsoleCallback(&ForwardLogToSystemLog);
 }
 
-void EnableGyroscope()
+void SetFeatureSwitches()
 {
     s_GyroscopeEnabled = true;
     SetStylusTouchSupport(false);

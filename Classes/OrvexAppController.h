@@ -175,7 +175,7 @@ void InstallUncaughtExceptionHandler();
 [[noreturn]] void HandleUncaughtException();
 // The feature switches, set before the application starts: the motion
 // sensors may start the gyroscope; stylus readings stay off.
-void EnableGyroscope();
+void SetFeatureSwitches();
 bool IsGyroscopeEnabled();
 // The runtime's once-only start and the core's command-line options.
 void ProcessStart(int argc, const char** argv);

@@ -40,6 +40,8 @@ public:
         if (!IsDeviceClientForced() || device == nullptr)
             return device;
         m_PreviousHook = GetDisplayHooksGLES().makeMainContextCurrent;
+        m_PreviousClearHook = GetDisplayHooksGLES().clearContext;
+        GetDisplayHooksGLES().clearContext = &ClearCurrentGLESContext;
         GetDisplayHooksGLES().makeMainContextCurrent = &MakeTestContextCurrent;
         m_Client = new GfxDeviceClient(kGfxCreateThreaded);
         // Given its device, the client starts: the worker only takes it over.
@@ -72,6 +74,7 @@ public:
         m_Client = nullptr;
         m_TakenBack = false;
         GetDisplayHooksGLES().makeMainContextCurrent = m_PreviousHook;
+        GetDisplayHooksGLES().clearContext = m_PreviousClearHook;
         MakeTestContextCurrent();
         return true;
     }
@@ -82,4 +85,5 @@ private:
     GfxDeviceClient* m_Client = nullptr;
     bool m_TakenBack = false;
     void (*m_PreviousHook)() = nullptr;
+    void (*m_PreviousClearHook)() = nullptr;
 };

@@ -24,6 +24,10 @@ inline ios::EAGLContext* GetGLESTestContext()
     return context;
 }
 
+// The test's stand-in for the shell's release of the context: a thread that
+// hands the device over leaves no context current.
+inline void ClearCurrentGLESContext() { ios::EAGLContext::SetCurrentContext(nullptr); }
+
 // The major version of the current context's version text ("OpenGL ES 3.2 ...").
 inline int GetGLESTestContextMajorVersion()
 {

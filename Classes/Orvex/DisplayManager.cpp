@@ -373,7 +373,7 @@ void DisplayManager::screenDidDisconnect(ios::UIScreen* screen)
         if (it->first != screen)
             continue;
         if (OrvexDisplaySurfaceBase* surface = it->second->surface())
-            EntryDetachCamerasFromSurfaces(surface->engineColorBuffer, surface->engineDepthBuffer);
+            DetachCamerasFromSurface(surface->engineColorBuffer, surface->engineDepthBuffer);
         if (_mainDisplay == it->second.get())
             _mainDisplay = nullptr;
         _displayConnection.erase(it);

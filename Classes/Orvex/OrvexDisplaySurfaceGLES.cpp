@@ -153,9 +153,10 @@ void InitRenderingGLES()
     const int api = ios::OrvexSelectedRenderingAPI();
     ErrorIf(!(api == ios::apiOpenGLES2 || api == ios::apiOpenGLES3), "api == apiOpenGLES2 || api == apiOpenGLES3");
     if (api == ios::apiOpenGLES2)
-        GetDisplayCapabilities() = CapabilitiesForGLES(2, EntryHasGLExtension("GL_EXT_discard_framebuffer"),
-                                                       EntryHasGLExtension("GL_APPLE_framebuffer_multisample"),
-                                                       EntryHasGLExtension("GL_OES_packed_depth_stencil"));
+        GetDisplayCapabilities() =
+            CapabilitiesForGLES(2, IsGLExtensionSupported("GL_EXT_discard_framebuffer"),
+                                IsGLExtensionSupported("GL_APPLE_framebuffer_multisample"),
+                                IsGLExtensionSupported("GL_OES_packed_depth_stencil"));
     else
         GetDisplayCapabilities() = CapabilitiesForGLES(3, true, true, true);
 }
@@ -194,7 +195,7 @@ void CreateSystemRenderingSurfaceGLES(OrvexDisplaySurfaceGLES* surface)
     GLES_CHK(glBindRenderbuffer(GL_RENDERBUFFER, surface->systemColorRB));
     AllocateRenderbufferFromLayer(surface->context, surface->layer);
     GLES_CHK(glGenFramebuffers(1, &surface->systemFB));
-    EntryBindFramebuffer(0, surface->systemFB);
+    BindGLESFramebuffer(0, surface->systemFB);
     GLES_CHK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface->systemColorRB));
 }
 
@@ -202,7 +203,7 @@ void DestroySystemRenderingSurfaceGLES(OrvexDisplaySurfaceGLES* surface)
 {
     EAGLContextScope scope(surface);
     GLES_CHK(glBindRenderbuffer(GL_RENDERBUFFER, 0));
-    EntryBindFramebuffer(0, 0);
+    BindGLESFramebuffer(0, 0);
     if (surface->systemColorRB != 0)
     {
         GLES_CHK(glBindRenderbuffer(GL_RENDERBUFFER, surface->systemColorRB));
@@ -247,7 +248,7 @@ void CreateRenderingSurfaceGLES(OrvexDisplaySurfaceGLES* surface)
             GLES_CHK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, surface->targetW, surface->targetH, 0, GL_RGBA,
                                   GL_UNSIGNED_BYTE, nullptr));
         GLES_CHK(glGenFramebuffers(1, &surface->targetFB));
-        EntryBindFramebuffer(0, surface->targetFB);
+        BindGLESFramebuffer(0, surface->targetFB);
         GLES_CHK(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->targetColorRT, 0));
         GLES_CHK(glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous)));
     }
@@ -256,7 +257,7 @@ void CreateRenderingSurfaceGLES(OrvexDisplaySurfaceGLES* surface)
         GLES_CHK(glGenRenderbuffers(1, &surface->msaaColorRB));
         GLES_CHK(glBindRenderbuffer(GL_RENDERBUFFER, surface->msaaColorRB));
         GLES_CHK(glGenFramebuffers(1, &surface->msaaFB));
-        EntryBindFramebuffer(0, surface->msaaFB);
+        BindGLESFramebuffer(0, surface->msaaFB);
         MultisampleStorage(surface, surface->colorFormat);
         GLES_CHK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface->msaaColorRB));
     }
@@ -269,8 +270,8 @@ void DestroyRenderingSurfaceGLES(OrvexDisplaySurfaceGLES* surface)
     if (surface->targetColorRT != 0 && surface->cvTextureCache == nullptr)
         GLES_CHK(glDeleteTextures(1, &surface->targetColorRT));
     surface->targetColorRT = 0;
-    EntryBindFramebuffer(0, 0);
-    EntryBindFramebuffer(1, 0);
+    BindGLESFramebuffer(0, 0);
+    BindGLESFramebuffer(1, 0);
     ReleaseCVObject(surface->cvTextureCacheTexture);
     ReleaseCVObject(surface->cvPixelBuffer);
     ReleaseCVObject(surface->cvTextureCache);
@@ -296,7 +297,7 @@ void CreateSharedDepthbufferGLES(OrvexDisplaySurfaceGLES* surface)
         MultisampleStorage(surface, surface->depthFormat);
     const uint32_t framebuffer =
         surface->msaaFB != 0 ? surface->msaaFB : (surface->targetFB != 0 ? surface->targetFB : surface->systemFB);
-    EntryBindFramebuffer(0, framebuffer);
+    BindGLESFramebuffer(0, framebuffer);
     GLES_CHK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface->depthRB));
     if (packed)
         GLES_CHK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, surface->depthRB));
@@ -318,13 +319,13 @@ void UpdateEngineSurfacesGLES(OrvexDisplaySurfaceGLES* surface)
     else if (surface->targetFB != 0)
         framebuffer = surface->targetFB, texture = surface->targetColorRT, renderbuffer = 0;
     const DisplaySurfaceDesc target = TargetDesc(surface);
-    surface->engineColorBuffer =
-        EntryWrapGLESSurface(surface->engineColorBuffer, true, texture, renderbuffer, surface->colorFormat, target);
-    surface->engineDepthBuffer =
-        surface->depthRB != 0
-            ? EntryWrapGLESSurface(surface->engineDepthBuffer, false, 0, surface->depthRB, surface->depthFormat, target)
-            : EntryUpdateDummySurface(surface->engineDepthBuffer, false, target);
-    EntryRegisterSurfaceFramebuffer(surface->engineColorBuffer, surface->engineDepthBuffer, framebuffer);
+    surface->engineColorBuffer = CreateGLESSurface(surface->engineColorBuffer, true, texture, renderbuffer,
+                                                   surface->colorFormat, target);
+    surface->engineDepthBuffer = surface->depthRB != 0
+                                     ? CreateGLESSurface(surface->engineDepthBuffer, false, 0,
+                                                         surface->depthRB, surface->depthFormat, target)
+                                     : CreateDummySurface(surface->engineDepthBuffer, false, target);
+    SetGLESSurfaceFramebuffer(surface->engineColorBuffer, surface->engineDepthBuffer, framebuffer);
 
     RenderSurfaceBase** previous[] = {&surface->systemColorBuffer, &surface->systemDepthBuffer,
                                       &surface->resolvedColorBuffer};
@@ -337,12 +338,12 @@ void UpdateEngineSurfacesGLES(OrvexDisplaySurfaceGLES* surface)
     {
         const DisplaySurfaceDesc screen = ScreenDesc(surface);
         surface->systemColorBuffer =
-            EntryWrapGLESSurface(nullptr, true, 0, surface->systemColorRB, surface->colorFormat, screen);
-        surface->systemDepthBuffer = EntryUpdateDummySurface(nullptr, false, screen);
-        EntryRegisterSurfaceFramebuffer(surface->systemColorBuffer, surface->systemDepthBuffer, surface->systemFB);
+            CreateGLESSurface(nullptr, true, 0, surface->systemColorRB, surface->colorFormat, screen);
+        surface->systemDepthBuffer = CreateDummySurface(nullptr, false, screen);
+        SetGLESSurfaceFramebuffer(surface->systemColorBuffer, surface->systemDepthBuffer, surface->systemFB);
         if (surface->msaaFB != 0 && surface->targetFB != 0)
             surface->resolvedColorBuffer =
-                EntryWrapGLESSurface(nullptr, true, surface->targetColorRT, 0, surface->colorFormat, target);
+                CreateGLESSurface(nullptr, true, surface->targetColorRT, 0, surface->colorFormat, target);
     }
 }
 
@@ -364,8 +365,8 @@ void PreparePresentGLES(OrvexDisplaySurfaceGLES* surface)
         EAGLContextScope scope(surface);
         if (Multisampled(surface))
         {
-            EntryBindFramebuffer(1, surface->msaaFB);
-            EntryBindFramebuffer(0, surface->targetFB != 0 ? surface->targetFB : surface->systemFB);
+            BindGLESFramebuffer(1, surface->msaaFB);
+            BindGLESFramebuffer(0, surface->targetFB != 0 ? surface->targetFB : surface->systemFB);
             const GLenum depthStencil[] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
             Discard(surface, ReadTarget(surface), 2, depthStencil);
             if (ContextAPI(surface) >= 3)
@@ -381,7 +382,7 @@ void PreparePresentGLES(OrvexDisplaySurfaceGLES* surface)
             if (surface->msaaFB != 0)
                 EntrySetRenderTarget(surface->targetFB != 0 ? surface->resolvedColorBuffer : surface->systemColorBuffer,
                                      surface->systemDepthBuffer);
-            EntryBindFramebuffer(1, surface->targetFB != 0 ? surface->targetFB : surface->systemFB);
+            BindGLESFramebuffer(1, surface->targetFB != 0 ? surface->targetFB : surface->systemFB);
             CaptureScreenshotIfRequested();
         }
     }
@@ -393,7 +394,7 @@ void PreparePresentGLES(OrvexDisplaySurfaceGLES* surface)
         ErrorIf(surface->systemColorBuffer == nullptr || surface->systemDepthBuffer == nullptr,
                 "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
         if (surface->systemColorBuffer != nullptr && surface->systemDepthBuffer != nullptr)
-            EntryBlitToSystemSurface(surface->resolvedColorBuffer != nullptr ? surface->resolvedColorBuffer
+            BlitLowResolutionSurface(surface->resolvedColorBuffer != nullptr ? surface->resolvedColorBuffer
                                                                              : surface->engineColorBuffer,
                                      surface->systemColorBuffer, surface->systemDepthBuffer);
     }
@@ -405,10 +406,10 @@ void PreparePresentGLES(OrvexDisplaySurfaceGLES* surface)
             Discard(surface, ReadTarget(surface), 3, all);
         if (surface->targetFB != 0)
         {
-            EntryBindFramebuffer(0, surface->targetFB);
+            BindGLESFramebuffer(0, surface->targetFB);
             Discard(surface, GL_FRAMEBUFFER, 3, all);
         }
-        EntryBindFramebuffer(0, surface->systemFB);
+        BindGLESFramebuffer(0, surface->systemFB);
         Discard(surface, GL_FRAMEBUFFER, 2, all + 1);
     }
 }

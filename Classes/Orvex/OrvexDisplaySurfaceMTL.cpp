@@ -161,20 +161,23 @@ void UpdateEngineSurfacesMTL(OrvexDisplaySurfaceMTL* surface)
 {
     const DisplaySurfaceDesc target = TargetDesc(surface);
     if (surface->targetAAColorRT != nullptr)
-        surface->engineColorBuffer = EntryWrapMetalSurface(surface->engineColorBuffer, surface->targetAAColorRT.get(),
-                                                           surface->targetColorRT.get(), target);
+        surface->engineColorBuffer = CreateMetalColorSurface(
+            surface->engineColorBuffer, surface->targetAAColorRT.get(), surface->targetColorRT.get(), target);
     else if (surface->targetColorRT != nullptr)
-        surface->engineColorBuffer =
-            EntryWrapMetalSurface(surface->engineColorBuffer, surface->targetColorRT.get(), nullptr, target);
+        surface->engineColorBuffer = CreateMetalColorSurface(surface->engineColorBuffer,
+                                                             surface->targetColorRT.get(), nullptr, target);
     else
         // The drawable's texture is attached at each frame start.
-        surface->engineColorBuffer = EntryUpdateDummySurface(surface->engineColorBuffer, true, ScreenDesc(surface));
-    surface->engineDepthBuffer =
-        EntryWrapMetalDepthSurface(surface->engineDepthBuffer, surface->depthRB.get(), surface->stencilRB.get(), target);
+        surface->engineColorBuffer =
+            CreateDummySurface(surface->engineColorBuffer, true, ScreenDesc(surface));
+    surface->engineDepthBuffer = CreateMetalDepthSurface(surface->engineDepthBuffer, surface->depthRB.get(),
+                                                         surface->stencilRB.get(), target);
     if (surface->targetColorRT != nullptr)
     {
-        surface->systemColorBuffer = EntryUpdateDummySurface(surface->systemColorBuffer, true, ScreenDesc(surface));
-        surface->systemDepthBuffer = EntryUpdateDummySurface(surface->systemDepthBuffer, false, ScreenDesc(surface));
+        surface->systemColorBuffer =
+            CreateDummySurface(surface->systemColorBuffer, true, ScreenDesc(surface));
+        surface->systemDepthBuffer =
+            CreateDummySurface(surface->systemDepthBuffer, false, ScreenDesc(surface));
     }
     else
     {
@@ -201,19 +204,20 @@ void StartFrameRenderingMTL(OrvexDisplaySurfaceMTL* surface)
     surface->systemColorRB = surface->drawable->texture();
     if (surface->systemColorRB == nullptr)
     {
-        EntryDetachCamerasFromSurfaces(surface->engineColorBuffer, surface->engineDepthBuffer);
+        DetachCamerasFromSurface(surface->engineColorBuffer, surface->engineDepthBuffer);
         return;
     }
     if (surface->targetColorRT != nullptr)
     {
-        surface->systemColorBuffer =
-            EntryWrapMetalSurface(surface->systemColorBuffer, surface->systemColorRB.get(), nullptr, ScreenDesc(surface));
+        surface->systemColorBuffer = CreateMetalColorSurface(
+            surface->systemColorBuffer, surface->systemColorRB.get(), nullptr, ScreenDesc(surface));
         return;
     }
     const bool multisampled = surface->targetAAColorRT != nullptr;
-    surface->engineColorBuffer = EntryWrapMetalSurface(
-        surface->engineColorBuffer, multisampled ? surface->targetAAColorRT.get() : surface->systemColorRB.get(),
-        multisampled ? surface->systemColorRB.get() : nullptr, TargetDesc(surface));
+    surface->engineColorBuffer =
+        CreateMetalColorSurface(surface->engineColorBuffer,
+                                multisampled ? surface->targetAAColorRT.get() : surface->systemColorRB.get(),
+                                multisampled ? surface->systemColorRB.get() : nullptr, TargetDesc(surface));
 }
 
 void EndFrameRenderingMTL(OrvexDisplaySurfaceMTL* surface) { surface->systemColorRB = nullptr; }
@@ -230,7 +234,7 @@ void PreparePresentMTL(OrvexDisplaySurfaceMTL* surface)
         ErrorIf(surface->systemColorBuffer == nullptr || surface->systemDepthBuffer == nullptr,
                 "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
         if (surface->systemColorBuffer != nullptr && surface->systemDepthBuffer != nullptr)
-            EntryBlitToSystemSurface(surface->engineColorBuffer, surface->systemColorBuffer,
+            BlitLowResolutionSurface(surface->engineColorBuffer, surface->systemColorBuffer,
                                      surface->systemDepthBuffer);
     }
     if (OrvexAppController* controller = GetAppController())

@@ -43,7 +43,7 @@ protected:
         m_Input = New<InputManager>();
         SetGameManagerInSlot(kInputManagerSlot, m_Input);
         RegisterSensorServices();
-        EnableGyroscope();
+        SetFeatureSwitches();
         ResetInput();
         SetContentOrientation(1);
     }

@@ -166,7 +166,7 @@ ScriptWorld::ScriptWorld(double frameSeconds) : m_FrameSeconds(frameSeconds)
     RegisterNativeBinding<OrvexEngine::iOS::Device_get_generation>("OrvexEngine.iOS.Device::get_generation",
                                                                    &WorldDeviceGeneration);
     RegisterSensorServices();
-    EnableGyroscope();
+    SetFeatureSwitches();
     SetContentOrientation(1);
     ResetInput();
     m_View = std::make_unique<TouchView>();

@@ -186,9 +186,9 @@ TEST_F(DisplaySurfaceGLESTest, CapabilitiesFollowTheApi)
         return;
     }
     // A near-true 2.0 context has no multisample extension of that name.
-    EXPECT_FALSE(EntryHasGLExtension("GL_APPLE_framebuffer_multisample"));
+    EXPECT_FALSE(IsGLExtensionSupported("GL_APPLE_framebuffer_multisample"));
     EXPECT_FALSE(caps.msaaSupported);
-    EXPECT_EQ(caps.packedDepthStencilSupported, EntryHasGLExtension("GL_OES_packed_depth_stencil"));
+    EXPECT_EQ(caps.packedDepthStencilSupported, IsGLExtensionSupported("GL_OES_packed_depth_stencil"));
 }
 
 TEST(DisplayCapabilitiesTest, OpenGLES2MultisamplingNeedsTheDiscardExtension)

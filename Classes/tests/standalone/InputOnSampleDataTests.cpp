@@ -116,7 +116,7 @@ void Check(std::string& failures, bool ok, const char* what)
 void RunScenario()
 {
     StartChild();
-    EnableGyroscope();
+    SetFeatureSwitches();
     SetContentOrientation(4);
     TestController controller;
     std::string failures;

@@ -54,7 +54,7 @@ bool FamilyMatches(FcPattern* font, const std::string& wanted)
 }
 } // namespace
 
-PlatformFontFile FindPlatformFontFile(const char* familyName, bool bold, bool italic)
+PlatformFontFile FindSystemFont(const char* familyName, bool bold, bool italic)
 {
     PlatformFontFile record;
     if (familyName == nullptr || familyName[0] == '\0')

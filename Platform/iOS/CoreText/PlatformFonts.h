@@ -20,7 +20,7 @@ struct PlatformFontFile
 
 // The installed typeface of that family (compared ignoring case and blanks)
 // closest to the traits; the empty record when the family is not installed.
-PlatformFontFile FindPlatformFontFile(const char* familyName, bool bold, bool italic);
+PlatformFontFile FindSystemFont(const char* familyName, bool bold, bool italic);
 
 // The system's fallback family names, in the order the font code tries them.
 const std::vector<std::string>& GetPlatformFallbackFontNames();

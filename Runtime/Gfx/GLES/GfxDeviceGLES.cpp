@@ -292,8 +292,9 @@ void GfxDeviceGLES::AcquireThreadOwnership()
 void GfxDeviceGLES::ReleaseThreadOwnership()
 {
     m_GL.Call<void()>(kGL_Flush);
-    if (GetDisplayHooksGLES().makeMainContextCurrent != nullptr)
-        ios::EAGLContext::SetCurrentContext(nullptr);
+    DisplayHooksGLES& hooks = GetDisplayHooksGLES();
+    if (hooks.clearContext != nullptr)
+        hooks.clearContext();
 }
 
 int GfxDeviceGLES::GetDefaultRTFormat() const { return GetGraphicsCaps().gles.defaultRenderTextureFormat; }

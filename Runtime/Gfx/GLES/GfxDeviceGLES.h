@@ -324,15 +324,18 @@ void PrintDeviceCreationGLES(int level);
 
 // What the device asks of the application layer: start rendering with an API
 // (2 for OpenGL ES 2, 3 otherwise) and answer whether a main context is
-// current; present a frame; make the main context current; release the GL
-// objects it made through the device (called as the device goes, its context
-// current, before the device's own resources). Unset entries fall back to the
-// context already current on the calling thread, or do nothing.
+// current; present a frame; make the main context current (as a thread takes
+// the device) and make no context current (as it hands the device over);
+// release the GL objects it made through the device (called as the device
+// goes, its context current, before the device's own resources). Unset
+// entries fall back to the context already current on the calling thread, or
+// do nothing.
 struct DisplayHooksGLES
 {
     bool (*startRendering)(int api) = nullptr;
     void (*presentFrame)(const GfxDeviceStats& stats) = nullptr;
     void (*makeMainContextCurrent)() = nullptr;
+    void (*clearContext)() = nullptr;
     void (*releaseResources)() = nullptr;
 };
 DisplayHooksGLES& GetDisplayHooksGLES();

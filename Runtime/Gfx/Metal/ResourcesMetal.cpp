@@ -681,20 +681,31 @@ mtl::TextureRef SharedTexture(void* texture)
     mtl::TextureRef shared = std::static_pointer_cast<mtl::Texture>(metal->weak_from_this().lock());
     return shared != nullptr ? shared : mtl::TextureRef(metal, [](mtl::Texture*) {});
 }
-} // namespace
 
-RenderSurfaceBase* GfxDeviceMetal::WrapMetalDisplaySurface(RenderSurfaceBase* existing, void* texture, void* resolve,
-                                                           const DisplaySurfaceDesc& desc)
+// The step both display wrappers share: the given record (else a new one of
+// the kind) becomes a two-dimensional surface of the display's size over the
+// Metal texture; the caller sets the second native object.
+RenderSurfaceMetal* CreateMetalSurface(GfxDeviceMetal& device, RenderSurfaceBase* existing, bool color,
+                                       void* texture, const DisplaySurfaceDesc& desc)
 {
-    RenderSurfaceMetal* record = static_cast<RenderSurfaceMetal*>(existing != nullptr ? existing : AllocRenderSurface(true));
+    RenderSurfaceMetal* record =
+        static_cast<RenderSurfaceMetal*>(existing != nullptr ? existing : device.AllocRenderSurface(color));
     record->width = desc.width;
     record->height = desc.height;
     record->depth = 1;
     record->samples = std::clamp(desc.samples, 1, 4);
     record->dimension = 2;
-    record->colorSurface = 1;
+    record->colorSurface = color ? 1 : 0;
     record->flags = 0;
     record->texture = SharedTexture(texture);
+    return record;
+}
+} // namespace
+
+RenderSurfaceBase* GfxDeviceMetal::WrapMetalDisplaySurface(RenderSurfaceBase* existing, void* texture,
+                                                           void* resolve, const DisplaySurfaceDesc& desc)
+{
+    RenderSurfaceMetal* record = CreateMetalSurface(*this, existing, true, texture, desc);
     record->secondTexture = SharedTexture(resolve);
     if (record->textureID == 0)
         record->textureID = CreateTextureID();
@@ -705,16 +716,7 @@ RenderSurfaceBase* GfxDeviceMetal::WrapMetalDisplaySurface(RenderSurfaceBase* ex
 RenderSurfaceBase* GfxDeviceMetal::WrapMetalDepthDisplaySurface(RenderSurfaceBase* existing, void* depth, void* stencil,
                                                                 const DisplaySurfaceDesc& desc)
 {
-    RenderSurfaceMetal* record =
-        static_cast<RenderSurfaceMetal*>(existing != nullptr ? existing : AllocRenderSurface(false));
-    record->width = desc.width;
-    record->height = desc.height;
-    record->depth = 1;
-    record->samples = std::clamp(desc.samples, 1, 4);
-    record->dimension = 2;
-    record->colorSurface = 0;
-    record->flags = 0;
-    record->texture = SharedTexture(depth);
+    RenderSurfaceMetal* record = CreateMetalSurface(*this, existing, false, depth, desc);
     record->secondTexture = SharedTexture(stencil);
     record->noStencil = stencil == nullptr ? 1 : 0;
     return record;

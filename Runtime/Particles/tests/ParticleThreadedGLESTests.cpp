@@ -139,6 +139,7 @@ protected:
             delete m_Client;
             m_Client = nullptr;
             GetDisplayHooksGLES().makeMainContextCurrent = m_PreviousHook;
+            GetDisplayHooksGLES().clearContext = m_PreviousClearHook;
             MakeTestContextCurrent();
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glDeleteFramebuffers(1, &m_Screen);
@@ -170,6 +171,8 @@ protected:
     {
         s_Context = GetGLESTestContext();
         m_PreviousHook = GetDisplayHooksGLES().makeMainContextCurrent;
+        m_PreviousClearHook = GetDisplayHooksGLES().clearContext;
+        GetDisplayHooksGLES().clearContext = &ClearCurrentGLESContext;
         GetDisplayHooksGLES().makeMainContextCurrent = &MakeTestContextCurrent;
         m_Client = new GfxDeviceClient(kGfxCreateThreaded);
         ASSERT_TRUE(m_Client->Start(m_Device->GetRenderer(), m_Device));
@@ -347,6 +350,7 @@ protected:
     RenderSurfaceGLES m_Depth{};
     uint32_t m_Screen = 0;
     void (*m_PreviousHook)() = nullptr;
+    void (*m_PreviousClearHook)() = nullptr;
     GpuProgram* m_Program = nullptr;
     std::unique_ptr<CreateGpuProgramOutput> m_Output;
     PropertyNameIDSet m_Names;

@@ -270,7 +270,7 @@ FT_Face OSFontIndex::LoadFace(FontFaceCache& cache, const FontFaceKey& key)
     {
         ++index.m_PlatformLookups;
         const PlatformFontFile platform =
-            FindPlatformFontFile(key.name.c_str(), (key.style & 1) != 0, (key.style & 2) != 0);
+            FindSystemFont(key.name.c_str(), (key.style & 1) != 0, (key.style & 2) != 0);
         const bool sameFamily = key.name == platform.familyName.c_str();
         bool resolveByFamily = false;
         if (platform.filePath.empty())

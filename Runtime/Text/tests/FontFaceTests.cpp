@@ -181,13 +181,13 @@ TEST_F(FontTest, TheFallbackNamesEndWithThePlatformsAndLastResort)
 
 TEST_F(FontTest, ThePlatformMatchIsTheRequestedFamilyOrNothing)
 {
-    const PlatformFontFile bold = FindPlatformFontFile("orvex testsans", true, false);
+    const PlatformFontFile bold = FindSystemFont("orvex testsans", true, false);
     EXPECT_EQ("Orvex Test Sans", bold.familyName);
     EXPECT_TRUE(bold.bold);
     EXPECT_FALSE(bold.italic);
     EXPECT_NE(std::string::npos, bold.filePath.find("OrvexTestSans-Bold.ttf"));
     // The sorted list always holds something; a request of another family gets the empty record.
-    const PlatformFontFile other = FindPlatformFontFile("Hiragino Kaku Gothic ProN", false, false);
+    const PlatformFontFile other = FindSystemFont("Hiragino Kaku Gothic ProN", false, false);
     EXPECT_TRUE(other.filePath.empty());
     EXPECT_TRUE(other.familyName.empty());
 }

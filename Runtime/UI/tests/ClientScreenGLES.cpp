@@ -53,6 +53,8 @@ public:
         // The render thread makes the context current through the display
         // hook whenever the client hands it the device.
         m_PreviousHook = GetDisplayHooksGLES().makeMainContextCurrent;
+        m_PreviousClearHook = GetDisplayHooksGLES().clearContext;
+        GetDisplayHooksGLES().clearContext = &ClearCurrentGLESContext;
         GetDisplayHooksGLES().makeMainContextCurrent = &MakeTestContextCurrent;
         m_Client = new GfxDeviceClient(m_Mode == kClientThreaded ? uint32_t(kGfxCreateThreaded) : 0u);
         // The client's worker owns the device from here, started or not.
@@ -74,6 +76,7 @@ public:
             m_Client->AcquireThreadOwnership();
             delete m_Client;
             GetDisplayHooksGLES().makeMainContextCurrent = m_PreviousHook;
+            GetDisplayHooksGLES().clearContext = m_PreviousClearHook;
             MakeTestContextCurrent();
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glDeleteFramebuffers(1, &m_Screen);
@@ -103,6 +106,7 @@ private:
     RenderSurfaceGLES m_Depth{};
     uint32_t m_Screen = 0;
     void (*m_PreviousHook)() = nullptr;
+    void (*m_PreviousClearHook)() = nullptr;
 };
 } // namespace
 

@@ -50,7 +50,7 @@ bool IsES2Context()
 }
 } // namespace
 
-bool EntryHasGLExtension(const char* name)
+bool IsGLExtensionSupported(const char* name)
 {
     if (name == nullptr)
         return false;
@@ -59,7 +59,7 @@ bool EntryHasGLExtension(const char* name)
     return ContextHasExtension(name);
 }
 
-void EntryBindFramebuffer(int kind, uint32_t framebuffer)
+void BindGLESFramebuffer(int kind, uint32_t framebuffer)
 {
     if (GetDisplayDeviceGLES() != nullptr)
     {
@@ -75,8 +75,8 @@ void EntryBindFramebuffer(int kind, uint32_t framebuffer)
         GetGfxDevice().BindDisplayFramebuffer(kind, framebuffer);
 }
 
-RenderSurfaceBase* EntryWrapGLESSurface(RenderSurfaceBase* existing, bool color, uint32_t texture,
-                                        uint32_t renderbuffer, uint32_t format, const DisplaySurfaceDesc& desc)
+RenderSurfaceBase* CreateGLESSurface(RenderSurfaceBase* existing, bool color, uint32_t texture,
+                                     uint32_t renderbuffer, uint32_t format, const DisplaySurfaceDesc& desc)
 {
     if (GetDisplayDeviceGLES() != nullptr)
         return GetRealGfxDevice().WrapDisplaySurface(existing, color, texture, renderbuffer, format, desc);
@@ -85,7 +85,7 @@ RenderSurfaceBase* EntryWrapGLESSurface(RenderSurfaceBase* existing, bool color,
     return GetGfxDevice().WrapDisplaySurface(existing, color, texture, renderbuffer, format, desc);
 }
 
-RenderSurfaceBase* EntryUpdateDummySurface(RenderSurfaceBase* existing, bool color, const DisplaySurfaceDesc& desc)
+RenderSurfaceBase* CreateDummySurface(RenderSurfaceBase* existing, bool color, const DisplaySurfaceDesc& desc)
 {
     if (GetDisplayDeviceGLES() != nullptr)
         return GetRealGfxDevice().UpdateDummyDisplaySurface(existing, color, desc);
@@ -94,7 +94,7 @@ RenderSurfaceBase* EntryUpdateDummySurface(RenderSurfaceBase* existing, bool col
     return GetGfxDevice().UpdateDummyDisplaySurface(existing, color, desc);
 }
 
-void EntryRegisterSurfaceFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
+void SetGLESSurfaceFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
 {
     if (GetDisplayDeviceGLES() != nullptr)
         GetRealGfxDevice().RegisterDisplayFramebuffer(color, depth, framebuffer);
@@ -114,7 +114,7 @@ void EntryDestroySurface(RenderSurfaceBase* surface)
         GetGfxDevice().DestroyDisplaySurface(surface);
 }
 
-void EntryBlitToSystemSurface(RenderSurfaceBase* source, RenderSurfaceBase* systemColor,
+void BlitLowResolutionSurface(RenderSurfaceBase* source, RenderSurfaceBase* systemColor,
                               RenderSurfaceBase* systemDepth)
 {
     if (GetDisplayDeviceMetal() != nullptr)
@@ -135,10 +135,10 @@ void EntryBlitToSystemSurface(RenderSurfaceBase* source, RenderSurfaceBase* syst
         GetGfxDevice().BlitToDisplaySurface(source, systemColor, systemDepth);
 }
 
-void EntryDetachCamerasFromSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+void DetachCamerasFromSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     if (ios::OrvexSelectedRenderingAPI() != ios::apiMetal)
-        EntryFinishRendering();
+        FinishGpuWork();
     // Cameras that render into either surface go back to the back buffer.
     dynamic_array<Object*> cameras;
     FindObjectsOfClassID(Camera::kClassID, cameras, false);
@@ -183,7 +183,7 @@ void EntryBeginFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth)
         BeginFrameRendering(color, depth);
 }
 
-void EntryFinishRendering()
+void FinishGpuWork()
 {
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
@@ -201,16 +201,16 @@ void RemoveSurfaceDetachListener(SurfaceDetachListener listener)
     listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
 }
 
-RenderSurfaceBase* EntryWrapMetalSurface(RenderSurfaceBase* existing, void* texture, void* resolve,
-                                         const DisplaySurfaceDesc& desc)
+RenderSurfaceBase* CreateMetalColorSurface(RenderSurfaceBase* existing, void* texture, void* resolve,
+                                           const DisplaySurfaceDesc& desc)
 {
     if (!IsGfxDevice())
         return nullptr;
     return GetGfxDevice().WrapMetalDisplaySurface(existing, texture, resolve, desc);
 }
 
-RenderSurfaceBase* EntryWrapMetalDepthSurface(RenderSurfaceBase* existing, void* depth, void* stencil,
-                                              const DisplaySurfaceDesc& desc)
+RenderSurfaceBase* CreateMetalDepthSurface(RenderSurfaceBase* existing, void* depth, void* stencil,
+                                           const DisplaySurfaceDesc& desc)
 {
     if (!IsGfxDevice())
         return nullptr;

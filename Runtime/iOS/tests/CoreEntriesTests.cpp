@@ -192,13 +192,13 @@ TEST(CoreEntries, CamerasRenderingIntoDetachedDisplaySurfacesGoBackToTheBackBuff
     // The back buffer's surfaces (none without a device).
     RenderSurfaceBase* const backColor = IsGfxDevice() ? GetGfxDevice().GetBackBufferColorSurface() : nullptr;
     RenderSurfaceBase* const backDepth = IsGfxDevice() ? GetGfxDevice().GetBackBufferDepthSurface() : nullptr;
-    EntryDetachCamerasFromSurfaces(&colors[0], &depths[0]);
+    DetachCamerasFromSurface(&colors[0], &depths[0]);
     EXPECT_EQ(cameras[0]->GetColorSurface(0), backColor);
     EXPECT_EQ(cameras[0]->GetDepthSurface(), backDepth);
     EXPECT_EQ(cameras[1]->GetColorSurface(0), &colors[1]);
     EXPECT_EQ(cameras[1]->GetDepthSurface(), &depths[1]);
     // The depth surface alone is enough.
-    EntryDetachCamerasFromSurfaces(nullptr, &depths[1]);
+    DetachCamerasFromSurface(nullptr, &depths[1]);
     EXPECT_EQ(cameras[1]->GetColorSurface(0), backColor);
     for (GameObject* object : objects)
         DestroyObjectImmediate(object, 0);

@@ -285,3 +285,46 @@ TEST_F(GfxDeviceGLESTest, AScreenshotOfAClearedBackBufferIsTheClearColour)
             << i;
     m_Device->EndFrame();
 }
+
+namespace
+{
+int s_ClearCalls = 0;
+int s_MakeCurrentCalls = 0;
+} // namespace
+
+TEST_F(GfxDeviceGLESTest, HandingTheDeviceOverClearsTheContextOnlyThroughTheApplicationsHook)
+{
+    ios::EAGLContext* context = ios::EAGLContext::CurrentContext();
+    ASSERT_NE(context, nullptr);
+    s_ClearCalls = 0;
+    s_MakeCurrentCalls = 0;
+    DisplayHooksGLES& hooks = GetDisplayHooksGLES();
+    const DisplayHooksGLES saved = hooks;
+
+    // With the application's hooks: released, no context is current; taken
+    // again, the application makes its context current.
+    hooks.makeMainContextCurrent = [] {
+        ++s_MakeCurrentCalls;
+        GetGLESTestContext();
+    };
+    hooks.clearContext = [] {
+        ++s_ClearCalls;
+        ClearCurrentGLESContext();
+    };
+    m_Device->ReleaseThreadOwnership();
+    EXPECT_EQ(s_ClearCalls, 1);
+    EXPECT_EQ(ios::EAGLContext::CurrentContext(), nullptr);
+    m_Device->AcquireThreadOwnership();
+    EXPECT_EQ(s_MakeCurrentCalls, 1);
+    EXPECT_EQ(ios::EAGLContext::CurrentContext(), context);
+
+    // Without a clear hook the context stays where it is, even when the
+    // application makes it current on taking the device.
+    hooks.clearContext = nullptr;
+    m_Device->ReleaseThreadOwnership();
+    EXPECT_EQ(ios::EAGLContext::CurrentContext(), context);
+    EXPECT_EQ(s_ClearCalls, 1);
+
+    hooks = saved;
+    ios::EAGLContext::SetCurrentContext(context);
+}

@@ -51,6 +51,7 @@ protected:
             delete m_Client;
             m_Client = nullptr;
             GetDisplayHooksGLES().makeMainContextCurrent = m_PreviousHook;
+            GetDisplayHooksGLES().clearContext = m_PreviousClearHook;
             MakeTestContextCurrent();
             // The client deleted the device; the screen's objects are the
             // fixture's and go here.
@@ -327,6 +328,8 @@ protected:
     {
         s_Context = GetGLESTestContext();
         m_PreviousHook = GetDisplayHooksGLES().makeMainContextCurrent;
+        m_PreviousClearHook = GetDisplayHooksGLES().clearContext;
+        GetDisplayHooksGLES().clearContext = &ClearCurrentGLESContext;
         GetDisplayHooksGLES().makeMainContextCurrent = &MakeTestContextCurrent;
         m_Client = new GfxDeviceClient(kGfxCreateThreaded);
         ASSERT_TRUE(m_Client->Start(m_Device->GetRenderer(), m_Device));
@@ -339,6 +342,7 @@ protected:
     uint32_t m_OffscreenDepth = 0;
     uint32_t m_OffscreenFramebuffer = 0;
     void (*m_PreviousHook)() = nullptr;
+    void (*m_PreviousClearHook)() = nullptr;
     GpuProgram* m_ChunkProgram = nullptr;
     std::unique_ptr<CreateGpuProgramOutput> m_Output;
     PropertyNameIDSet m_Names;
