@@ -178,6 +178,10 @@ private:
     int m_VelocityUpdateMode;
     Vector3f m_LastPosition;
     std::atomic<float> m_MixerRolloff{1.0f};
+    // The reverb send level of the last channel update and its room value,
+    // kept so that an unchanged level takes no logarithm (no level is -1).
+    float m_ReverbRoomLevel = -1.0f;
+    int m_ReverbRoom = 0;
     bool m_WasUpgraded;
     AudioSourceNode m_Node;
 };
