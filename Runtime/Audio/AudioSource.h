@@ -126,10 +126,6 @@ public:
     bool m_BypassEffects;
     bool m_BypassListenerEffects;
     bool m_BypassReverbZones;
-    AnimationCurve m_RolloffCustomCurve;
-    AnimationCurve m_PanLevelCustomCurve;
-    AnimationCurve m_SpreadCustomCurve;
-    AnimationCurve m_ReverbZoneMixCustomCurve;
 
 protected:
     void AddToManager() override;
@@ -184,4 +180,12 @@ private:
     int m_ReverbRoom = 0;
     bool m_WasUpgraded;
     AudioSourceNode m_Node;
+
+public:
+    // The serialized curves come last: a channel update reads only their key
+    // arrays, so the fields it reads share the record's first cache lines.
+    AnimationCurve m_RolloffCustomCurve;
+    AnimationCurve m_PanLevelCustomCurve;
+    AnimationCurve m_SpreadCustomCurve;
+    AnimationCurve m_ReverbZoneMixCustomCurve;
 };
