@@ -610,6 +610,10 @@ void HoldLoader(bool held);
 // line like "setVolume 0.5"; taking the log empties it.
 void RecordChannelCalls(bool on);
 std::vector<std::string> TakeChannelCallLog();
+// On by default: a voice at the output rate on a whole frame mixes by copying
+// its frames. Off, it steps frame by frame like a resampled voice (tests
+// compare the two mixes).
+void MixOutputRateVoicesByCopy(bool on);
 void ResetTestSwitches();
 
 // Decoders the kit offers its codecs.

@@ -20,6 +20,8 @@ MemoryFreeCallback s_Free = nullptr;
 uint32_t s_MemoryTypes = 0;
 std::atomic<int> s_DebugLevel{0};
 std::atomic<WavWriterClock> s_WavWriterClock{nullptr};
+// Whether voices at the output rate mix by copying runs (a test switch).
+std::atomic<bool> s_CopyRuns{true};
 
 struct TestSwitches
 {
@@ -325,7 +327,10 @@ void ResetTestSwitches()
     switches.driverCount = 0;
     switches.driverSpeakerMode = 2;
     switches.driverOutput = kOutputManual;
+    s_CopyRuns.store(true, std::memory_order_relaxed);
 }
+
+void MixOutputRateVoicesByCopy(bool on) { s_CopyRuns.store(on, std::memory_order_relaxed); }
 
 // ---------------------------------------------------------------------------
 // The graph.
@@ -523,6 +528,49 @@ void System::Impl::AssignVoices()
         channels[static_cast<size_t>(voiceOrder[i])]->isVirtual = static_cast<int>(i) >= softwareChannels;
 }
 
+namespace
+{
+// Adds `frames` frames of a voice's samples to the output, as the frame by
+// frame mix adds them when no frame needs interpolating.
+void CopyFrames(const float* pcm, int srcChannels, float* out, int width, unsigned int frames, float gain, float left,
+                float right)
+{
+    if (srcChannels == 1)
+    {
+        if (width >= 2)
+        {
+            for (unsigned int f = 0; f < frames; ++f)
+            {
+                float* frame = out + static_cast<size_t>(f) * static_cast<size_t>(width);
+                frame[0] += pcm[f] * left;
+                frame[1] += pcm[f] * right;
+            }
+        }
+        else
+        {
+            for (unsigned int f = 0; f < frames; ++f)
+                out[f] += pcm[f] * gain;
+        }
+        return;
+    }
+    if (srcChannels == width)
+    {
+        const size_t samples = static_cast<size_t>(frames) * static_cast<size_t>(width);
+        for (size_t s = 0; s < samples; ++s)
+            out[s] += pcm[s] * gain;
+        return;
+    }
+    const int shared = std::min(srcChannels, width);
+    for (unsigned int f = 0; f < frames; ++f)
+    {
+        const float* a = pcm + static_cast<size_t>(f) * static_cast<size_t>(srcChannels);
+        float* frame = out + static_cast<size_t>(f) * static_cast<size_t>(width);
+        for (int c = 0; c < shared; ++c)
+            frame[c] += a[c] * gain;
+    }
+}
+} // namespace
+
 void System::Impl::RenderVoice(Channel::Impl& channel, float* out, unsigned int frames)
 {
     const int width = outputChannels;
@@ -570,49 +618,72 @@ void System::Impl::RenderVoice(Channel::Impl& channel, float* out, unsigned int 
     const float left = (channel.pan <= 0.0f ? 1.0f : 1.0f - channel.pan) * gain;
     const float right = (channel.pan >= 0.0f ? 1.0f : 1.0f + channel.pan) * gain;
     const bool audible = !channel.isVirtual && gain != 0.0f;
-    for (unsigned int f = first; f < limit; ++f)
+    // At the output rate on a whole frame no frame needs interpolating: the
+    // frames up to the loop end (or the sound's end) are copied in one run
+    // and the loop and end tests run once at its end. The result is the same
+    // as stepping frame by frame.
+    const bool copyRuns = step == 1.0 && s_CopyRuns.load(std::memory_order_relaxed);
+    const unsigned int runEnd = loop ? loopEnd + 1 : length;
+    for (unsigned int f = first; f < limit;)
     {
         const double position = channel.position;
-        if (audible)
+        unsigned int advanced = 1;
+        if (copyRuns && position == std::floor(position) && position < static_cast<double>(runEnd))
         {
             const unsigned int i0 = static_cast<unsigned int>(position);
-            const float t = static_cast<float>(position - i0);
-            unsigned int i1 = i0 + 1;
-            if (loop && i1 > loopEnd)
-                i1 = loopStart;
-            const bool hasNext = i1 < length;
-            float* frame = out + static_cast<size_t>(f) * static_cast<size_t>(width);
-            if (srcChannels == 1)
-            {
-                const float a = pcm[i0];
-                const float value = t == 0.0f ? a : a + ((hasNext ? pcm[i1] : 0.0f) - a) * t;
-                if (width >= 2)
-                {
-                    frame[0] += value * left;
-                    frame[1] += value * right;
-                }
-                else
-                    frame[0] += value * gain;
-            }
-            else
-            {
-                const float* a = pcm + static_cast<size_t>(i0) * static_cast<size_t>(srcChannels);
-                const float* b = pcm + static_cast<size_t>(i1) * static_cast<size_t>(srcChannels);
-                const int shared = std::min(srcChannels, width);
-                if (t == 0.0f)
-                {
-                    for (int c = 0; c < shared; ++c)
-                        frame[c] += a[c] * gain;
-                }
-                else
-                {
-                    for (int c = 0; c < shared; ++c)
-                        frame[c] += (a[c] + ((hasNext ? b[c] : 0.0f) - a[c]) * t) * gain;
-                }
-            }
+            advanced = std::min(limit - f, runEnd - i0);
+            if (audible)
+                CopyFrames(pcm + static_cast<size_t>(i0) * static_cast<size_t>(srcChannels), srcChannels,
+                           out + static_cast<size_t>(f) * static_cast<size_t>(width), width, advanced, gain, left, right);
+            channel.position += static_cast<double>(advanced);
         }
-        channel.position += step;
-        if (loop && channel.position > wrapAt - 1e-9)
+        else
+        {
+            if (audible)
+            {
+                const unsigned int i0 = static_cast<unsigned int>(position);
+                const float t = static_cast<float>(position - i0);
+                unsigned int i1 = i0 + 1;
+                if (loop && i1 > loopEnd)
+                    i1 = loopStart;
+                const bool hasNext = i1 < length;
+                float* frame = out + static_cast<size_t>(f) * static_cast<size_t>(width);
+                if (srcChannels == 1)
+                {
+                    const float a = pcm[i0];
+                    const float value = t == 0.0f ? a : a + ((hasNext ? pcm[i1] : 0.0f) - a) * t;
+                    if (width >= 2)
+                    {
+                        frame[0] += value * left;
+                        frame[1] += value * right;
+                    }
+                    else
+                        frame[0] += value * gain;
+                }
+                else
+                {
+                    const float* a = pcm + static_cast<size_t>(i0) * static_cast<size_t>(srcChannels);
+                    const float* b = pcm + static_cast<size_t>(i1) * static_cast<size_t>(srcChannels);
+                    const int shared = std::min(srcChannels, width);
+                    if (t == 0.0f)
+                    {
+                        for (int c = 0; c < shared; ++c)
+                            frame[c] += a[c] * gain;
+                    }
+                    else
+                    {
+                        for (int c = 0; c < shared; ++c)
+                            frame[c] += (a[c] + ((hasNext ? b[c] : 0.0f) - a[c]) * t) * gain;
+                    }
+                }
+            }
+            channel.position += step;
+        }
+        f += advanced;
+        // The wrap is taken on reaching the frame after the loop end: with a
+        // strict test, a loop end past 2^24 frames (where the tolerance is
+        // below the position's precision) read the frame after it.
+        if (loop && channel.position >= wrapAt - 1e-9)
         {
             channel.position -= loopLength;
             if (channel.loopCount > 0)

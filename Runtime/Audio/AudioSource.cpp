@@ -948,9 +948,9 @@ void AudioSource::UpdateChannels()
 
 void AudioSource::UpdateChannel(SoundChannelInstance& channel)
 {
-    bool playing = false;
-    if (channel.isPlaying(&playing) == audiokit::kErrInvalidHandle)
-        return;
+    // Every value is read before the first kit call: each call takes the
+    // kit's lock, and the reads of this source's records (its transform, its
+    // curves) then wait for one another instead of overlapping.
     const Vector3f p = GetWorldPosition();
     Vector3f velocity = Vector3f::zero;
     Component* rigidbody = nullptr;
@@ -970,10 +970,6 @@ void AudioSource::UpdateChannel(SoundChannelInstance& channel)
         velocity = physics->GetRigidbodyVelocity(*rigidbody);
     else if (TimeManager* time = GetTimeManagerPtr())
         velocity = (p - m_LastPosition) * time->GetInvDeltaTime();
-    const audiokit::Vector kitPosition{p.x, p.y, p.z};
-    const audiokit::Vector kitVelocity{velocity.x, velocity.y, velocity.z};
-    channel.set3DAttributes(&kitPosition, &kitVelocity);
-
     bool hasListener = false;
     const Vector3f listener = GetListenerPosition(&hasListener);
     const float d = hasListener ? Magnitude(p - listener) : 0.0f;
@@ -981,18 +977,30 @@ void AudioSource::UpdateChannel(SoundChannelInstance& channel)
         std::clamp(EvaluateAtDistance(m_PanLevelCustomCurve, d, m_MaxDistance), 0.0f, 1.0f);
     const float spread = std::clamp(EvaluateAtDistance(m_SpreadCustomCurve, d, m_MaxDistance), 0.0f, 1.0f);
     const float stereoPan = std::clamp(m_Pan2D, -1.0f, 1.0f);
+    const float level = m_BypassReverbZones
+                            ? 0.0f
+                            : std::clamp(EvaluateAtDistance(m_ReverbZoneMixCustomCurve, d, m_MaxDistance), 0.0f, 1.1f);
+    if (level != m_ReverbRoomLevel)
+    {
+        m_ReverbRoom = ReverbRoomForLevel(level);
+        m_ReverbRoomLevel = level;
+    }
+
+    bool playing = false;
+    if (channel.isPlaying(&playing) == audiokit::kErrInvalidHandle)
+        return;
+    const audiokit::Vector kitPosition{p.x, p.y, p.z};
+    const audiokit::Vector kitVelocity{velocity.x, velocity.y, velocity.z};
+    channel.set3DAttributes(&kitPosition, &kitVelocity);
     // A spatializer places the sound itself: the kit's panning stays neutral.
     const bool spatializer = m_SpatializerDSP != nullptr;
     channel.set3DPanLevel(spatializer ? 0.0f : spatialBlendLevel);
     channel.set3DSpread(spatializer ? 180.0f : spread * 360.0f);
     channel.setPan(spatializer ? 0.0f : stereoPan);
 
-    const float level = m_BypassReverbZones
-                            ? 0.0f
-                            : std::clamp(EvaluateAtDistance(m_ReverbZoneMixCustomCurve, d, m_MaxDistance), 0.0f, 1.1f);
     audiokit::ReverbChannelProperties props;
     channel.getReverbProperties(&props);
-    props.Room = ReverbRoomForLevel(level);
+    props.Room = m_ReverbRoom;
     channel.setReverbProperties(&props);
     if (m_SpatializerData != nullptr)
         WriteSpatializerData(spatialBlendLevel, spread * 360.0f, stereoPan, level);

@@ -126,10 +126,6 @@ public:
     bool m_BypassEffects;
     bool m_BypassListenerEffects;
     bool m_BypassReverbZones;
-    AnimationCurve m_RolloffCustomCurve;
-    AnimationCurve m_PanLevelCustomCurve;
-    AnimationCurve m_SpreadCustomCurve;
-    AnimationCurve m_ReverbZoneMixCustomCurve;
 
 protected:
     void AddToManager() override;
@@ -178,6 +174,18 @@ private:
     int m_VelocityUpdateMode;
     Vector3f m_LastPosition;
     std::atomic<float> m_MixerRolloff{1.0f};
+    // The reverb send level of the last channel update and its room value,
+    // kept so that an unchanged level takes no logarithm (no level is -1).
+    float m_ReverbRoomLevel = -1.0f;
+    int m_ReverbRoom = 0;
     bool m_WasUpgraded;
     AudioSourceNode m_Node;
+
+public:
+    // The serialized curves come last: a channel update reads only their key
+    // arrays, so the fields it reads share the record's first cache lines.
+    AnimationCurve m_RolloffCustomCurve;
+    AnimationCurve m_PanLevelCustomCurve;
+    AnimationCurve m_SpreadCustomCurve;
+    AnimationCurve m_ReverbZoneMixCustomCurve;
 };

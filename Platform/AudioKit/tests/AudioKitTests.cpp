@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -37,13 +39,14 @@ protected:
         ResetTestSwitches();
     }
 
-    // A mono float sound of `frames` frames filled by `value(i)`.
+    // A float sound of `frames` frames (mono unless `channels` says) whose
+    // interleaved samples are filled by `value(i)`.
     template <class F>
-    Sound* MakeSound(unsigned int frames, int rate, F value, uint32_t mode = kModeLoopOff)
+    Sound* MakeSound(unsigned int frames, int rate, F value, uint32_t mode = kModeLoopOff, int channels = 1)
     {
         CreateSoundExInfo info;
         info.length = frames;
-        info.numchannels = 1;
+        info.numchannels = channels;
         info.defaultfrequency = rate;
         info.format = kFormatPCMFloat;
         Sound* sound = nullptr;
@@ -52,7 +55,7 @@ protected:
         unsigned int length = 0;
         EXPECT_EQ(sound->lock(0, frames, &data, nullptr, &length, nullptr), kOk);
         float* samples = static_cast<float*>(data);
-        for (unsigned int i = 0; i < length; ++i)
+        for (unsigned int i = 0; i < length * static_cast<unsigned int>(channels); ++i)
             samples[i] = value(i);
         sound->unlock(data, nullptr, length, 0);
         return sound;
@@ -159,6 +162,171 @@ TEST_F(KitTest, FrequencyResamplesAndLoopPointsWrap)
     out = Advance(4);
     EXPECT_NEAR(out[1 * 2], 0.0005f, 1e-7f);
     EXPECT_EQ(channel->setFrequency(0.0f), kErrInvalidParam);
+}
+
+// A voice of the copied-run table: its sound, how it is set up before the
+// first piece of the mix, and what changes before each later piece.
+struct CopiedRunCase
+{
+    const char* name;
+    int channels;
+    unsigned int frames;
+    int rate;
+    uint32_t mode;
+    std::function<void(Sound*, Channel*)> setUp;
+    std::function<void(Channel*, int piece)> beforePiece;
+    // The output's speaker mode and its channel count.
+    int speakerMode = 2;
+    int outputs = 2;
+};
+
+// Pieces of odd lengths, so block edges and loop points fall in varied places.
+constexpr unsigned int kPieces[] = {700, 1024, 333, 2000, 1500};
+
+class KitCopiedRunTest : public KitTest
+{
+protected:
+    // The whole mix of one voice, with the output-rate voices copied in runs
+    // or stepped frame by frame.
+    std::vector<float> MixCase(const CopiedRunCase& test, bool copy)
+    {
+        m_System->release();
+        EXPECT_EQ(System_Create(&m_System), kOk);
+        EXPECT_EQ(m_System->setOutput(kOutputManual), kOk);
+        EXPECT_EQ(m_System->setSpeakerMode(test.speakerMode), kOk);
+        EXPECT_EQ(m_System->init(32, 0, nullptr), kOk);
+        MixOutputRateVoicesByCopy(copy);
+        Sound* sound = MakeSound(
+            test.frames, test.rate, [](unsigned int i) { return static_cast<float>(std::sin(0.37 * i + 0.001 * i * i / 7.0)); },
+            test.mode, test.channels);
+        Channel* channel = nullptr;
+        EXPECT_EQ(m_System->playSound(kChannelFree, sound, true, &channel), kOk);
+        EXPECT_EQ(channel->setVolume(0.8f), kOk);
+        if (test.setUp)
+            test.setUp(sound, channel);
+        EXPECT_EQ(channel->setPaused(false), kOk);
+        std::vector<float> mix;
+        for (int piece = 0; piece < static_cast<int>(std::size(kPieces)); ++piece)
+        {
+            if (piece > 0 && test.beforePiece)
+                test.beforePiece(channel, piece);
+            std::vector<float> out(static_cast<size_t>(kPieces[piece]) * static_cast<size_t>(test.outputs));
+            EXPECT_EQ(m_System->advance(kPieces[piece], out.data()), kOk);
+            mix.insert(mix.end(), out.begin(), out.end());
+        }
+        return mix;
+    }
+};
+
+TEST_F(KitCopiedRunTest, CopiedRunsMixTheSameSamplesAsSteppingFrameByFrame)
+{
+    const CopiedRunCase cases[] = {
+        {"stereo, a whole-sound loop outside the blocks", 2, 48000, 48000, kModeLoopNormal, nullptr, nullptr},
+        {"stereo, loop points inside every block", 2, 3000, 48000, kModeLoopNormal,
+         [](Sound*, Channel* c) { EXPECT_EQ(c->setLoopPoints(100, kTimeUnitPCM, 399, kTimeUnitPCM), kOk); }, nullptr},
+        {"mono, pan and volume changed between pieces", 1, 20000, 48000, kModeLoopOff,
+         [](Sound*, Channel* c) { EXPECT_EQ(c->setPan(-0.4f), kOk); },
+         [](Channel* c, int piece) {
+             if (piece == 1)
+             {
+                 EXPECT_EQ(c->setPan(0.7f), kOk);
+             }
+             if (piece == 3)
+             {
+                 EXPECT_EQ(c->setVolume(0.3f), kOk);
+             }
+         }},
+        {"mono, the sound ends inside a block", 1, 1500, 48000, kModeLoopOff, nullptr, nullptr},
+        {"stereo, start and end delays inside blocks", 2, 10000, 48000, kModeLoopOff,
+         [](Sound*, Channel* c) {
+             EXPECT_EQ(c->setDelay(kDelayDSPClockStart, 0, 300), kOk);
+             EXPECT_EQ(c->setDelay(kDelayDSPClockEnd, 0, 2500), kOk);
+         },
+         nullptr},
+        {"mono, a loop count running out inside a block", 1, 1000, 48000, kModeLoopNormal,
+         [](Sound*, Channel* c) {
+             EXPECT_EQ(c->setLoopPoints(0, kTimeUnitPCM, 299, kTimeUnitPCM), kOk);
+             EXPECT_EQ(c->setLoopCount(2), kOk);
+         },
+         nullptr},
+        {"mono, started past the loop end", 1, 5000, 48000, kModeLoopNormal,
+         [](Sound*, Channel* c) {
+             EXPECT_EQ(c->setLoopPoints(100, kTimeUnitPCM, 199, kTimeUnitPCM), kOk);
+             EXPECT_EQ(c->setPosition(1000, kTimeUnitPCM), kOk);
+         },
+         nullptr},
+        {"mono at the output rate from a position between frames, then on a whole frame", 1, 20000, 44100, kModeLoopOff,
+         [](Sound*, Channel* c) {
+             EXPECT_EQ(c->setPosition(1, kTimeUnitMs), kOk);
+             EXPECT_EQ(c->setFrequency(48000.0f), kOk);
+         },
+         [](Channel* c, int piece) {
+             if (piece == 2)
+             {
+                 EXPECT_EQ(c->setPosition(5000, kTimeUnitPCM), kOk);
+             }
+         }},
+        {"stereo resampled, then at the output rate, looping", 2, 4000, 48000, kModeLoopNormal,
+         [](Sound*, Channel* c) { EXPECT_EQ(c->setFrequency(72000.0f), kOk); },
+         [](Channel* c, int piece) {
+             if (piece == 2)
+             {
+                 EXPECT_EQ(c->setFrequency(48000.0f), kOk);
+             }
+         }},
+        {"mono on one output", 1, 6000, 48000, kModeLoopNormal, nullptr, nullptr, 1, 1},
+        {"stereo on six outputs", 2, 6000, 48000, kModeLoopNormal, nullptr, nullptr, 5, 6},
+        {"six channels on stereo", 6, 6000, 48000, kModeLoopNormal, nullptr, nullptr, 2, 2},
+    };
+    for (const CopiedRunCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const std::vector<float> stepped = MixCase(test, false);
+        const std::vector<float> copied = MixCase(test, true);
+        ASSERT_EQ(copied.size(), stepped.size());
+        EXPECT_GT(MaxAbs(stepped), 0.1f);
+        size_t firstDifference = SIZE_MAX;
+        for (size_t s = 0; s < stepped.size() && firstDifference == SIZE_MAX; ++s)
+            if (std::memcmp(&stepped[s], &copied[s], sizeof(float)) != 0)
+                firstDifference = s;
+        EXPECT_EQ(firstDifference, SIZE_MAX) << "frame " << firstDifference / static_cast<size_t>(test.outputs) << ": stepped " << stepped[firstDifference]
+                                             << ", copied " << copied[firstDifference];
+    }
+}
+
+TEST_F(KitTest, ALoopEndingPastTwoToThe24FramesWrapsRightAfterItsEnd)
+{
+    // Beyond 2^24 frames a position's precision is coarser than the wrap's
+    // tolerance: the frame after the loop end is still the loop start.
+    constexpr unsigned int kLength = (1u << 24) + 8;
+    const auto value = [](unsigned int i) { return static_cast<float>(i % 1000 + 1) / 1000.0f; };
+    Sound* sound = MakeSound(kLength, 48000, value, kModeLoopNormal);
+    struct Case
+    {
+        const char* name;
+        bool copy;
+        float frequency;
+    } const cases[] = {{"copied at the output rate", true, 48000.0f},
+                       {"stepped at the output rate", false, 48000.0f},
+                       {"stepped at twice the rate", false, 96000.0f}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        MixOutputRateVoicesByCopy(test.copy);
+        Channel* channel = nullptr;
+        ASSERT_EQ(m_System->playSound(kChannelFree, sound, true, &channel), kOk);
+        ASSERT_EQ(channel->setFrequency(test.frequency), kOk);
+        ASSERT_EQ(channel->setPosition(kLength - 4, kTimeUnitPCM), kOk);
+        ASSERT_EQ(channel->setPaused(false), kOk);
+        const unsigned int step = test.frequency > 48000.0f ? 2 : 1;
+        const std::vector<float> out = Advance(6);
+        for (unsigned int f = 0; f < 6; ++f)
+        {
+            const unsigned int read = (kLength - 4 + f * step) % kLength;
+            EXPECT_EQ(out[f * 2], value(read)) << "frame " << f;
+        }
+        ASSERT_EQ(channel->stop(), kOk);
+    }
 }
 
 TEST_F(KitTest, MutePanAndGroupVolumeShapeTheMix)

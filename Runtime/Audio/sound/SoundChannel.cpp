@@ -42,10 +42,8 @@ audiokit::Result CheckedResult(audiokit::Result result, int line, const char* ca
     if (!CheckMainThread(signature))                                                                         \
     return result
 
-bool CheckKitCall(audiokit::Result result, const char* sourcePath, int line, const char* callText)
+bool ReportFailedKitCall(audiokit::Result result, const char* sourcePath, int line, const char* callText)
 {
-    if (result == audiokit::kOk)
-        return true;
     const EngineString message = FormatString("%s(%d) : Error executing %s (%s)", sourcePath, line, callText,
                                               audiokit::ErrorText(result));
     ReportLogMessage(message.c_str(), 0, "", 16, kLogModeError, 0);

@@ -15,7 +15,12 @@ class SoundChannel;
 // The kit result check: a result other than 0 is logged as
 // "%s(%d) : Error executing %s (%s)" with the unit's source path, the line,
 // the call's text and the kit's error text. True for 0.
-bool CheckKitCall(audiokit::Result result, const char* sourcePath, int line, const char* callText);
+bool ReportFailedKitCall(audiokit::Result result, const char* sourcePath, int line, const char* callText);
+inline bool CheckKitCall(audiokit::Result result, const char* sourcePath, int line, const char* callText)
+{
+    // Inline for the usual result: every channel operation checks one.
+    return result == audiokit::kOk || ReportFailedKitCall(result, sourcePath, line, callText);
+}
 
 // True on the main thread; elsewhere logs
 // "Function %s may only be called from main thread!" with the signature text.

@@ -547,6 +547,59 @@ TEST_F(AudioSourceTest, MaxDistanceZeroTakesEveryCurvesFirstKey)
     EXPECT_EQ(0.25f, source.GetChannel()->GetParameterBuffer().panlevel);
 }
 
+TEST_F(AudioSourceTest, TheReverbRoomFollowsEachChangeOfTheSendLevel)
+{
+    // The send level falls from 1 at the source to 0.1 at the maximum distance.
+    AudioSource& source = MakeSource();
+    source.m_MaxDistance = 10.0f;
+    AnimationCurve& mix = source.GetReverbZoneMixCurve();
+    mix.GetKeys().clear();
+    mix.AddKey(Keyframe(0.0f, 1.0f));
+    mix.AddKey(Keyframe(1.0f, 0.1f));
+    source.SetAudioClip(&MakeClip());
+    GameObject& listener = CreateGameObject("Listener", "Transform", "AudioListener", nullptr);
+    m_Objects.push_back(&listener);
+    source.Play();
+    audiokit::Channel* channel = source.GetChannel()->GetFMODChannel();
+    ASSERT_NE(nullptr, channel);
+    const auto kitRoom = [&] {
+        audiokit::ReverbChannelProperties props;
+        EXPECT_EQ(audiokit::kOk, channel->getReverbProperties(&props));
+        return props.Room;
+    };
+    struct Step
+    {
+        const char* what;
+        float listenerX;
+        bool bypass;
+        int room;
+    };
+    const int far = AudioSource::ReverbRoomForLevel(0.1f);
+    ASSERT_LT(far, -1000);
+    const Step steps[] = {
+        {"at the source", 0.0f, false, 0},
+        {"again at the source", 0.0f, false, 0},
+        {"at the maximum distance", 10.0f, false, far},
+        {"zones bypassed", 10.0f, true, -10000},
+        {"bypass lifted", 10.0f, false, far},
+        {"back at the source", 0.0f, false, 0},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        listener.GetTransformPtr()->SetPosition(Vector3f(step.listenerX, 0.0f, 0.0f));
+        source.m_BypassReverbZones = step.bypass;
+        source.UpdateChannels();
+        EXPECT_EQ(step.room, kitRoom());
+        EXPECT_EQ(step.room, source.GetChannel()->GetParameterBuffer().reverbproperties.Room);
+    }
+    // A new curve value at the same distance is a new level too.
+    mix.GetKeys()[0].value = 0.1f;
+    listener.GetTransformPtr()->SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+    source.UpdateChannels();
+    EXPECT_EQ(far, kitRoom());
+}
+
 TEST_F(AudioSourceTest, TheMixerReadsTheRolloffPublishedAtTheLastChannelUpdate)
 {
     // Linear rolloff from 1 to 11: at distance 6 the gain is a half.
