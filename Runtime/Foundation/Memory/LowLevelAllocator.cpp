@@ -24,6 +24,8 @@ RetainedRegion s_Retained[LowLevelAllocator::kMaxRetainedRegions];
 // Read without the lock by Malloc, to skip the lock while nothing is kept.
 std::atomic<int> s_RetainedCount{0};
 size_t s_RetainedBytes = 0;
+// The size a large request of this thread may grow to (0: none named).
+thread_local size_t t_GrowthRoom = 0;
 
 void RemoveRetained(int index)
 {
@@ -93,10 +95,25 @@ void* LowLevelAllocator::Malloc(size_t bytes)
 {
     if (bytes >= kMinRetainedRegion && s_RetainedCount.load(std::memory_order_relaxed) != 0)
     {
+        if (t_GrowthRoom > bytes)
+        {
+            if (void* memory = TakeRetained(t_GrowthRoom))
+                return memory;
+        }
         if (void* memory = TakeRetained(bytes))
             return memory;
     }
     return malloc(bytes);
+}
+
+LowLevelAllocator::GrowthRoom::GrowthRoom(size_t bytes) : m_Previous(t_GrowthRoom)
+{
+    t_GrowthRoom = bytes;
+}
+
+LowLevelAllocator::GrowthRoom::~GrowthRoom()
+{
+    t_GrowthRoom = m_Previous;
 }
 
 void* LowLevelAllocator::Realloc(void* ptr, size_t bytes)
@@ -106,10 +123,15 @@ void* LowLevelAllocator::Realloc(void* ptr, size_t bytes)
     // pages for the grown part, which is what growing it in place does. A
     // region with room for the next doubling spares that growth the copy.
     // The old block is then freed (and retained in turn).
-    if (ptr != nullptr && bytes >= kMinRetainedRegion && s_RetainedCount.load(std::memory_order_relaxed) != 0)
+    if (ptr != nullptr && bytes >= kMinRetainedRegion)
     {
         const size_t held = malloc_usable_size(ptr);
-        if (held < bytes)
+        // Grown within its region (one taken for growth): the system would
+        // trim the mapping to the new size and the next growth would fault
+        // in fresh pages again. A block shrunk to a quarter or less is trimmed.
+        if (held >= bytes && bytes > held / 4)
+            return ptr;
+        if (held < bytes && s_RetainedCount.load(std::memory_order_relaxed) != 0)
         {
             if (void* memory = TakeRetained(bytes, true))
             {

@@ -13,7 +13,15 @@
 // large block grown (Realloc) moves into a retained region that fits its new
 // size, when there is one, for the same reason. The oldest region goes first
 // past the bounds; ReleaseRetainedRegions returns
-// them all (the memory manager does at shutdown). Retained regions belong to
+// them all (the memory manager does at shutdown). A block grown within what
+// its region holds stays where it is.
+//
+// A caller that expects a large block to grow (a download body whose length
+// is announced, reserved in part up front) names the size it may reach with
+// a GrowthRoom on its thread: while it lives, a large request takes a
+// retained region that holds that size, when there is one, so the growth
+// needs neither a copy nor fresh pages. Only regions already kept are used
+// so: what is asked of the system stays the size requested. Retained regions belong to
 // no allocator: freeing one takes it out of every allocator's statistics as
 // before.
 class LowLevelAllocator
@@ -30,6 +38,20 @@ public:
     static constexpr size_t kMinRetainedRegion = size_t(4) << 20;
     static constexpr int kMaxRetainedRegions = 4;
     static constexpr size_t kMaxRetainedBytes = size_t(160) << 20;
+
+    // While alive, large requests of this thread look for a retained region
+    // that holds `bytes` (with at most a quarter to spare) first.
+    class GrowthRoom
+    {
+    public:
+        explicit GrowthRoom(size_t bytes);
+        ~GrowthRoom();
+        GrowthRoom(const GrowthRoom&) = delete;
+        GrowthRoom& operator=(const GrowthRoom&) = delete;
+
+    private:
+        size_t m_Previous;
+    };
 
     // Returns every retained region to the system.
     static void ReleaseRetainedRegions();

@@ -86,6 +86,42 @@ TEST_F(LowLevelAllocatorRetention, GrownLargeBlockMovesIntoAFittingRegionWithIts
     LowLevelAllocator::Free(grown);
 }
 
+// A block reserved in part for a size it is expected to reach (a download
+// body of announced length) takes a kept region that holds that size, and
+// grows in it without moving; without the room named it leaves the region.
+TEST_F(LowLevelAllocatorRetention, BlockReservedWithGrowthRoomGrowsInItsRegionInPlace)
+{
+    // Room for the heap's bookkeeping on top of the size named.
+    char* region = static_cast<char*>(LowLevelAllocator::Malloc(4 * kLarge + 64));
+    ASSERT_NE(nullptr, region);
+    LowLevelAllocator::Free(region, 4 * kLarge + 64);
+    ASSERT_EQ(1, LowLevelAllocator::GetRetainedCount());
+
+    void* plain = LowLevelAllocator::Malloc(kLarge);
+    EXPECT_NE(region, plain) << "a quarter of the region is too small a request without room named";
+    LowLevelAllocator::Free(plain, kLarge);
+
+    char* block = nullptr;
+    {
+        LowLevelAllocator::GrowthRoom room(4 * kLarge);
+        block = static_cast<char*>(LowLevelAllocator::Malloc(kLarge + 23));
+    }
+    ASSERT_EQ(region, block);
+    for (size_t i = 0; i < kLarge; ++i)
+        block[i] = char(i * 13 + 5);
+    char* grown = static_cast<char*>(LowLevelAllocator::Realloc(block, 2 * kLarge + 23));
+    EXPECT_EQ(block, grown);
+    grown = static_cast<char*>(LowLevelAllocator::Realloc(grown, 4 * kLarge + 23));
+    EXPECT_EQ(block, grown) << "grown to the room named, still in place";
+    bool intact = true;
+    for (size_t i = 0; i < kLarge; ++i)
+        intact = intact && grown[i] == char(i * 13 + 5);
+    EXPECT_TRUE(intact);
+    memset(grown, 3, 4 * kLarge + 23);
+    LowLevelAllocator::Free(grown);
+    EXPECT_EQ(2, LowLevelAllocator::GetRetainedCount()) << "the grown block is kept again";
+}
+
 TEST_F(LowLevelAllocatorRetention, SmallBlocksAreNeverRetained)
 {
     for (size_t bytes : {size_t(16), size_t(65536), kLarge / 2})

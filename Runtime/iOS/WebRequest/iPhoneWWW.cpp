@@ -7,6 +7,7 @@
 #include "Platform/iOS/Foundation/MainQueue.h"
 #include "Runtime/Files/WWW/WWWBundleStream.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 #include "Runtime/Foundation/Platform/PlatformInfo.h"
 #include "Runtime/iOS/Device/DeviceServices.h"
 #include "Runtime/iOS/WebRequest/WWWConnection.h"
@@ -151,6 +152,9 @@ void iPhoneWWWDownloadBuffer::OnContentLength(uint64_t length)
     if (length == 0)
         length = GetStreamedBundleProcessedBytes(&m_Owner);
     m_AnnouncedLength = length;
+    // A kept region that holds the whole announced body takes the part
+    // reserved now, so that the growth to it stays in place.
+    LowLevelAllocator::GrowthRoom room(static_cast<size_t>(std::min<uint64_t>(length, SIZE_MAX / 2)));
     Reserve(std::min(length, kUpFrontReservation));
 }
 

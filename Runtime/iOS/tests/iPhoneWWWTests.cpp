@@ -414,6 +414,46 @@ TEST_F(iPhoneWWWTest, AnnouncedLengthReservesAtMostABoundedAmountUpFront)
     EXPECT_EQ(static_cast<iPhoneWWW&>(*big).GetBufferCapacity(), large.body.size());
 }
 
+// A body announced past the up-front bound grows after its first bytes; a
+// repeated download of it lands in the region the last one left and grows
+// there without moving (no copy of what arrived), its bytes whole.
+TEST_F(iPhoneWWWTest, RepeatedLargeDownloadGrowsItsBufferInPlace)
+{
+    LoopbackHttpResponse large;
+    large.body = std::string(2 * iPhoneWWWDownloadBuffer::kUpFrontReservation, 'R');
+    large.body[large.body.size() - 1] = 'E';
+    // In pieces, so that the frames see the buffer before it would move.
+    large.chunkSize = 4u << 20;
+    large.chunkDelaySeconds = 0.02;
+    m_Server.Serve("/again", large);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        RequestPtr request = Get("/again");
+        int moves = 0;
+        const uint8_t* buffer = nullptr;
+        ASSERT_TRUE(FramesUntil([&] {
+            const uint8_t* now = request->GetSize() != 0 ? request->GetData() : nullptr;
+            if (buffer != nullptr && now != buffer)
+                ++moves;
+            if (now != nullptr)
+                buffer = now;
+            return request->IsDone();
+        }));
+        EXPECT_EQ(request->GetError(), nullptr);
+        ASSERT_EQ(request->GetSize(), large.body.size());
+        EXPECT_TRUE(Body(*request) == large.body);
+        if (round == 0)
+        {
+            EXPECT_GE(moves, 1) << "the first download grows past its up-front reservation";
+        }
+        else
+        {
+            EXPECT_EQ(moves, 0) << "the buffer moved while the body arrived";
+        }
+    }
+}
+
 // Announced lengths past 32 bits reach the buffer whole: the progress and the
 // estimate count against them, while the reservation stays bounded.
 TEST_F(iPhoneWWWTest, AnnouncedLengthsOf4GiBAndMoreKeepAll64Bits)
