@@ -192,9 +192,6 @@ float Raycast2DQuery::ReportFixture(b2Fixture* fixture, const b2Vec2& point, con
     if (!QueryAcceptsFixture(*fixture, m_LayerMask, m_MinimumDepth, m_MaximumDepth))
         return 1.0f;
     Collider2D* collider = GetFixtureCollider(fixture);
-    const float dx = point.x - m_Start.x;
-    const float dy = point.y - m_Start.y;
-    const float distance = fraction > 0.0f ? std::sqrt(dx * dx + dy * dy) : 0.0f;
     // A collider of one single-piece fixture reports once at most (a ray
     // that starts inside a shape does not hit it): only the others, and
     // every collider once starting overlaps were added, go through the index.
@@ -209,7 +206,6 @@ float Raycast2DQuery::ReportFixture(b2Fixture* fixture, const b2Vec2& point, con
         {
             hit.point = Vector2f(point.x, point.y);
             hit.normal = Vector2f(normal.x, normal.y);
-            hit.distance = distance;
             hit.fraction = fraction;
         }
         return 1.0f;
@@ -221,7 +217,7 @@ float Raycast2DQuery::ReportFixture(b2Fixture* fixture, const b2Vec2& point, con
     hit.centroid = Vector2f(point.x, point.y);
     hit.point = hit.centroid;
     hit.normal = Vector2f(normal.x, normal.y);
-    hit.distance = distance;
+    hit.distance = 0.0f;
     hit.fraction = fraction;
     hit.collider = collider;
     // Never clipped: every collider along the ray is reported.
@@ -262,11 +258,23 @@ size_t Raycast2DQuery::Run(bool startInColliders, size_t orderedCount)
     if (squaredLength > kMinimumRaySquaredLength)
     {
         world->RayCast(this, b2Vec2(m_Start.x, m_Start.y), b2Vec2(m_End.x, m_End.y));
-        // Only the first orderedCount places need their final hits.
-        if (orderedCount < m_Hits.size())
+        // Only the first orderedCount places need their final hits, and only
+        // they get their distances, from their final points.
+        size_t kept = m_Hits.size();
+        if (orderedCount < kept)
+        {
             std::partial_sort(m_Hits.begin(), m_Hits.begin() + orderedCount, m_Hits.end(), &ByFraction);
+            kept = orderedCount;
+        }
         else
             std::sort(m_Hits.begin(), m_Hits.end(), &ByFraction);
+        for (size_t i = 0; i < kept; ++i)
+        {
+            RaycastHit2D& hit = m_Hits[i];
+            const float dx = hit.point.x - m_Start.x;
+            const float dy = hit.point.y - m_Start.y;
+            hit.distance = hit.fraction > 0.0f ? std::sqrt(dx * dx + dy * dy) : 0.0f;
+        }
     }
     return m_Hits.size();
 }

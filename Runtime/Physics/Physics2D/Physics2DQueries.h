@@ -57,7 +57,8 @@ public:
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
                         float fraction) override;
     // Number of hits in the list; the first orderedCount of them (all by
-    // default) in ascending fraction, the rest after them in no order.
+    // default) in ascending fraction and with their distances, the rest after
+    // them in no order and without.
     size_t Run(bool startInColliders, size_t orderedCount = SIZE_MAX);
 
 private:

@@ -97,7 +97,34 @@ TEST_F(Query2DTest, APolygonOfTwoPiecesIsReportedOnceWithTheNearerFraction)
                               -kInfinity, kInfinity));
     EXPECT_EQ(&polygon, hits[0].collider);
     EXPECT_NEAR(-3.0f, hits[0].point.x, 0.02f);
+    EXPECT_NEAR(7.0f, hits[0].distance, 0.02f);
     EXPECT_NEAR(LibraryFraction(Vector2f(-10.0f, 0.5f), Vector2f(10.0f, 0.5f)), hits[0].fraction, 1e-6f);
+}
+
+// The first hits of a ray asked for fewer hits than it crosses are the
+// first hits of the same ray asked for all, bit for bit, distances included.
+TEST_F(Query2DTest, AShortHitListHoldsTheFirstHitsOfTheWholeList)
+{
+    // Placed so that the library reports them out of distance order.
+    for (const float x : {13.0f, 5.0f, 21.0f, 9.0f, 17.0f})
+        Box(Vector3f(x, 0.0f, 0.0f));
+    const Vector2f origin(0.0f, 0.25f);
+    const Vector2f direction(1.0f, 0.0f);
+    RaycastHit2DList all(kMemTempAlloc);
+    ASSERT_EQ(5, RaycastAll2D(origin, direction, kAllLayers, false, all, 30.0f, -kInfinity, kInfinity));
+    for (const int count : {1, 2, 4})
+    {
+        RaycastHit2D hits[4];
+        ASSERT_EQ(count,
+                  Raycast2D(origin, direction, kAllLayers, false, hits, count, 30.0f, -kInfinity, kInfinity));
+        for (int i = 0; i < count; ++i)
+        {
+            const RaycastHit2D& whole = all[static_cast<size_t>(i)];
+            EXPECT_EQ(whole.collider, hits[i].collider) << count << " " << i;
+            EXPECT_EQ(0, std::memcmp(&whole, &hits[i], sizeof(RaycastHit2D))) << count << " " << i;
+            EXPECT_NEAR(4.0f * static_cast<float>(i + 1), hits[i].distance, 0.02f) << count << " " << i;
+        }
+    }
 }
 
 TEST_F(Query2DTest, AnInfiniteDistanceScalesTheFractionAndKeepsTheTrueDistance)
