@@ -255,7 +255,10 @@ void SetPixelBytes(uint8_t* p, const ColorRGBA32& c, TextureFormat format)
     }
 }
 
-void SetPixelColor(uint8_t* p, const ColorRGBAf& c, TextureFormat format)
+namespace
+{
+// SetPixelColor's body, inline in the per-texel writer below.
+inline void WritePixelColor(uint8_t* p, const ColorRGBAf& c, TextureFormat format)
 {
     switch (format)
     {
@@ -306,6 +309,12 @@ void SetPixelColor(uint8_t* p, const ColorRGBAf& c, TextureFormat format)
             return;
     }
 }
+} // namespace
+
+void SetPixelColor(uint8_t* p, const ColorRGBAf& c, TextureFormat format)
+{
+    WritePixelColor(p, c, format);
+}
 
 int AddressTexel(int p, int n, bool clamp)
 {
@@ -335,7 +344,7 @@ void SetLevelPixel(uint8_t* data, int width, int height, int rowBytes, TextureFo
         x = AddressTexel(x, width, clamp);
     if (static_cast<unsigned>(y) >= static_cast<unsigned>(height))
         y = AddressTexel(y, height, clamp);
-    SetPixelColor(data + static_cast<intptr_t>(y) * rowBytes + x * GetBytesFromTextureFormat(format), color, format);
+    WritePixelColor(data + static_cast<intptr_t>(y) * rowBytes + x * GetBytesFromTextureFormat(format), color, format);
 }
 
 ColorRGBAf GetImagePixel(const ImageReference& image, int x, int y)
