@@ -255,10 +255,7 @@ void SetPixelBytes(uint8_t* p, const ColorRGBA32& c, TextureFormat format)
     }
 }
 
-namespace
-{
-// SetPixelColor's body, inline in the per-texel writer below.
-inline void WritePixelColor(uint8_t* p, const ColorRGBAf& c, TextureFormat format)
+void SetPixelColor(uint8_t* p, const ColorRGBAf& c, TextureFormat format)
 {
     switch (format)
     {
@@ -309,12 +306,6 @@ inline void WritePixelColor(uint8_t* p, const ColorRGBAf& c, TextureFormat forma
             return;
     }
 }
-} // namespace
-
-void SetPixelColor(uint8_t* p, const ColorRGBAf& c, TextureFormat format)
-{
-    WritePixelColor(p, c, format);
-}
 
 int AddressTexel(int p, int n, bool clamp)
 {
@@ -331,20 +322,6 @@ void SetImagePixel(const ImageReference& image, int x, int y, bool clamp, const 
 {
     SetLevelPixel(image.GetImageData(), image.GetWidth(), image.GetHeight(), image.GetRowBytes(), image.GetFormat(), x,
                   y, clamp, color);
-}
-
-void SetLevelPixel(uint8_t* data, int width, int height, int rowBytes, TextureFormat format, int x, int y, bool clamp,
-                   const ColorRGBAf& color)
-{
-    // What an ImageReference of the level would hold a view of.
-    if (data == nullptr || width <= 0 || height <= 0 || !IsUncompressedImageFormat(format))
-        return;
-    // A texel inside the image addresses itself in either mode.
-    if (static_cast<unsigned>(x) >= static_cast<unsigned>(width))
-        x = AddressTexel(x, width, clamp);
-    if (static_cast<unsigned>(y) >= static_cast<unsigned>(height))
-        y = AddressTexel(y, height, clamp);
-    WritePixelColor(data + static_cast<intptr_t>(y) * rowBytes + x * GetBytesFromTextureFormat(format), color, format);
 }
 
 ColorRGBAf GetImagePixel(const ImageReference& image, int x, int y)
