@@ -259,6 +259,15 @@ void ParticleSystem::ProcessSubEmitterEvents()
 void ParticleSystem::FreeSubEmitterInfos()
 {
     ParticlePlaybackState& state = *m_State;
+    // An update that prepared no sub-emitters holds nothing to hand back or
+    // free (the lists are as the state made them).
+    const auto holdsNothing = [](const auto& list) { return list.empty() && list.capacity() == 0; };
+    if (holdsNothing(state.m_BirthSubEmitters) && holdsNothing(state.m_CollisionSubEmitters) &&
+        holdsNothing(state.m_DeathSubEmitters) && holdsNothing(state.m_Events))
+    {
+        state.m_EventCapacity = 0;
+        return;
+    }
     // Only systems still configured are handed their generators back.
     ParticleSystem* current[SubModule::kSlotCount];
     const int currentCount = m_SubModule->GetAllSubEmitters(current);

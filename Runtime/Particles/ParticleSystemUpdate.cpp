@@ -54,11 +54,11 @@ void ParticleSystem::PrepareForUpdate(float deltaTime, bool fixedTimeStep)
     GameObject* gameObject = GetGameObjectPtr();
     const Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
     const Vector3f one(1.0f, 1.0f, 1.0f);
-    const Vector3f lossy = transform != nullptr ? transform->GetLossyScale() : one;
+    // The lossy scale walks the hierarchy: taken only in the modes that use it.
     switch (m_ReadOnlyState->scalingMode)
     {
         case kParticleScalingHierarchy:
-            state.m_EmitterScale = lossy;
+            state.m_EmitterScale = transform != nullptr ? transform->GetLossyScale() : one;
             state.m_ShapeScale = one;
             break;
         case kParticleScalingLocal:
@@ -67,7 +67,7 @@ void ParticleSystem::PrepareForUpdate(float deltaTime, bool fixedTimeStep)
             break;
         default:
             state.m_EmitterScale = one;
-            state.m_ShapeScale = lossy;
+            state.m_ShapeScale = transform != nullptr ? transform->GetLossyScale() : one;
             break;
     }
     CaptureRenderMode();

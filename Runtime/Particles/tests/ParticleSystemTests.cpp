@@ -427,3 +427,40 @@ TEST_F(ParticleSystemComponent, ACulledSystemKeepsPlayingUnsimulatedAndResumesWh
     system.RendererBecameInvisible();
     EXPECT_FALSE(system.GetState().m_Culled);
 }
+
+TEST_F(ParticleSystemComponent, EachScalingModeTakesItsEmitterAndShapeScale)
+{
+    // A parent scaled 2 and the system's own scale (3, 1, 1): the hierarchy
+    // mode emits at the lossy (6, 2, 2), the local mode at its own scale, the
+    // shape mode scales only the shape, by the lossy scale.
+    const Vector3f one(1.0f, 1.0f, 1.0f);
+    const Vector3f own(3.0f, 1.0f, 1.0f);
+    const Vector3f lossy(6.0f, 2.0f, 2.0f);
+    const struct
+    {
+        int32_t mode;
+        Vector3f emitter;
+        Vector3f shape;
+    } cases[] = {
+        {kParticleScalingHierarchy, lossy, one},
+        {kParticleScalingLocal, own, one},
+        {kParticleScalingShape, one, lossy},
+    };
+    ParticleSystem& parent = MakeSystem("Parent");
+    TransformOf(parent).SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        ParticleSystem& system = MakeSystem("Scaled");
+        TransformOf(system).SetParent(&TransformOf(parent));
+        TransformOf(system).SetLocalScale(own);
+        system.GetSettings().scalingMode = c.mode;
+        system.SimulateNow(false, false, 0, 0.1f);
+        const ParticlePlaybackState& state = system.GetState();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_FLOAT_EQ(state.m_EmitterScale[axis], c.emitter[axis]);
+            EXPECT_FLOAT_EQ(state.m_ShapeScale[axis], c.shape[axis]);
+        }
+    }
+}

@@ -4,16 +4,6 @@
 
 namespace
 {
-const int32_t kBytesPerPixel[kTexFormatTotalCount] = {
-    0, 1, 2, 3, 4, 4, 16, 2, 3, 2,  // 0-9
-    0, 0, 0, 2, 4, 2, 4, 8, 4, 8,   // 10-19
-    16, 2, 0, 12, 0, 0, 0, 0, 0, 0, // 20-29
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 30-39
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 40-49
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 50-59
-    0, 0,                           // 60-61
-};
-
 constexpr TextureFormatChannel kNone = {0, 0, 0};
 
 struct LayoutRecord
@@ -61,22 +51,6 @@ int HighestBit(uint32_t v)
     return v == 0 ? -1 : 31 - __builtin_clz(v);
 }
 } // namespace
-
-int GetBytesFromTextureFormat(TextureFormat format)
-{
-    if (format >= 0 && format < kTexFormatTotalCount)
-        return kBytesPerPixel[format];
-    if (format == kTexFormatABGR32)
-        return 4;
-    if (format == kTexFormatL8)
-        return 1;
-    return 0;
-}
-
-int GetRowBytesFromWidthAndFormat(int width, TextureFormat format)
-{
-    return width * GetBytesFromTextureFormat(format);
-}
 
 const TextureFormatLayout* GetTextureFormatLayout(TextureFormat format)
 {
@@ -186,30 +160,9 @@ bool HasAlphaTextureFormat(TextureFormat format)
     }
 }
 
-bool IsHalfFormat(TextureFormat format)
-{
-    return format >= 15 && format <= 17;
-}
-
-bool IsFloatFormat(TextureFormat format)
-{
-    return format == 6 || format == 18 || format == 19 || format == 20 || format == 23;
-}
-
-bool IsCompressedTextureFormat(TextureFormat format)
-{
-    return (format >= 10 && format <= 12) || (format >= 28 && format <= 36) || (format >= 41 && format <= 59);
-}
-
 bool IsASTCTextureFormat(TextureFormat format)
 {
     return format >= 48 && format <= 59;
-}
-
-bool IsUncompressedImageFormat(TextureFormat format)
-{
-    return (format >= 1 && format <= 8) || (format >= 13 && format <= 21) || format == 23 ||
-           format == kTexFormatABGR32;
 }
 
 bool IsDepthRTFormat(int rtFormat)

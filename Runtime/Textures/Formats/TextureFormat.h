@@ -113,8 +113,35 @@ struct TextureFormatLayout
 };
 static_assert(sizeof(TextureFormatLayout) == 17 * 4, "a layout is 17 words");
 
-int GetBytesFromTextureFormat(TextureFormat format);
-int GetRowBytesFromWidthAndFormat(int width, TextureFormat format);
+// Bytes per pixel of the formats 0-61 (0 for the block-compressed ones).
+inline constexpr int32_t kTextureFormatBytesPerPixel[kTexFormatTotalCount] = {
+    0, 1, 2, 3, 4, 4, 16, 2, 3, 2,  // 0-9
+    0, 0, 0, 2, 4, 2, 4, 8, 4, 8,   // 10-19
+    16, 2, 0, 12, 0, 0, 0, 0, 0, 0, // 20-29
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 30-39
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 40-49
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 50-59
+    0, 0,                           // 60-61
+};
+
+// The checks below run once per texel in the pixel writers, so they are
+// inline here rather than calls.
+inline int GetBytesFromTextureFormat(TextureFormat format)
+{
+    if (format >= 0 && format < kTexFormatTotalCount)
+        return kTextureFormatBytesPerPixel[format];
+    if (format == kTexFormatABGR32)
+        return 4;
+    if (format == kTexFormatL8)
+        return 1;
+    return 0;
+}
+
+inline int GetRowBytesFromWidthAndFormat(int width, TextureFormat format)
+{
+    return width * GetBytesFromTextureFormat(format);
+}
+
 const TextureFormatLayout* GetTextureFormatLayout(TextureFormat format);
 int CalculateImageSize(int width, int height, TextureFormat format);
 int CalculateMipMapCount3D(int width, int height, int depth);
@@ -124,13 +151,30 @@ int GetMinimumTextureMipSizeForFormat(TextureFormat format);
 int GetTextureFormatBlockSize(TextureFormat format);
 bool IsValidTextureFormat(TextureFormat format);
 bool HasAlphaTextureFormat(TextureFormat format);
-bool IsHalfFormat(TextureFormat format);
-bool IsFloatFormat(TextureFormat format);
+inline bool IsHalfFormat(TextureFormat format)
+{
+    return format >= 15 && format <= 17;
+}
+
+inline bool IsFloatFormat(TextureFormat format)
+{
+    return format == 6 || format == 18 || format == 19 || format == 20 || format == 23;
+}
+
 // Block-compressed formats: DXT, crunched DXT, PVRTC, ETC, ATC, EAC and ASTC.
-bool IsCompressedTextureFormat(TextureFormat format);
+inline bool IsCompressedTextureFormat(TextureFormat format)
+{
+    return (format >= 10 && format <= 12) || (format >= 28 && format <= 36) || (format >= 41 && format <= 59);
+}
+
 bool IsASTCTextureFormat(TextureFormat format);
+
 // The formats an image can hold pixels in: 1-8, 13-21, 23 and ABGR32.
-bool IsUncompressedImageFormat(TextureFormat format);
+inline bool IsUncompressedImageFormat(TextureFormat format)
+{
+    return (format >= 1 && format <= 8) || (format >= 13 && format <= 21) || format == 23 ||
+           format == kTexFormatABGR32;
+}
 inline int GetImageDataPadding() { return 16; }
 
 // Over render-texture format numbers.

@@ -324,20 +324,6 @@ void SetImagePixel(const ImageReference& image, int x, int y, bool clamp, const 
                   y, clamp, color);
 }
 
-void SetLevelPixel(uint8_t* data, int width, int height, int rowBytes, TextureFormat format, int x, int y, bool clamp,
-                   const ColorRGBAf& color)
-{
-    // What an ImageReference of the level would hold a view of.
-    if (data == nullptr || width <= 0 || height <= 0 || !IsUncompressedImageFormat(format))
-        return;
-    // A texel inside the image addresses itself in either mode.
-    if (static_cast<unsigned>(x) >= static_cast<unsigned>(width))
-        x = AddressTexel(x, width, clamp);
-    if (static_cast<unsigned>(y) >= static_cast<unsigned>(height))
-        y = AddressTexel(y, height, clamp);
-    SetPixelColor(data + static_cast<intptr_t>(y) * rowBytes + x * GetBytesFromTextureFormat(format), color, format);
-}
-
 ColorRGBAf GetImagePixel(const ImageReference& image, int x, int y)
 {
     if (!image.IsValid() || x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight())

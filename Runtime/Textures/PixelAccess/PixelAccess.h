@@ -17,9 +17,21 @@ void SetPixelBytes(uint8_t* texel, const ColorRGBA32& color, TextureFormat forma
 int AddressTexel(int p, int size, bool clamp);
 void SetImagePixel(const ImageReference& image, int x, int y, bool clamp, const ColorRGBAf& color);
 // SetImagePixel on the level an ImageReference(width, height, rowBytes,
-// format, data) would view, without making the view.
-void SetLevelPixel(uint8_t* data, int width, int height, int rowBytes, TextureFormat format, int x, int y, bool clamp,
-                   const ColorRGBAf& color);
+// format, data) would view, without making the view. Inline: it runs once per
+// texel, and a caller that already knows the level's sizes drops the checks.
+inline void SetLevelPixel(uint8_t* data, int width, int height, int rowBytes, TextureFormat format, int x, int y,
+                          bool clamp, const ColorRGBAf& color)
+{
+    // What an ImageReference of the level would hold a view of.
+    if (data == nullptr || width <= 0 || height <= 0 || !IsUncompressedImageFormat(format))
+        return;
+    // A texel inside the image addresses itself in either mode.
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(width))
+        x = AddressTexel(x, width, clamp);
+    if (static_cast<unsigned>(y) >= static_cast<unsigned>(height))
+        y = AddressTexel(y, height, clamp);
+    SetPixelColor(data + static_cast<std::intptr_t>(y) * rowBytes + x * GetBytesFromTextureFormat(format), color, format);
+}
 // No addressing: coordinates outside the image answer (0, 0, 0, 0).
 ColorRGBAf GetImagePixel(const ImageReference& image, int x, int y);
 ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, TextureFormat format, bool clamp,

@@ -146,6 +146,8 @@ protected:
     void DestroyGfxTextures();
     void UpdatePOTStatus();
     MemoryLabel GetTextureDataLabel() const;
+    // The report of a failed CheckPixelAccess, kept out of its per-texel path.
+    void ReportNoPixelAccess() const;
 
     template <class TransferFunction>
     void TransferImageData(TransferFunction& transfer, int32_t width, int32_t height,

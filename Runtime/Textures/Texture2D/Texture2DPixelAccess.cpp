@@ -86,9 +86,15 @@ const char kNotReadableMessage[] = "Texture '%s' is not readable, the texture me
 bool Texture2D::CheckPixelAccess() const
 {
     // Data read without its bytes (an unreadable texture) counts as none.
-    const bool hasData = m_TexData != nullptr && m_TexData->HasBuffer();
-    if (hasData && m_DataWidth != 0 && m_DataHeight != 0)
+    if (m_TexData != nullptr && m_TexData->HasBuffer() && m_DataWidth != 0 && m_DataHeight != 0)
         return true;
+    ReportNoPixelAccess();
+    return false;
+}
+
+void Texture2D::ReportNoPixelAccess() const
+{
+    const bool hasData = m_TexData != nullptr && m_TexData->HasBuffer();
     EngineString message;
     if (hasData)
         message = FormatString("Texture '%s' is degenerate (dimensions %dx%d)", GetName(), m_DataWidth, m_DataHeight);
@@ -97,7 +103,6 @@ bool Texture2D::CheckPixelAccess() const
     else
         message = FormatString(kNotReadableMessage, GetName());
     ReportLogMessageOnce(message.c_str(), kPixelAccessReportMode, GetInstanceID());
-    return false;
 }
 
 void Texture2D::SetPixel(int image, int x, int y, const ColorRGBAf& color)
@@ -114,7 +119,8 @@ void Texture2D::SetPixel(int image, int x, int y, const ColorRGBAf& color)
     }
     // The base level of the image as GetWritableImageReference views it,
     // written without the view: this runs once per texel.
-    UnshareTextureData();
+    if (m_TexData->GetRefCount() != 1)
+        UnshareTextureData();
     SharedTextureData& data = *m_TexData;
     const TextureFormat format = data.GetFormat();
     if (!data.HasBuffer() || IsCompressedTextureFormat(format))
