@@ -935,19 +935,52 @@ void PlaceChannel(uint8_t* out, uint32_t total, const uint8_t* data, uint32_t st
 // One record's vertices from channels read in place, a channel at a time:
 // what the conversion and placing below give, byte for byte. The defaults of
 // absent channels are worked out once per record.
-void FillRecordVerticesDirect(const CanvasDrawRecord& record, const DirectChannels& channels, uint32_t count,
-                              uint8_t* out, bool linear)
+// What a record's vertices take from its matrix's 3x3 part and its colour
+// alone: the normals' scale and the defaults of absent normals, tangents and
+// colours. Kept for the records after it whose part and colour are the same,
+// bit for bit (within one fill, so in one colour space).
+struct RecordDefaults
+{
+    bool valid = false;
+    float basis[9] = {};
+    Vector4f color;
+    float normalScale = 1.0f;
+    Vector3f normal;
+    Vector3f tangent;
+    uint8_t colour[4] = {};
+};
+
+const RecordDefaults& DefaultsOf(const CanvasDrawRecord& record, bool linear, RecordDefaults& kept)
 {
     const Matrix4x4f& m = record.matrix;
-    const Vector3f column(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0));
+    const float basis[9] = {m.Get(0, 0), m.Get(1, 0), m.Get(2, 0), m.Get(0, 1), m.Get(1, 1),
+                            m.Get(2, 1), m.Get(0, 2), m.Get(1, 2), m.Get(2, 2)};
+    if (kept.valid && std::memcmp(basis, kept.basis, sizeof(basis)) == 0 &&
+        std::memcmp(&record.color, &kept.color, sizeof(Vector4f)) == 0)
+        return kept;
+    const Vector3f column(basis[0], basis[1], basis[2]);
     const float length = std::sqrt(column.x * column.x + column.y * column.y + column.z * column.z);
-    const float normalScale = length > 1e-6f ? 1.0f / length : 1.0f;
-    const Vector3f defaultNormal = MultiplyVector3x3(m, Vector3f(0, 0, -1), normalScale);
-    const Vector3f defaultTangent = MultiplyVector3x3(m, Vector3f(1, 0, 0), normalScale);
-    const Vector3f origin = m.MultiplyPoint3(Vector3f(0, 0, 0));
+    kept.normalScale = length > 1e-6f ? 1.0f / length : 1.0f;
+    kept.normal = MultiplyVector3x3(m, Vector3f(0, 0, -1), kept.normalScale);
+    kept.tangent = MultiplyVector3x3(m, Vector3f(1, 0, 0), kept.normalScale);
     const uint8_t white[4] = {255, 255, 255, 255};
-    uint8_t defaultColour[4];
-    WriteVertexColour(white, record.color, linear, defaultColour);
+    WriteVertexColour(white, record.color, linear, kept.colour);
+    std::memcpy(kept.basis, basis, sizeof(basis));
+    std::memcpy(&kept.color, &record.color, sizeof(Vector4f));
+    kept.valid = true;
+    return kept;
+}
+
+void FillRecordVerticesDirect(const CanvasDrawRecord& record, const DirectChannels& channels, uint32_t count,
+                              uint8_t* out, bool linear, RecordDefaults& kept)
+{
+    const Matrix4x4f& m = record.matrix;
+    const RecordDefaults& defaults = DefaultsOf(record, linear, kept);
+    const float normalScale = defaults.normalScale;
+    const Vector3f defaultNormal = defaults.normal;
+    const Vector3f defaultTangent = defaults.tangent;
+    const Vector3f origin = m.MultiplyPoint3(Vector3f(0, 0, 0));
+    const uint8_t* defaultColour = defaults.colour;
     const float zeroUV[2] = {0, 0};
     const uint32_t total = record.vertexCount;
     const auto copy = [](uint8_t* vertex, int offset, const void* value, size_t bytes)
@@ -999,18 +1032,20 @@ void FillRecordVerticesDirect(const CanvasDrawRecord& record, const DirectChanne
         [&](uint8_t* vertex) { copy(vertex, 44, tangentDefault, 16); });
 }
 
-// The in-place channels of the last mesh data asked, kept for the records
-// after it: records in a row mostly share one mesh and its first vertex.
-struct DirectChannelsCache
+// What one fill keeps from record to record: the in-place channels of the
+// last mesh data and first vertex asked (records in a row mostly share one
+// mesh), and the last record's defaults.
+struct FillKept
 {
     const SharedMeshData* meshData = nullptr;
     uint32_t firstVertex = 0;
     bool direct = false;
     DirectChannels channels;
+    RecordDefaults defaults;
 };
 
 // One record's vertices at `out`, converted from the mesh and then placed.
-void FillRecordVertices(const CanvasDrawRecord& record, uint8_t* out, bool linear, DirectChannelsCache& cache)
+void FillRecordVertices(const CanvasDrawRecord& record, uint8_t* out, bool linear, FillKept& cache)
 {
     static const CanvasVertexLayout s_Layout;
     const VertexData& source = record.meshData->GetVertexData();
@@ -1026,7 +1061,7 @@ void FillRecordVertices(const CanvasDrawRecord& record, uint8_t* out, bool linea
     }
     if (cache.direct)
     {
-        FillRecordVerticesDirect(record, cache.channels, count, out, linear);
+        FillRecordVerticesDirect(record, cache.channels, count, out, linear, cache.defaults);
         return;
     }
     // Defaults for absent channels, then the mesh's channels over them.
@@ -1078,13 +1113,13 @@ namespace
 void FillCanvasRecords(const CanvasDrawRecord* records, size_t begin, size_t end, uint8_t* vertices,
                        uint16_t* indices, uint32_t written, uint32_t indexWritten, bool linear)
 {
-    DirectChannelsCache channels;
+    FillKept kept;
     for (size_t r = begin; r < end; ++r)
     {
         const CanvasDrawRecord& record = records[r];
         if (record.valid == 0 || record.meshData == nullptr)
             continue;
-        FillRecordVertices(record, vertices + static_cast<size_t>(written) * kCanvasVertexStride, linear, channels);
+        FillRecordVertices(record, vertices + static_cast<size_t>(written) * kCanvasVertexStride, linear, kept);
         uint32_t available = 0;
         SubMesh range;
         range.firstByte = record.firstIndexByte;

@@ -377,9 +377,9 @@ TEST_F(CanvasGeometryTest, EveryChannelIsPlacedAlikeReadInPlaceOrConverted)
     EXPECT_EQ((std::vector<int>{255, 0, 0, 64}), std::vector<int>(colour, colour + 4));
 }
 
-// Records of different meshes and first vertices in one fill, channels read
-// in place or converted, some with more vertices than the mesh holds: each
-// is written as a fill of it alone writes it.
+// Records of different meshes, first vertices, matrices and colours in one
+// fill, channels read in place or converted, some with more vertices than
+// the mesh holds: each is written as a fill of it alone writes it.
 TEST_F(CanvasGeometryTest, RecordsOfOtherMeshesInOneFillAreWrittenAsAlone)
 {
     Vector3f positions[8];
@@ -425,9 +425,10 @@ TEST_F(CanvasGeometryTest, RecordsOfOtherMeshesInOneFillAreWrittenAsAlone)
         r.vertexCount = entry.vertexCount;
         r.firstIndexByte = 2 * (entry.firstVertex == 0 ? 0 : 6);
         r.indexCount = 6;
-        r.matrix.SetScale(Vector3f(1.0f + static_cast<float>(step), 2, 1));
+        // Neighbours share their matrix's scale or their colour, or both.
+        r.matrix.SetScale(Vector3f(1.0f + static_cast<float>(step / 2), 2, 1));
         r.matrix.Get(1, 3) = static_cast<float>(step);
-        r.color = Vector4f(1, 0.25f * static_cast<float>(step % 4), 1, 1);
+        r.color = Vector4f(1, 0.25f + 0.5f * static_cast<float>((step / 3) % 2), 1, 1);
         r.valid = 1;
         return r;
     };
