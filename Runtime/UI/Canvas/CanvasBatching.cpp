@@ -395,21 +395,10 @@ void SortCanvasInstructionKeys(const CanvasDrawInstruction* instructions, const 
             maximum = std::max(maximum, depth + offset);
         }
     }
-    // Keys differ at least in their index, so the order is total: keys
-    // already in it (apart elements of one material, stored in drawing
-    // order) are what the sort would give.
-    const auto drawsBefore = [](const CanvasSortKey& l, const CanvasSortKey& r)
-    {
-        if (l.depth != r.depth)
-            return l.depth < r.depth;
-        if (l.materialID != r.materialID)
-            return l.materialID < r.materialID;
-        if (l.textureID != r.textureID)
-            return static_cast<uint32_t>(l.textureID) < static_cast<uint32_t>(r.textureID);
-        return l.index < r.index;
-    };
-    if (!std::is_sorted(keys.begin(), keys.end(), drawsBefore))
-        std::sort(keys.begin(), keys.end(), drawsBefore);
+    // The order is total: keys already in it (apart elements of one
+    // material, stored in drawing order) are what the sort would give.
+    if (!std::is_sorted(keys.begin(), keys.end(), CanvasKeyDrawOrder()))
+        std::sort(keys.begin(), keys.end(), CanvasKeyDrawOrder());
 }
 } // namespace
 
