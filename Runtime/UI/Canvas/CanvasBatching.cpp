@@ -46,9 +46,12 @@ inline Lanes4f LoadLanes(const float* p)
 }
 
 // overlap[k] is non-zero when the chunk's entry k and the rect pair (a, b)
-// overlap: each A below the other's B in every lane.
-void ChunkOverlaps(const CanvasDepthGrid::Chunk& chunk, const float* a, const float* b, int32_t* overlap)
+// overlap: each A below the other's B in every lane. False when no entry
+// overlaps.
+[[gnu::always_inline]] inline bool ChunkOverlaps(const CanvasDepthGrid::Chunk& chunk, const float* a, const float* b,
+                                              int32_t* overlap)
 {
+    Lanes4i any = {0, 0, 0, 0};
     for (int k = 0; k < CanvasDepthGrid::kChunkEntries; k += 4)
     {
         Lanes4i all = LoadLanes(chunk.rectA[0] + k) < b[0];
@@ -57,7 +60,9 @@ void ChunkOverlaps(const CanvasDepthGrid::Chunk& chunk, const float* a, const fl
         for (int lane = 0; lane < 4; ++lane)
             all &= a[lane] < LoadLanes(chunk.rectB[lane] + k);
         std::memcpy(overlap + k, &all, sizeof(all));
+        any |= all;
     }
+    return (any[0] | any[1] | any[2] | any[3]) != 0;
 }
 
 bool SameClipRect(const Vector4f& a, const Vector4f& b)
@@ -358,7 +363,11 @@ void SortCanvasInstructionKeys(const CanvasDrawInstruction* instructions, const 
                         {
                             const CanvasDepthGrid::Chunk& chunk = grid.GetChunk(c);
                             int32_t overlap[CanvasDepthGrid::kChunkEntries];
-                            ChunkOverlaps(chunk, bA, bB, overlap);
+                            if (!ChunkOverlaps(chunk, bA, bB, overlap))
+                            {
+                                c = chunk.next;
+                                continue;
+                            }
                             for (int k = 0; k < CanvasDepthGrid::kChunkEntries; ++k)
                             {
                                 const int32_t d = chunk.depth[k];
@@ -386,17 +395,10 @@ void SortCanvasInstructionKeys(const CanvasDrawInstruction* instructions, const 
             maximum = std::max(maximum, depth + offset);
         }
     }
-    std::sort(keys.begin(), keys.end(),
-              [](const CanvasSortKey& l, const CanvasSortKey& r)
-              {
-                  if (l.depth != r.depth)
-                      return l.depth < r.depth;
-                  if (l.materialID != r.materialID)
-                      return l.materialID < r.materialID;
-                  if (l.textureID != r.textureID)
-                      return static_cast<uint32_t>(l.textureID) < static_cast<uint32_t>(r.textureID);
-                  return l.index < r.index;
-              });
+    // The order is total: keys already in it (apart elements of one
+    // material, stored in drawing order) are what the sort would give.
+    if (!std::is_sorted(keys.begin(), keys.end(), CanvasKeyDrawOrder()))
+        std::sort(keys.begin(), keys.end(), CanvasKeyDrawOrder());
 }
 } // namespace
 
@@ -905,77 +907,150 @@ void WriteVertexColour(const uint8_t* meshColour, const Vector4f& recordColour, 
     colour[3] = ToByte(c[3] * recordColour.w);
 }
 
-// One record's vertices in one pass over channels read in place: what the
-// conversion and placing below give, byte for byte. The defaults of absent
-// channels are placed once per record.
-void FillRecordVerticesDirect(const CanvasDrawRecord& record, const DirectChannels& channels, uint32_t count,
-                              uint8_t* out, bool linear)
+// One channel of a record's vertices: read(source, vertex) for the first
+// `count` vertices when the channel is present, fill(vertex) for the rest (all
+// of them when it is absent).
+template <class Read, class Fill>
+void PlaceChannel(uint8_t* out, uint32_t total, const uint8_t* data, uint32_t stride, uint32_t count, Read read,
+                  Fill fill)
+{
+    const uint32_t readCount = data != nullptr ? std::min(count, total) : 0;
+    for (uint32_t j = 0; j < readCount; ++j)
+        read(data + size_t(j) * stride, out + size_t(j) * kCanvasVertexStride);
+    for (uint32_t j = readCount; j < total; ++j)
+        fill(out + size_t(j) * kCanvasVertexStride);
+}
+
+// One record's vertices from channels read in place, a channel at a time:
+// what the conversion and placing below give, byte for byte. The defaults of
+// absent channels are worked out once per record.
+// What a record's vertices take from its matrix's 3x3 part and its colour
+// alone: the normals' scale and the defaults of absent normals, tangents and
+// colours. Kept for the records after it whose part and colour are the same,
+// bit for bit (within one fill, so in one colour space).
+struct RecordDefaults
+{
+    bool valid = false;
+    float basis[9] = {};
+    Vector4f color;
+    float normalScale = 1.0f;
+    Vector3f normal;
+    Vector3f tangent;
+    uint8_t colour[4] = {};
+};
+
+const RecordDefaults& DefaultsOf(const CanvasDrawRecord& record, bool linear, RecordDefaults& kept)
 {
     const Matrix4x4f& m = record.matrix;
-    const Vector3f column(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0));
+    const float basis[9] = {m.Get(0, 0), m.Get(1, 0), m.Get(2, 0), m.Get(0, 1), m.Get(1, 1),
+                            m.Get(2, 1), m.Get(0, 2), m.Get(1, 2), m.Get(2, 2)};
+    if (kept.valid && std::memcmp(basis, kept.basis, sizeof(basis)) == 0 &&
+        std::memcmp(&record.color, &kept.color, sizeof(Vector4f)) == 0)
+        return kept;
+    const Vector3f column(basis[0], basis[1], basis[2]);
     const float length = std::sqrt(column.x * column.x + column.y * column.y + column.z * column.z);
-    const float normalScale = length > 1e-6f ? 1.0f / length : 1.0f;
-    const Vector3f defaultNormal = MultiplyVector3x3(m, Vector3f(0, 0, -1), normalScale);
-    const Vector3f defaultTangent = MultiplyVector3x3(m, Vector3f(1, 0, 0), normalScale);
-    const Vector3f origin = m.MultiplyPoint3(Vector3f(0, 0, 0));
+    kept.normalScale = length > 1e-6f ? 1.0f / length : 1.0f;
+    kept.normal = MultiplyVector3x3(m, Vector3f(0, 0, -1), kept.normalScale);
+    kept.tangent = MultiplyVector3x3(m, Vector3f(1, 0, 0), kept.normalScale);
     const uint8_t white[4] = {255, 255, 255, 255};
-    uint8_t defaultColour[4];
-    WriteVertexColour(white, record.color, linear, defaultColour);
+    WriteVertexColour(white, record.color, linear, kept.colour);
+    std::memcpy(kept.basis, basis, sizeof(basis));
+    std::memcpy(&kept.color, &record.color, sizeof(Vector4f));
+    kept.valid = true;
+    return kept;
+}
+
+void FillRecordVerticesDirect(const CanvasDrawRecord& record, const DirectChannels& channels, uint32_t count,
+                              uint8_t* out, bool linear, RecordDefaults& kept)
+{
+    const Matrix4x4f& m = record.matrix;
+    const RecordDefaults& defaults = DefaultsOf(record, linear, kept);
+    const float normalScale = defaults.normalScale;
+    const Vector3f defaultNormal = defaults.normal;
+    const Vector3f defaultTangent = defaults.tangent;
+    const Vector3f origin = m.MultiplyPoint3(Vector3f(0, 0, 0));
+    const uint8_t* defaultColour = defaults.colour;
     const float zeroUV[2] = {0, 0};
-    for (uint32_t j = 0; j < record.vertexCount; ++j)
-    {
-        uint8_t* vertex = out + j * kCanvasVertexStride;
-        const bool read = j < count;
-        const auto at = [&](int i) -> const uint8_t*
-        { return read && channels.data[i] != nullptr ? channels.data[i] + size_t(j) * channels.stride[i] : nullptr; };
-        Vector3f position = origin;
-        if (const uint8_t* p = at(0))
+    const uint32_t total = record.vertexCount;
+    const auto copy = [](uint8_t* vertex, int offset, const void* value, size_t bytes)
+    { std::memcpy(vertex + offset, value, bytes); };
+
+    PlaceChannel(
+        out, total, channels.data[0], channels.stride[0], count,
+        [&](const uint8_t* p, uint8_t* vertex)
         {
             float f[3];
             std::memcpy(f, p, 12);
-            position = m.MultiplyPoint3(Vector3f(f[0], f[1], f[2]));
-        }
-        Vector3f normal = defaultNormal;
-        if (const uint8_t* p = at(1))
+            const Vector3f position = m.MultiplyPoint3(Vector3f(f[0], f[1], f[2]));
+            copy(vertex, 0, &position, 12);
+        },
+        [&](uint8_t* vertex) { copy(vertex, 0, &origin, 12); });
+    PlaceChannel(
+        out, total, channels.data[1], channels.stride[1], count,
+        [&](const uint8_t* p, uint8_t* vertex)
         {
             float f[3];
             std::memcpy(f, p, 12);
-            normal = MultiplyVector3x3(m, Vector3f(f[0], f[1], f[2]), normalScale);
-        }
-        std::memcpy(vertex, &position, 12);
-        std::memcpy(vertex + 12, &normal, 12);
-        if (const uint8_t* p = at(2))
-            WriteVertexColour(p, record.color, linear, vertex + 24);
-        else
-            std::memcpy(vertex + 24, defaultColour, 4);
-        const uint8_t* uv0 = at(3);
-        std::memcpy(vertex + 28, uv0 != nullptr ? uv0 : reinterpret_cast<const uint8_t*>(zeroUV), 8);
-        const uint8_t* uv1 = at(4);
-        std::memcpy(vertex + 36, uv1 != nullptr ? uv1 : reinterpret_cast<const uint8_t*>(zeroUV), 8);
-        float tangent[4] = {defaultTangent.x, defaultTangent.y, defaultTangent.z, -1.0f};
-        if (const uint8_t* p = at(5))
+            const Vector3f normal = MultiplyVector3x3(m, Vector3f(f[0], f[1], f[2]), normalScale);
+            copy(vertex, 12, &normal, 12);
+        },
+        [&](uint8_t* vertex) { copy(vertex, 12, &defaultNormal, 12); });
+    PlaceChannel(
+        out, total, channels.data[2], channels.stride[2], count,
+        [&](const uint8_t* p, uint8_t* vertex) { WriteVertexColour(p, record.color, linear, vertex + 24); },
+        [&](uint8_t* vertex) { copy(vertex, 24, defaultColour, 4); });
+    PlaceChannel(
+        out, total, channels.data[3], channels.stride[3], count,
+        [&](const uint8_t* p, uint8_t* vertex) { copy(vertex, 28, p, 8); },
+        [&](uint8_t* vertex) { copy(vertex, 28, zeroUV, 8); });
+    PlaceChannel(
+        out, total, channels.data[4], channels.stride[4], count,
+        [&](const uint8_t* p, uint8_t* vertex) { copy(vertex, 36, p, 8); },
+        [&](uint8_t* vertex) { copy(vertex, 36, zeroUV, 8); });
+    const float tangentDefault[4] = {defaultTangent.x, defaultTangent.y, defaultTangent.z, -1.0f};
+    PlaceChannel(
+        out, total, channels.data[5], channels.stride[5], count,
+        [&](const uint8_t* p, uint8_t* vertex)
         {
             float f[4];
             std::memcpy(f, p, 16);
             const Vector3f t = MultiplyVector3x3(m, Vector3f(f[0], f[1], f[2]), normalScale);
-            tangent[0] = t.x, tangent[1] = t.y, tangent[2] = t.z, tangent[3] = f[3];
-        }
-        std::memcpy(vertex + 44, tangent, 16);
-    }
+            const float tangent[4] = {t.x, t.y, t.z, f[3]};
+            copy(vertex, 44, tangent, 16);
+        },
+        [&](uint8_t* vertex) { copy(vertex, 44, tangentDefault, 16); });
 }
 
+// What one fill keeps from record to record: the in-place channels of the
+// last mesh data and first vertex asked (records in a row mostly share one
+// mesh), and the last record's defaults.
+struct FillKept
+{
+    const SharedMeshData* meshData = nullptr;
+    uint32_t firstVertex = 0;
+    bool direct = false;
+    DirectChannels channels;
+    RecordDefaults defaults;
+};
+
 // One record's vertices at `out`, converted from the mesh and then placed.
-void FillRecordVertices(const CanvasDrawRecord& record, uint8_t* out, bool linear)
+void FillRecordVertices(const CanvasDrawRecord& record, uint8_t* out, bool linear, FillKept& cache)
 {
     static const CanvasVertexLayout s_Layout;
     const VertexData& source = record.meshData->GetVertexData();
     const uint32_t available =
         source.GetVertexCount() > record.firstVertex ? source.GetVertexCount() - record.firstVertex : 0;
     const uint32_t count = std::min(record.vertexCount, available);
-    DirectChannels direct;
-    if (GetDirectChannels(source, record.firstVertex, direct))
+    if (cache.meshData != record.meshData || cache.firstVertex != record.firstVertex)
     {
-        FillRecordVerticesDirect(record, direct, count, out, linear);
+        cache.channels = DirectChannels();
+        cache.direct = GetDirectChannels(source, record.firstVertex, cache.channels);
+        cache.meshData = record.meshData;
+        cache.firstVertex = record.firstVertex;
+    }
+    if (cache.direct)
+    {
+        FillRecordVerticesDirect(record, cache.channels, count, out, linear, cache.defaults);
         return;
     }
     // Defaults for absent channels, then the mesh's channels over them.
@@ -1027,12 +1102,13 @@ namespace
 void FillCanvasRecords(const CanvasDrawRecord* records, size_t begin, size_t end, uint8_t* vertices,
                        uint16_t* indices, uint32_t written, uint32_t indexWritten, bool linear)
 {
+    FillKept kept;
     for (size_t r = begin; r < end; ++r)
     {
         const CanvasDrawRecord& record = records[r];
         if (record.valid == 0 || record.meshData == nullptr)
             continue;
-        FillRecordVertices(record, vertices + static_cast<size_t>(written) * kCanvasVertexStride, linear);
+        FillRecordVertices(record, vertices + static_cast<size_t>(written) * kCanvasVertexStride, linear, kept);
         uint32_t available = 0;
         SubMesh range;
         range.firstByte = record.firstIndexByte;

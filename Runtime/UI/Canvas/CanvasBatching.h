@@ -52,6 +52,22 @@ struct CanvasSortKey
     int32_t textureID;
 };
 
+// The drawing order of the keys: by depth, material, texture and index. Keys
+// differ at least in their index, so the order is total.
+struct CanvasKeyDrawOrder
+{
+    bool operator()(const CanvasSortKey& l, const CanvasSortKey& r) const
+    {
+        if (l.depth != r.depth)
+            return l.depth < r.depth;
+        if (l.materialID != r.materialID)
+            return l.materialID < r.materialID;
+        if (l.textureID != r.textureID)
+            return static_cast<uint32_t>(l.textureID) < static_cast<uint32_t>(r.textureID);
+        return l.index < r.index;
+    }
+};
+
 // A share of a large geometry fill: records [first, end) written from the
 // given vertex and index on.
 struct CanvasFillPart

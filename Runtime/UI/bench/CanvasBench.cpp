@@ -394,17 +394,7 @@ void BM_PlainQuadTransformSortBaseline(benchmark::State& state)
                 indices[static_cast<size_t>(q) * 6 + k] = static_cast<uint16_t>(q * 4 + quads.indices[k]);
             keys[static_cast<size_t>(q)] = {q, 0, 1, 0};
         }
-        std::sort(keys.begin(), keys.end(),
-                  [](const UI::CanvasSortKey& l, const UI::CanvasSortKey& r)
-                  {
-                      if (l.depth != r.depth)
-                          return l.depth < r.depth;
-                      if (l.materialID != r.materialID)
-                          return l.materialID < r.materialID;
-                      if (l.textureID != r.textureID)
-                          return static_cast<uint32_t>(l.textureID) < static_cast<uint32_t>(r.textureID);
-                      return l.index < r.index;
-                  });
+        std::sort(keys.begin(), keys.end(), UI::CanvasKeyDrawOrder());
         benchmark::DoNotOptimize(vertices.data());
         benchmark::DoNotOptimize(indices.data());
         benchmark::DoNotOptimize(keys.data());

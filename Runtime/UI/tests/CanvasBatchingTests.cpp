@@ -376,6 +376,88 @@ TEST_F(CanvasGeometryTest, EveryChannelIsPlacedAlikeReadInPlaceOrConverted)
     const uint8_t* colour = filled[0].data() + 24;
     EXPECT_EQ((std::vector<int>{255, 0, 0, 64}), std::vector<int>(colour, colour + 4));
 }
+
+// Records of different meshes, first vertices, matrices and colours in one
+// fill, channels read in place or converted, some with more vertices than
+// the mesh holds: each is written as a fill of it alone writes it.
+TEST_F(CanvasGeometryTest, RecordsOfOtherMeshesInOneFillAreWrittenAsAlone)
+{
+    Vector3f positions[8];
+    Vector2f uvs[8];
+    float uv3[24];
+    ColorRGBA32 colours[8];
+    for (int i = 0; i < 8; ++i)
+    {
+        positions[i] = Vector3f(static_cast<float>(i), static_cast<float>(i % 3), 0.5f * static_cast<float>(i));
+        uvs[i] = Vector2f(0.125f * static_cast<float>(i), 1.0f - 0.125f * static_cast<float>(i));
+        uv3[3 * i] = uvs[i].x, uv3[3 * i + 1] = uvs[i].y, uv3[3 * i + 2] = 7.0f;
+        colours[i] = ColorRGBA32(static_cast<uint8_t>(30 * i), 200, static_cast<uint8_t>(255 - 20 * i), 255);
+    }
+    const uint16_t indices[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    Mesh* meshes[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        meshes[k] = static_cast<Mesh*>(
+            AllocateInstanceID(ProduceObjectOfClass<Mesh>(kMemBaseObject, kCreationModeRegister)));
+        meshes[k]->SetVertices(positions, 8);
+        if (k == 0)
+            meshes[k]->SetUv(0, uvs, 8);
+        else
+        {
+            // Three-component UVs and colours: converted, not read in place.
+            meshes[k]->SetUv(0, uv3, 3, 8);
+            meshes[k]->SetColors32(colours, 8);
+        }
+        EXPECT_TRUE(meshes[k]->SetIndices(indices, 12, 0, kPrimitiveTriangles, Mesh::kIndices16Bit));
+    }
+    // mesh, first vertex, vertex count
+    const struct
+    {
+        int mesh;
+        uint32_t firstVertex;
+        uint32_t vertexCount;
+    } cases[] = {{0, 0, 4}, {1, 0, 4}, {0, 4, 4}, {0, 0, 4}, {1, 4, 6}, {0, 4, 6}, {0, 0, 4}};
+    const auto record = [&](const auto& entry, int step)
+    {
+        CanvasDrawRecord r;
+        r.meshData = meshes[entry.mesh]->AcquireSharedMeshData();
+        r.firstVertex = entry.firstVertex;
+        r.vertexCount = entry.vertexCount;
+        r.firstIndexByte = 2 * (entry.firstVertex == 0 ? 0 : 6);
+        r.indexCount = 6;
+        // Neighbours share their matrix's scale or their colour, or both.
+        r.matrix.SetScale(Vector3f(1.0f + static_cast<float>(step / 2), 2, 1));
+        r.matrix.Get(1, 3) = static_cast<float>(step);
+        r.color = Vector4f(1, 0.25f + 0.5f * static_cast<float>((step / 3) % 2), 1, 1);
+        r.valid = 1;
+        return r;
+    };
+    uint32_t totalVertices = 0;
+    for (const auto& entry : cases)
+        totalVertices += entry.vertexCount;
+    std::vector<uint8_t> together(totalVertices * kCanvasVertexStride);
+    std::vector<uint16_t> togetherIndices(6 * std::size(cases));
+    std::vector<uint8_t> alone(together.size());
+    std::vector<uint16_t> aloneIndices(togetherIndices.size());
+    dynamic_array<CanvasDrawRecord> records(kMemRenderer);
+    uint32_t written = 0;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        records.push_back(record(cases[i], static_cast<int>(i)));
+        dynamic_array<CanvasDrawRecord> one(kMemRenderer);
+        one.push_back(record(cases[i], static_cast<int>(i)));
+        // Alone at the same place; its indices start from 0 there.
+        FillCanvasGeometry(one, alone.data() + written * kCanvasVertexStride, aloneIndices.data() + 6 * i, false);
+        for (size_t k = 6 * i; k < 6 * i + 6; ++k)
+            aloneIndices[k] = static_cast<uint16_t>(aloneIndices[k] + written);
+        written += cases[i].vertexCount;
+    }
+    FillCanvasGeometry(records, together.data(), togetherIndices.data(), false);
+    EXPECT_EQ(alone, together);
+    EXPECT_EQ(aloneIndices, togetherIndices);
+    for (Mesh* mesh : meshes)
+        DestroyAndFreeObject(mesh);
+}
 } // namespace
 
 namespace

@@ -24,8 +24,6 @@ float Mathf::Atan2(float y, float x)
     return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
 }
 float Mathf::Sqrt(float f) { return std::sqrt(f); }
-float Mathf::Abs(float f) { return std::fabs(f); }
-
 int32_t Mathf::Abs(int32_t value)
 {
     // The smallest value has no positive twin and stays itself.
@@ -78,11 +76,6 @@ float Mathf::InverseLerp(float a, float b, float value)
     if (a == b)
         return 0.0f;
     return Clamp01((value - a) / (b - a));
-}
-
-bool Mathf::Approximately(float a, float b)
-{
-    return Abs(b - a) < Max(9.99999997E-07f * Max(Abs(a), Abs(b)), Epsilon * 8.0f);
 }
 
 float Mathf::SmoothDamp(float current, float target, float& currentVelocity, float smoothTime)

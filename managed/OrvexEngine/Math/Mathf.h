@@ -5,6 +5,8 @@
 
 #include "managed/OrvexEngine/Math/ValueTypeSupport.h"
 
+#include <cmath>
+
 namespace OrvexEngine
 {
 constexpr float kMinNormalFloat = 1.17549435E-38f;   // bit pattern 0x00800000
@@ -32,7 +34,7 @@ struct Mathf
     static float Acos(float f);
     static float Atan2(float y, float x);
     static float Sqrt(float f);
-    static float Abs(float f);
+    static float Abs(float f) { return std::fabs(f); }
     static int32_t Abs(int32_t value);
     static float Min(float a, float b) { return a < b ? a : b; }
     static int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
@@ -73,7 +75,10 @@ struct Mathf
     }
     static float Lerp(float a, float b, float t) { return (b - a) * Clamp01(t) + a; }
     static float InverseLerp(float a, float b, float value);
-    static bool Approximately(float a, float b);
+    static bool Approximately(float a, float b)
+    {
+        return Abs(b - a) < Max(9.99999997E-07f * Max(Abs(a), Abs(b)), Epsilon * 8.0f);
+    }
     static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime);
     static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
                             float deltaTime);

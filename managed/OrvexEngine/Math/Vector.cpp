@@ -87,13 +87,6 @@ float Vector2::get_magnitude() const
     return std::sqrt(x * x + y * y);
 }
 
-bool Vector2::op_Equality(Vector2 a, Vector2 b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    return dx * dx + dy * dy < kVectorEqualityTolerance;
-}
-
 void ZemblaDescribe(zembla::ClassBuilder<Vector2>& c)
 {
     c.Name("OrvexEngine", "Vector2").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic | zembla::kTypeAttrSerializable);
@@ -180,15 +173,7 @@ float Vector3::Distance(Vector3 a, Vector3 b)
     return std::sqrt((d.x * d.x + d.y * d.y) + d.z * d.z);
 }
 
-Vector3 Vector3::Min(Vector3 a, Vector3 b)
-{
-    return Vector3(a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z);
-}
 
-Vector3 Vector3::Max(Vector3 a, Vector3 b)
-{
-    return Vector3(a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z);
-}
 
 void ZemblaDescribe(zembla::ClassBuilder<Vector3>& c)
 {

@@ -52,7 +52,12 @@ struct Vector2
     static Vector2 op_UnaryNegation(Vector2 a) { return Vector2(-a.x, -a.y); }
     static Vector2 op_Multiply(Vector2 a, float d) { return Vector2(a.x * d, a.y * d); }
     static Vector2 op_Division(Vector2 a, float d) { return Vector2(a.x / d, a.y / d); }
-    static bool op_Equality(Vector2 a, Vector2 b);
+    static bool op_Equality(Vector2 a, Vector2 b)
+    {
+        const float dx = a.x - b.x;
+        const float dy = a.y - b.y;
+        return dx * dx + dy * dy < kVectorEqualityTolerance;
+    }
     static bool op_Inequality(Vector2 a, Vector2 b) { return !op_Equality(a, b); }
     static Vector2 op_Implicit(const Vector3& v);
     static Vector3 op_Implicit(Vector2 v);
@@ -115,8 +120,14 @@ struct Vector3
     float get_magnitude() const { return Magnitude(*this); }
     static float SqrMagnitude(Vector3 a) { return (a.x * a.x + a.y * a.y) + a.z * a.z; }
     float get_sqrMagnitude() const { return SqrMagnitude(*this); }
-    static Vector3 Min(Vector3 a, Vector3 b);
-    static Vector3 Max(Vector3 a, Vector3 b);
+    static Vector3 Min(Vector3 a, Vector3 b)
+    {
+        return Vector3(a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z);
+    }
+    static Vector3 Max(Vector3 a, Vector3 b)
+    {
+        return Vector3(a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z);
+    }
     static Vector3 get_zero() { return Vector3(0.0f, 0.0f, 0.0f); }
     static Vector3 get_one() { return Vector3(1.0f, 1.0f, 1.0f); }
     static Vector3 get_forward() { return Vector3(0.0f, 0.0f, 1.0f); }

@@ -102,19 +102,15 @@ public:
         m_List->Sort(comparison);
         RewriteIndices();
     }
-    // The same with a native ordering (less(a, b): a goes first), which calls
-    // no delegate and so boxes no result; the order of equal elements is not
-    // kept. A list already in order is left as it is, and so are the indices.
-    template<class Less>
-    void SortBy(Less less)
+    // Puts the elements in a new order: itemAt(i) is the element that goes to
+    // index i (a permutation of the list's elements), then rewrites the indices.
+    template<class ItemAt>
+    void Reorder(ItemAt itemAt)
     {
         const int32_t count = m_List->get_Count();
-        if (count < 2)
-            return;
-        T* begin = m_List->_items->Data();
-        if (std::is_sorted(begin, begin + count, less))
-            return;
-        std::sort(begin, begin + count, less);
+        T* items = m_List->_items->Data();
+        for (int32_t i = 0; i < count; ++i)
+            items[i] = itemAt(i);
         ++m_List->_version;
         RewriteIndices();
     }

@@ -5,6 +5,7 @@
 #include "managed/OrvexEngine/Debug.h"
 #include "managed/UI/Graphics/ClipperRegistry.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -189,18 +190,23 @@ struct ElementClassInfo
     bool engineObject = false;
 };
 
-const ElementClassInfo& ClassInfoOf(zembla::Object* object)
+ElementClassInfo s_LastClassInfo;
+
+void LookUpClassInfo(zembla::Object* object, const zembla::Class* klass)
 {
-    static ElementClassInfo s_Last;
+    auto* element = dynamic_cast<ICanvasElement*>(object);
+    s_LastClassInfo.offset = reinterpret_cast<char*>(element) - reinterpret_cast<char*>(object);
+    s_LastClassInfo.engineObject = zembla::ClassIsSubclassOf(klass, zembla::ClassOf<Object>(), false);
+    s_LastClassInfo.klass = klass;
+}
+
+// The kept answer's test stays inline; the look-up is out of line.
+inline const ElementClassInfo& ClassInfoOf(zembla::Object* object)
+{
     const zembla::Class* klass = object->GetManagedClass();
-    if (klass != s_Last.klass)
-    {
-        auto* element = dynamic_cast<ICanvasElement*>(object);
-        s_Last.offset = reinterpret_cast<char*>(element) - reinterpret_cast<char*>(object);
-        s_Last.engineObject = zembla::ClassIsSubclassOf(klass, zembla::ClassOf<Object>(), false);
-        s_Last.klass = klass;
-    }
-    return s_Last;
+    if (klass != s_LastClassInfo.klass)
+        LookUpClassInfo(object, klass);
+    return s_LastClassInfo;
 }
 
 ICanvasElement* ElementAt(zembla::Object* object, std::ptrdiff_t offset)
@@ -221,6 +227,9 @@ struct ResolvedElement
 {
     ICanvasElement* element;
     OrvexEngine::Object* engineObject;
+    zembla::Object* object;
+    // The layout order's key: the parents above the element's transform.
+    int32_t ancestors;
 };
 
 void ResolveQueue(CanvasUpdateRegistry::ElementQueue* queue, std::vector<ResolvedElement>& resolved)
@@ -232,7 +241,7 @@ void ResolveQueue(CanvasUpdateRegistry::ElementQueue* queue, std::vector<Resolve
         zembla::Object* object = queue->get_Item(i).AsObject();
         const ElementClassInfo& info = ClassInfoOf(object);
         resolved.push_back({ElementAt(object, info.offset),
-                            info.engineObject ? static_cast<OrvexEngine::Object*>(object) : nullptr});
+                            info.engineObject ? static_cast<OrvexEngine::Object*>(object) : nullptr, object, 0});
     }
 }
 
@@ -306,13 +315,28 @@ void CanvasUpdateRegistry::DropInvalidElements()
     }
 }
 
-// An element's error is logged against its transform and the pass goes on.
-void CanvasUpdateRegistry::RebuildQueue(ElementQueue* queue, CanvasUpdateStage first, CanvasUpdateStage last,
-                                        void (ICanvasElement::*done)())
+namespace
 {
-    ResolvedBuffer buffer;
-    ResolveQueue(queue, buffer.elements);
-    const std::vector<ResolvedElement>& resolved = buffer.elements;
+// The layout queue in the order CompareByAncestorCount gives: each element's
+// count is taken once, and the order is the one sorting the queue with the
+// comparison gives (the same sort over the same keys). A queue already in
+// order is left as it is. The resolved entries follow the queue's order.
+void SortLayoutQueue(CanvasUpdateRegistry::ElementQueue* queue, std::vector<ResolvedElement>& resolved)
+{
+    for (ResolvedElement& entry : resolved)
+        entry.ancestors = CanvasUpdateRegistry::CountAncestors(entry.element->get_elementTransform());
+    const auto byAncestors = [](const ResolvedElement& a, const ResolvedElement& b) { return a.ancestors < b.ancestors; };
+    if (std::is_sorted(resolved.begin(), resolved.end(), byAncestors))
+        return;
+    std::sort(resolved.begin(), resolved.end(), byAncestors);
+    queue->Reorder([&](int32_t i)
+                   { return Ref<ICanvasElement>::FromObjectUnchecked(resolved[static_cast<size_t>(i)].object); });
+}
+
+// An element's error is logged against its transform and the pass goes on.
+void RebuildResolved(const std::vector<ResolvedElement>& resolved, CanvasUpdateStage first, CanvasUpdateStage last,
+                     void (ICanvasElement::*done)())
+{
     for (int32_t stage = static_cast<int32_t>(first); stage <= static_cast<int32_t>(last); ++stage)
     {
         for (const ResolvedElement& entry : resolved)
@@ -332,6 +356,7 @@ void CanvasUpdateRegistry::RebuildQueue(ElementQueue* queue, CanvasUpdateStage f
     for (const ResolvedElement& entry : resolved)
         (entry.element->*done)();
 }
+} // namespace
 
 void CanvasUpdateRegistry::RunPasses()
 {
@@ -339,19 +364,25 @@ void CanvasUpdateRegistry::RunPasses()
     DropInvalidElements();
 
     inLayoutPass = true;
-    layoutQueue->SortBy([](const Ref<ICanvasElement>& a, const Ref<ICanvasElement>& b) {
-        return CompareByAncestorCount(a, b) < 0;
-    });
-    RebuildQueue(layoutQueue.Get(), CanvasUpdateStage::BeforeLayout, CanvasUpdateStage::AfterLayout,
-                 &ICanvasElement::OnLayoutPassDone);
+    {
+        ResolvedBuffer buffer;
+        ResolveQueue(layoutQueue.Get(), buffer.elements);
+        SortLayoutQueue(layoutQueue.Get(), buffer.elements);
+        RebuildResolved(buffer.elements, CanvasUpdateStage::BeforeLayout, CanvasUpdateStage::AfterLayout,
+                        &ICanvasElement::OnLayoutPassDone);
+    }
     layoutQueue->Clear();
     inLayoutPass = false;
 
     ClipperRegistry::get_instance()->RunClipping();
 
     inGraphicPass = true;
-    RebuildQueue(graphicQueue.Get(), CanvasUpdateStage::BeforeRender, CanvasUpdateStage::LateBeforeRender,
-                 &ICanvasElement::OnGraphicPassDone);
+    {
+        ResolvedBuffer buffer;
+        ResolveQueue(graphicQueue.Get(), buffer.elements);
+        RebuildResolved(buffer.elements, CanvasUpdateStage::BeforeRender, CanvasUpdateStage::LateBeforeRender,
+                        &ICanvasElement::OnGraphicPassDone);
+    }
     graphicQueue->Clear();
     inGraphicPass = false;
 }

@@ -57,8 +57,5 @@ private:
     void InternalUnregisterFromLayout(zembla::Ref<ICanvasElement> element);
     void InternalUnregisterFromGraphic(zembla::Ref<ICanvasElement> element);
     void DropInvalidElements();
-    // The stages over the queue, then every element's done notification.
-    void RebuildQueue(ElementQueue* queue, CanvasUpdateStage first, CanvasUpdateStage last,
-                      void (ICanvasElement::*done)());
 };
 } // namespace OrvexEngine

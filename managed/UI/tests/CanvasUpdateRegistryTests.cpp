@@ -82,6 +82,38 @@ TEST_F(CanvasUpdateRegistryTest, ParentsAreRebuiltBeforeTheirChildrenAtEveryLayo
               Calls());
 }
 
+// Many elements at a few depths, queued out of order: the layout stages run
+// them in the order that sorting the queue with the comparison gives (ties
+// included, the sort not being stable).
+TEST_F(CanvasUpdateRegistryTest, ALargeQueueRunsInTheOrderOfTheComparisonSort)
+{
+    GameObject* chain[4] = {NewObject("Depth0")};
+    for (int depth = 1; depth < 4; ++depth)
+        chain[depth] = NewObject(("Depth" + std::to_string(depth)).c_str(), chain[depth - 1]);
+    std::vector<Ref<ICanvasElement>> queued;
+    for (int i = 0; i < 40; ++i)
+    {
+        // Depths in a scrambled order, so that the queue is far from sorted.
+        const int depth = (i * 7 + i / 3) % 4;
+        ElementProbe* element = NewElement(("E" + std::to_string(i)).c_str(), chain[depth]);
+        CanvasUpdateRegistry::RegisterForLayoutRebuild(element);
+        queued.push_back(Ref<ICanvasElement>(element));
+    }
+    std::vector<Ref<ICanvasElement>> expected = queued;
+    std::sort(expected.begin(), expected.end(), [](const Ref<ICanvasElement>& a, const Ref<ICanvasElement>& b)
+              { return CanvasUpdateRegistry::CompareByAncestorCount(a, b) < 0; });
+    Strings expectedCalls;
+    for (const Ref<ICanvasElement>& element : expected)
+        expectedCalls.push_back(static_cast<ElementProbe*>(element.AsObject())->get_name()->ToUtf8() + " stage 0");
+
+    RenderFrame();
+    Strings stageZero;
+    for (const std::string& call : Calls())
+        if (call.size() > 8 && call.compare(call.size() - 8, 8, " stage 0") == 0)
+            stageZero.push_back(call);
+    EXPECT_EQ(expectedCalls, stageZero);
+}
+
 TEST_F(CanvasUpdateRegistryTest, AnErrorAtLayoutIsLoggedAndTheElementStillGetsItsLaterStagesAndDoneCall)
 {
     ElementProbe* failing = NewElement("Failing");
