@@ -643,35 +643,31 @@ void System::Impl::RenderVoice(Channel::Impl& channel, float* out, unsigned int 
             {
                 const unsigned int i0 = static_cast<unsigned int>(position);
                 const float t = static_cast<float>(position - i0);
-                unsigned int i1 = i0 + 1;
-                if (loop && i1 > loopEnd)
-                    i1 = loopStart;
-                const bool hasNext = i1 < length;
+                const float* a = pcm + static_cast<size_t>(i0) * static_cast<size_t>(srcChannels);
                 float* frame = out + static_cast<size_t>(f) * static_cast<size_t>(width);
-                if (srcChannels == 1)
-                {
-                    const float a = pcm[i0];
-                    const float value = t == 0.0f ? a : a + ((hasNext ? pcm[i1] : 0.0f) - a) * t;
-                    if (width >= 2)
-                    {
-                        frame[0] += value * left;
-                        frame[1] += value * right;
-                    }
-                    else
-                        frame[0] += value * gain;
-                }
+                if (t == 0.0f)
+                    CopyFrames(a, srcChannels, frame, width, 1, gain, left, right);
                 else
                 {
-                    const float* a = pcm + static_cast<size_t>(i0) * static_cast<size_t>(srcChannels);
+                    unsigned int i1 = i0 + 1;
+                    if (loop && i1 > loopEnd)
+                        i1 = loopStart;
+                    const bool hasNext = i1 < length;
                     const float* b = pcm + static_cast<size_t>(i1) * static_cast<size_t>(srcChannels);
-                    const int shared = std::min(srcChannels, width);
-                    if (t == 0.0f)
+                    if (srcChannels == 1)
                     {
-                        for (int c = 0; c < shared; ++c)
-                            frame[c] += a[c] * gain;
+                        const float value = a[0] + ((hasNext ? b[0] : 0.0f) - a[0]) * t;
+                        if (width >= 2)
+                        {
+                            frame[0] += value * left;
+                            frame[1] += value * right;
+                        }
+                        else
+                            frame[0] += value * gain;
                     }
                     else
                     {
+                        const int shared = std::min(srcChannels, width);
                         for (int c = 0; c < shared; ++c)
                             frame[c] += (a[c] + ((hasNext ? b[c] : 0.0f) - a[c]) * t) * gain;
                     }
