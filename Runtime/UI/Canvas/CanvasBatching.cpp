@@ -921,9 +921,6 @@ void PlaceChannel(uint8_t* out, uint32_t total, const uint8_t* data, uint32_t st
         fill(out + size_t(j) * kCanvasVertexStride);
 }
 
-// One record's vertices from channels read in place, a channel at a time:
-// what the conversion and placing below give, byte for byte. The defaults of
-// absent channels are worked out once per record.
 // What a record's vertices take from its matrix's 3x3 part and its colour
 // alone: the normals' scale and the defaults of absent normals, tangents and
 // colours. Kept for the records after it whose part and colour are the same,
@@ -960,6 +957,9 @@ const RecordDefaults& DefaultsOf(const CanvasDrawRecord& record, bool linear, Re
     return kept;
 }
 
+// One record's vertices from channels read in place, a channel at a time:
+// what the conversion and placing below give, byte for byte. The defaults of
+// absent channels come from DefaultsOf, kept across like records.
 void FillRecordVerticesDirect(const CanvasDrawRecord& record, const DirectChannels& channels, uint32_t count,
                               uint8_t* out, bool linear, RecordDefaults& kept)
 {
