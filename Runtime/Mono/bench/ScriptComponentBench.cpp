@@ -35,6 +35,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Testing/BenchmarkMain.h"
 #include "managed/OrvexEngine/Component.h"
 
 // Every native heap allocation of the program is counted.
@@ -110,16 +111,7 @@ std::vector<::MonoBehaviour*>& Behaviours()
 
 void StartEngine()
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
+    StartBenchmarkObjectModelWithMessages();
 
     const std::string folder =
         (std::filesystem::temp_directory_path() / ("script-bench-" + std::to_string(::getpid()))).string();
@@ -224,16 +216,18 @@ void BM_ScriptingWrapperForCached(benchmark::State& state)
 BENCHMARK(BM_ScriptingWrapperForCached);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
+{
+bool SetUpBenchmarks()
 {
     StartEngine();
     if (s_Allocations.load() == 0)
     {
         std::fprintf(stderr, "native allocations are not being counted\n");
-        return 1;
+        return false;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return true;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);

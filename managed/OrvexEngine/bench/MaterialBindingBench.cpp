@@ -11,6 +11,7 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Shaders/Shader/Shader.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/Material.h"
 
@@ -82,10 +83,10 @@ void BM_MaterialSetFloatByCachedID(benchmark::State& state)
 BENCHMARK(BM_MaterialSetFloatByCachedID);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     StartObjectModel();
     if (!StartRuntime())
         return 1;
@@ -99,11 +100,12 @@ int main(int argc, char** argv)
     zembla::Ref<OrvexEngine::Material> material = zembla::New<OrvexEngine::Material>(shaderHandle.Get());
     s_Material = material.Get();
 
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     s_Material = nullptr;
     ShutdownScriptingRuntime();
     SetGfxDevice(nullptr);
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

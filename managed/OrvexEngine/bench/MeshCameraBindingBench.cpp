@@ -17,6 +17,7 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Mesh.h"
@@ -158,10 +159,10 @@ void BM_CameraWorldToScreenPointNative(benchmark::State& state)
 BENCHMARK(BM_CameraWorldToScreenPointNative);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     StartObjectModel();
     if (!StartRuntime())
         return 1;
@@ -188,9 +189,7 @@ int main(int argc, char** argv)
     ScriptingObjectSetCachedPtr(FromManagedObject(camera.Get()), &object.GetComponentAtIndex(1));
     s_Camera = camera.Get();
 
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     s_Mesh = nullptr;
     s_Positions = nullptr;
     s_NativePositions = nullptr;
@@ -201,3 +200,6 @@ int main(int argc, char** argv)
     SetGfxDevice(nullptr);
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

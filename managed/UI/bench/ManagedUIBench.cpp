@@ -16,6 +16,7 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/Mesh.h"
@@ -311,10 +312,10 @@ BENCHMARK(BM_VertexHelperQuadsIntoWorkMesh);
 
 ZEMBLA_REGISTER(EmptyElement);
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     StartObjectModel();
     if (!StartRuntime())
         return 1;
@@ -339,9 +340,7 @@ int main(int argc, char** argv)
         vertex.tangent = Vector4(1.0f, 0.0f, 0.0f, -1.0f);
     }
 
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     s_Elements = nullptr;
     s_Helper = nullptr;
     s_Quad = nullptr;
@@ -352,3 +351,6 @@ int main(int argc, char** argv)
     SetGfxDevice(nullptr);
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);
