@@ -42,18 +42,6 @@ bool StartRuntime()
     return started;
 }
 
-void StartObjectModel()
-{
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
-}
-
 OrvexEngine::Material* s_Material = nullptr;
 
 void BM_MaterialSetFloatByName(benchmark::State& state)
@@ -87,7 +75,7 @@ namespace
 {
 int RunBenchmarkBody()
 {
-    StartObjectModel();
+    StartBenchmarkObjectModelWithMessages();
     if (!StartRuntime())
         return 1;
     auto device = std::make_unique<RecordingGfxDevice>(kGfxRendererUnsupported);

@@ -55,18 +55,6 @@ bool StartRuntime()
     return started;
 }
 
-void StartObjectModel()
-{
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
-}
-
 OrvexEngine::Mesh* s_Mesh = nullptr;
 zembla::Array<OrvexEngine::Vector3>* s_Positions = nullptr;
 std::vector<Vector3f>* s_NativePositions = nullptr;
@@ -163,7 +151,7 @@ namespace
 {
 int RunBenchmarkBody()
 {
-    StartObjectModel();
+    StartBenchmarkObjectModelWithMessages();
     if (!StartRuntime())
         return 1;
     auto device = std::make_unique<RecordingGfxDevice>(kGfxRendererUnsupported);

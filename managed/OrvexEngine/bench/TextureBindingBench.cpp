@@ -45,18 +45,6 @@ bool StartRuntime()
     return started;
 }
 
-void StartObjectModel()
-{
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
-}
-
 OrvexEngine::Texture2D* s_Textures[2] = {};
 
 // Collections the collector ran per iteration while the loop ran.
@@ -154,7 +142,7 @@ namespace
 {
 int RunBenchmarkBody()
 {
-    StartObjectModel();
+    StartBenchmarkObjectModelWithMessages();
     if (!StartRuntime())
         return 1;
     auto device = std::make_unique<RecordingGfxDevice>(kGfxRendererUnsupported);

@@ -56,18 +56,6 @@ bool StartRuntime()
     return started;
 }
 
-void StartObjectModel()
-{
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
-}
-
 class EmptyElement final : public zembla::Object, public ICanvasElement
 {
     ZEMBLA_CLASS(EmptyElement, zembla::Object)
@@ -316,7 +304,7 @@ namespace
 {
 int RunBenchmarkBody()
 {
-    StartObjectModel();
+    StartBenchmarkObjectModelWithMessages();
     if (!StartRuntime())
         return 1;
     auto device = std::make_unique<RecordingGfxDevice>(kGfxRendererUnsupported);
