@@ -10,12 +10,18 @@ namespace
 // Announced during static initialisation, before main.
 constinit BenchmarkSetUpFunction s_SetUp = nullptr;
 constinit BenchmarkTearDownFunction s_TearDown = nullptr;
+constinit BenchmarkBodyFunction s_Body = nullptr;
 } // namespace
 
 BenchmarkSetUp::BenchmarkSetUp(BenchmarkSetUpFunction setUp, BenchmarkTearDownFunction tearDown)
 {
     s_SetUp = setUp;
     s_TearDown = tearDown;
+}
+
+BenchmarkBody::BenchmarkBody(BenchmarkBodyFunction body)
+{
+    s_Body = body;
 }
 
 int main(int argc, char** argv)
@@ -25,9 +31,15 @@ int main(int argc, char** argv)
     if (s_SetUp != nullptr && !s_SetUp())
         return 1;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    int status = 0;
+    if (s_Body != nullptr)
+        status = s_Body();
+    else
+        benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (s_TearDown != nullptr)
         s_TearDown();
-    return 0;
+    return status;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-// The count shared by the malloc and realloc wrappers (MallocCounter.cpp,
-// ReallocCounter.cpp), which are separate units so that a program wrapping
-// only malloc does not need the real realloc's wrapped name.
+// The count shared by the counting units (MallocCounter.cpp holds it): the
+// malloc, realloc and engine-heap wrappers (MallocWrapCounter.cpp,
+// ReallocCounter.cpp, EngineHeapCounter.cpp) and the entry points defined in
+// the program (HeapEntryCounter.cpp). They are separate units so that a
+// program links only the wrapped names it asks for.
 
 #include <atomic>
 #include <cstdint>

@@ -20,9 +20,11 @@
 #   bench/*.cpp each form one benchmark program <X>; a program without a main()
 #   of its own runs on the shared one (Testing/BenchmarkMain.h).
 #
-# orvex_count_mallocs(<program> [REALLOC])
-#   Wraps malloc (and realloc) of a benchmark program with the counting
-#   wrappers of Testing/MallocCounter.h.
+# orvex_count_mallocs(<program> [REALLOC] [ENGINE_HEAP] [INTERPOSE])
+#   Wraps malloc (and realloc; with ENGINE_HEAP operator new and the engine
+#   heap's entry points too) of a benchmark program with the counting wrappers
+#   of Testing/MallocCounter.h; with INTERPOSE, the program defines the C
+#   library's allocation entry points instead and nothing is wrapped.
 #
 # orvex_test_program(<target> <Label>)
 #   Records a test program under its label (the ThreadSanitizer run builds only
@@ -242,9 +244,19 @@ function(orvex_count_mallocs target)
   if(NOT TARGET ${target})
     return()
   endif()
-  cmake_parse_arguments(ARG "REALLOC" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "REALLOC;ENGINE_HEAP;INTERPOSE" "" "" ${ARGN})
   target_link_libraries(${target} PRIVATE OrvexMallocCounter)
+  if(ARG_INTERPOSE)
+    target_link_libraries(${target} PRIVATE OrvexHeapEntryCounter)
+    return()
+  endif()
   target_link_options(${target} PRIVATE -Wl,--wrap=malloc -Wl,--undefined=__wrap_malloc)
+  if(ARG_ENGINE_HEAP)
+    foreach(entry _Znwm _ZnwmSt11align_val_t _Z21MemoryManagerAllocatemm11MemoryLabeljPKci
+                  _Z23MemoryManagerReallocatePvmm11MemoryLabeljPKci)
+      target_link_options(${target} PRIVATE -Wl,--wrap=${entry} -Wl,--undefined=__wrap_${entry})
+    endforeach()
+  endif()
   if(ARG_REALLOC)
     target_link_options(${target} PRIVATE -Wl,--wrap=realloc)
     # Nothing in the program names the realloc wrapper; the linker must still keep it.

@@ -17,11 +17,11 @@
 #include "Platform/iOS/OpenGLES/EAGLContext.h"
 #include "Platform/iOS/UIKit/RenderingAPI.h"
 #include "Runtime/iOS/Screen/ScreenManagerIPhone.h"
+#include "Testing/MallocCounter.h"
 
 namespace
 {
 constexpr int kWidth = 640, kHeight = 480;
-std::atomic<int64_t> s_Allocations{0};
 
 struct Scene
 {
@@ -91,14 +91,14 @@ void SampleThroughCMVideoSampling(benchmark::State& state)
     // One frame first: the cache's first texture record is allocated once.
     CMVideoSampling_SampleBuffer(&sampling, scene.frames[1], &width, &height);
     int64_t frame = 0;
-    const int64_t before = s_Allocations.load();
+    const uint64_t before = CountedMallocs();
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(CMVideoSampling_SampleBuffer(&sampling, scene.frames[frame++ & 1], &width, &height));
         glFinish();
     }
     state.counters["allocations"] =
-        benchmark::Counter(static_cast<double>(s_Allocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(CountedMallocs() - before), benchmark::Counter::kAvgIterations);
     CMVideoSampling_Uninitialize(&sampling);
     state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
 }
@@ -116,7 +116,7 @@ void DirectTexImage2D(benchmark::State& state)
     const GLenum format = bgra ? 0x80E1 : GL_RGBA;
     GLuint previous = 0;
     int64_t frame = 0;
-    const int64_t before = s_Allocations.load();
+    const uint64_t before = CountedMallocs();
     for (auto _ : state)
     {
         const uint8_t* bytes = scene.frames[frame++ & 1]->imageBuffer->bytes.data();
@@ -139,29 +139,10 @@ void DirectTexImage2D(benchmark::State& state)
         glFinish();
     }
     state.counters["allocations"] =
-        benchmark::Counter(static_cast<double>(s_Allocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(CountedMallocs() - before), benchmark::Counter::kAvgIterations);
     glDeleteTextures(1, &previous);
     state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
 }
 BENCHMARK(DirectTexImage2D)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-// Counts every allocation of the process.
-extern "C" void* __libc_malloc(size_t size);
-extern "C" void* __libc_calloc(size_t count, size_t size);
-extern "C" void* __libc_realloc(void* memory, size_t size);
-extern "C" void* malloc(size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* memory, size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(memory, size);
-}

@@ -14,6 +14,8 @@
 #include "Runtime/Gfx/Immediate/ImmediateModeData.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Testing/BenchmarkMain.h"
+#include "Testing/LogCapture.h"
 #include "Testing/MallocCounter.h"
 #include "Testing/TestSupport.h"
 
@@ -210,12 +212,18 @@ void BM_DirectFill768(benchmark::State& state) { RunImmediate(state, false); }
 BENCHMARK(BM_DirectFill768)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    OrvexTestRuntimeInitialize();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    OrvexTestRuntimeCleanup();
-    return 0;
+bool SetUpBenchmarks()
+{
+    InstallTestLogListener();
+    return true;
 }
+
+void TearDownBenchmarks()
+{
+    OrvexTestRuntimeCleanup();
+}
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

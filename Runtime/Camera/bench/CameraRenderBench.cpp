@@ -37,6 +37,7 @@
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/SubShader.h"
 #include "Runtime/Shaders/Shader/Shader.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/MallocCounter.h"
 #include "Testing/RecordingGfxDevice.h"
 
@@ -206,23 +207,20 @@ BENCHMARK(DirectDrawsBaseline)->Unit(benchmark::kMicrosecond);
 // naming them here links those units in.
 void (*const kLinkedClasses[])() = {&Mesh::RegisterClass, &MeshFilter::RegisterClass, &MeshRenderer::RegisterClass};
 
-int main(int argc, char** argv)
+namespace
+{
+bool SetUpBenchmarks()
 {
     benchmark::DoNotOptimize(kLinkedClasses);
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
+    StartBenchmarkObjectModelWithMessages();
     InitializeRenderBufferManager();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CleanupRenderBufferManager();
-    return 0;
+    return true;
 }
+
+void TearDownBenchmarks()
+{
+    CleanupRenderBufferManager();
+}
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

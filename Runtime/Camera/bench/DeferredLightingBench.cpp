@@ -29,6 +29,7 @@
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Shader/Shader.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace
@@ -214,23 +215,20 @@ BENCHMARK(DirectLightDrawsBaseline)->Unit(benchmark::kMicrosecond);
 // naming them here links those units in.
 void (*const kLinkedClasses[])() = {&Mesh::RegisterClass};
 
-int main(int argc, char** argv)
+namespace
+{
+bool SetUpBenchmarks()
 {
     benchmark::DoNotOptimize(kLinkedClasses);
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
+    StartBenchmarkObjectModelWithMessages();
     InitializeRenderBufferManager();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CleanupRenderBufferManager();
-    return 0;
+    return true;
 }
+
+void TearDownBenchmarks()
+{
+    CleanupRenderBufferManager();
+}
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

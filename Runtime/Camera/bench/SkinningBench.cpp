@@ -18,6 +18,8 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Testing/BenchmarkMain.h"
+#include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/TestSupport.h"
 
@@ -198,25 +200,24 @@ void BM_DirectSkinningRecordsHandedOff(benchmark::State& state)
 BENCHMARK(BM_DirectSkinningRecordsHandedOff);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    OrvexTestRuntimeInitialize();
+bool SetUpBenchmarks()
+{
+    InstallTestLogListener();
     // Renderers live on game objects: the object model comes up first.
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    StartBenchmarkObjectModelWithMessages();
+    return true;
+}
+
+void TearDownBenchmarks()
+{
     RunClassCleanupCallbacks();
     RunModuleCleanupCallbacks(GetModuleCallbacks());
     DestroyMessageHandler();
     DestroyDefaultCursorRecord();
     OrvexTestRuntimeCleanup();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

@@ -22,6 +22,7 @@
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Textures/Formats/TextureFormat.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace
@@ -118,18 +119,11 @@ void SplashScreenFrame(benchmark::State& state)
 BENCHMARK(SplashScreenFrame);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
+int RunBenchmarkBody()
+{
+    StartBenchmarkObjectModelWithMessages();
 
     BenchDevice device;
     s_Device = &device;
@@ -151,9 +145,7 @@ int main(int argc, char** argv)
             0);
         SetSplashScreenImageFunctions(&FindImage, &DrawImage);
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         drawn = static_cast<BenchDevice::BlockVBO&>(device.GetDynamicVBO()).draws;
 
         ResetSplashScreenImageFunctions();
@@ -163,3 +155,6 @@ int main(int argc, char** argv)
     // Both forms must really draw.
     return drawn > 0 ? 0 : 1;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

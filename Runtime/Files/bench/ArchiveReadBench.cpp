@@ -10,6 +10,7 @@
 #include "Runtime/Files/FileSystem/FileSystem.h"
 #include "Runtime/Foundation/Hashing/CRC32.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Testing/BenchmarkMain.h"
 
 #include <lz4.h>
 #include <lzma/LzmaDec.h>
@@ -260,13 +261,16 @@ void BM_Crc32(benchmark::State& state)
 BENCHMARK(BM_Crc32)->Arg(0)->Arg(1);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
+bool SetUpBenchmarks()
+{
     CreateFileSystem();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return true;
+}
+
+void TearDownBenchmarks()
+{
     BenchArchive& archive = GetArchive();
     GetFileSystem()->Unmount(archive.handler);
     ORVEX_DELETE(archive.handler, kMemFile);
@@ -275,5 +279,7 @@ int main(int argc, char** argv)
     rmdir(archive.folder.c_str());
     DestroyFileSystem();
     MemoryManagerThreadCleanup();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

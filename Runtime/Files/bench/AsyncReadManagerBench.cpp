@@ -5,6 +5,7 @@
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem/FileSystem.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Testing/BenchmarkMain.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,9 +86,10 @@ void BM_AsyncReadManagerOneByOne(benchmark::State& state)
 BENCHMARK(BM_AsyncReadManagerOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
+int RunBenchmarkBody()
+{
     CreateFileSystem();
     CreateAsyncReadManager();
 
@@ -111,9 +113,7 @@ int main(int argc, char** argv)
         fclose(file);
     }
 
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
 
     AsyncReadCloseCachedFile(gPath.c_str());
     DestroyAsyncReadManager();
@@ -123,3 +123,6 @@ int main(int argc, char** argv)
     MemoryManagerThreadCleanup();
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

@@ -3,6 +3,7 @@
 
 #include "Runtime/Files/FileSystem/FileSystem.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Testing/BenchmarkMain.h"
 
 #include <cstring>
 
@@ -37,14 +38,19 @@ void BM_FileSystemEntryConstruction(benchmark::State& state)
 BENCHMARK(BM_FileSystemEntryConstruction);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
+bool SetUpBenchmarks()
+{
     CreateFileSystem();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return true;
+}
+
+void TearDownBenchmarks()
+{
     DestroyFileSystem();
     MemoryManagerThreadCleanup();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

@@ -18,6 +18,7 @@ extern "C" {
 #include <lzma/LzmaEnc.h>
 }
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Testing/BenchmarkMain.h"
 
 namespace
 {
@@ -177,13 +178,16 @@ void BM_StreamConvertLzmaToLz4(benchmark::State& state)
 BENCHMARK(BM_StreamConvertLzmaToLz4)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
+bool SetUpBenchmarks()
+{
     CreateFileSystem();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return true;
+}
+
+void TearDownBenchmarks()
+{
     Fixture& fixture = GetFixture();
     unlink(fixture.archivePath.c_str());
     unlink((fixture.folder + "/baseline").c_str());
@@ -191,5 +195,7 @@ int main(int argc, char** argv)
     rmdir(fixture.folder.c_str());
     DestroyFileSystem();
     MemoryManagerThreadCleanup();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Testing/BenchmarkMain.h"
 
 #include <cstdlib>
 #include <random>
@@ -175,14 +176,12 @@ BENCHMARK_TEMPLATE(BM_JobBuffers, false)->Threads(1)->Threads(16)->UseRealTime()
 BENCHMARK_TEMPLATE(BM_JobBuffers, true)->Threads(1)->Threads(16)->UseRealTime();
 }
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+void TearDownBenchmarks()
+{
     MemoryManagerThreadCleanup();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(nullptr, &TearDownBenchmarks);

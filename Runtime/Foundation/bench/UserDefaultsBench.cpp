@@ -14,6 +14,7 @@
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Foundation/Platform/PlatformUserDefaults.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Testing/BenchmarkMain.h"
 
 namespace
 {
@@ -61,18 +62,24 @@ void BM_PlainWriteFsyncRenameOfTheSameBytes(benchmark::State& state)
 BENCHMARK(BM_PlainWriteFsyncRenameOfTheSameBytes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace
 
-int main(int argc, char** argv)
+namespace
+{
+bool SetUpBenchmarks()
 {
     char pattern[] = "/tmp/orvex-defaults-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr)
-        return 1;
+        return false;
     s_Root = pattern;
     setenv("XDG_DATA_HOME", s_Root.c_str(), 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return true;
+}
+
+void TearDownBenchmarks()
+{
     PlatformReloadUserDefaults();
     std::error_code ignored;
     std::filesystem::remove_all(s_Root, ignored);
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

@@ -6,11 +6,11 @@
 
 #include "Runtime/Gfx/DynamicVBO/GenericDynamicVBO.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
+#include "Testing/MallocCounter.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace
 {
-std::atomic<uint64_t> s_Allocations{0};
 
 // Buffers of CPU memory; records nothing and draws nothing.
 class SilentGfxDevice : public RecordingGfxDevice
@@ -121,11 +121,11 @@ void BM_DynamicVBOChunkCycle(benchmark::State& state)
     // Warm up: buffers and record arrays reach their steady size.
     for (int i = 0; i < 4 * kChunksPerFrame; ++i)
         cycle();
-    const uint64_t before = s_Allocations.load();
+    const uint64_t before = CountedMallocs();
     for (auto _ : state)
         cycle();
     state.counters["allocs/iter"] =
-        benchmark::Counter(double(s_Allocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(CountedMallocs() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DynamicVBOChunkCycle);
 
@@ -135,7 +135,7 @@ void BM_BufferPerChunk(benchmark::State& state)
     SilentGfxDevice device;
     VertexChannelBindings bindings;
     std::vector<float> vertices(kStride * kVertices / sizeof(float));
-    const uint64_t before = s_Allocations.load();
+    const uint64_t before = CountedMallocs();
     for (auto _ : state)
     {
         WriteVertices(vertices.data());
@@ -148,52 +148,10 @@ void BM_BufferPerChunk(benchmark::State& state)
         device.DeleteBuffer(buffer);
     }
     state.counters["allocs/iter"] =
-        benchmark::Counter(double(s_Allocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(CountedMallocs() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BufferPerChunk);
 } // namespace
-
-// Counts the program's heap allocations for the steady state's "no
-// allocation": the program links with malloc, operator new and the engine
-// heap's allocate and reallocate wrapped.
-extern "C" void* __real_malloc(std::size_t size);
-extern "C" void* __wrap_malloc(std::size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_malloc(size);
-}
-extern "C" void* __real__Znwm(std::size_t size);
-extern "C" void* __wrap__Znwm(std::size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real__Znwm(size);
-}
-extern "C" void* __real__ZnwmSt11align_val_t(std::size_t size, std::size_t alignment);
-extern "C" void* __wrap__ZnwmSt11align_val_t(std::size_t size, std::size_t alignment)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real__ZnwmSt11align_val_t(size, alignment);
-}
-extern "C" void* __real__Z21MemoryManagerAllocatemm11MemoryLabeljPKci(std::size_t, std::size_t, int, unsigned,
-                                                                       const char*, int);
-extern "C" void* __wrap__Z21MemoryManagerAllocatemm11MemoryLabeljPKci(std::size_t size, std::size_t alignment,
-                                                                       int label, unsigned options, const char* file,
-                                                                       int line)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real__Z21MemoryManagerAllocatemm11MemoryLabeljPKci(size, alignment, label, options, file, line);
-}
-extern "C" void* __real__Z23MemoryManagerReallocatePvmm11MemoryLabeljPKci(void*, std::size_t, std::size_t, int,
-                                                                           unsigned, const char*, int);
-extern "C" void* __wrap__Z23MemoryManagerReallocatePvmm11MemoryLabeljPKci(void* pointer, std::size_t size,
-                                                                           std::size_t alignment, int label,
-                                                                           unsigned options, const char* file,
-                                                                           int line)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real__Z23MemoryManagerReallocatePvmm11MemoryLabeljPKci(pointer, size, alignment, label, options, file,
-                                                                     line);
-}
 
 // Chunk handles minted by 16 threads at once against a bare atomic increment
 // of a shared counter (the floor: minting is one such increment plus the

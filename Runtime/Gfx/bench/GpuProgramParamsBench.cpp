@@ -14,6 +14,7 @@
 #include "Runtime/Gfx/GpuPrograms/GpuProgramParamTable.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Testing/BenchmarkMain.h"
 
 namespace
 {
@@ -177,20 +178,24 @@ void BM_FastPropertyNameUnorderedMapBaseline(benchmark::State& state)
 BENCHMARK(BM_FastPropertyNameUnorderedMapBaseline);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    benchmark::Initialize(&argc, argv);
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+bool SetUpBenchmarks()
+{
     // A realistic table: a couple of hundred names besides the benchmark's.
     for (int i = 0; i < 200; ++i)
     {
         FastPropertyName filler;
         filler.Init(Name("_BenchFiller", i).c_str());
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return true;
+}
+
+void TearDownBenchmarks()
+{
     ExecuteCleanup();
     MemoryManagerThreadCleanup();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

@@ -11,6 +11,8 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
+#include "Testing/BenchmarkMain.h"
+#include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/TestSupport.h"
 
@@ -121,12 +123,18 @@ void BM_ReadRenderingRecordDirectly(benchmark::State& state)
 BENCHMARK(BM_ReadRenderingRecordDirectly);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    OrvexTestRuntimeInitialize();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    OrvexTestRuntimeCleanup();
-    return 0;
+bool SetUpBenchmarks()
+{
+    InstallTestLogListener();
+    return true;
 }
+
+void TearDownBenchmarks()
+{
+    OrvexTestRuntimeCleanup();
+}
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

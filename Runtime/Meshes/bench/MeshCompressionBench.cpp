@@ -13,6 +13,8 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
 #include "Runtime/Serialize/tests/SerializeTestSupport.h"
+#include "Testing/BenchmarkMain.h"
+#include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/TestSupport.h"
 
@@ -171,12 +173,18 @@ void BM_UnpackCompressedChannelsAlone(benchmark::State& state)
 BENCHMARK(BM_UnpackCompressedChannelsAlone)->Unit(benchmark::kMillisecond);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    OrvexTestRuntimeInitialize();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    OrvexTestRuntimeCleanup();
-    return 0;
+bool SetUpBenchmarks()
+{
+    InstallTestLogListener();
+    return true;
 }
+
+void TearDownBenchmarks()
+{
+    OrvexTestRuntimeCleanup();
+}
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

@@ -31,6 +31,7 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Testing/BenchmarkMain.h"
 #include "managed/OrvexEngine/Component.h"
 
 namespace
@@ -187,16 +188,7 @@ BENCHMARK(BM_SendMessageToTenBehaviours);
 
 bool StartEngine()
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
+    StartBenchmarkObjectModelWithMessages();
 
     const std::string folder =
         (std::filesystem::temp_directory_path() / ("engine-object-bench-" + std::to_string(::getpid()))).string();
@@ -224,15 +216,17 @@ bool StartEngine()
 }
 } // namespace
 
-int main(int argc, char** argv)
+namespace
+{
+bool SetUpBenchmarks()
 {
     if (!StartEngine())
     {
         std::fprintf(stderr, "the managed runtime did not start\n");
-        return 1;
+        return false;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return true;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);

@@ -35,54 +35,9 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Testing/BenchmarkMain.h"
+#include "Testing/MallocCounter.h"
 #include "managed/OrvexEngine/Component.h"
-
-// Every native heap allocation of the program is counted.
-extern "C"
-{
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* pointer, size_t size);
-void* __libc_memalign(size_t alignment, size_t size);
-}
-namespace
-{
-std::atomic<uint64_t> s_Allocations{0};
-}
-extern "C"
-{
-void* malloc(size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-void* realloc(void* pointer, size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(pointer, size);
-}
-int posix_memalign(void** out, size_t alignment, size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    *out = __libc_memalign(alignment, size);
-    return *out != nullptr ? 0 : 12;
-}
-void* aligned_alloc(size_t alignment, size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_memalign(alignment, size);
-}
-void* memalign(size_t alignment, size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_memalign(alignment, size);
-}
-}
 
 namespace
 {
@@ -110,16 +65,7 @@ std::vector<::MonoBehaviour*>& Behaviours()
 
 void StartEngine()
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
+    StartBenchmarkObjectModelWithMessages();
 
     const std::string folder =
         (std::filesystem::temp_directory_path() / ("script-bench-" + std::to_string(::getpid()))).string();
@@ -175,11 +121,11 @@ void BM_BehaviourManagerUpdate(benchmark::State& state)
     int64_t gcBytes = 0;
     for (auto _ : state)
     {
-        const uint64_t allocationsBefore = s_Allocations.load(std::memory_order_relaxed);
+        const uint64_t allocationsBefore = CountedMallocs();
         const size_t heapBefore = zembla::GetHeapUsedSize();
         manager.Update();
         const size_t heapAfter = zembla::GetHeapUsedSize();
-        allocations += s_Allocations.load(std::memory_order_relaxed) - allocationsBefore;
+        allocations += CountedMallocs() - allocationsBefore;
         // A collection in between shrinks the heap; only growth is allocation.
         if (heapAfter > heapBefore)
             gcBytes += static_cast<int64_t>(heapAfter - heapBefore);
@@ -224,16 +170,18 @@ void BM_ScriptingWrapperForCached(benchmark::State& state)
 BENCHMARK(BM_ScriptingWrapperForCached);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
+{
+bool SetUpBenchmarks()
 {
     StartEngine();
-    if (s_Allocations.load() == 0)
+    if (CountedMallocs() == 0)
     {
         std::fprintf(stderr, "native allocations are not being counted\n");
-        return 1;
+        return false;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return true;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);

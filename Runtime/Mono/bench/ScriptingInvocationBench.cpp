@@ -17,6 +17,7 @@
 #include "Platform/Zembla/Zembla.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
+#include "Testing/BenchmarkMain.h"
 
 namespace
 {
@@ -92,7 +93,9 @@ BENCHMARK(BM_LogHookOffMainThread<&NoHook>)->Name("BM_LogHookOffMainThread/Basel
 BENCHMARK(BM_LogHookOffMainThread<&ScriptingStackTraceLogCallback>)->Name("BM_LogHookOffMainThread/StackTraceHook");
 } // namespace
 
-int main(int argc, char** argv)
+namespace
+{
+int RunBenchmarkBody()
 {
     const std::string folder =
         (std::filesystem::temp_directory_path() / ("mono-bench-" + std::to_string(::getpid()))).string();
@@ -110,13 +113,14 @@ int main(int argc, char** argv)
     }
     SetScriptExceptionsFatal(false);
 
-    benchmark::Initialize(&argc, argv);
     std::thread worker([] {
         zembla::ManagedThread* thread = zembla_thread_attach(zembla_get_domain());
         benchmark::RunSpecifiedBenchmarks();
         zembla_thread_detach(thread);
     });
     worker.join();
-    benchmark::Shutdown();
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

@@ -215,14 +215,7 @@ bool SetUpMeshColliderBenchmarks()
     // The collider class registers itself from its own unit.
     volatile ClassCallback linked = &MeshCollider::RegisterClass;
     (void)linked;
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
+    StartBenchmarkObjectModelWithMessages();
     if (GetIPhysics() == nullptr)
     {
         s_Module = new PhysicsModule();

@@ -230,14 +230,7 @@ bool SetUpPhysicsQueryBenchmarks()
     // program names nothing else of them.
     volatile ClassCallback linked = &BoxCollider::RegisterClass;
     (void)linked;
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
+    StartBenchmarkObjectModelWithMessages();
     return GetPhysicsObject() != nullptr && GetIRaycast() != nullptr;
 }
 void TearDownPhysicsQueryBenchmarks() { RunClassCleanupCallbacks(); }

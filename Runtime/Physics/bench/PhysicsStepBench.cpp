@@ -24,6 +24,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Testing/BenchmarkMain.h"
 
 namespace
 {
@@ -229,26 +230,23 @@ void BM_BareSimulateFetch_Empty(benchmark::State& state)
 BENCHMARK(BM_BareSimulateFetch_Empty)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
+bool SetUpBenchmarks()
+{
+    StartBenchmarkObjectModelWithMessages();
     // The player's job system (a worker per core but one), or the number of
     // workers ORVEX_BENCH_JOB_WORKERS asks for (0: the step runs on this thread).
     const char* workers = std::getenv("ORVEX_BENCH_JOB_WORKERS");
     CreateJobQueue("Orvex Job System", "Worker Thread", workers != nullptr ? std::atoi(workers) : -1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return true;
+}
+
+void TearDownBenchmarks()
+{
     DestroyJobQueue();
     RunClassCleanupCallbacks();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

@@ -23,6 +23,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/MallocCounter.h"
 
 namespace
@@ -285,10 +286,10 @@ void BM_DirectDispatch_1000TriggerStays(benchmark::State& state)
 BENCHMARK(BM_DirectDispatch_1000TriggerStays)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+bool SetUpBenchmarks()
+{
     InitNativeClassRegistrations();
     RegisterClassCallbacks(StayListener::kClassID, &StayListener::RegisterClass, &StayListener::InitializeClass,
                            nullptr, nullptr);
@@ -299,9 +300,13 @@ int main(int argc, char** argv)
     RunClassInitCallbacks();
     RunClassPostInitCallbacks();
     BuildMessageHandlerTables();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    RunClassCleanupCallbacks();
-    return 0;
+    return true;
 }
+
+void TearDownBenchmarks()
+{
+    RunClassCleanupCallbacks();
+}
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

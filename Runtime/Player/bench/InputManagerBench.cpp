@@ -12,6 +12,7 @@
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/Serialize/Transfer/PPtrRemap.h"
+#include "Testing/BenchmarkMain.h"
 
 namespace
 {
@@ -86,28 +87,29 @@ BENCHMARK(BM_BaselineNameSearchCancel);
 BENCHMARK(BM_ProcessInputAndEndFrame);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
+{
+bool SetUpBenchmarks()
 {
     // Pulls the remapping transfer in ahead of the libraries that use it.
     {
         PPtrRemap remap(0, false);
         (void)remap;
     }
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
+    StartBenchmarkObjectModel();
     RunClassInitCallbacks();
     s_Input = static_cast<InputManager*>(ProduceObject(InputManager::kClassID, 0, kMemBaseObject,
                                                        kCreationModeRegister));
     if (s_Input == nullptr || s_Input->GetAxes().size() != 18)
-        return 1;
+        return false;
+    return true;
+}
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
+void TearDownBenchmarks()
+{
     DestroyObjectImmediate(s_Input, 0);
     RunClassCleanupCallbacks();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

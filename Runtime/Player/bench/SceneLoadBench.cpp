@@ -33,6 +33,7 @@
 #include "Runtime/Serialize/Transfer/StreamWrite.h"
 #include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/SerializedFileWriter.cpp"
 #include "Testing/ChainedObjectFile.h"
 
@@ -168,7 +169,9 @@ BENCHMARK(BM_LoadAndActivateScene)->Unit(benchmark::kMillisecond)->Repetitions(7
 BENCHMARK(BM_BaselineLoadOperation)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
+{
+bool SetUpBenchmarks()
 {
     // Pulls the remapping transfer in ahead of the libraries that use it, so
     // that the link does not depend on the order of the mutually linked ones.
@@ -176,8 +179,6 @@ int main(int argc, char** argv)
         PPtrRemap remap(0, false);
         (void)remap;
     }
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
     InitNativeClassRegistrations();
     RegisterBaseClassIfNeeded(0);
     RegisterObjectClass(kSceneObjectClassID, 0, "SceneObject", sizeof(SceneObject),
@@ -186,16 +187,18 @@ int main(int argc, char** argv)
     CreateFileSystem();
     CreateRuntimeSceneManager();
     WriteFixture();
+    return true;
+}
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
+void TearDownBenchmarks()
+{
     StopPreloadManager();
     ReleasePreloadManager();
     DestroyRuntimeSceneManager();
     std::remove(s_Path.c_str());
     rmdir(s_Path.substr(0, s_Path.rfind('/')).c_str());
     DestroyFileSystem();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

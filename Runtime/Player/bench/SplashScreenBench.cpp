@@ -12,6 +12,7 @@
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Player/Splash/SplashScreen.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace
@@ -69,12 +70,11 @@ void SplashScreenFrame(benchmark::State& state)
 BENCHMARK(SplashScreenFrame);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
+int RunBenchmarkBody()
+{
+    StartBenchmarkObjectModel();
     InitializeGameManagerClassIDs();
     Object* settings = ProduceObject(PlayerSettings::kClassID, 0, kMemBaseObject, kCreationModeRegister);
     SetGameManagerInSlot(kPlayerSettingsSlot, static_cast<PlayerSettings*>(settings));
@@ -84,10 +84,11 @@ int main(int argc, char** argv)
     s_Device = &device;
     {
         ScopedGfxDevice scope(&device);
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
     }
     SetScreenManager(nullptr);
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

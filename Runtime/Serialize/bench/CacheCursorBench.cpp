@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/Cache/CacheCursorReader.h"
 #include "Runtime/Serialize/Cache/CacheCursorWriter.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
+#include "Testing/BenchmarkMain.h"
 
 namespace
 {
@@ -107,12 +108,12 @@ void BM_CursorWriteValue(benchmark::State& state)
 BENCHMARK(BM_CursorWriteValue);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+void TearDownBenchmarks()
+{
     MemoryManagerThreadCleanup();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(nullptr, &TearDownBenchmarks);

@@ -21,6 +21,7 @@
 #include "Runtime/Serialize/Cache/CacheCursorReader.h"
 #include "Runtime/Serialize/Cache/FileCacherRead.h"
 #include "Runtime/Serialize/Cache/MemoryCacherReadBlocks.h"
+#include "Testing/BenchmarkMain.h"
 
 namespace
 {
@@ -155,9 +156,10 @@ void BM_CursorRunOverMemoryBlocks(benchmark::State& state) { BM_ValuesOverMemory
 BENCHMARK(BM_CursorRunOverMemoryBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
+int RunBenchmarkBody()
+{
     CreateFileSystem();
     CreateAsyncReadManager();
 
@@ -181,9 +183,7 @@ int main(int argc, char** argv)
         fclose(file);
     }
 
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
 
     DestroyAsyncReadManager();
     unlink(gPath.c_str());
@@ -192,3 +192,6 @@ int main(int argc, char** argv)
     MemoryManagerThreadCleanup();
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

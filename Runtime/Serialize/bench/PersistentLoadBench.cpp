@@ -26,6 +26,7 @@
 #include "Runtime/Serialize/Transfer/StreamWrite.h"
 #include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
 #include "Runtime/Serialize/Transfer/TypeTreeBuild.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/SerializedFileWriter.cpp"
 #include "Testing/ChainedObjectFile.h"
 
@@ -125,7 +126,9 @@ BENCHMARK(BM_LoadOperationOnLoadingThread)->Unit(benchmark::kMillisecond)->Repet
 BENCHMARK(BM_BaselineLoadEachOnMainThread)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 }
 
-int main(int argc, char** argv)
+namespace
+{
+bool SetUpBenchmarks()
 {
     // Pulls the remapping transfer in ahead of the libraries that use it, so
     // that the link does not depend on the order of the mutually linked ones.
@@ -133,8 +136,6 @@ int main(int argc, char** argv)
         PPtrRemap remap(0, false);
         (void)remap;
     }
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
     InitNativeClassRegistrations();
     RegisterBaseClassIfNeeded(0);
     RegisterObjectClass(kBenchAssetClassID, 0, "BenchAsset", sizeof(BenchAsset), &ProduceObjectOfClass<BenchAsset>,
@@ -142,13 +143,15 @@ int main(int argc, char** argv)
     InitializeClassRegistry();
     CreateFileSystem();
     WriteFixture();
+    return true;
+}
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
+void TearDownBenchmarks()
+{
     ReleasePreloadManager();
     std::remove(s_Path.c_str());
     DestroyFileSystem();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

@@ -16,6 +16,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Shader/Shader.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace
@@ -98,17 +99,18 @@ int DiscardConsole(int, const char*, va_list)
 }
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    benchmark::Initialize(&argc, argv);
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     SetConsoleCallback(DiscardConsole);
     RecordingGfxDevice* device = new RecordingGfxDevice(kGfxRendererUnsupported);
     SetGfxDevice(device);
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     SetGfxDevice(nullptr);
     delete device;
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

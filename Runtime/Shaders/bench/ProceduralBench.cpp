@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/Procedural/ProceduralTexture.h"
 #include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Runtime/Textures/Formats/TextureFormat.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace
@@ -162,21 +163,19 @@ int DiscardConsole(int, const char*, va_list)
 }
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    benchmark::Initialize(&argc, argv);
+int RunBenchmarkBody()
+{
     char home[] = "/tmp/orvex-procedural-bench-XXXXXX";
     if (mkdtemp(home) != nullptr)
         setenv("XDG_DATA_HOME", home, 1);
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
     SetConsoleCallback(DiscardConsole);
     RecordingGfxDevice* device = new RecordingGfxDevice(kGfxRendererUnsupported);
     SetGfxDevice(device);
     // The player's job system: cache writes hand part of their file work to it.
     CreateJobQueue("Orvex Job System", "Worker Thread");
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     DestroyJobQueue();
     SetGfxDevice(nullptr);
     delete device;
@@ -184,3 +183,6 @@ int main(int argc, char** argv)
     std::system((std::string("rm -rf ") + home).c_str());
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

@@ -28,6 +28,7 @@
 #include "Runtime/Shaders/Parser/ShaderParser.h"
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/GpuProgramBlobWriter.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/ShaderFixtureWriter.h"
@@ -257,19 +258,20 @@ int DiscardConsole(int, const char*, va_list)
 }
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    benchmark::Initialize(&argc, argv);
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     SetConsoleCallback(DiscardConsole);
     RecordingGfxDevice* device = new RecordingGfxDevice(kGfxRendererUnsupported);
     SetGfxDevice(device);
     std::printf("blob: %zu bytes, %zu compressed; record %zu bytes\n", Fixture().blob.size(),
                 Fixture().compressed.size(), Fixture().record.size());
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     SetGfxDevice(nullptr);
     delete device;
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

@@ -14,6 +14,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/Building/ShaderBuilding.h"
 #include "Runtime/Shaders/Parser/ShaderScanner.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 
 using namespace Tintforge;
@@ -181,19 +182,20 @@ int DiscardConsole(int, const char*, va_list)
 }
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    benchmark::Initialize(&argc, argv);
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     SetConsoleCallback(DiscardConsole);
     RecordingGfxDevice* device = new RecordingGfxDevice(kGfxRendererUnsupported);
     SetGfxDevice(device);
     std::printf("large shader: %zu bytes, %zu lines\n", LargeShader().size(),
                 static_cast<size_t>(std::count(LargeShader().begin(), LargeShader().end(), '\n')));
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     SetGfxDevice(nullptr);
     delete device;
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

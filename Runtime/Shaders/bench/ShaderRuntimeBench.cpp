@@ -17,31 +17,9 @@
 #include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Runtime/ShaderPass.h"
 #include "Runtime/Shaders/Runtime/ShaderProgram.h"
+#include "Testing/BenchmarkMain.h"
+#include "Testing/MallocCounter.h"
 #include "Testing/RecordingGfxDevice.h"
-
-// Every heap allocation of the process passes through here.
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-namespace
-{
-std::atomic<long> s_Allocations{0};
-}
-extern "C" void* malloc(size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* pointer, size_t size)
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(pointer, size);
-}
 
 namespace
 {
@@ -152,7 +130,7 @@ BENCHMARK(BM_Baseline_BestMatchUncached64);
 void BM_ApplyPass8StateProperties(benchmark::State& state)
 {
     s_Fixture->pass->ApplyPass(0, &s_Fixture->material, s_Fixture->context, nullptr, 0);
-    const long before = s_Allocations.load();
+    const uint64_t before = CountedMallocs();
     for (auto _ : state)
     {
         const VertexChannelBindings* bindings =
@@ -160,21 +138,25 @@ void BM_ApplyPass8StateProperties(benchmark::State& state)
         benchmark::DoNotOptimize(bindings);
     }
     state.counters["allocs_per_apply"] =
-        static_cast<double>(s_Allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(CountedMallocs() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ApplyPass8StateProperties);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    benchmark::Initialize(&argc, argv);
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+bool SetUpBenchmarks()
+{
     s_Fixture = new Fixture();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return true;
+}
+
+void TearDownBenchmarks()
+{
     delete s_Fixture;
     ExecuteCleanup();
     MemoryManagerThreadCleanup();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

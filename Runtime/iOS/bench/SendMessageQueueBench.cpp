@@ -34,6 +34,7 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/iOS/Messages/SendMessageQueue.h"
+#include "Testing/BenchmarkMain.h"
 #include "managed/OrvexEngine/Component.h"
 
 namespace
@@ -144,16 +145,7 @@ BENCHMARK(BM_DrainTenThousandMessagesToOneReceiver)->Unit(benchmark::kMillisecon
 
 void StartEngine()
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
+    StartBenchmarkObjectModelWithMessages();
 
     const std::string folder =
         (std::filesystem::temp_directory_path() / ("send-message-bench-" + std::to_string(::getpid()))).string();
@@ -189,11 +181,13 @@ void StartEngine()
 }
 } // namespace
 
-int main(int argc, char** argv)
+namespace
+{
+bool SetUpBenchmarks()
 {
     StartEngine();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return true;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);

@@ -49,10 +49,7 @@ InputManager* s_Input = nullptr;
 void InstallInputManager()
 {
     if (!IsClassRegistered(InputManager::kClassID))
-    {
-        InitNativeClassRegistrations();
-        InitializeClassRegistry();
-    }
+        StartBenchmarkObjectModel();
     s_Input = static_cast<InputManager*>(ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     SetGameManagerInSlot(kInputManagerSlot, s_Input);
     s_Input->SetSimulateMouseWithTouches(true);

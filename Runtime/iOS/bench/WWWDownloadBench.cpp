@@ -18,6 +18,7 @@
 #include "Runtime/Files/WWW/WWW.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/iOS/WebRequest/iPhoneWWW.h"
+#include "Testing/BenchmarkMain.h"
 
 namespace
 {
@@ -156,13 +157,18 @@ void BM_WWWDownload(benchmark::State& state)
 BENCHMARK(BM_WWWDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
+bool SetUpBenchmarks()
+{
     CreateFileSystem();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    DestroyFileSystem();
-    return 0;
+    return true;
 }
+
+void TearDownBenchmarks()
+{
+    DestroyFileSystem();
+}
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

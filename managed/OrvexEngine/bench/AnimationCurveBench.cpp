@@ -3,6 +3,7 @@
 
 #include "Platform/Zembla/MetadataManifest.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Testing/BenchmarkMain.h"
 #include "managed/OrvexEngine/Math/NativeTwins.h"
 
 #include <benchmark/benchmark.h>
@@ -73,13 +74,19 @@ void BM_NativeAnimationCurveEvaluate(benchmark::State& state)
 BENCHMARK(BM_NativeAnimationCurveEvaluate);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
+{
+bool SetUpBenchmarks()
 {
     if (!StartRuntime())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ShutdownScriptingRuntime();
-    return 0;
+        return false;
+    return true;
 }
+
+void TearDownBenchmarks()
+{
+    ShutdownScriptingRuntime();
+}
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

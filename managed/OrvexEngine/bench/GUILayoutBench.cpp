@@ -341,17 +341,21 @@ void BM_SliderDragEvent(benchmark::State& state)
 BENCHMARK(BM_SliderDragEvent);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+bool SetUpBenchmarks()
+{
     StartBenchmarkObjectModelWithMessages();
     if (!StartRuntime())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+        return false;
+    return true;
+}
+
+void TearDownBenchmarks()
+{
     CleanupGUIStates();
     ShutdownScriptingRuntime();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

@@ -6,6 +6,7 @@
 #include "Platform/Zembla/Heap.h"
 #include "Platform/Zembla/MetadataManifest.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Testing/BenchmarkMain.h"
 #include "managed/OrvexEngine/GUISkin.h"
 #include "managed/OrvexEngine/GUIStyle.h"
 
@@ -137,13 +138,19 @@ void BM_LinearFindStyleAmongSixty(benchmark::State& state)
 BENCHMARK(BM_LinearFindStyleAmongSixty);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
+{
+bool SetUpBenchmarks()
 {
     if (!StartRuntime())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ShutdownScriptingRuntime();
-    return 0;
+        return false;
+    return true;
 }
+
+void TearDownBenchmarks()
+{
+    ShutdownScriptingRuntime();
+}
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

@@ -11,6 +11,7 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Shaders/Shader/Shader.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/Material.h"
 
@@ -39,18 +40,6 @@ bool StartRuntime()
     const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
     std::filesystem::remove_all(folder);
     return started;
-}
-
-void StartObjectModel()
-{
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
 }
 
 OrvexEngine::Material* s_Material = nullptr;
@@ -82,11 +71,11 @@ void BM_MaterialSetFloatByCachedID(benchmark::State& state)
 BENCHMARK(BM_MaterialSetFloatByCachedID);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    StartObjectModel();
+int RunBenchmarkBody()
+{
+    StartBenchmarkObjectModelWithMessages();
     if (!StartRuntime())
         return 1;
     auto device = std::make_unique<RecordingGfxDevice>(kGfxRendererUnsupported);
@@ -99,11 +88,12 @@ int main(int argc, char** argv)
     zembla::Ref<OrvexEngine::Material> material = zembla::New<OrvexEngine::Material>(shaderHandle.Get());
     s_Material = material.Get();
 
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     s_Material = nullptr;
     ShutdownScriptingRuntime();
     SetGfxDevice(nullptr);
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

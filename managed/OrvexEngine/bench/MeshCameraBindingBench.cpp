@@ -17,6 +17,7 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/Camera.h"
 #include "managed/OrvexEngine/Mesh.h"
@@ -52,18 +53,6 @@ bool StartRuntime()
     const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
     std::filesystem::remove_all(folder);
     return started;
-}
-
-void StartObjectModel()
-{
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
 }
 
 OrvexEngine::Mesh* s_Mesh = nullptr;
@@ -158,11 +147,11 @@ void BM_CameraWorldToScreenPointNative(benchmark::State& state)
 BENCHMARK(BM_CameraWorldToScreenPointNative);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    StartObjectModel();
+int RunBenchmarkBody()
+{
+    StartBenchmarkObjectModelWithMessages();
     if (!StartRuntime())
         return 1;
     auto device = std::make_unique<RecordingGfxDevice>(kGfxRendererUnsupported);
@@ -188,9 +177,7 @@ int main(int argc, char** argv)
     ScriptingObjectSetCachedPtr(FromManagedObject(camera.Get()), &object.GetComponentAtIndex(1));
     s_Camera = camera.Get();
 
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     s_Mesh = nullptr;
     s_Positions = nullptr;
     s_NativePositions = nullptr;
@@ -201,3 +188,6 @@ int main(int argc, char** argv)
     SetGfxDevice(nullptr);
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

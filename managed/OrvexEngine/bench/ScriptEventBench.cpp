@@ -6,6 +6,7 @@
 #include "Platform/Zembla/Heap.h"
 #include "Platform/Zembla/MetadataManifest.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
+#include "Testing/BenchmarkMain.h"
 #include "managed/OrvexEngine/Events/StoredCall.h"
 
 #include <benchmark/benchmark.h>
@@ -148,12 +149,14 @@ void BM_ScriptEventStoredCalls(benchmark::State& state)
 BENCHMARK(BM_ScriptEventStoredCalls);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
+{
+bool SetUpBenchmarks()
 {
     if (!StartRuntime())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        return false;
+    return true;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);

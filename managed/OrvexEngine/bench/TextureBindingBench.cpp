@@ -14,6 +14,7 @@
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Textures/Texture2D/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/Texture2D.h"
 
@@ -42,18 +43,6 @@ bool StartRuntime()
     const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
     std::filesystem::remove_all(folder);
     return started;
-}
-
-void StartObjectModel()
-{
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
 }
 
 OrvexEngine::Texture2D* s_Textures[2] = {};
@@ -149,11 +138,11 @@ void BM_MemcpySamePixelsIntoNewArray(benchmark::State& state)
 BENCHMARK(BM_MemcpySamePixelsIntoNewArray);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    StartObjectModel();
+int RunBenchmarkBody()
+{
+    StartBenchmarkObjectModelWithMessages();
     if (!StartRuntime())
         return 1;
     auto device = std::make_unique<RecordingGfxDevice>(kGfxRendererUnsupported);
@@ -168,12 +157,13 @@ int main(int argc, char** argv)
     // (its workers attach to the collector): large pixel reads use it.
     CreateJobQueue("Orvex Job System", "Worker Thread");
 
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     DestroyJobQueue();
     s_Textures[0] = s_Textures[1] = nullptr;
     ShutdownScriptingRuntime();
     SetGfxDevice(nullptr);
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

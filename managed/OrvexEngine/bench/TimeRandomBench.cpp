@@ -44,10 +44,7 @@ void InstallTimeManager()
 {
     TimeManager::SetRealtimeSource(&FakeNow);
     if (!IsClassRegistered(TimeManager::kClassID))
-    {
-        InitNativeClassRegistrations();
-        InitializeClassRegistry();
-    }
+        StartBenchmarkObjectModel();
     auto* time = static_cast<TimeManager*>(ProduceObject(TimeManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
     time->Reset();
     time->ResetTime();

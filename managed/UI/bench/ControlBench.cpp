@@ -18,6 +18,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/CanvasRenderer.h"
@@ -369,10 +370,10 @@ void BM_PlainScrollDragFrame(benchmark::State& state)
 BENCHMARK(BM_PlainScrollDragFrame)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("control-bench"))
         return 1;
     {
@@ -453,9 +454,7 @@ int main(int argc, char** argv)
         s_Scene.dragPointer->position = Vector2{0.0f, 0.0f};
         s_Scene.scroll->OnBeginDrag(s_Scene.dragPointer);
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         s_Scene = Scene();
         world.reset();
         if (OrvexEngine::Object::op_Implicit(Graphic::s_SharedWorkMesh.Get()))
@@ -464,3 +463,6 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

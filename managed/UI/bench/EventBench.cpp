@@ -23,6 +23,7 @@
 #include "Runtime/UI/Canvas/CanvasRenderer.h"
 #include "Runtime/UI/Canvas/RectTransformUtility.h"
 #include "Runtime/iOS/Screen/ScreenManagerIPhone.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/Canvas.h"
@@ -192,10 +193,10 @@ void BM_NativeRectContainsAndDepthSort200(benchmark::State& state)
 BENCHMARK(BM_NativeRectContainsAndDepthSort200)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("event-bench"))
         return 1;
     {
@@ -245,9 +246,7 @@ int main(int argc, char** argv)
         s_Scene.results = zembla::New<zembla::List<UIRaycastResult>>();
         s_Scene.events->RaycastAll(s_Scene.pointer, s_Scene.results);
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         s_Scene = Scene();
         world.reset();
         if (OrvexEngine::Object::op_Implicit(Graphic::s_SharedWorkMesh.Get()))
@@ -256,3 +255,6 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

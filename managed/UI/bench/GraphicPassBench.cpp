@@ -23,6 +23,7 @@
 #include "Runtime/Textures/Sprite/Sprite.h"
 #include "Runtime/UI/Canvas/CanvasRenderer.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/Canvas.h"
@@ -401,10 +402,10 @@ BENCHMARK(BM_PlainSlicedAndTiledImagesIntoRenderers)->Unit(benchmark::kMicroseco
 
 ZEMBLA_REGISTER(BenchQuad);
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("graphic-pass-bench"))
         return 1;
     {
@@ -429,9 +430,7 @@ int main(int argc, char** argv)
         zembla::Ref<OrvexEngine::Mesh> plainWorkMesh = zembla::New<OrvexEngine::Mesh>();
         s_PlainWorkMesh = static_cast<::Mesh*>(plainWorkMesh->GetCachedPtr());
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         s_Graphics.clear();
         s_Images.clear();
         s_PlainWorkMesh = nullptr;
@@ -445,3 +444,6 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

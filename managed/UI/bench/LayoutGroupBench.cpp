@@ -15,6 +15,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/MallocCounter.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
@@ -275,10 +276,10 @@ void BM_PlainGridLayoutWithNativeSearchesAndWrites(benchmark::State& state)
 BENCHMARK(BM_PlainGridLayoutWithNativeSearchesAndWrites)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("layout-group-bench"))
         return 1;
     {
@@ -320,12 +321,13 @@ int main(int argc, char** argv)
         CollectNativeChildren(s_Row, s_RowChildren);
         CollectNativeChildren(s_Grid, s_GridCells);
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         s_Row = zembla::Ref<OrvexEngine::RectTransform>();
         s_Grid = zembla::Ref<OrvexEngine::RectTransform>();
         world.reset();
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

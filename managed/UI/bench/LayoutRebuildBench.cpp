@@ -15,6 +15,7 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObject.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/MallocCounter.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
@@ -208,10 +209,10 @@ BENCHMARK(BM_NativeGatheringAndLayoutCalls)->Unit(benchmark::kMicrosecond);
 ZEMBLA_REGISTER(BenchElement);
 ZEMBLA_REGISTER(BenchGroup);
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("layout-rebuild-bench"))
         return 1;
     {
@@ -235,12 +236,13 @@ int main(int argc, char** argv)
         // The first rebuild fills the rebuilder pool and sizes the lists.
         Rebuild();
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         s_Marked = zembla::Ref<RectTransform>();
         s_Group = nullptr;
         world.reset();
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

@@ -16,6 +16,7 @@
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/Mesh.h"
@@ -53,18 +54,6 @@ bool StartRuntime()
     const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
     std::filesystem::remove_all(folder);
     return started;
-}
-
-void StartObjectModel()
-{
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
 }
 
 class EmptyElement final : public zembla::Object, public ICanvasElement
@@ -311,11 +300,11 @@ BENCHMARK(BM_VertexHelperQuadsIntoWorkMesh);
 
 ZEMBLA_REGISTER(EmptyElement);
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    StartObjectModel();
+int RunBenchmarkBody()
+{
+    StartBenchmarkObjectModelWithMessages();
     if (!StartRuntime())
         return 1;
     auto device = std::make_unique<RecordingGfxDevice>(kGfxRendererUnsupported);
@@ -339,9 +328,7 @@ int main(int argc, char** argv)
         vertex.tangent = Vector4(1.0f, 0.0f, 0.0f, -1.0f);
     }
 
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     s_Elements = nullptr;
     s_Helper = nullptr;
     s_Quad = nullptr;
@@ -352,3 +339,6 @@ int main(int argc, char** argv)
     SetGfxDevice(nullptr);
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

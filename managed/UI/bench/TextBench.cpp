@@ -17,6 +17,7 @@
 #include "Runtime/Text/Layout/TextGenerator.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/iOS/Keyboard/KeyboardEntries.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
@@ -311,10 +312,10 @@ void BM_DirectQuadCopy100Quads(benchmark::State& state)
 BENCHMARK(BM_DirectQuadCopy100Quads)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("text-bench"))
         return 1;
     RecordingGfxDevice device;
@@ -372,9 +373,7 @@ int main(int argc, char** argv)
             FieldFrame();
         }
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         s_Field->DeactivateInputField();
         OrvexEngine::Object::DestroyImmediate(s_Field);
         s_Field = nullptr;
@@ -394,3 +393,6 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

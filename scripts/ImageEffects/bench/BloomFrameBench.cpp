@@ -7,6 +7,7 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/EffectBench/EffectTestBench.h"
 #include "Testing/GLESTestContext.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
@@ -247,10 +248,10 @@ bool PrepareSoftwareRasteriser(BloomOnGL& gl)
 }
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("bloom-frame-bench"))
         return 1;
     {
@@ -279,9 +280,10 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark("BM_PlainCopyOnSoftwareRasteriser", BM_PlainCopyOnSoftwareRasteriser);
         }
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

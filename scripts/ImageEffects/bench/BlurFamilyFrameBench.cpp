@@ -8,6 +8,7 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/EffectBench/EffectTestBench.h"
 #include "Testing/GLESTestContext.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
@@ -71,6 +72,81 @@ Ref<RenderTexture> Bilinear(int width, int height, OrvexEngine::RenderTextureFor
     return texture;
 }
 
+// The obscurance's, the antialiasing's and the old bloom's property IDs
+// beside the shared ones.
+struct ExtraPropertyIDs
+{
+    int32_t info, inverse, random, radius, radiusSquared, blurDistance, axis, obscurance;
+    int32_t thresholdMin, threshold, sharpness, alphaMask;
+};
+
+// The obscurance's three passes as a C++ caller issues them.
+void DirectAmbientObscurance(ScreenSpaceAmbientObscurance* obscurance, OrvexEngine::Camera* camera, const EffectPropertyIDs& ids,
+                             const ExtraPropertyIDs& more, const Ref<RenderTexture>& s, const Ref<RenderTexture>& d)
+{
+    OrvexEngine::Material* m = obscurance->obscuranceMaterial.Get();
+    const OrvexEngine::Matrix4x4 p = camera->get_projectionMatrix();
+    const float w = static_cast<float>(OrvexEngine::Screen::get_width());
+    const float h = static_cast<float>(OrvexEngine::Screen::get_height());
+    m->SetVector(more.info, Vector4(-2.0f / (w * p.get_Item(0)), -2.0f / (h * p.get_Item(5)),
+                                    (1.0f - p.get_Item(2)) / p.get_Item(0),
+                                    (1.0f + p.get_Item(6)) / p.get_Item(5)));
+    m->SetMatrix(more.inverse, OrvexEngine::Matrix4x4::Inverse(p));
+    m->SetTexture(more.random, Ref<OrvexEngine::Texture>(obscurance->randomTexture.Get()));
+    m->SetFloat(more.radius, 0.2f);
+    m->SetFloat(more.radiusSquared, 0.04f);
+    m->SetFloat(ids.intensity, 0.5f);
+    m->SetFloat(more.blurDistance, 1.25f);
+    Ref<RenderTexture> o = RenderTexture::GetTemporary(kWidth, kHeight, 0, OrvexEngine::RenderTextureFormat::Default);
+    Graphics::Blit(s, o, m, 0);
+    m->SetVector(more.axis, Vector4(1.0f, 0.0f, 0.0f, 0.0f));
+    Ref<RenderTexture> a = RenderTexture::GetTemporary(kWidth, kHeight, 0, OrvexEngine::RenderTextureFormat::Default);
+    Graphics::Blit(o, a, m, 1);
+    RenderTexture::ReleaseTemporary(o);
+    m->SetVector(more.axis, Vector4(0.0f, 1.0f, 0.0f, 0.0f));
+    o = RenderTexture::GetTemporary(kWidth, kHeight, 0, OrvexEngine::RenderTextureFormat::Default);
+    Graphics::Blit(a, o, m, 1);
+    RenderTexture::ReleaseTemporary(a);
+    m->SetTexture(more.obscurance, Ref<OrvexEngine::Texture>(o.Get()));
+    Graphics::Blit(s, d, m, 2);
+    RenderTexture::ReleaseTemporary(o);
+}
+
+// The old bloom's bright pass, blurs and blend as a C++ caller issues them.
+void DirectBloomAndFlares(BloomAndFlares* old, const EffectPropertyIDs& ids, const ExtraPropertyIDs& more, const Ref<RenderTexture>& s, const Ref<RenderTexture>& d)
+{
+    const auto format = static_cast<OrvexEngine::RenderTextureFormat>(kFormatDefault);
+    Ref<RenderTexture> hd = RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0, format);
+    Ref<RenderTexture> r = RenderTexture::GetTemporary(kWidth / 4, kHeight / 4, 0, format);
+    Ref<RenderTexture> q = RenderTexture::GetTemporary(kWidth / 4, kHeight / 4, 0, format);
+    Ref<RenderTexture> t = RenderTexture::GetTemporary(kWidth / 4, kHeight / 4, 0, format);
+    Graphics::Blit(s, hd, old->blendMaterial, 2);
+    Graphics::Blit(hd, r, old->blendMaterial, 2);
+    RenderTexture::ReleaseTemporary(hd);
+    old->brightPassMaterial->SetVector(ids.threshold, Vector4(0.5f, 2.0f, 0.0f, 0.0f));
+    old->brightPassMaterial->SetFloat(more.alphaMask, 0.5f);
+    Graphics::Blit(r, q, old->brightPassMaterial, -1);
+    r->DiscardContents();
+    const float aspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
+    for (int i = 0; i < 2; ++i)
+    {
+        const float spread = (1.0f + 0.5f * static_cast<float>(i)) * 1.5f;
+        const Ref<RenderTexture>& from = i == 0 ? q : r;
+        old->separableBlurMaterial->SetVector(ids.offsets, Vector4(0.0f, spread / 512.0f, 0.0f, 0.0f));
+        Graphics::Blit(from, t, old->separableBlurMaterial, -1);
+        from->DiscardContents();
+        old->separableBlurMaterial->SetVector(ids.offsets, Vector4(spread / aspect / 512.0f, 0.0f, 0.0f, 0.0f));
+        Graphics::Blit(t, r, old->separableBlurMaterial, -1);
+        t->DiscardContents();
+    }
+    old->blendMaterial->SetFloat(ids.intensity, 1.0f);
+    old->blendMaterial->SetTexture(ids.colorBuffer, s);
+    Graphics::Blit(r, d, old->blendMaterial, 1);
+    RenderTexture::ReleaseTemporary(r);
+    RenderTexture::ReleaseTemporary(q);
+    RenderTexture::ReleaseTemporary(t);
+}
+
 void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
 {
     const EffectPropertyIDs& ids = GetEffectPropertyIDs();
@@ -101,11 +177,7 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
     old->brightPassShader = s_Bench->AddShader(kMaskedBrightPassShaderName, 1);
     s_Bench->World().Step();
     auto id = [](const char* name) { return OrvexEngine::Shader::PropertyToID(zembla::String::FromUtf8(name)); };
-    struct
-    {
-        int32_t info, inverse, random, radius, radiusSquared, blurDistance, axis, obscurance;
-        int32_t thresholdMin, threshold, sharpness, alphaMask;
-    } const more{id(kPropProjectionInfo), id(kPropInverseProjection), id(kPropRandomTex),
+    const ExtraPropertyIDs more{id(kPropProjectionInfo), id(kPropInverseProjection), id(kPropRandomTex),
                  id(kPropRadius),         id(kPropRadiusSquared),     id(kPropBlurFilterDistance),
                  id(kPropAxis),           id(kPropObscuranceTex),     id(kPropEdgeThresholdMin),
                  id(kPropEdgeThreshold),  id(kPropEdgeSharpness),     id(kPropAlphaMaskWeight)};
@@ -180,34 +252,7 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
              RenderTexture::ReleaseTemporary(quarter);
          }},
         {"AmbientObscurance", [=](auto& s, auto& d) { obscurance->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
-             OrvexEngine::Material* m = obscurance->obscuranceMaterial.Get();
-             const OrvexEngine::Matrix4x4 p = camera->get_projectionMatrix();
-             const float w = static_cast<float>(OrvexEngine::Screen::get_width());
-             const float h = static_cast<float>(OrvexEngine::Screen::get_height());
-             m->SetVector(more.info, Vector4(-2.0f / (w * p.get_Item(0)), -2.0f / (h * p.get_Item(5)),
-                                             (1.0f - p.get_Item(2)) / p.get_Item(0),
-                                             (1.0f + p.get_Item(6)) / p.get_Item(5)));
-             m->SetMatrix(more.inverse, OrvexEngine::Matrix4x4::Inverse(p));
-             m->SetTexture(more.random, Ref<OrvexEngine::Texture>(obscurance->randomTexture.Get()));
-             m->SetFloat(more.radius, 0.2f);
-             m->SetFloat(more.radiusSquared, 0.04f);
-             m->SetFloat(ids.intensity, 0.5f);
-             m->SetFloat(more.blurDistance, 1.25f);
-             Ref<RenderTexture> o = RenderTexture::GetTemporary(kWidth, kHeight, 0, OrvexEngine::RenderTextureFormat::Default);
-             Graphics::Blit(s, o, m, 0);
-             m->SetVector(more.axis, Vector4(1.0f, 0.0f, 0.0f, 0.0f));
-             Ref<RenderTexture> a = RenderTexture::GetTemporary(kWidth, kHeight, 0, OrvexEngine::RenderTextureFormat::Default);
-             Graphics::Blit(o, a, m, 1);
-             RenderTexture::ReleaseTemporary(o);
-             m->SetVector(more.axis, Vector4(0.0f, 1.0f, 0.0f, 0.0f));
-             o = RenderTexture::GetTemporary(kWidth, kHeight, 0, OrvexEngine::RenderTextureFormat::Default);
-             Graphics::Blit(a, o, m, 1);
-             RenderTexture::ReleaseTemporary(a);
-             m->SetTexture(more.obscurance, Ref<OrvexEngine::Texture>(o.Get()));
-             Graphics::Blit(s, d, m, 2);
-             RenderTexture::ReleaseTemporary(o);
-         }},
+         [=](auto& s, auto& d) { DirectAmbientObscurance(obscurance, camera, ids, more, s, d); }},
         {"Antialiasing", [=](auto& s, auto& d) { antialiasing->OnRenderImage(s, d); },
          [=](auto& s, auto& d) {
              OrvexEngine::Material* m = antialiasing->mode1Material.Get();
@@ -217,38 +262,7 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
              Graphics::Blit(s, d, m, -1);
          }},
         {"BloomAndFlares", [=](auto& s, auto& d) { old->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
-             const auto format = static_cast<OrvexEngine::RenderTextureFormat>(kFormatDefault);
-             Ref<RenderTexture> hd = RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0, format);
-             Ref<RenderTexture> r = RenderTexture::GetTemporary(kWidth / 4, kHeight / 4, 0, format);
-             Ref<RenderTexture> q = RenderTexture::GetTemporary(kWidth / 4, kHeight / 4, 0, format);
-             Ref<RenderTexture> t = RenderTexture::GetTemporary(kWidth / 4, kHeight / 4, 0, format);
-             Graphics::Blit(s, hd, old->blendMaterial, 2);
-             Graphics::Blit(hd, r, old->blendMaterial, 2);
-             RenderTexture::ReleaseTemporary(hd);
-             old->brightPassMaterial->SetVector(ids.threshold, Vector4(0.5f, 2.0f, 0.0f, 0.0f));
-             old->brightPassMaterial->SetFloat(more.alphaMask, 0.5f);
-             Graphics::Blit(r, q, old->brightPassMaterial, -1);
-             r->DiscardContents();
-             const float aspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
-             for (int i = 0; i < 2; ++i)
-             {
-                 const float spread = (1.0f + 0.5f * static_cast<float>(i)) * 1.5f;
-                 const Ref<RenderTexture>& from = i == 0 ? q : r;
-                 old->separableBlurMaterial->SetVector(ids.offsets, Vector4(0.0f, spread / 512.0f, 0.0f, 0.0f));
-                 Graphics::Blit(from, t, old->separableBlurMaterial, -1);
-                 from->DiscardContents();
-                 old->separableBlurMaterial->SetVector(ids.offsets, Vector4(spread / aspect / 512.0f, 0.0f, 0.0f, 0.0f));
-                 Graphics::Blit(t, r, old->separableBlurMaterial, -1);
-                 t->DiscardContents();
-             }
-             old->blendMaterial->SetFloat(ids.intensity, 1.0f);
-             old->blendMaterial->SetTexture(ids.colorBuffer, s);
-             Graphics::Blit(r, d, old->blendMaterial, 1);
-             RenderTexture::ReleaseTemporary(r);
-             RenderTexture::ReleaseTemporary(q);
-             RenderTexture::ReleaseTemporary(t);
-         }},
+         [=](auto& s, auto& d) { DirectBloomAndFlares(old, ids, more, s, d); }},
     };
     for (const Pair& pair : pairs)
     {
@@ -338,10 +352,10 @@ bool PrepareSoftwareRasteriser(BlurOnGL& gl)
 }
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("blur-family-frame-bench"))
         return 1;
     BlurOnGL gl{};
@@ -362,9 +376,10 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark("BM_PlainCopyOnSoftwareRasteriser", BM_PlainCopyOnSoftwareRasteriser);
         }
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

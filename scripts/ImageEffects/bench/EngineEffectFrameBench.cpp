@@ -15,6 +15,7 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/EffectBench/EngineEffectBench.h"
 #include "Testing/GLESTestContext.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
@@ -561,10 +562,10 @@ bool PrepareProduct(EngineEffectBench& bench)
 }
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("engine-effect-frame-bench"))
         return 1;
     if (GetGLESTestContext() == nullptr || GetGLESTestContextMajorVersion() < 3)
@@ -595,10 +596,11 @@ int main(int argc, char** argv)
         for (const auto& [name, function] : rows)
             benchmark::RegisterBenchmark(name, function)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         bench->RemoveEffects();
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

@@ -7,6 +7,7 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/EffectBench/EffectTestBench.h"
 #include "Testing/GLESTestContext.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
@@ -101,6 +102,60 @@ void Distortion(Material* material, const Ref<RenderTexture>& source, const Ref<
     material->SetVector(ids.centerRadius, Vector4(center.x, center.y, radius.x, radius.y));
     material->SetFloat(ids.angle, angle * 0.017453292f);
     Graphics::Blit(source, destination, material);
+}
+
+// The stretch's luminance, reductions, adaptation and apply as a C++ caller
+// issues them.
+void DirectContrastStretch(ContrastStretch* stretch, const LegacyEffectPropertyIDs& ids, const Ref<RenderTexture>& s, const Ref<RenderTexture>& d)
+{
+    Ref<RenderTexture> current = Temp(kWidth, kHeight);
+    Graphics::Blit(s, current, stretch->luminanceMaterial);
+    int width = kWidth, height = kHeight;
+    while (width > 1 || height > 1)
+    {
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+        Ref<RenderTexture> next = Temp(width, height);
+        Graphics::Blit(current, next, stretch->reduceMaterial);
+        RenderTexture::ReleaseTemporary(current);
+        current = next;
+    }
+    static int s_Index = 0;
+    const int previous = s_Index;
+    s_Index = 1 - s_Index;
+    stretch->adaptMaterial->SetTexture(ids.currentLuminance, current);
+    stretch->adaptMaterial->SetVector(ids.adaptParams, Vector4(0.0101f, 0.2f, 0.6f, 0.0f));
+    Ref<RenderTexture> target = (*stretch->adaptTargets)[s_Index];
+    Graphics::SetRenderTarget(target);
+    OrvexEngine::GL::Clear(false, true, Color::get_black());
+    Graphics::Blit((*stretch->adaptTargets)[previous], target, stretch->adaptMaterial);
+    stretch->applyMaterial->SetTexture(ids.adaptedLuminance, target);
+    Graphics::Blit(s, d, stretch->applyMaterial);
+    RenderTexture::ReleaseTemporary(current);
+}
+
+// The occlusion's pass and its two blurs as a C++ caller issues them.
+void DirectScreenSpaceAmbientOcclusion(ScreenSpaceAmbientOcclusion* occlusion, const LegacyEffectPropertyIDs& ids, const Ref<RenderTexture>& s, const Ref<RenderTexture>& d)
+{
+    Material* m = occlusion->occlusionMaterial.Get();
+    Ref<RenderTexture> ao = Temp(kWidth / 2, kHeight / 2);
+    m->SetVector(ids.farCorner, Vector4(1.0f, 0.75f, 1000.0f, 0.0f));
+    m->SetVector(ids.noiseScale, Vector4(16.0f, 12.0f, 0.0f, 0.0f));
+    m->SetVector(ids.occlusionParams, Vector4(0.4f, 0.01f, 1.0f, 1.5f));
+    Graphics::Blit(Ref<RenderTexture>(), ao, m, 1);
+    Ref<RenderTexture> across = Temp(kWidth, kHeight);
+    m->SetVector(ids.blurOffset, Vector4(2.0f / kWidth, 0.0f, 0.0f, 0.0f));
+    m->SetTexture(ids.occlusionTex, ao);
+    Graphics::Blit(Ref<RenderTexture>(), across, m, 3);
+    RenderTexture::ReleaseTemporary(ao);
+    Ref<RenderTexture> down = Temp(kWidth, kHeight);
+    m->SetVector(ids.blurOffset, Vector4(0.0f, 2.0f / kHeight, 0.0f, 0.0f));
+    m->SetTexture(ids.occlusionTex, across);
+    Graphics::Blit(s, down, m, 3);
+    RenderTexture::ReleaseTemporary(across);
+    m->SetTexture(ids.occlusionTex, down);
+    Graphics::Blit(s, d, m, 4);
+    RenderTexture::ReleaseTemporary(down);
 }
 
 void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
@@ -210,32 +265,7 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
              RenderTexture::ReleaseTemporary(buffer);
          }},
         {"ContrastStretch", [=](auto& s, auto& d) { stretch->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
-             Ref<RenderTexture> current = Temp(kWidth, kHeight);
-             Graphics::Blit(s, current, stretch->luminanceMaterial);
-             int width = kWidth, height = kHeight;
-             while (width > 1 || height > 1)
-             {
-                 width = std::max(width / 2, 1);
-                 height = std::max(height / 2, 1);
-                 Ref<RenderTexture> next = Temp(width, height);
-                 Graphics::Blit(current, next, stretch->reduceMaterial);
-                 RenderTexture::ReleaseTemporary(current);
-                 current = next;
-             }
-             static int s_Index = 0;
-             const int previous = s_Index;
-             s_Index = 1 - s_Index;
-             stretch->adaptMaterial->SetTexture(ids.currentLuminance, current);
-             stretch->adaptMaterial->SetVector(ids.adaptParams, Vector4(0.0101f, 0.2f, 0.6f, 0.0f));
-             Ref<RenderTexture> target = (*stretch->adaptTargets)[s_Index];
-             Graphics::SetRenderTarget(target);
-             OrvexEngine::GL::Clear(false, true, Color::get_black());
-             Graphics::Blit((*stretch->adaptTargets)[previous], target, stretch->adaptMaterial);
-             stretch->applyMaterial->SetTexture(ids.adaptedLuminance, target);
-             Graphics::Blit(s, d, stretch->applyMaterial);
-             RenderTexture::ReleaseTemporary(current);
-         }},
+         [=](auto& s, auto& d) { DirectContrastStretch(stretch, ids, s, d); }},
         {"MotionBlur", [=](auto& s, auto& d) { motion->OnRenderImage(s, d); },
          [=](auto& s, auto& d) {
              motion->effectMaterial->SetTexture(ids.mainTex, motion->historyTexture);
@@ -254,27 +284,7 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera)
              Graphics::Blit(s, d, noise->rgbMaterial);
          }},
         {"ScreenSpaceAmbientOcclusion", [=](auto& s, auto& d) { occlusion->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
-             Material* m = occlusion->occlusionMaterial.Get();
-             Ref<RenderTexture> ao = Temp(kWidth / 2, kHeight / 2);
-             m->SetVector(ids.farCorner, Vector4(1.0f, 0.75f, 1000.0f, 0.0f));
-             m->SetVector(ids.noiseScale, Vector4(16.0f, 12.0f, 0.0f, 0.0f));
-             m->SetVector(ids.occlusionParams, Vector4(0.4f, 0.01f, 1.0f, 1.5f));
-             Graphics::Blit(Ref<RenderTexture>(), ao, m, 1);
-             Ref<RenderTexture> across = Temp(kWidth, kHeight);
-             m->SetVector(ids.blurOffset, Vector4(2.0f / kWidth, 0.0f, 0.0f, 0.0f));
-             m->SetTexture(ids.occlusionTex, ao);
-             Graphics::Blit(Ref<RenderTexture>(), across, m, 3);
-             RenderTexture::ReleaseTemporary(ao);
-             Ref<RenderTexture> down = Temp(kWidth, kHeight);
-             m->SetVector(ids.blurOffset, Vector4(0.0f, 2.0f / kHeight, 0.0f, 0.0f));
-             m->SetTexture(ids.occlusionTex, across);
-             Graphics::Blit(s, down, m, 3);
-             RenderTexture::ReleaseTemporary(across);
-             m->SetTexture(ids.occlusionTex, down);
-             Graphics::Blit(s, d, m, 4);
-             RenderTexture::ReleaseTemporary(down);
-         }},
+         [=](auto& s, auto& d) { DirectScreenSpaceAmbientOcclusion(occlusion, ids, s, d); }},
     };
     for (const Pair& pair : pairs)
     {
@@ -382,10 +392,10 @@ bool PrepareSoftwareRasteriser(StretchOnGL& gl)
 }
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("legacy-effect-frame-bench"))
         return 1;
     StretchOnGL gl{};
@@ -408,9 +418,10 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark("BM_PlainCopyOnSoftwareRasteriser", BM_PlainCopyOnSoftwareRasteriser);
         }
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

@@ -9,6 +9,7 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/EffectBench/EffectTestBench.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "managed/OrvexEngine/Graphics.h"
@@ -281,10 +282,10 @@ BENCHMARK(BM_QuadMeshesBuild)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuadMeshesPlainFill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuadMeshesCached);
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("lens-effects-frame-bench"))
         return 1;
     {
@@ -297,9 +298,10 @@ int main(int argc, char** argv)
         s_Source = source.Get();
         s_Destination = destination.Get();
         RegisterFrameBenchmarks(camera);
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

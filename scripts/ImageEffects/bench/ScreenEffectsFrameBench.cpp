@@ -18,6 +18,7 @@
 #include "Runtime/Textures/Texture2D/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/Texture3D/Texture3D.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/EffectBench/EffectTestBench.h"
 #include "Testing/GLESTestContext.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
@@ -126,242 +127,72 @@ void DirectTiles(Material* m, RenderTexture* source, RenderTexture* destination,
     GL::PopMatrix();
 }
 
-void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera, Ref<OrvexEngine::Texture2D> noise)
+// The ten effects on the bench camera, their shaders set.
+struct EffectScripts
 {
+    GlobalFog* fog = nullptr;
+    FilmicNoiseAndGrain* grain = nullptr;
+    ScreenOverlay* overlay = nullptr;
+    VignetteAndChromaticAberration* vignette = nullptr;
+    Fisheye* fisheye = nullptr;
+    CreaseShading* crease = nullptr;
+    EdgeDetection* edges = nullptr;
+    CameraMotionBlur* motion = nullptr;
+    ColorCorrectionLookup* lookup = nullptr;
+    ColorCorrectionCurves* curves = nullptr;
+};
+
+// Adds the ten effects to the camera's object, with their shaders (and the
+// grain's noise, the curves' keys), and steps the world once.
+EffectScripts AddEffectScripts(OrvexEngine::Camera* camera, Ref<OrvexEngine::Texture2D> noise)
+{
+    EffectScripts scripts;
     OrvexEngine::GameObject* object = camera->get_gameObject();
-    GlobalFog* fog = s_Bench->World().AddScript<GlobalFog>(object);
-    fog->fogPassShader = s_Bench->AddShader(kGlobalFogShaderName, 3);
-    FilmicNoiseAndGrain* grain = s_Bench->World().AddScript<FilmicNoiseAndGrain>(object);
-    grain->grainShader = s_Bench->AddShader(kFilmicGrainShaderName, 3);
-    grain->grainTexture = noise;
-    ScreenOverlay* overlay = s_Bench->World().AddScript<ScreenOverlay>(object);
-    overlay->overlayPassShader = s_Bench->AddShader(kScreenOverlayShaderName, 5);
-    VignetteAndChromaticAberration* vignette = s_Bench->World().AddScript<VignetteAndChromaticAberration>(object);
-    vignette->darkenShader = s_Bench->AddShader(kVignetteDarkenShaderName, 1);
-    vignette->blurShader = s_Bench->AddShader(kSeparableBlurShaderName, 1);
-    vignette->aberrationShader = s_Bench->AddShader(kChromaticAberrationShaderName, 3);
-    Fisheye* fisheye = s_Bench->World().AddScript<Fisheye>(object);
-    fisheye->lensShader = s_Bench->AddShader(kFisheyeShaderName, 1);
-    CreaseShading* crease = s_Bench->World().AddScript<CreaseShading>(object);
-    crease->depthBlurShader = s_Bench->AddShader(kSeparableBlurShaderName, 1);
-    crease->depthCopyShader = s_Bench->AddShader(kCreaseDepthCopyShaderName, 1);
-    crease->compositeShader = s_Bench->AddShader(kCreaseCompositeShaderName, 1);
-    EdgeDetection* edges = s_Bench->World().AddScript<EdgeDetection>(object);
-    edges->edgePassShader = s_Bench->AddShader(kEdgeDetectShaderName, 5);
-    CameraMotionBlur* motion = s_Bench->World().AddScript<CameraMotionBlur>(object);
-    motion->motionShader = s_Bench->AddShader(kCameraMotionBlurShaderName, 8);
+    scripts.fog = s_Bench->World().AddScript<GlobalFog>(object);
+    scripts.fog->fogPassShader = s_Bench->AddShader(kGlobalFogShaderName, 3);
+    scripts.grain = s_Bench->World().AddScript<FilmicNoiseAndGrain>(object);
+    scripts.grain->grainShader = s_Bench->AddShader(kFilmicGrainShaderName, 3);
+    scripts.grain->grainTexture = noise;
+    scripts.overlay = s_Bench->World().AddScript<ScreenOverlay>(object);
+    scripts.overlay->overlayPassShader = s_Bench->AddShader(kScreenOverlayShaderName, 5);
+    scripts.vignette = s_Bench->World().AddScript<VignetteAndChromaticAberration>(object);
+    scripts.vignette->darkenShader = s_Bench->AddShader(kVignetteDarkenShaderName, 1);
+    scripts.vignette->blurShader = s_Bench->AddShader(kSeparableBlurShaderName, 1);
+    scripts.vignette->aberrationShader = s_Bench->AddShader(kChromaticAberrationShaderName, 3);
+    scripts.fisheye = s_Bench->World().AddScript<Fisheye>(object);
+    scripts.fisheye->lensShader = s_Bench->AddShader(kFisheyeShaderName, 1);
+    scripts.crease = s_Bench->World().AddScript<CreaseShading>(object);
+    scripts.crease->depthBlurShader = s_Bench->AddShader(kSeparableBlurShaderName, 1);
+    scripts.crease->depthCopyShader = s_Bench->AddShader(kCreaseDepthCopyShaderName, 1);
+    scripts.crease->compositeShader = s_Bench->AddShader(kCreaseCompositeShaderName, 1);
+    scripts.edges = s_Bench->World().AddScript<EdgeDetection>(object);
+    scripts.edges->edgePassShader = s_Bench->AddShader(kEdgeDetectShaderName, 5);
+    scripts.motion = s_Bench->World().AddScript<CameraMotionBlur>(object);
+    scripts.motion->motionShader = s_Bench->AddShader(kCameraMotionBlurShaderName, 8);
     s_Bench->Caps().has3DTexture = true;
-    ColorCorrectionLookup* lookup = s_Bench->World().AddScript<ColorCorrectionLookup>(object);
-    lookup->lookupShader = s_Bench->AddShader(kLookup3DShaderName, 2);
-    ColorCorrectionCurves* curves = s_Bench->World().AddScript<ColorCorrectionCurves>(object);
-    curves->simpleCurvesShader = s_Bench->AddShader(kCurvesShaderName, 1);
-    curves->depthCurvesShader = s_Bench->AddShader(kCurvesDepthShaderName, 1);
-    curves->selectiveShader = s_Bench->AddShader(kSelectiveColorShaderName, 1);
+    scripts.lookup = s_Bench->World().AddScript<ColorCorrectionLookup>(object);
+    scripts.lookup->lookupShader = s_Bench->AddShader(kLookup3DShaderName, 2);
+    scripts.curves = s_Bench->World().AddScript<ColorCorrectionCurves>(object);
+    scripts.curves->simpleCurvesShader = s_Bench->AddShader(kCurvesShaderName, 1);
+    scripts.curves->depthCurvesShader = s_Bench->AddShader(kCurvesDepthShaderName, 1);
+    scripts.curves->selectiveShader = s_Bench->AddShader(kSelectiveColorShaderName, 1);
     {
         Ref<zembla::Array<OrvexEngine::Keyframe>> keys = zembla::Array<OrvexEngine::Keyframe>::New(2);
         (*keys)[0] = OrvexEngine::Keyframe(0.0f, 0.0f, 1.0f, 1.0f);
         (*keys)[1] = OrvexEngine::Keyframe(1.0f, 1.0f, 1.0f, 1.0f);
         for (Ref<OrvexEngine::AnimationCurve>* curve :
-             {&curves->redCurve, &curves->greenCurve, &curves->blueCurve, &curves->depthCurve, &curves->depthRedCurve,
-              &curves->depthGreenCurve, &curves->depthBlueCurve})
+             {&scripts.curves->redCurve, &scripts.curves->greenCurve, &scripts.curves->blueCurve, &scripts.curves->depthCurve, &scripts.curves->depthRedCurve,
+              &scripts.curves->depthGreenCurve, &scripts.curves->depthBlueCurve})
             *curve = zembla::New<OrvexEngine::AnimationCurve>(keys);
     }
     s_Bench->World().Step();
-    // Frames of the bench render no camera: each effect runs only when called.
+    return scripts;
+}
 
-    const ScreenEffectPropertyIDs& ids = GetScreenEffectPropertyIDs();
-    const EffectPropertyIDs& shared = GetEffectPropertyIDs();
-    // The fog's values for this camera, as the script computes them.
-    {
-        Ref<RenderTexture> source(s_Small.source), destination(s_Small.destination);
-        fog->OnRenderImage(source, destination);
-    }
-    struct Pair
-    {
-        const char* name;
-        Frame script;
-        Frame direct;
-        const Images* images;
-    };
-    const Pair pairs[] = {
-        {"GlobalFog", [=](auto& s, auto& d) { fog->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
-             Material* m = fog->fogPassMaterial.Get();
-             OrvexEngine::Matrix4x4 corners = OrvexEngine::Matrix4x4::get_identity();
-             for (int row = 0; row < 4; ++row)
-                 corners.SetRow(row, Vector4(row % 3 == 0 ? -1.0f : 1.0f, row < 2 ? 1.0f : -1.0f, 1.0f, 0.0f));
-             m->SetMatrix(ids.frustumCorners, corners);
-             m->SetVector(ids.cameraPosition, Vector4(0.0f, 0.0f, 0.0f, 0.0f));
-             m->SetVector(ids.startDistance, Vector4(0.005f, 100.0f, 0.0f, 0.0f));
-             m->SetVector(ids.fogHeight, Vector4(0.0f, 0.01f, 0.0f, 0.0f));
-             m->SetFloat(ids.fogDensity, 0.01f);
-             m->SetColor(ids.fogColor, OrvexEngine::Color(0.5f, 0.5f, 0.5f, 1.0f));
-             RenderTexture::set_active(d);
-             m->set_mainTexture(s);
-             GL::PushMatrix();
-             GL::LoadOrtho();
-             m->SetPass(0);
-             GL::Begin(GL::QUADS);
-             const float quad[4][3] = {{0, 0, 3}, {1, 0, 2}, {1, 1, 1}, {0, 1, 0}};
-             for (const auto& c : quad)
-             {
-                 GL::MultiTexCoord2(0, c[0], c[1]);
-                 GL::Vertex3(c[0], c[1], c[2]);
-             }
-             GL::End();
-             GL::PopMatrix();
-         },
-         &s_Small},
-        {"FilmicNoiseAndGrain", [=](auto& s, auto& d) { grain->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
-             Material* m = grain->grainMaterial.Get();
-             OrvexEngine::Texture* n = grain->grainTexture.Get();
-             n->set_wrapMode(OrvexEngine::TextureWrapMode::Repeat);
-             n->set_filterMode(OrvexEngine::FilterMode::Bilinear);
-             m->SetTexture(ids.noiseTex, grain->grainTexture);
-             m->SetVector(ids.noisePerChannel, Vector4(1.0f, 1.0f, 1.0f, 0.0f));
-             m->SetVector(ids.noiseTiling, Vector4(64.0f, 64.0f, 64.0f, 0.0f));
-             m->SetVector(ids.midGrey, Vector4(0.2f, 1.25f, -5.0f, 0.0f));
-             m->SetVector(ids.noiseAmount, Vector4(0.125f, 0.25f, 0.25f, 0.0f));
-             DirectTiles(m, s.Get(), d.Get(), n);
-         },
-         &s_Large},
-        {"ScreenOverlay", [=](auto& s, auto& d) { overlay->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
-             Material* m = overlay->overlayPassMaterial.Get();
-             m->SetVector(ids.uvTransform, Vector4(1.0f, 0.0f, 0.0f, 1.0f));
-             m->SetFloat(shared.intensity, 1.0f);
-             m->SetTexture(ids.overlay, nullptr);
-             Graphics::Blit(s, d, overlay->overlayPassMaterial, 3);
-         },
-         &s_Small},
-        {"VignetteAndChromaticAberration", [=](auto& s, auto& d) { vignette->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
-             const auto format = s->get_format();
-             Ref<RenderTexture> color = RenderTexture::GetTemporary(kWidth, kHeight, 0, format);
-             Material* darken = vignette->darkenMaterial.Get();
-             darken->SetFloat(shared.intensity, 0.375f);
-             darken->SetFloat(ids.vignetteBlur, 0.0f);
-             darken->SetTexture(ids.vignetteTex, nullptr);
-             Graphics::Blit(s, color, vignette->darkenMaterial, 0);
-             Material* aberration = vignette->aberrationMaterial.Get();
-             aberration->SetFloat(ids.channelShift, 0.2f);
-             aberration->SetFloat(ids.axialShift, 0.5f);
-             aberration->SetVector(ids.blurDistance, Vector4(-2.5f, 2.5f, 0.0f, 0.0f));
-             aberration->SetFloat(ids.luminance, 4.0f);
-             color->set_wrapMode(OrvexEngine::TextureWrapMode::Clamp);
-             Graphics::Blit(color, d, vignette->aberrationMaterial, 1);
-             RenderTexture::ReleaseTemporary(color);
-         },
-         &s_Small},
-        {"Fisheye", [=](auto& s, auto& d) { fisheye->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
-             const float x = 0.05f * (static_cast<float>(kWidth) / static_cast<float>(kHeight)) * 0.15625f;
-             fisheye->lensMaterial->SetVector(shared.intensity, Vector4(x, 0.0078125f, x, 0.0078125f));
-             Graphics::Blit(s, d, fisheye->lensMaterial);
-         },
-         &s_Small},
-        {"CreaseShading", [=](auto& s, auto& d) { crease->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
-             const auto format = OrvexEngine::RenderTextureFormat::Default;
-             Ref<RenderTexture> depth = RenderTexture::GetTemporary(kWidth, kHeight, 0, format);
-             Ref<RenderTexture> blurred = RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0, format);
-             Graphics::Blit(s, depth, crease->depthCopyMaterial);
-             Graphics::Blit(depth.Get(), blurred);
-             Material* blur = crease->depthBlurMaterial.Get();
-             blur->SetVector(shared.offsets, Vector4(0.0f, 0.001953125f, 0.0f, 0.0f));
-             Ref<RenderTexture> t = RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0, format);
-             Graphics::Blit(blurred, t, crease->depthBlurMaterial);
-             RenderTexture::ReleaseTemporary(blurred);
-             blur->SetVector(shared.offsets, Vector4(0.001953125f * 0.75f, 0.0f, 0.0f, 0.0f));
-             blurred = RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0, format);
-             Graphics::Blit(t, blurred, crease->depthBlurMaterial);
-             RenderTexture::ReleaseTemporary(t);
-             Material* composite = crease->compositeMaterial.Get();
-             composite->SetTexture(ids.depthTex, depth);
-             composite->SetTexture(ids.blurredDepthTex, blurred);
-             composite->SetFloat(shared.intensity, 0.5f);
-             Graphics::Blit(s, d, crease->compositeMaterial);
-             RenderTexture::ReleaseTemporary(depth);
-             RenderTexture::ReleaseTemporary(blurred);
-         },
-         &s_Small},
-        {"EdgeDetection", [=](auto& s, auto& d) { edges->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
-             Material* m = edges->edgePassMaterial.Get();
-             m->SetVector(ids.sensitivity, Vector4(1.0f, 1.0f, 1.0f, 1.0f));
-             m->SetFloat(ids.bgFade, 0.0f);
-             m->SetFloat(ids.sampleDistance, 1.0f);
-             m->SetVector(ids.bgColor, Vector4(1.0f, 1.0f, 1.0f, 1.0f));
-             m->SetFloat(ids.exponent, 1.0f);
-             m->SetFloat(shared.threshold, 0.2f);
-             Graphics::Blit(s, d, edges->edgePassMaterial, 3);
-         },
-         &s_Small},
-        {"ColorCorrectionCurves", [=](auto& s, auto& d) { curves->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
-             curves->simpleMaterial->SetTexture(ids.rgbRampTex, curves->rgbRamp);
-             curves->simpleMaterial->SetFloat(shared.saturation, 1.0f);
-             Graphics::Blit(s, d, curves->simpleMaterial);
-         },
-         &s_Small},
-        {"ColorCorrectionLookup", [=](auto& s, auto& d) { lookup->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
-             OrvexEngine::Texture3D* volume = lookup->lookupVolume.Get();
-             volume->set_wrapMode(OrvexEngine::TextureWrapMode::Clamp);
-             Material* m = lookup->lookupMaterial.Get();
-             m->SetFloat(ids.lookupScale, 0.9375f);
-             m->SetFloat(ids.lookupOffset, 0.03125f);
-             m->SetTexture(ids.lookupTex, lookup->lookupVolume);
-             Graphics::Blit(s, d, lookup->lookupMaterial,
-                            OrvexEngine::QualitySettings::get_activeColorSpace() == OrvexEngine::kColorSpaceLinear ? 1 : 0);
-         },
-         &s_Small},
-        {"CameraMotionBlur", [=](auto& s, auto& d) { motion->OnRenderImage(s, d); },
-         [=](auto& s, auto& d) {
-             const MotionBlurPropertyIDs& mb = GetMotionBlurPropertyIDs();
-             const auto half2 = static_cast<OrvexEngine::RenderTextureFormat>(
-                 OrvexEngine::SystemInfo::SupportsRenderTextureFormat(kFormatHalf2) ? kFormatHalf2 : kFormatHalf4);
-             Ref<RenderTexture> velocity = RenderTexture::GetTemporary(kWidth, kHeight, 0, half2);
-             Ref<RenderTexture> tiles = RenderTexture::GetTemporary(kWidth / 8, kHeight / 8, 0, half2);
-             Ref<RenderTexture> neighbours = RenderTexture::GetTemporary(kWidth / 8, kHeight / 8, 0, half2);
-             for (RenderTexture* t : {velocity.Get(), tiles.Get(), neighbours.Get()})
-             {
-                 t->set_filterMode(OrvexEngine::FilterMode::Point);
-                 t->set_wrapMode(OrvexEngine::TextureWrapMode::Clamp);
-             }
-             s->set_wrapMode(OrvexEngine::TextureWrapMode::Clamp);
-             const OrvexEngine::Matrix4x4 viewProjection =
-                 GL::GetGPUProjectionMatrix(camera->get_projectionMatrix(), true) * camera->get_worldToCameraMatrix();
-             const bool active = camera->get_gameObject()->get_activeInHierarchy();
-             benchmark::DoNotOptimize(active);
-             const OrvexEngine::Matrix4x4 inverse = OrvexEngine::Matrix4x4::Inverse(viewProjection);
-             Material* m = motion->motionMaterial.Get();
-             m->SetMatrix(mb.inverseViewProjection, inverse);
-             m->SetMatrix(mb.previousViewProjection, viewProjection);
-             m->SetMatrix(mb.toPreviousViewProjection, viewProjection * inverse);
-             m->SetFloat(mb.maxVelocity, 8.0f);
-             m->SetFloat(mb.maxRadius, 8.0f);
-             m->SetFloat(mb.velocityFloor, 0.1f);
-             m->SetFloat(mb.velocityWeight, 0.375f);
-             m->SetFloat(mb.jitter, 0.05f);
-             m->SetTexture(mb.noiseTex, nullptr);
-             m->SetTexture(mb.velocityTex, velocity.Get());
-             m->SetTexture(mb.neighbourMaxTex, neighbours.Get());
-             m->SetTexture(mb.tileTex, tiles.Get());
-             Graphics::Blit(s, velocity, motion->motionMaterial, 0);
-             benchmark::DoNotOptimize(OrvexEngine::Time::get_frameCount());
-             s->set_filterMode(OrvexEngine::FilterMode::Bilinear);
-             m->SetFloat(mb.softDepth, 0.005f);
-             Graphics::Blit(velocity, tiles, motion->motionMaterial, 2);
-             Graphics::Blit(tiles, neighbours, motion->motionMaterial, 3);
-             Graphics::Blit(s, d, motion->motionMaterial, 4);
-             RenderTexture::ReleaseTemporary(velocity);
-             RenderTexture::ReleaseTemporary(tiles);
-             RenderTexture::ReleaseTemporary(neighbours);
-         },
-         &s_Small},
-    };
+// The lookup's strip conversion and the curves' ramp bake, each beside its
+// plain C++ form.
+void RegisterLookupAndCurvesBenchmarks(ColorCorrectionLookup* lookup, ColorCorrectionCurves* curves)
+{
     // The conversion of a 32-slice strip, and the plain copy of its texels.
     Ref<OrvexEngine::Texture2D> strip = zembla::New<OrvexEngine::Texture2D>(1024, 32);
     s_Strip = strip.Get();
@@ -456,6 +287,220 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera, Ref<OrvexEngine::T
         for (::Texture2D* ramp : ramps)
             DestroyObjectImmediate(ramp, 0);
     });
+}
+
+// The fog's one pass as a C++ caller issues it.
+void DirectGlobalFog(GlobalFog* fog, const ScreenEffectPropertyIDs& ids, const Ref<RenderTexture>& s, const Ref<RenderTexture>& d)
+{
+    Material* m = fog->fogPassMaterial.Get();
+    OrvexEngine::Matrix4x4 corners = OrvexEngine::Matrix4x4::get_identity();
+    for (int row = 0; row < 4; ++row)
+        corners.SetRow(row, Vector4(row % 3 == 0 ? -1.0f : 1.0f, row < 2 ? 1.0f : -1.0f, 1.0f, 0.0f));
+    m->SetMatrix(ids.frustumCorners, corners);
+    m->SetVector(ids.cameraPosition, Vector4(0.0f, 0.0f, 0.0f, 0.0f));
+    m->SetVector(ids.startDistance, Vector4(0.005f, 100.0f, 0.0f, 0.0f));
+    m->SetVector(ids.fogHeight, Vector4(0.0f, 0.01f, 0.0f, 0.0f));
+    m->SetFloat(ids.fogDensity, 0.01f);
+    m->SetColor(ids.fogColor, OrvexEngine::Color(0.5f, 0.5f, 0.5f, 1.0f));
+    RenderTexture::set_active(d);
+    m->set_mainTexture(s);
+    GL::PushMatrix();
+    GL::LoadOrtho();
+    m->SetPass(0);
+    GL::Begin(GL::QUADS);
+    const float quad[4][3] = {{0, 0, 3}, {1, 0, 2}, {1, 1, 1}, {0, 1, 0}};
+    for (const auto& c : quad)
+    {
+        GL::MultiTexCoord2(0, c[0], c[1]);
+        GL::Vertex3(c[0], c[1], c[2]);
+    }
+    GL::End();
+    GL::PopMatrix();
+}
+
+// The crease shading's depth copy, blurs and composite as a C++ caller issues them.
+void DirectCreaseShading(CreaseShading* crease, const ScreenEffectPropertyIDs& ids, const EffectPropertyIDs& shared, const Ref<RenderTexture>& s, const Ref<RenderTexture>& d)
+{
+    const auto format = OrvexEngine::RenderTextureFormat::Default;
+    Ref<RenderTexture> depth = RenderTexture::GetTemporary(kWidth, kHeight, 0, format);
+    Ref<RenderTexture> blurred = RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0, format);
+    Graphics::Blit(s, depth, crease->depthCopyMaterial);
+    Graphics::Blit(depth.Get(), blurred);
+    Material* blur = crease->depthBlurMaterial.Get();
+    blur->SetVector(shared.offsets, Vector4(0.0f, 0.001953125f, 0.0f, 0.0f));
+    Ref<RenderTexture> t = RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0, format);
+    Graphics::Blit(blurred, t, crease->depthBlurMaterial);
+    RenderTexture::ReleaseTemporary(blurred);
+    blur->SetVector(shared.offsets, Vector4(0.001953125f * 0.75f, 0.0f, 0.0f, 0.0f));
+    blurred = RenderTexture::GetTemporary(kWidth / 2, kHeight / 2, 0, format);
+    Graphics::Blit(t, blurred, crease->depthBlurMaterial);
+    RenderTexture::ReleaseTemporary(t);
+    Material* composite = crease->compositeMaterial.Get();
+    composite->SetTexture(ids.depthTex, depth);
+    composite->SetTexture(ids.blurredDepthTex, blurred);
+    composite->SetFloat(shared.intensity, 0.5f);
+    Graphics::Blit(s, d, crease->compositeMaterial);
+    RenderTexture::ReleaseTemporary(depth);
+    RenderTexture::ReleaseTemporary(blurred);
+}
+
+// The motion blur's velocity, tile and gather passes as a C++ caller issues them.
+void DirectCameraMotionBlur(CameraMotionBlur* motion, OrvexEngine::Camera* camera, const Ref<RenderTexture>& s, const Ref<RenderTexture>& d)
+{
+    const MotionBlurPropertyIDs& mb = GetMotionBlurPropertyIDs();
+    const auto half2 = static_cast<OrvexEngine::RenderTextureFormat>(
+        OrvexEngine::SystemInfo::SupportsRenderTextureFormat(kFormatHalf2) ? kFormatHalf2 : kFormatHalf4);
+    Ref<RenderTexture> velocity = RenderTexture::GetTemporary(kWidth, kHeight, 0, half2);
+    Ref<RenderTexture> tiles = RenderTexture::GetTemporary(kWidth / 8, kHeight / 8, 0, half2);
+    Ref<RenderTexture> neighbours = RenderTexture::GetTemporary(kWidth / 8, kHeight / 8, 0, half2);
+    for (RenderTexture* t : {velocity.Get(), tiles.Get(), neighbours.Get()})
+    {
+        t->set_filterMode(OrvexEngine::FilterMode::Point);
+        t->set_wrapMode(OrvexEngine::TextureWrapMode::Clamp);
+    }
+    s->set_wrapMode(OrvexEngine::TextureWrapMode::Clamp);
+    const OrvexEngine::Matrix4x4 viewProjection =
+        GL::GetGPUProjectionMatrix(camera->get_projectionMatrix(), true) * camera->get_worldToCameraMatrix();
+    const bool active = camera->get_gameObject()->get_activeInHierarchy();
+    benchmark::DoNotOptimize(active);
+    const OrvexEngine::Matrix4x4 inverse = OrvexEngine::Matrix4x4::Inverse(viewProjection);
+    Material* m = motion->motionMaterial.Get();
+    m->SetMatrix(mb.inverseViewProjection, inverse);
+    m->SetMatrix(mb.previousViewProjection, viewProjection);
+    m->SetMatrix(mb.toPreviousViewProjection, viewProjection * inverse);
+    m->SetFloat(mb.maxVelocity, 8.0f);
+    m->SetFloat(mb.maxRadius, 8.0f);
+    m->SetFloat(mb.velocityFloor, 0.1f);
+    m->SetFloat(mb.velocityWeight, 0.375f);
+    m->SetFloat(mb.jitter, 0.05f);
+    m->SetTexture(mb.noiseTex, nullptr);
+    m->SetTexture(mb.velocityTex, velocity.Get());
+    m->SetTexture(mb.neighbourMaxTex, neighbours.Get());
+    m->SetTexture(mb.tileTex, tiles.Get());
+    Graphics::Blit(s, velocity, motion->motionMaterial, 0);
+    benchmark::DoNotOptimize(OrvexEngine::Time::get_frameCount());
+    s->set_filterMode(OrvexEngine::FilterMode::Bilinear);
+    m->SetFloat(mb.softDepth, 0.005f);
+    Graphics::Blit(velocity, tiles, motion->motionMaterial, 2);
+    Graphics::Blit(tiles, neighbours, motion->motionMaterial, 3);
+    Graphics::Blit(s, d, motion->motionMaterial, 4);
+    RenderTexture::ReleaseTemporary(velocity);
+    RenderTexture::ReleaseTemporary(tiles);
+    RenderTexture::ReleaseTemporary(neighbours);
+}
+
+// Each effect's script frame beside the same draws issued directly.
+void RegisterScriptAndDirectPairs(OrvexEngine::Camera* camera, const EffectScripts& scripts,
+                                  const ScreenEffectPropertyIDs& ids, const EffectPropertyIDs& shared)
+{
+    GlobalFog* fog = scripts.fog;
+    FilmicNoiseAndGrain* grain = scripts.grain;
+    ScreenOverlay* overlay = scripts.overlay;
+    VignetteAndChromaticAberration* vignette = scripts.vignette;
+    Fisheye* fisheye = scripts.fisheye;
+    CreaseShading* crease = scripts.crease;
+    EdgeDetection* edges = scripts.edges;
+    CameraMotionBlur* motion = scripts.motion;
+    ColorCorrectionLookup* lookup = scripts.lookup;
+    ColorCorrectionCurves* curves = scripts.curves;
+    struct Pair
+    {
+        const char* name;
+        Frame script;
+        Frame direct;
+        const Images* images;
+    };
+    const Pair pairs[] = {
+        {"GlobalFog", [=](auto& s, auto& d) { fog->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) { DirectGlobalFog(fog, ids, s, d); },
+         &s_Small},
+        {"FilmicNoiseAndGrain", [=](auto& s, auto& d) { grain->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             Material* m = grain->grainMaterial.Get();
+             OrvexEngine::Texture* n = grain->grainTexture.Get();
+             n->set_wrapMode(OrvexEngine::TextureWrapMode::Repeat);
+             n->set_filterMode(OrvexEngine::FilterMode::Bilinear);
+             m->SetTexture(ids.noiseTex, grain->grainTexture);
+             m->SetVector(ids.noisePerChannel, Vector4(1.0f, 1.0f, 1.0f, 0.0f));
+             m->SetVector(ids.noiseTiling, Vector4(64.0f, 64.0f, 64.0f, 0.0f));
+             m->SetVector(ids.midGrey, Vector4(0.2f, 1.25f, -5.0f, 0.0f));
+             m->SetVector(ids.noiseAmount, Vector4(0.125f, 0.25f, 0.25f, 0.0f));
+             DirectTiles(m, s.Get(), d.Get(), n);
+         },
+         &s_Large},
+        {"ScreenOverlay", [=](auto& s, auto& d) { overlay->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             Material* m = overlay->overlayPassMaterial.Get();
+             m->SetVector(ids.uvTransform, Vector4(1.0f, 0.0f, 0.0f, 1.0f));
+             m->SetFloat(shared.intensity, 1.0f);
+             m->SetTexture(ids.overlay, nullptr);
+             Graphics::Blit(s, d, overlay->overlayPassMaterial, 3);
+         },
+         &s_Small},
+        {"VignetteAndChromaticAberration", [=](auto& s, auto& d) { vignette->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             const auto format = s->get_format();
+             Ref<RenderTexture> color = RenderTexture::GetTemporary(kWidth, kHeight, 0, format);
+             Material* darken = vignette->darkenMaterial.Get();
+             darken->SetFloat(shared.intensity, 0.375f);
+             darken->SetFloat(ids.vignetteBlur, 0.0f);
+             darken->SetTexture(ids.vignetteTex, nullptr);
+             Graphics::Blit(s, color, vignette->darkenMaterial, 0);
+             Material* aberration = vignette->aberrationMaterial.Get();
+             aberration->SetFloat(ids.channelShift, 0.2f);
+             aberration->SetFloat(ids.axialShift, 0.5f);
+             aberration->SetVector(ids.blurDistance, Vector4(-2.5f, 2.5f, 0.0f, 0.0f));
+             aberration->SetFloat(ids.luminance, 4.0f);
+             color->set_wrapMode(OrvexEngine::TextureWrapMode::Clamp);
+             Graphics::Blit(color, d, vignette->aberrationMaterial, 1);
+             RenderTexture::ReleaseTemporary(color);
+         },
+         &s_Small},
+        {"Fisheye", [=](auto& s, auto& d) { fisheye->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             const float x = 0.05f * (static_cast<float>(kWidth) / static_cast<float>(kHeight)) * 0.15625f;
+             fisheye->lensMaterial->SetVector(shared.intensity, Vector4(x, 0.0078125f, x, 0.0078125f));
+             Graphics::Blit(s, d, fisheye->lensMaterial);
+         },
+         &s_Small},
+        {"CreaseShading", [=](auto& s, auto& d) { crease->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) { DirectCreaseShading(crease, ids, shared, s, d); },
+         &s_Small},
+        {"EdgeDetection", [=](auto& s, auto& d) { edges->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             Material* m = edges->edgePassMaterial.Get();
+             m->SetVector(ids.sensitivity, Vector4(1.0f, 1.0f, 1.0f, 1.0f));
+             m->SetFloat(ids.bgFade, 0.0f);
+             m->SetFloat(ids.sampleDistance, 1.0f);
+             m->SetVector(ids.bgColor, Vector4(1.0f, 1.0f, 1.0f, 1.0f));
+             m->SetFloat(ids.exponent, 1.0f);
+             m->SetFloat(shared.threshold, 0.2f);
+             Graphics::Blit(s, d, edges->edgePassMaterial, 3);
+         },
+         &s_Small},
+        {"ColorCorrectionCurves", [=](auto& s, auto& d) { curves->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             curves->simpleMaterial->SetTexture(ids.rgbRampTex, curves->rgbRamp);
+             curves->simpleMaterial->SetFloat(shared.saturation, 1.0f);
+             Graphics::Blit(s, d, curves->simpleMaterial);
+         },
+         &s_Small},
+        {"ColorCorrectionLookup", [=](auto& s, auto& d) { lookup->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) {
+             OrvexEngine::Texture3D* volume = lookup->lookupVolume.Get();
+             volume->set_wrapMode(OrvexEngine::TextureWrapMode::Clamp);
+             Material* m = lookup->lookupMaterial.Get();
+             m->SetFloat(ids.lookupScale, 0.9375f);
+             m->SetFloat(ids.lookupOffset, 0.03125f);
+             m->SetTexture(ids.lookupTex, lookup->lookupVolume);
+             Graphics::Blit(s, d, lookup->lookupMaterial,
+                            OrvexEngine::QualitySettings::get_activeColorSpace() == OrvexEngine::kColorSpaceLinear ? 1 : 0);
+         },
+         &s_Small},
+        {"CameraMotionBlur", [=](auto& s, auto& d) { motion->OnRenderImage(s, d); },
+         [=](auto& s, auto& d) { DirectCameraMotionBlur(motion, camera, s, d); },
+         &s_Small},
+    };
     for (const Pair& pair : pairs)
     {
         const Images* images = pair.images;
@@ -468,6 +513,22 @@ void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera, Ref<OrvexEngine::T
                                          RunFrames(state, frame, *images);
                                      });
     }
+}
+
+void RegisterRecordingBenchmarks(OrvexEngine::Camera* camera, Ref<OrvexEngine::Texture2D> noise)
+{
+    const EffectScripts scripts = AddEffectScripts(camera, noise);
+    // Frames of the bench render no camera: each effect runs only when called.
+
+    const ScreenEffectPropertyIDs& ids = GetScreenEffectPropertyIDs();
+    const EffectPropertyIDs& shared = GetEffectPropertyIDs();
+    // The fog's values for this camera, as the script computes them.
+    {
+        Ref<RenderTexture> source(s_Small.source), destination(s_Small.destination);
+        scripts.fog->OnRenderImage(source, destination);
+    }
+    RegisterLookupAndCurvesBenchmarks(scripts.lookup, scripts.curves);
+    RegisterScriptAndDirectPairs(camera, scripts, ids, shared);
 }
 
 // ---- the four-effect stack on the software rasteriser ----
@@ -598,10 +659,10 @@ bool PrepareSoftwareRasteriser(StackOnGL& gl)
 }
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("screen-effects-frame-bench"))
         return 1;
     StackOnGL gl{};
@@ -627,10 +688,11 @@ int main(int argc, char** argv)
                                          BM_FourPlainCopiesOnSoftwareRasteriser);
         }
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         OrvexEngine::Object::DestroyImmediate(noise.Get());
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

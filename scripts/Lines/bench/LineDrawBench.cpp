@@ -18,6 +18,7 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "scripts/Lines/LineManager.h"
@@ -327,11 +328,11 @@ BENCHMARK(BM_LineManagerFrame);
 void (*const kLinkedClasses[])() = {&Mesh::RegisterClass, &MeshFilter::RegisterClass,
                                     &MeshRenderer::RegisterClass};
 
-int main(int argc, char** argv)
+namespace
+{
+int RunBenchmarkBody()
 {
     benchmark::DoNotOptimize(kLinkedClasses);
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
     if (!StartEngineScriptingRuntime("line-draw-bench"))
         return 1;
     SetScreenManager(new BenchScreen);
@@ -351,12 +352,13 @@ int main(int argc, char** argv)
         if (LineObject::errorRaised)
             return 1;
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         s_Line = nullptr;
         s_BaselineMesh = nullptr;
     }
     SetScreenManager(nullptr);
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

@@ -4,6 +4,7 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "scripts/SpriteKit/SpriteCollectionData.h"
@@ -57,10 +58,10 @@ void BM_LinearNameScan(benchmark::State& state)
 BENCHMARK(BM_LinearNameScan);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("collection-index-bench"))
         return 1;
     int result = 0;
@@ -84,12 +85,13 @@ int main(int argc, char** argv)
                 result = 1;
         if (result == 0)
         {
-            benchmark::Initialize(&argc, argv);
             benchmark::RunSpecifiedBenchmarks();
-            benchmark::Shutdown();
         }
         s_Queries = nullptr;
         s_Data = nullptr;
     }
     return result;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "scripts/SpriteKit/KitCamera.h"
@@ -69,10 +70,10 @@ void BM_ProjectionArithmetic(benchmark::State& state)
 BENCHMARK(BM_ProjectionArithmetic);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("kit-camera-bench"))
         return 1;
     SetScreenManager(new BenchScreen);
@@ -85,11 +86,12 @@ int main(int argc, char** argv)
         s_Camera->RefreshProjection();
         if (s_Camera->get_LastPixelSize().x != 1136.0f)
             return 1;
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         s_Camera = nullptr;
     }
     SetScreenManager(nullptr);
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

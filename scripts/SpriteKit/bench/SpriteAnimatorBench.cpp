@@ -6,6 +6,7 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "scripts/SpriteKit/Sprite.h"
@@ -146,10 +147,10 @@ void BM_DirectSelectSprite(benchmark::State& state)
 BENCHMARK(BM_DirectSelectSprite);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("sprite-animator-bench"))
         return 1;
     {
@@ -167,9 +168,7 @@ int main(int argc, char** argv)
             s_Sprites.push_back(zorpSprite::AddSprite<zorpSprite>(object, s_Atlas, 0).Get());
             s_Animators.push_back(world->AddScript<zorpSpriteAnimator>(object));
         }
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         s_Animators.clear();
         s_Sprites.clear();
         s_SlowClip = nullptr;
@@ -178,3 +177,6 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

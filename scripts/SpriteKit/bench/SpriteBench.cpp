@@ -5,6 +5,7 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "scripts/SpriteKit/GeometryBuilder.h"
@@ -122,10 +123,10 @@ void BM_DirectColorWritesOn500Meshes(benchmark::State& state)
 BENCHMARK(BM_DirectColorWritesOn500Meshes);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("sprite-bench"))
         return 1;
     {
@@ -141,12 +142,13 @@ int main(int argc, char** argv)
             s_Sprites.push_back(zorpSprite::AddSprite<zorpSprite>(world->NewObject("Sprite"), atlasRef, 0).Get());
             (*s_DirectColors)[i] = Array<Color32>::New(4);
         }
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         s_Sprites.clear();
         s_DirectColors = nullptr;
         s_Sliced = nullptr;
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

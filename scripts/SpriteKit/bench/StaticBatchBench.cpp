@@ -14,6 +14,7 @@
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Shaders/ScriptMapper/ScriptMapper.h"
 #include "Runtime/Shaders/Shader/Shader.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/Texture2D.h"
@@ -153,10 +154,10 @@ void BM_ParsePackerText(benchmark::State& state)
 BENCHMARK(BM_ParsePackerText)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("static-batch-bench"))
         return 1;
     auto* mapper = static_cast<ScriptMapper*>(
@@ -190,9 +191,7 @@ int main(int argc, char** argv)
         s_Batcher->UpdateMatrices();
         s_DirectMesh = zembla::New<OrvexEngine::Mesh>();
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         OrvexEngine::Object::DestroyImmediate(s_DirectMesh.Get());
         OrvexEngine::Object::DestroyImmediate(s_Atlas->get_gameObject());
         OrvexEngine::Object::DestroyImmediate(s_Texture.Get());
@@ -203,3 +202,6 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

@@ -5,6 +5,7 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "scripts/SpriteKit/KitObjects.h"
@@ -133,10 +134,10 @@ Ref<zorpFontData> NewFont(script_world::ScriptWorld& world)
 }
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("text-mesh-bench"))
         return 1;
     {
@@ -176,9 +177,7 @@ int main(int argc, char** argv)
             s_Direct.push_back(direct);
         }
         zorpTextMesh::CommitAll();
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         s_Labels.clear();
         s_Direct.clear();
         s_Label = nullptr;
@@ -187,3 +186,6 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

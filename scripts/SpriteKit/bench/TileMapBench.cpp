@@ -9,6 +9,7 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "scripts/SpriteKit/TileMap/MeshColliderBuilder.h"
@@ -231,10 +232,10 @@ void BM_GetTileAtPositionStaggered(benchmark::State& state)
 BENCHMARK(BM_GetTileAtPositionStaggered)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("tile-map-bench"))
         return 1;
     {
@@ -295,9 +296,7 @@ int main(int argc, char** argv)
         for (int32_t i = 0; i < kCells; ++i)
             s_Positions.emplace_back(along(random), up(random), 0.0f);
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         OrvexEngine::Object::DestroyImmediate(s_DirectMesh.Get());
         s_DirectMesh = nullptr;
         OrvexEngine::Object::DestroyImmediate(chunkAsset.Get());
@@ -309,3 +308,6 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

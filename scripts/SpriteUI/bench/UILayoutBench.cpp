@@ -11,6 +11,7 @@
 #include "Platform/Zembla/Heap.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "scripts/SpriteUI/UILayout.h"
@@ -125,10 +126,10 @@ void BM_DirectReshapeSteps50(benchmark::State& state) { Run(state, &DirectReshap
 BENCHMARK(BM_DirectReshapeSteps50);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("ui-layout-bench"))
         return 1;
     {
@@ -147,9 +148,7 @@ int main(int argc, char** argv)
                                              Vector3(0.0f, -1.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f)});
         }
         world->Step();
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         s_Sizer = nullptr;
         s_Direct.clear();
         s_Children.clear();
@@ -157,3 +156,6 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

@@ -17,6 +17,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/Physics.h"
@@ -224,10 +225,10 @@ zorpUICamera* NewCamera(script_world::ScriptWorld& world, const char* name, floa
 }
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("ui-manager-bench"))
         return 1;
     SetScreenManager(new BenchScreen);
@@ -260,9 +261,7 @@ int main(int argc, char** argv)
         GetInputManager().SetMousePosition(Vector2f(s_Points[0].x, s_Points[0].y));
         s_PointCount = 1;
         s_World = world.get();
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         s_Manager = nullptr;
         s_World = nullptr;
         s_Hovered = nullptr;
@@ -273,3 +272,6 @@ int main(int argc, char** argv)
     SetScreenManager(nullptr);
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/Math/Mathf.h"
@@ -176,10 +177,10 @@ void BM_BareMomentumMovingContent(benchmark::State& state)
 BENCHMARK(BM_BareMomentumMovingContent);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("ui-scroll-bench"))
         return 1;
     SetScreenManager(new BenchScreen);
@@ -194,12 +195,13 @@ int main(int argc, char** argv)
         s_Area->m_scrolledContent = content;
         world->Step();
         sprite_ui::zorpUIClock::deltaTime = kDt;
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         s_Area = nullptr;
         s_Manager = nullptr;
     }
     SetScreenManager(nullptr);
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

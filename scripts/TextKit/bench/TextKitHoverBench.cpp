@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Player/Settings/InputManager.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "Testing/TextKitFixtures.h"
@@ -87,10 +88,10 @@ void BM_DirectPickAndPaint(benchmark::State& state)
 BENCHMARK(BM_DirectPickAndPaint);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("text-kit-hover-bench"))
         return 1;
     {
@@ -127,9 +128,7 @@ int main(int argc, char** argv)
         input.SetKeyState(kLeftShift, true);
         input.InputEndFrame();
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         input.SetKeyState(kLeftShift, false);
         s_Inspector = nullptr;
         s_Text = nullptr;
@@ -138,3 +137,6 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

@@ -7,6 +7,7 @@
 #include "Platform/Zembla/corlib/String.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "scripts/TextKit/TextKitTextInput.h"
 
@@ -60,10 +61,10 @@ void BM_PlainWideningLoop(benchmark::State& state)
 BENCHMARK(BM_PlainWideningLoop);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("text-kit-input-bench"))
         return 1;
     // A label's kind of text: words, digits and punctuation, with a line
@@ -84,8 +85,9 @@ int main(int argc, char** argv)
     s_Buffer = buffer.Get();
     s_Widened.resize(kTextLength + 1);
 
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

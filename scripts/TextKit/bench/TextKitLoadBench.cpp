@@ -17,6 +17,7 @@
 #include "Runtime/Objects/BaseClasses/GameObject.h"
 #include "Runtime/Text/Layout/TextMeshGenerator.h"
 #include "Runtime/Text/bench/BenchFont.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
@@ -175,10 +176,10 @@ void BM_Counter3DPreformattedFrame(benchmark::State& state)
 BENCHMARK(BM_Counter3DPreformattedFrame)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("text-kit-load-bench"))
         return 1;
     RecordingGfxDevice device(kGfxRendererUnsupported);
@@ -199,9 +200,7 @@ int main(int argc, char** argv)
             reinterpret_cast<OrvexEngine::Font*>(ScriptingWrapperFor(engineFont.font)));
         s_EngineFont = managedFont.Get();
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
 
         s_EngineFont = nullptr;
         text_kit::TextKitSettings::s_instance = nullptr;
@@ -211,3 +210,6 @@ int main(int argc, char** argv)
     SetGfxDevice(nullptr);
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

@@ -6,6 +6,7 @@
 #include "Platform/Zembla/Heap.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/TextKitFixtures.h"
 #include "scripts/TextKit/TextKitFontAsset.h"
@@ -88,10 +89,10 @@ void BM_UnorderedMapLookup(benchmark::State& state)
 BENCHMARK(BM_UnorderedMapLookup);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("text-kit-lookup-bench"))
         return 1;
     // The grid font's letters and digits, with a kerning pair for every
@@ -121,9 +122,10 @@ int main(int argc, char** argv)
     if (KitWalk() != BaselineWalk())
         return 2;
 
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     text_kit::testing::DestroyGridFont(font);
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

@@ -12,6 +12,7 @@
 #include "Platform/Zembla/Heap.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "Testing/TextKitFixtures.h"
@@ -165,10 +166,10 @@ void BM_NaiveGlyphLoop(benchmark::State& state)
 BENCHMARK(BM_NaiveGlyphLoop)->Arg(32)->Arg(256)->Arg(4096);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("text-kit-mesh-bench"))
         return 1;
     {
@@ -188,9 +189,7 @@ int main(int argc, char** argv)
         s_Text->m_areaWidth = 240.0f;
         s_Text->m_areaHeight = 1e6f;
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         text_kit::testing::DestroyGridFont(font);
         s_Font = nullptr;
         s_Text = nullptr;
@@ -198,3 +197,6 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

@@ -8,6 +8,7 @@
 #include "Platform/Zembla/Heap.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "Testing/TextKitFixtures.h"
@@ -124,10 +125,10 @@ BENCHMARK(BM_DirectUpdateMeshNow);
 
 ZEMBLA_REGISTER(CountedLabel);
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("text-kit-queue-bench"))
         return 1;
     {
@@ -156,9 +157,7 @@ int main(int argc, char** argv)
             (*texts)[i] = String::FromUtf8(values[i]);
         s_Texts = texts.Get();
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         s_Labels.clear();
         s_Texts = nullptr;
         world.reset();
@@ -166,3 +165,6 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

@@ -11,6 +11,7 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "Testing/TextKitFixtures.h"
@@ -263,10 +264,10 @@ BENCHMARK(BM_RebuildTextsDirectly);
 
 ZEMBLA_REGISTER(BenchText);
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("text-kit-rich-text-bench"))
         return 1;
     {
@@ -339,9 +340,7 @@ int main(int argc, char** argv)
         if (ParseAll() != ScanAll())
             std::fprintf(stderr, "not every tag was accepted: %d of %d\n", ParseAll(), ScanAll());
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         s_Text = nullptr;
         s_Codes = nullptr;
         s_Expanded = nullptr;
@@ -354,3 +353,6 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

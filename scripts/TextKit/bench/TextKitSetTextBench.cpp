@@ -12,6 +12,7 @@
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "Platform/Zembla/corlib/NumberText.h"
+#include "Testing/BenchmarkMain.h"
 #include "managed/OrvexEngine/Canvas.h"
 #include "managed/OrvexEngine/Math/Mathf.h"
 #include "managed/OrvexEngine/RectTransform.h"
@@ -115,10 +116,10 @@ BENCHMARK(BM_SetTextPreformattedString);
 
 ZEMBLA_REGISTER(BenchText);
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("text-kit-set-text-bench"))
         return 1;
     {
@@ -144,9 +145,7 @@ int main(int argc, char** argv)
         s_Strings = strings.Get();
         FormattedFrame(0);
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         s_Text = nullptr;
         s_Strings = nullptr;
         s_Format = nullptr;
@@ -154,3 +153,6 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

@@ -7,6 +7,7 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/MallocCounter.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
@@ -73,13 +74,13 @@ void BM_CountdownText(benchmark::State& state)
 BENCHMARK(BM_CountdownText);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
+{
+int RunBenchmarkBody()
 {
     // The zone the product's figures are quoted in.
     setenv("TZ", "Europe/Berlin", 1);
     tzset();
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
     if (!StartEngineScriptingRuntime("clock-bench"))
         return 1;
     {
@@ -98,9 +99,10 @@ int main(int argc, char** argv)
         (*colours->palette)[1] = OrvexEngine::Color(0.2f, 0.4f, 0.6f);
         world->Step();
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/Material.h"
@@ -64,11 +65,11 @@ BENCHMARK(BM_DirectColourWrites)->Unit(benchmark::kMicrosecond);
 // that unit in.
 void (*const kLinkedClasses[])() = {&MeshRenderer::RegisterClass};
 
-int main(int argc, char** argv)
+namespace
+{
+int RunBenchmarkBody()
 {
     benchmark::DoNotOptimize(kLinkedClasses);
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
     if (!StartEngineScriptingRuntime("fade-bench"))
         return 1;
     {
@@ -93,11 +94,12 @@ int main(int argc, char** argv)
             s_Effects.push_back(effect);
         }
         world->Step();
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         s_Effects.clear();
         s_World = nullptr;
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

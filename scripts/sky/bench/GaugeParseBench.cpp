@@ -6,6 +6,7 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "scripts/sky/GaugeDataView.h"
@@ -113,10 +114,10 @@ void BM_PlainFromCharsTable1000(benchmark::State& state)
 BENCHMARK(BM_PlainFromCharsTable1000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("gauge-parse-bench"))
         return 1;
     s_Table = MakeTable();
@@ -128,9 +129,10 @@ int main(int argc, char** argv)
         s_Gauge->set_enabled(false);
         world->Step();
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

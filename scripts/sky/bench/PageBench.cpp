@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/MallocCounter.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
@@ -83,10 +84,10 @@ public:
 };
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("page-bench"))
         return 1;
     SetScreenManager(new BenchScreen);
@@ -142,9 +143,7 @@ int main(int argc, char** argv)
         s_TouchLoop = swipe->TouchLoop();
         s_TouchLoop->MoveNext();
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         s_TouchLoop = nullptr;
         text_kit::testing::DestroyGridFont(font);
         curve->Finalize();
@@ -154,3 +153,6 @@ int main(int argc, char** argv)
     SetScreenManager(nullptr);
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

@@ -13,6 +13,7 @@
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/Camera.h"
@@ -234,13 +235,13 @@ BENCHMARK(BM_NearestDistanceLoopOverVector)->Unit(benchmark::kMicrosecond);
 void (*const kLinkedClasses[])() = {&Mesh::RegisterClass, &MeshFilter::RegisterClass,
                                     &MeshRenderer::RegisterClass};
 
-int main(int argc, char** argv)
+namespace
+{
+int RunBenchmarkBody()
 {
     benchmark::DoNotOptimize(kLinkedClasses);
     setenv("TZ", "UTC", 1);
     tzset();
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
     if (!StartEngineScriptingRuntime("path-line-bench"))
         return 1;
     SetScreenManager(new BenchScreen);
@@ -291,10 +292,11 @@ int main(int argc, char** argv)
         if (s_View->nearestLabelTop.IsNull() || s_View->nearestTimeText.IsNull())
             return 1;
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         s_View->DestroyLines();
     }
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

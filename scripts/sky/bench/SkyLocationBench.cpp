@@ -3,6 +3,7 @@
 // preference written), on the script world as the player runs it.
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "scripts/sky/OnlineLocationService.h"
@@ -54,14 +55,14 @@ void BM_AddToHistoryOnAFullHistory(benchmark::State& state)
 BENCHMARK(BM_AddToHistoryOnAFullHistory);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+bool SetUpBenchmarks()
+{
     if (!StartEngineScriptingRuntime("sky-location-bench"))
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        return false;
+    return true;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);

@@ -14,6 +14,7 @@
 #include "Runtime/Physics/Colliders/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "Testing/ScriptWorld/ScriptWorld.h"
 #include "managed/OrvexEngine/Camera.h"
@@ -149,10 +150,10 @@ OrvexEngine::GameObject* NewButton(ScriptWorld& world, const char* name, Vector3
 }
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     if (!StartEngineScriptingRuntime("small-components-bench"))
         return 1;
     SetScreenManager(new BenchScreen);
@@ -190,9 +191,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < 997; ++i)
             world->NewObject("Plain");
 
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
         world.reset();
         SetGameManagerInSlot(kPhysicsManagerSlot, nullptr);
         DestroyObjectImmediate(physics, 0);
@@ -200,3 +199,6 @@ int main(int argc, char** argv)
     SetScreenManager(nullptr);
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);

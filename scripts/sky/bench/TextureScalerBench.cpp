@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/InitCleanup.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/ScriptWorld/EngineScriptingStart.h"
 #include "managed/OrvexEngine/SystemInfo.h"
 #include "managed/OrvexEngine/Texture2D.h"
@@ -67,14 +68,14 @@ void BM_ReadResizeStoreApply(benchmark::State& state)
 BENCHMARK(BM_ReadResizeStoreApply)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+bool SetUpBenchmarks()
+{
     if (!StartEngineScriptingRuntime("texture-scaler-bench"))
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        return false;
+    return true;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, nullptr);

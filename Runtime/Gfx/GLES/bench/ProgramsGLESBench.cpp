@@ -19,6 +19,7 @@
 #include "Runtime/Gfx/GpuPrograms/GpuProgramParamTable.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Meshes/VertexData/VertexData.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/GLESTestContext.h"
 
 namespace
@@ -256,15 +257,14 @@ void BM_BuildProgram(benchmark::State& state)
 BENCHMARK(BM_BuildProgram)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    benchmark::Initialize(&argc, argv);
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+void TearDownBenchmarks()
+{
     DataBufferPoolGLES::DestroyPool();
     ExecuteCleanup();
     MemoryManagerThreadCleanup();
-    return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(nullptr, &TearDownBenchmarks);

@@ -9,6 +9,8 @@
 #include "Runtime/Gfx/GLES/tests/ScreenTestSupportGLES.h"
 #include "Runtime/Gfx/GLES/tests/SkinningTestSupportGLES.h"
 #include "Runtime/Gfx/GfxDevice/GPUSkinningInfo.h"
+#include "Testing/BenchmarkMain.h"
+#include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
 
 namespace
@@ -69,12 +71,18 @@ void BM_SkinOnCPUReference10000x4(benchmark::State& state)
 BENCHMARK(BM_SkinOnCPUReference10000x4)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    OrvexTestRuntimeInitialize();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    OrvexTestRuntimeCleanup();
-    return 0;
+bool SetUpBenchmarks()
+{
+    InstallTestLogListener();
+    return true;
 }
+
+void TearDownBenchmarks()
+{
+    OrvexTestRuntimeCleanup();
+}
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

@@ -13,6 +13,8 @@
 #include "Runtime/Mono/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptFields/ScriptCommandCache.h"
 #include "Runtime/Mono/tests/ScriptFields/ScriptFieldTestSupport.h"
+#include "Testing/BenchmarkMain.h"
+#include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"
 
 using namespace script_test;
@@ -192,14 +194,18 @@ BENCHMARK(BM_Read10kObjectsByMetadataWalk)->Unit(benchmark::kMillisecond);
 } // namespace
 
 // The runtime the script-field code runs on is set up as in the test programs.
-int main(int argc, char** argv)
+namespace
 {
-    OrvexTestRuntimeInitialize();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    OrvexTestRuntimeCleanup();
-    return 0;
+bool SetUpBenchmarks()
+{
+    InstallTestLogListener();
+    return true;
 }
+
+void TearDownBenchmarks()
+{
+    OrvexTestRuntimeCleanup();
+}
+} // namespace
+
+ORVEX_BENCHMARK_SETUP(&SetUpBenchmarks, &TearDownBenchmarks);

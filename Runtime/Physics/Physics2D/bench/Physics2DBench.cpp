@@ -26,6 +26,7 @@
 #include "Runtime/Physics/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Testing/BenchmarkMain.h"
 #include "Testing/MallocCounter.h"
 
 namespace
@@ -270,10 +271,10 @@ void DirectDispatchFor1000StayingPairs(benchmark::State& state)
 BENCHMARK(DirectDispatchFor1000StayingPairs);
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    MemoryManagerThreadInitialize();
-    ExecuteInitializations();
+int RunBenchmarkBody()
+{
     InitNativeClassRegistrations();
     InitializeClassRegistry();
     CreateMessageHandler();
@@ -288,10 +289,11 @@ int main(int argc, char** argv)
         static_cast<TimeManager*>(AllocateInstanceID(ProduceObjectOfClass<TimeManager>(kMemBaseObject, kCreationModeRegister)));
     time->Reset();
     GetGameManagerTable().managers[kTimeManagerSlot] = time;
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     GetGameManagerTable().managers[kTimeManagerSlot] = nullptr;
     DestroyObjectImmediate(time, 0);
     return 0;
 }
+} // namespace
+
+ORVEX_BENCHMARK_BODY(&RunBenchmarkBody);
