@@ -1,7 +1,9 @@
 # The tests that take longest, with a COST near their seconds under
-# ThreadSanitizer: CTest starts the tests of higher COST first. Only the
-# order matters; a name a run does not define is passed over (the "Threaded."
-# runs exist under ThreadSanitizer only). A test that comes to take long gets
+# ThreadSanitizer (under the address sanitizers for those that run there
+# only): CTest starts the tests of higher COST first. Only the order matters;
+# a name a run does not define is passed over (the "Threaded." runs exist
+# under ThreadSanitizer only, the damaged-data sweep and the shader lint under
+# the address sanitizers only). A test that comes to take long gets
 # a line here; later runs of the same tree order by their own timings, except
 # for the tests named here.
 
@@ -23,6 +25,7 @@ set_tests_properties(
   PlayerSkyTour.TheDetailViewsTextsStandInLinesOfTheirOwnUnderTheTopBar
   PlayerSkyTour.TheCompassSwitchsTapSoundsInTheMixAfterASilentLoading
   PlayerSkyTour.EachCompassStepTurnsTheSkyByTheStep
+  PlayerDamagedDataTests
   PROPERTIES COST 80)
 
 set_tests_properties(
@@ -33,12 +36,15 @@ set_tests_properties(
   PlayerSkyScenario.TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTurnsWithTheCompass
   PlayerSkyStars.TheStarFieldShowsTheServicesStarsWhereTheyProject
   PlayerSkyStars.TheStarListIsAskedForOnceAfterTheLocation
+  PlayerScenarioRun.ABadScenarioNamesFileLineAndKeyAndNothingRuns
+  ImageEffectsShaderLint
   PROPERTIES COST 40)
 
 set_tests_properties(
   ShellOnSampleData
   Threaded.PlayerProcess.TheSampleFetchesThePageItsPreferenceNamesOrLogsWhyNotAndGoesOn
   PlayerProcess.TheSampleFetchesThePageItsPreferenceNamesOrLogsWhyNotAndGoesOn
+  PlayerProcess.AnUnknownOptionOrMalformedValueIsRefusedBeforeStartUpWithStatusTwo
   PROPERTIES COST 28)
 
 set_tests_properties(
