@@ -19,8 +19,9 @@ program the tree lists but has not built fails the run, unless
 
 The longest programs start first, so the run does not end on one long program
 started last: a program's length is the sum of its tests' times in CTest's
-cost data of the tree (the last ctest run's), or its number of tests when the
-tree has none.
+cost data of the tree (the last ctest run's) with the start-up counted once
+(each test's time holds one: the program's shortest test stands for it), or
+its number of tests when the tree has none.
 
 Usage: run_whole_programs.py <build dir> [--seed N] [--jobs N] [--timeout S] [--allow-unbuilt]
 Exit status 0 when every program passed.
@@ -93,7 +94,11 @@ def read_costs(build_dir):
 def longest_first(programs, costs):
     """The programs in the order to start them: by their tests' summed times, or their number of tests."""
     if costs:
-        length = lambda entry: sum(costs.get(name, 0.0) for name in entry["names"])
+        def length(entry):
+            # Each test's time holds the process's start-up, which the whole run pays once: the program's
+            # shortest test stands for it.
+            times = [costs.get(name, 0.0) for name in entry["names"]]
+            return sum(times) - (len(times) - 1) * min(times)
     else:
         length = lambda entry: entry["tests"]
     return sorted(programs, key=length, reverse=True)
