@@ -11,7 +11,13 @@ FRAMES ?= 3600
 SHOT_EVERY ?= 0
 RUN_DIR := build/release/player/run
 
-.PHONY: test test-whole layering tsan fuzz bench bench-report deps release run clean
+.PHONY: test test-whole layering tsan tsan-build fuzz bench bench-report deps release run clean
+
+# CI's stage times: with ORVEX_STAGE_LOG naming a file (.ci/run sets it), the
+# steps marked $(call stage,<name>) run through .ci/stage.py, which prints the
+# step's time as it ends and records it for the table at the end of the run.
+# Without it the steps run as they stand.
+stage = $(if $(ORVEX_STAGE_LOG),python3 $(CURDIR)/.ci/stage.py $(ORVEX_STAGE_LOG) "$(1)" --)
 
 deps:
 	@missing=""; \
@@ -26,26 +32,29 @@ deps:
 
 # Every include keeps the layer order of cmake/Layers.txt (a few seconds).
 layering:
-	python3 cmake/check_layers.py
+	$(call stage,layering) python3 cmake/check_layers.py
 
 test: deps layering
-	cmake --preset ci
-	cmake --build --preset ci -j $(JOBS)
-	ctest --preset ci -j $(JOBS)
+	$(call stage,ci configure) cmake --preset ci
+	$(call stage,ci build) cmake --build --preset ci -j $(JOBS)
+	$(call stage,ci ctest) ctest --preset ci -j $(JOBS)
 
 # Every test program of the ci build run whole, once, in one process, its
 # tests shuffled with a fixed seed (printed; ORVEX_SHUFFLE_SEED replaces it),
 # after the per-test run: a test that passes only alone fails here.
 test-whole: deps
-	cmake --preset ci
-	cmake --build --preset ci -j $(JOBS)
-	ASAN_OPTIONS=intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions=$(CURDIR)/Testing/LeakSanitizer/suppressions.txt python3 Testing/run_whole_programs.py build/ci --jobs $(JOBS)
+	$(call stage,test-whole configure) cmake --preset ci
+	$(call stage,test-whole build) cmake --build --preset ci -j $(JOBS)
+	$(call stage,test-whole) env ASAN_OPTIONS=intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions=$(CURDIR)/Testing/LeakSanitizer/suppressions.txt python3 Testing/run_whole_programs.py build/ci --jobs $(JOBS)
 
-# The subsystems that run code on several threads, under ThreadSanitizer.
-tsan: deps
-	cmake --preset tsan
-	cmake --build --preset tsan -j $(JOBS)
-	ctest --preset tsan -j $(JOBS)
+# The subsystems that run code on several threads, under ThreadSanitizer
+# (tsan-build: only their programs built, for a run that starts them later).
+tsan-build: deps
+	$(call stage,tsan configure) cmake --preset tsan
+	$(call stage,tsan build) cmake --build --preset tsan -j $(JOBS)
+
+tsan: tsan-build
+	$(call stage,tsan ctest) ctest --preset tsan -j $(JOBS)
 
 # Every fuzz target (clang and libFuzzer, build/fuzz) for FUZZ_SECONDS each
 # over the seeds its writer makes and its kept findings (Testing/fuzz/).

@@ -17,6 +17,12 @@ out: they follow a process's life in order and must not be shuffled. A
 program the tree lists but has not built fails the run, unless
 --allow-unbuilt is given (a tree where only some programs were built).
 
+The longest programs start first, so the run does not end on one long program
+started last: a program's length is the sum of its tests' times in CTest's
+cost data of the tree (the last ctest run's) with the start-up counted once
+(each test's time holds one: the program's shortest test stands for it), or
+its number of tests when the tree has none.
+
 Usage: run_whole_programs.py <build dir> [--seed N] [--jobs N] [--timeout S] [--allow-unbuilt]
 Exit status 0 when every program passed.
 """
@@ -32,6 +38,8 @@ import time
 
 # The tests gtest_discover_tests adds for a program that was not built.
 NOT_BUILT_SUFFIX = "_NOT_BUILT"
+# Where CTest keeps each test's average time, below the build tree.
+COST_DATA = os.path.join("Testing", "Temporary", "CTestCostData.txt")
 
 
 def list_programs(build_dir):
@@ -57,10 +65,43 @@ def list_programs(build_dir):
         folder = properties.get("WORKING_DIRECTORY", os.path.dirname(program))
         key = (launcher, program, environment)
         programs.setdefault(key, {"program": program, "launcher": launcher, "environment": environment,
-                                  "folder": folder, "tests": 0})
+                                  "folder": folder, "tests": 0, "names": []})
         programs[key]["tests"] += 1
+        programs[key]["names"].append(test.get("name", ""))
     return sorted(programs.values(), key=lambda entry: (entry["program"], entry["launcher"], entry["environment"])), \
         sorted(unbuilt)
+
+
+def read_costs(build_dir):
+    """Each test's average seconds from CTest's cost data of the tree (empty when there is none)."""
+    costs = {}
+    try:
+        with open(os.path.join(build_dir, COST_DATA)) as lines:
+            for line in lines:
+                if line.startswith("---"):
+                    break
+                fields = line.split()
+                if len(fields) == 3:
+                    try:
+                        costs[fields[0]] = float(fields[2])
+                    except ValueError:
+                        continue
+    except OSError:
+        pass
+    return costs
+
+
+def longest_first(programs, costs):
+    """The programs in the order to start them: by their tests' summed times, or their number of tests."""
+    if costs:
+        def length(entry):
+            # Each test's time holds the process's start-up, which the whole run pays once: the program's
+            # shortest test stands for it.
+            times = [costs.get(name, 0.0) for name in entry["names"]]
+            return sum(times) - (len(times) - 1) * min(times)
+    else:
+        length = lambda entry: entry["tests"]
+    return sorted(programs, key=length, reverse=True)
 
 
 def apply_modification(environment, baseline, entry):
@@ -138,7 +179,9 @@ def main():
                         help="leave out the programs the tree lists but has not built instead of failing")
     arguments = parser.parse_args()
 
-    programs, unbuilt = list_programs(os.path.abspath(arguments.build_dir))
+    build_dir = os.path.abspath(arguments.build_dir)
+    programs, unbuilt = list_programs(build_dir)
+    programs = longest_first(programs, read_costs(build_dir))
     print("Running %d test programs whole, shuffled with --gtest_random_seed=%d" % (len(programs), arguments.seed),
           flush=True)
     failed = []

@@ -1,0 +1,55 @@
+# The tests that take longest, with a COST near their seconds under
+# ThreadSanitizer (under the address sanitizers for those that run there
+# only): CTest starts the tests of higher COST first. Only the order matters;
+# a name a run does not define is passed over (the "Threaded." runs exist
+# under ThreadSanitizer only, the damaged-data sweep and the shader lint under
+# the address sanitizers only). A test that comes to take long gets
+# a line here; later runs of the same tree order by their own timings, except
+# for the tests named here.
+
+set_tests_properties(
+  PlayerSkyTour.ThroughTheRenderThreadEveryScreenshotIsTheDirectDevices
+  PlayerSkyTour.RunsCleanlyAndTheSameRunGivesTheSameScreenshots
+  PROPERTIES COST 150)
+
+set_tests_properties(
+  PlayerSkyTour.TheSnapshotButtonWritesTheScreensSquareWhichTheCardShows
+  PlayerSkyTour.TheGyroscopeWobblesTheParallaxPivotWithinItsBound
+  PlayerSkyTour.EachPressOfTheReminderModeButtonShowsTheLabelOfTheModeItStepsTo
+  PlayerSkyTour.EachClipSoundsInTheFramesWhereThePartsPlayItAndNowhereElse
+  PlayerSkyTour.TheReminderCountdownRunsToTheFirstEntrysStart
+  PlayerSkyTour.ASwipeAlongTheBottomTurnsThePageStripByAPage
+  PlayerSkyTour.RemindersAreRecordedAtTheirEntrysStartLessTheLeadTime
+  PlayerSkyTour.TheClockTheZoneLabelAndTheWebTimesFollowTheZone
+  PlayerSkyTour.TheDetailsBackReturnsToTheListAndTheListsBackToTheSky
+  PlayerSkyTour.TheDetailViewsTextsStandInLinesOfTheirOwnUnderTheTopBar
+  PlayerSkyTour.TheCompassSwitchsTapSoundsInTheMixAfterASilentLoading
+  PlayerSkyTour.EachCompassStepTurnsTheSkyByTheStep
+  PlayerDamagedDataTests
+  PROPERTIES COST 80)
+
+set_tests_properties(
+  PlayerSkyMarker.ACompassStepTurnsTheSkyByTheStep
+  PlayerSkyMarker.TheNearestMarkerIsNotDrawnBeforeADragHasPlacedIt
+  PlayerSkyMarker.ThePathBodysMarkerStandsWhereItsEphemerisProjects
+  PlayerSkyMarker.ThePathLineRunsAlongThePathInThePastAndFutureColours
+  PlayerSkyScenario.TheDefaultScenarioLoadsFromTheServicesRevealsTheSkyAndTurnsWithTheCompass
+  PlayerSkyStars.TheStarFieldShowsTheServicesStarsWhereTheyProject
+  PlayerSkyStars.TheStarListIsAskedForOnceAfterTheLocation
+  PlayerScenarioRun.ABadScenarioNamesFileLineAndKeyAndNothingRuns
+  ImageEffectsShaderLint
+  PROPERTIES COST 40)
+
+set_tests_properties(
+  ShellOnSampleData
+  Threaded.PlayerProcess.TheSampleFetchesThePageItsPreferenceNamesOrLogsWhyNotAndGoesOn
+  PlayerProcess.TheSampleFetchesThePageItsPreferenceNamesOrLogsWhyNotAndGoesOn
+  PlayerProcess.AnUnknownOptionOrMalformedValueIsRefusedBeforeStartUpWithStatusTwo
+  PROPERTIES COST 28)
+
+set_tests_properties(
+  PlayerSkyTour.AFingerThatSlidesOffTheCompassSwitchDoesNotTapItAndOneThatStaysOnItDoes
+  UserDefaultsKillTest.AKillDuringSavesLeavesTheLastFinishedOrTheNextWholeFile
+  InstanceIDMap.ConcurrentReadersSurviveRehashes
+  PlayerScenarioRun.AScreenshotStepSavesItsFileAndAVirtualClockRunRepeatsExactly
+  PROPERTIES COST 12)
