@@ -111,6 +111,11 @@ function(orvex_read_layers)
       message(FATAL_ERROR "cmake/Layers.txt: cannot read \"${line}\"")
     endif()
     set(word ${CMAKE_MATCH_1})
+    # A role line is the README's text (cmake/check_layers.py reads it); the
+    # support line names the test support, which the test programs link anyway.
+    if(word STREQUAL "role" OR word STREQUAL "support")
+      continue()
+    endif()
     string(STRIP "${CMAKE_MATCH_2}" rest)
     separate_arguments(rest UNIX_COMMAND "${rest}")
     separate_arguments(uses UNIX_COMMAND "${CMAKE_MATCH_4}")
