@@ -30,7 +30,8 @@ deps:
 	  $$SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y $$missing; \
 	fi
 
-# Every include keeps the layer order of cmake/Layers.txt (a few seconds).
+# The includes and link lines keep the layer order of cmake/Layers.txt, each
+# folder builds its own library, the README table is the layer file's (a few seconds).
 layering:
 	$(call stage,layering) python3 cmake/check_layers.py
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "Runtime/Gfx/AsyncUpload/AsyncUploadManager.h"
+#include "Runtime/Textures/AsyncUpload/AsyncUploadManager.h"
 
 // Test double of the asynchronous upload manager: hands out commands, keeps
 // every queued one for the test to read and answers fences counting from 1.

@@ -1,13 +1,14 @@
 # Helpers shared by every subsystem folder.
 #
-# orvex_subsystem(<Name> [DEPENDS libs...] [EXTRA_SOURCES files...] [EXCLUDE_DIRS dirs...]
-#                 [SOURCE_DIRS dirs...])
+# orvex_subsystem(<Name> [DEPENDS libs...])
 #   One static library named after its layer in cmake/Layers.txt, made of
-#   every .cpp below the folder (or below the given sub-folders only) except
-#   tests/, bench/ and the excluded sub-folders (libraries of their own), plus
-#   any extra sources. Include paths start at the repository root. It links
-#   the libraries its layer uses (see orvex_link_layers); DEPENDS names only
-#   what lies outside the layers (system and third-party libraries).
+#   every .cpp and .c below the folders its line there gives, except tests/,
+#   bench/ and the folders of other libraries nested in them (a file belongs
+#   to the library of the longest folder that holds it). Generated or
+#   packaged sources are added by the library's CMakeLists.txt with
+#   target_sources. Include paths start at the repository root. It links the
+#   libraries its layer uses (see orvex_link_layers); DEPENDS names only what
+#   lies outside the layers (system and third-party libraries).
 #
 # orvex_tests(<Name> [DEPENDS libs...])
 #   tests/*.cpp form one executable <Name>Tests; tests/standalone/<X>.cpp each
@@ -53,21 +54,37 @@ function(orvex_discover_gles_tests target label)
 endfunction()
 
 function(orvex_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;EXTRA_SOURCES;EXCLUDE_DIRS;SOURCE_DIRS" ${ARGN})
-  set(patterns)
-  if(ARG_SOURCE_DIRS)
-    foreach(dir ${ARG_SOURCE_DIRS})
-      list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c)
-    endforeach()
-  else()
-    set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "orvex_subsystem(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${patterns})
-  list(FILTER sources EXCLUDE REGEX "/(tests|bench)/")
-  foreach(dir ${ARG_EXCLUDE_DIRS})
-    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
+  get_property(folders GLOBAL PROPERTY ORVEX_LAYER_FOLDERS_${name})
+  if(NOT folders)
+    message(FATAL_ERROR "orvex_subsystem(${name}): ${name} holds no folder in cmake/Layers.txt")
+  endif()
+  set(sources)
+  foreach(folder ${folders})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.c)
+    list(APPEND sources ${found})
   endforeach()
-  list(APPEND sources ${ARG_EXTRA_SOURCES})
+  list(FILTER sources EXCLUDE REGEX "/(tests|bench)/")
+  # A file belongs to the library of the longest folder that holds it: the
+  # folders of the libraries nested in this one's are left to them.
+  get_property(layers GLOBAL PROPERTY ORVEX_LAYERS)
+  foreach(layer ${layers})
+    if(layer STREQUAL name)
+      continue()
+    endif()
+    get_property(other_folders GLOBAL PROPERTY ORVEX_LAYER_FOLDERS_${layer})
+    foreach(other ${other_folders})
+      foreach(folder ${folders})
+        string(FIND "${other}/" "${folder}/" at)
+        if(at EQUAL 0)
+          list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${other}/")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
   if(NOT sources)
     return()
   endif()
@@ -96,6 +113,11 @@ function(orvex_read_layers)
       message(FATAL_ERROR "cmake/Layers.txt: cannot read \"${line}\"")
     endif()
     set(word ${CMAKE_MATCH_1})
+    # A role line is the README's text (cmake/check_layers.py reads it); the
+    # support line names the test support, which the test programs link anyway.
+    if(word STREQUAL "role" OR word STREQUAL "support")
+      continue()
+    endif()
     string(STRIP "${CMAKE_MATCH_2}" rest)
     separate_arguments(rest UNIX_COMMAND "${rest}")
     separate_arguments(uses UNIX_COMMAND "${CMAKE_MATCH_4}")

@@ -6,7 +6,7 @@
 #include "Runtime/Camera/DrawItem.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Material/Material.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 
 BaseRenderer::BaseRenderer(uint8_t rendererType) : m_RendererType(rendererType) {}
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/Meshes/VertexData/MeshVertexFormat.h"
+#include "Runtime/Gfx/VertexData/MeshVertexFormat.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Gfx/Batching/Batching.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"

@@ -30,8 +30,8 @@
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Serialize/Transfer/ConvertingRead.h"
-#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/Keywords/ShaderKeywords.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 namespace

@@ -22,8 +22,8 @@
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Player/Settings/TimeManager.h"
-#include "Runtime/Lighting/Culling/OcclusionCullingInterface.h"
-#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
+#include "Runtime/Camera/Culling/OcclusionCullingInterface.h"
+#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
 #include "Runtime/Shaders/Parser/ShaderTags.h"
 
 // The lists and the shadow culling record live for one camera's render: they

@@ -8,7 +8,7 @@
 #include "Runtime/Camera/RenderNodeHelpers.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
+#include "Runtime/Gfx/Keywords/ShaderKeywords.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/ShaderPass.h"

@@ -4,7 +4,7 @@
 #include "Runtime/Camera/CameraRenderRegistry.h"
 #include "Runtime/Gfx/GfxDevice/RectIntUtility.h"
 #include "Runtime/Camera/RenderBufferManager.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Runtime/ShaderPass.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Camera/ImmediateMeshDrawing.h"
-#include "Runtime/Meshes/VertexData/MeshVertexFormat.h"
+#include "Runtime/Gfx/VertexData/MeshVertexFormat.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Camera/BatchedSubmission.h"
 #include "Runtime/Gfx/Batching/Batching.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 
 class BaseRenderer;
 class Material;

@@ -10,7 +10,7 @@
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/Meshes/VertexData/SharedMeshData.h"
+#include "Runtime/Gfx/VertexData/SharedMeshData.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 
 class GfxDevice;
 class Material;

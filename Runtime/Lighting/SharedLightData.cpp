@@ -8,7 +8,7 @@
 #include "Runtime/Foundation/Math/ColorSpace.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/Transform/Transform.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "Tools/SampleData/SkyScene.h"
 
 #include "Runtime/Shaders/Material/Material.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Tools/SampleData/SampleFonts.h"
 #include "Tools/SampleData/SkySceneParts.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Physics/Colliders/BoxCollider.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Shader/Shader.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Tools/SampleData/SampleFonts.h"
 #include "Tools/SampleData/SampleSounds.h"
 #include "managed/OrvexEngine/Audio.h"

@@ -5,7 +5,7 @@
 #include "Runtime/Camera/MeshFilter/MeshFilter.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Shaders/Material/Material.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Text/TextMesh/TextMesh.h"
 #include "managed/OrvexEngine/Camera.h"

@@ -2,7 +2,7 @@
 
 #include "Runtime/Physics/Colliders/BoxCollider.h"
 #include "Runtime/Shaders/Material/Material.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "managed/OrvexEngine/Material.h"
 #include "managed/OrvexEngine/Physics/Colliders.h"
 #include "scripts/SpriteKit/Sprite.h"

@@ -2,7 +2,7 @@
 
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Shaders/Material/Material.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "managed/OrvexEngine/Material.h"

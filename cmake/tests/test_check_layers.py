@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The layering check on a small fixture tree: the tree as kept passes, and
 each deliberate fault (one changed or added line) fails, naming the file, the
-line and the two libraries."""
+line and the two libraries: an include or a link upwards, a folder that builds
+another library, a README table out of step, an unlisted benchmark main."""
 
 import os
 import shutil
@@ -15,8 +16,9 @@ CHECK = os.path.join(os.path.dirname(HERE), 'check_layers.py')
 GOOD = os.path.join(HERE, 'layering', 'good')
 
 
-def run_check(root):
-    result = subprocess.run([sys.executable, CHECK, '--root', root], capture_output=True, text=True, timeout=60)
+def run_check(root, *extra):
+    result = subprocess.run([sys.executable, CHECK, '--root', root, *extra], capture_output=True, text=True,
+                            timeout=60)
     return result.returncode, result.stdout, result.stderr
 
 
@@ -37,10 +39,32 @@ class LayeringCheckTest(unittest.TestCase):
         with open(os.path.join(self.root, path), encoding='utf-8') as f:
             return sum(1 for _ in f)
 
+    def replace(self, path, old, new):
+        full = os.path.join(self.root, path)
+        with open(full, encoding='utf-8') as f:
+            text = f.read()
+        self.assertIn(old, text)
+        with open(full, 'w', encoding='utf-8') as f:
+            f.write(text.replace(old, new, 1))
+
+    def fresh(self):
+        shutil.rmtree(self.root)
+        shutil.copytree(GOOD, self.root)
+
+    def assert_one_fault(self, path, line, expected):
+        code, out, _ = run_check(self.root)
+        self.assertEqual(code, 1, out)
+        faults = out.splitlines()
+        self.assertEqual(len(faults), 1, out)
+        self.assertTrue(faults[0].startswith(f'{path}:{line}: '), faults[0])
+        self.assertIn(expected, faults[0])
+
     def test_the_fixture_tree_passes(self):
-        # Both members of the pair include each other, a test includes its
-        # pair and Testing, a relative include stays inside, a commented and a
-        # generated include are ignored.
+        # Both members of the pair include and link each other, a test
+        # includes its pair and the test support, a relative include stays
+        # inside, a commented and a generated include are ignored; packages
+        # and imported targets are no libraries of the tree, a test program
+        # links the test support, a benchmark with its own main is listed.
         code, out, err = run_check(self.root)
         self.assertEqual((code, out), (0, ''), err)
 
@@ -54,6 +78,10 @@ class LayeringCheckTest(unittest.TestCase):
             ('Gen/Bindings.cpp', '  #  include "Testing/Support.h"\n', 'Top -> Testing: goes up the layer order'),
             ('Core/tests/CoreTests.cpp', '#include "Top/Top.h"\n',
              'Core (test) -> Top: a test may include only its own library'),
+            # The fixtures that run the shell stand above it; the test support does not reach them.
+            ('Core/tests/CoreTests.cpp', '#include "Testing/World/World.h"\n',
+             'Core (test) -> World: a test may include only its own library'),
+            ('Testing/Support.h', '#include "Testing/World/World.h"\n', 'Testing -> World: goes up the layer order'),
         ]
         for path, text, expected in cases:
             with self.subTest(path=path, include=text.strip()):
@@ -67,6 +95,88 @@ class LayeringCheckTest(unittest.TestCase):
                 self.assertEqual(len(faults), 1, out)
                 self.assertTrue(faults[0].startswith(f'{path}:{line}: includes '), faults[0])
                 self.assertIn(expected, faults[0])
+
+    def test_a_link_upwards_fails_naming_file_line_and_libraries(self):
+        cases = [
+            # (CMakeLists.txt, added line, expected fault)
+            ('Base/CMakeLists.txt', 'target_link_libraries(Base PUBLIC Core)\n', 'links "Core": Base -> Core'),
+            ('Base/CMakeLists.txt', 'target_link_libraries(BaseHelpers PRIVATE $<TARGET_NAME_IF_EXISTS:Middle>)\n',
+             'links "$<TARGET_NAME_IF_EXISTS:Middle>": Base -> Middle'),
+            # A target of the tree names the library whose folder holds its sources.
+            ('Core/CMakeLists.txt', 'target_link_libraries(Core PUBLIC TopTools)\n', 'links "TopTools": Core -> Top'),
+            ('Core/CMakeLists.txt', 'orvex_subsystem(CoreIo DEPENDS Extra)\n', 'links "Extra": CoreIo -> Extra'),
+            ('Extra/CMakeLists.txt', 'orvex_tests(Extra DEPENDS Top)\n', 'links "Top": Extra (test) -> Top'),
+            ('Core/CMakeLists.txt', 'target_link_libraries(CoreBench PRIVATE TestWorld)\n',
+             'links "TestWorld": Core (test) -> World'),
+            ('Testing/CMakeLists.txt', 'target_link_libraries(TestSupport PUBLIC TestWorld)\n',
+             'links "TestWorld": Testing -> World'),
+        ]
+        for path, text, expected in cases:
+            with self.subTest(path=path, line=text.strip()):
+                self.fresh()
+                self.append(path, text)
+                self.assert_one_fault(path, self.line_count(path), expected)
+
+    def test_a_tests_line_or_an_exception_lets_a_link_through(self):
+        self.append('Extra/CMakeLists.txt', 'orvex_tests(Extra DEPENDS TestWorld)\n')
+        self.assertEqual(run_check(self.root)[0], 1)
+        self.append('cmake/Layers.txt', 'tests Extra : World\n')
+        self.assertEqual(run_check(self.root)[:2], (0, ''))
+        self.append('Base/CMakeLists.txt', 'target_link_libraries(Base PUBLIC Core)\n')
+        self.append('cmake/Layers.txt', 'exception Base/CMakeLists.txt : Core\n')
+        self.assertEqual(run_check(self.root)[:2], (0, ''))
+
+    def test_a_folder_that_builds_another_library_fails(self):
+        cases = [
+            ('Base/CMakeLists.txt', 'orvex_subsystem(Extra)\n', 'builds Extra, but the layer file gives Base to Base'),
+            ('Extra/CMakeLists.txt', 'add_library(Core STATIC Extra.cpp)\n',
+             'builds Core, but the layer file gives Extra to Extra'),
+        ]
+        for path, text, expected in cases:
+            with self.subTest(path=path, line=text.strip()):
+                self.fresh()
+                self.append(path, text)
+                self.assert_one_fault(path, self.line_count(path), expected)
+
+    def test_a_readme_table_out_of_step_fails_and_is_written_back(self):
+        row = '| `Extra` | [`Extra/`](Extra/README.md) | a library beside the core |\n'
+        cases = [
+            # (old text, new text, expected fault)
+            (row, '', 'the library table leaves out Extra'),
+            ('| `Extra` |', '| `Extras` |', 'the library table names Extras, which the layer file does not'),
+            ('| `Base` | [`Base/`](README.md) | the lowest library |\n' + '| `CoreIo` | [`Core/Io/`](README.md) | the '
+             'reader nested in the core\'s folder |\n',
+             '| `CoreIo` | [`Core/Io/`](README.md) | the reader nested in the core\'s folder |\n'
+             '| `Base` | [`Base/`](README.md) | the lowest library |\n', 'puts Base after CoreIo, out of the layer order'),
+            ('a library beside the core', 'another library', 'the library table differs from the layer file'),
+            ('<!-- /libraries -->', '', 'no library table between'),
+        ]
+        for old, new, expected in cases:
+            with self.subTest(expected=expected):
+                self.fresh()
+                self.replace('README.md', old, new)
+                code, out, _ = run_check(self.root)
+                self.assertEqual(code, 1, out)
+                self.assertIn(expected, out)
+                self.assertTrue(out.startswith('README.md:'), out)
+        # The table is written back from the layer file, and the rest of the README is kept.
+        self.fresh()
+        self.replace('README.md', row, '')
+        self.replace('cmake/Layers.txt', 'role Extra     a library beside the core', 'role Extra     the extras')
+        self.assertEqual(run_check(self.root, '--write-readme')[:2], (0, ''))
+        with open(os.path.join(self.root, 'README.md'), encoding='utf-8') as f:
+            text = f.read()
+        self.assertIn('| `Extra` | [`Extra/`](Extra/README.md) | the extras |\n', text)
+        self.assertTrue(text.startswith('# A fixture tree\n') and text.endswith('The end.\n'), text)
+
+    def test_an_unlisted_benchmark_main_fails(self):
+        self.append('Core/bench/CoreBench.cpp', 'int main(int, char**) { return 0; }\n')
+        self.assert_one_fault('Core/bench/CoreBench.cpp', self.line_count('Core/bench/CoreBench.cpp'),
+                              'a benchmark program with a main() of its own that cmake/BenchOwnMain.txt does not list')
+        # A listed program that lost its main leaves a stale line.
+        self.fresh()
+        self.replace('Core/bench/OwnMainBench.cpp', 'int main(int argc, char** argv)', 'int Run(int argc, char** argv)')
+        self.assert_one_fault('cmake/BenchOwnMain.txt', 2, 'Core/bench/OwnMainBench.cpp has no main() of its own any more')
 
     def test_a_declared_exception_lets_one_back_edge_through_until_it_is_gone(self):
         self.append('Base/Base.cpp', '#include "Core/Core.h"\n')
@@ -93,9 +203,13 @@ class LayeringCheckTest(unittest.TestCase):
 
     def test_a_wrong_layers_file_is_refused(self):
         cases = [
-            ('Ghost    Ghost              : Base\n', 'does not exist'),
-            ('Late     Late               : Top Nowhere\n', 'unknown library Nowhere'),
-            ('Dup      Base\n', 'Base is held by Base already'),
+            ('Ghost    Ghost              : Base\nrole Ghost x\n', 'does not exist'),
+            ('Late     Late               : Top Nowhere\nrole Late x\n', 'unknown library Nowhere'),
+            ('Dup      Base\nrole Dup x\n', 'Base is held by Base already'),
+            ('Late     Late\n', 'Late has no role line'),
+            ('role Base again\n', 'Base has a role already'),
+            ('role Ghost of a library\n', 'role of the unknown library Ghost'),
+            ('Late     Late\nrole Late a; b\n', 'a role holds no semicolon'),
         ]
         for text, expected in cases:
             with self.subTest(line=text.strip()):

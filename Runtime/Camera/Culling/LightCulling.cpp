@@ -13,8 +13,8 @@
 #include "Runtime/Foundation/Geometry/PolygonClipping.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Lighting/Culling/OcclusionCullingInterface.h"
-#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
+#include "Runtime/Camera/Culling/OcclusionCullingInterface.h"
+#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 

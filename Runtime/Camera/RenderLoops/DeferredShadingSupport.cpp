@@ -14,11 +14,11 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/CulledLights.h"
 #include "Runtime/Lighting/LightProbes.h"
-#include "Runtime/Lighting/LightmapSettings.h"
-#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Camera/Light/LightmapSettings.h"
+#include "Runtime/Camera/Light/RenderSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 int32_t DeferredPropertyID(const char* name)

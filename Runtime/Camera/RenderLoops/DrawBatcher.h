@@ -6,7 +6,7 @@
 
 #include "Runtime/Camera/DrawItem.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 
 class BaseRenderer;
 class GfxDevice;

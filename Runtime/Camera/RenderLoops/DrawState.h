@@ -6,8 +6,8 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectData.h"
-#include "Runtime/Lighting/Light/ForwardLights.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Camera/Light/ForwardLights.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 
 class DrawBatcher;
 class GfxDevice;

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "Runtime/Meshes/VertexData/MeshVertexFormat.h"
+#include "Runtime/Gfx/VertexData/MeshVertexFormat.h"
 #include "Runtime/Camera/SkinningJobData.h"
 #include "Runtime/Foundation/Hashing/CRC32.h"
 #include "Runtime/Foundation/Jobs/JobBatchDispatcher.h"

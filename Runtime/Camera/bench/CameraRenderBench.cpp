@@ -33,7 +33,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Settings/ScreenManager.h"
 #include "Runtime/Shaders/Material/Material.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/SubShader.h"
 #include "Runtime/Shaders/Shader/Shader.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CommandBuffers/RenderingCommandBuffer.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Testing/CommandStreamWriter.h"
 #include "Testing/RecordingGfxDevice.h"

@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Meshes/VertexData/MeshVertexFormat.h"
+#include "Runtime/Gfx/VertexData/MeshVertexFormat.h"
 #include "Runtime/Gfx/Batching/TransformVertices.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Testing/MallocCounter.h"

@@ -7,8 +7,8 @@
 #include "Runtime/Gfx/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Gfx/GpuPrograms/BuiltinShaderParamNames.h"
 #include "Runtime/Player/Loop/PlayerLoopHooks.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace

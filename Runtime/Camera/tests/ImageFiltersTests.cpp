@@ -12,7 +12,7 @@
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/tests/CameraTestSupport.h"
 #include "Runtime/Shaders/Material/Material.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Textures/tests/RenderTextureTestSupport.h"
 #include "Testing/LogCapture.h"

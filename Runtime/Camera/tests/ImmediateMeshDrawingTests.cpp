@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/ImmediateMeshDrawing.h"
-#include "Runtime/Meshes/VertexData/MeshVertexFormat.h"
+#include "Runtime/Gfx/VertexData/MeshVertexFormat.h"
 #include "Runtime/Camera/tests/MeshDrawingTestSupport.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceStats.h"
 #include "Testing/LogCapture.h"

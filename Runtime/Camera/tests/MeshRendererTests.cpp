@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/Camera/MeshRenderer.h"
-#include "Runtime/Meshes/VertexData/MeshVertexFormat.h"
+#include "Runtime/Gfx/VertexData/MeshVertexFormat.h"
 #include "Runtime/Camera/tests/MeshDrawingTestSupport.h"
 #include "Runtime/Camera/MeshFilter/MeshFilter.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"

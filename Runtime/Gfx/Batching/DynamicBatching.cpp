@@ -9,8 +9,8 @@
 #include "Runtime/Gfx/Batching/Batching.h"
 #include "Runtime/Gfx/Batching/TransformVertices.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
-#include "Runtime/Meshes/VertexData/SharedMeshData.h"
-#include "Runtime/Meshes/VertexData/VertexTransform.h"
+#include "Runtime/Gfx/VertexData/SharedMeshData.h"
+#include "Runtime/Gfx/VertexData/VertexTransform.h"
 
 namespace
 {

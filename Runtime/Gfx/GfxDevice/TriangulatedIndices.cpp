@@ -1,6 +1,6 @@
 #include "Runtime/Gfx/GfxDevice/TriangulatedIndices.h"
 
-#include "Runtime/Meshes/VertexData/SharedMeshData.h"
+#include "Runtime/Gfx/VertexData/SharedMeshData.h"
 #include "Runtime/Objects/Geometry/TriangleStrips.h"
 
 void AppendTriangleListIndices(SubMesh* subMeshes, int subMeshCount, dynamic_array<uint16_t>& indices)

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "Runtime/Meshes/VertexData/VertexData.h"
+#include "Runtime/Gfx/VertexData/VertexData.h"
 
 // A back end's vertex declaration: made once per distinct channel layout.
 class VertexDeclaration

@@ -6,7 +6,7 @@
 
 #include "Platform/Metal/Metal.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Meshes/VertexData/VertexData.h"
+#include "Runtime/Gfx/VertexData/VertexData.h"
 
 class GpuProgramMetal;
 class VertexDeclarationMetal;

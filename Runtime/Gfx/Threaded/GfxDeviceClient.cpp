@@ -20,7 +20,7 @@
 #include "Runtime/Gfx/Threaded/GfxDeviceWorker.h"
 #include "Runtime/Gfx/Threaded/GfxDeviceClientInternal.h"
 #include "Runtime/Gfx/Threaded/ThreadedDisplayList.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 
 using namespace GfxDeviceClientInternal;
 

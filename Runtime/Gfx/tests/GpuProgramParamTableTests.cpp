@@ -11,8 +11,8 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GpuPrograms/GpuProgram.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Testing/LogCapture.h"
 #include "Testing/RecordingGfxDevice.h"
 

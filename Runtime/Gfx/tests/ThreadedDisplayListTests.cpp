@@ -11,8 +11,8 @@
 #include "Runtime/Gfx/GpuPrograms/GpuProgramParamTable.h"
 #include "Runtime/Gfx/Threaded/ThreadedDisplayList.h"
 #include "Runtime/Gfx/tests/ThreadedDeviceTestSupport.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Testing/LogCapture.h"
 
 namespace

@@ -14,7 +14,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Foundation/Geometry/Intersection.h"
 #include "Runtime/Foundation/Jobs/JobSystem.h"
-#include "Runtime/Lighting/Culling/ShadowCasterCulling.h"
+#include "Runtime/Camera/Culling/ShadowCasterCulling.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/ScopedJobQueue.h"

@@ -8,8 +8,8 @@
 #include "Runtime/Foundation/Math/Vector2f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
-#include "Runtime/Meshes/VertexData/SharedMeshData.h"
-#include "Runtime/Meshes/VertexData/SharedMeshRenderingData.h"
+#include "Runtime/Gfx/VertexData/SharedMeshData.h"
+#include "Runtime/Gfx/VertexData/SharedMeshRenderingData.h"
 #include "Runtime/Objects/BaseClasses/NamedObject.h"
 #include "Runtime/Objects/Utility/IntrusiveList.h"
 

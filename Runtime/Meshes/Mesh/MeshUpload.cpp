@@ -3,7 +3,7 @@
 // holds references on.
 #include "Runtime/Meshes/Mesh/Mesh.h"
 
-#include "Runtime/Meshes/VertexData/MeshVertexFormat.h"
+#include "Runtime/Gfx/VertexData/MeshVertexFormat.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GfxDevice/TriangulatedIndices.h"

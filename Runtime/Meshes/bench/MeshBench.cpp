@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "Runtime/Meshes/VertexData/MeshVertexFormat.h"
+#include "Runtime/Gfx/VertexData/MeshVertexFormat.h"
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"

@@ -22,8 +22,8 @@
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticleBillboards.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 
 namespace
 {

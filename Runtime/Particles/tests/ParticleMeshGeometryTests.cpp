@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Meshes/VertexData/SharedMeshData.h"
+#include "Runtime/Gfx/VertexData/SharedMeshData.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Particles/ParticleBillboards.h"
 #include "Runtime/Particles/ParticleMeshGeometry.h"

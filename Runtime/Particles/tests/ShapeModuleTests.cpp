@@ -6,14 +6,14 @@
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Meshes/VertexData/SharedMeshData.h"
+#include "Runtime/Gfx/VertexData/SharedMeshData.h"
 #include "Runtime/Particles/Modules/ShapeModule.h"
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticlePlayback.h"
 #include "Runtime/Particles/tests/ParticleSystemTestSupport.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Shader/Shader.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/IIMGUI.h"
 #include "Runtime/Player/Modules/IMGUIModuleRegistration.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Testing/RecordingGfxDevice.h"
 
 namespace

@@ -8,9 +8,9 @@
 #include "Runtime/Foundation/Utilities/ThreadSharedObject.h"
 #include "Runtime/Objects/BaseClasses/NamedObject.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
-#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
+#include "Runtime/Gfx/Keywords/ShaderKeywords.h"
 #include "Runtime/Shaders/Material/OrvexPropertySheet.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 
 class GenericSlowGarbageCollector;
 class Shader;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Serialize/TransferInstantiation.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 
 namespace
 {

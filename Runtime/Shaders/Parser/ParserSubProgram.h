@@ -5,7 +5,7 @@
 
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
-#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
+#include "Runtime/Gfx/Keywords/ShaderKeywords.h"
 
 namespace Tintforge
 {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 
 // Where a looked-up value came from: the kind in the high 32 bits, an index
 // (a value offset or a builtin index) in the low 32 bits.

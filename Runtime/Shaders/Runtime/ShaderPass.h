@@ -6,7 +6,7 @@
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Gfx/GpuPrograms/GpuProgramParamTable.h"
-#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
+#include "Runtime/Gfx/Keywords/ShaderKeywords.h"
 #include "Runtime/Shaders/Parser/ShaderTags.h"
 
 class ShaderPropertySheet;

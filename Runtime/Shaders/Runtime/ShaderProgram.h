@@ -9,7 +9,7 @@
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Gfx/GpuPrograms/GpuProgramParamTable.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
-#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
+#include "Runtime/Gfx/Keywords/ShaderKeywords.h"
 
 class GpuProgram;
 

@@ -6,7 +6,7 @@
 
 #include "Runtime/Objects/BaseClasses/NamedObject.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
-#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
+#include "Runtime/Gfx/Keywords/ShaderKeywords.h"
 
 class Shader;
 

@@ -3,7 +3,7 @@
 #include "Runtime/Shaders/Errors/ShaderErrors.h"
 #include "Runtime/Shaders/Parser/ParserShader.h"
 #include "Runtime/Shaders/Parser/ShaderTags.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
 
 using namespace Tintforge;
 

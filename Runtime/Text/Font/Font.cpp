@@ -10,7 +10,7 @@
 #include "Runtime/Objects/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Shaders/Material/Material.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Runtime/Textures/Texture/Texture.h"
 
 namespace TextRenderingPrivate

@@ -15,7 +15,7 @@
 #include "Runtime/Objects/BaseClasses/Object.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 #include "Runtime/Shaders/Material/Material.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/Text/Font/Font.h"
 #include "Runtime/Text/Layout/TextMeshGenerator.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/Gfx/AsyncUpload/AsyncUploadManager.h"
+#include "Runtime/Textures/AsyncUpload/AsyncUploadManager.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"

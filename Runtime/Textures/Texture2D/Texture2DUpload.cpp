@@ -7,7 +7,7 @@
 
 #include "Runtime/Files/FileSystem/FileUtilities.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/Gfx/AsyncUpload/AsyncUploadManager.h"
+#include "Runtime/Textures/AsyncUpload/AsyncUploadManager.h"
 #include "Runtime/Gfx/GfxDevice/GfxDevice.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "Runtime/Gfx/AsyncUpload/AsyncUploadStagingRing.h"
+#include "Runtime/Textures/AsyncUpload/AsyncUploadStagingRing.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem/FileSystem.h"
-#include "Runtime/Gfx/AsyncUpload/AsyncUploadManager.h"
+#include "Runtime/Textures/AsyncUpload/AsyncUploadManager.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Textures/Formats/TextureFormat.h"
 #include "Testing/ConsoleCapture.h"

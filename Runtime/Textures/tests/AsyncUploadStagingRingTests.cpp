@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Gfx/AsyncUpload/AsyncUploadStagingRing.h"
+#include "Runtime/Textures/AsyncUpload/AsyncUploadStagingRing.h"
 
 namespace
 {

@@ -26,7 +26,7 @@
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Runtime/Textures/tests/TextureTestSupport.h"
 #include "Testing/LogCapture.h"
-#include "Runtime/Gfx/AsyncUpload/AsyncUploadManager.h"
+#include "Runtime/Textures/AsyncUpload/AsyncUploadManager.h"
 #include "Testing/RecordingAsyncUploadManager.h"
 #include "Testing/SerializedFileWriter.h"
 

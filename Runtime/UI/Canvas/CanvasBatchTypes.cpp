@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Runtime/UI/Canvas/CanvasBatching.h"
 
 namespace UI

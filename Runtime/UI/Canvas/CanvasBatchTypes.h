@@ -7,7 +7,7 @@
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
-#include "Runtime/Meshes/VertexData/SharedMeshData.h"
+#include "Runtime/Gfx/VertexData/SharedMeshData.h"
 
 class GfxDevice;
 class IndexBuffer;

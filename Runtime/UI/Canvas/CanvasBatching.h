@@ -7,7 +7,7 @@
 #include "Runtime/Foundation/Jobs/JobSystem.h"
 #include "Runtime/Foundation/Math/ColorRGBA.h"
 #include "Runtime/Gfx/GeometryJobs/GeometryJobTable.h"
-#include "Runtime/Meshes/VertexData/VertexData.h"
+#include "Runtime/Gfx/VertexData/VertexData.h"
 #include "Runtime/UI/Canvas/CanvasBatchTypes.h"
 
 class ShaderPropertySheet;

@@ -16,7 +16,7 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Player/Settings/InputManager.h"
 #include "Runtime/Shaders/Material/Material.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Shader/Shader.h"
 #include "Runtime/UI/tests/CanvasFrameGLES.h"
 #include "Runtime/UI/tests/PixelScreenGLES.h"

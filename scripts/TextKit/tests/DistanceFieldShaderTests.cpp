@@ -7,10 +7,10 @@
 // softness. The shader record the font maker writes has a variant per mask
 // keyword on each level.
 #include "Runtime/Shaders/GpuProgramBlob/ReadGpuProgramBlob.h"
-#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
+#include "Runtime/Gfx/Keywords/ShaderKeywords.h"
 #include "Runtime/Shaders/Parser/ParserShader.h"
 #include "Runtime/Shaders/Parser/ShaderParser.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Testing/GLESTestContext.h"
 #include "Tools/FontAssetMaker/DistanceFieldShader.h"
 

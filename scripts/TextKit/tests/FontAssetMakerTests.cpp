@@ -13,7 +13,7 @@
 #include "Runtime/Objects/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Shaders/Material/Material.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Testing/RecordingGfxDevice.h"
 #include "Tools/FontAssetMaker/DistanceFieldFont.h"

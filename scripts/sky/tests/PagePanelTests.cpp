@@ -7,7 +7,7 @@
 #include "scripts/sky/ColourHelper.h"
 
 #include "Runtime/Shaders/PropertyLookup/ShaderPropertyLookup.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "managed/OrvexEngine/Material.h"
 #include "scripts/sky/OnlineLocationService.h"
 #include "scripts/sky/SkyConstants.h"

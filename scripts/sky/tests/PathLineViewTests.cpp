@@ -2,7 +2,7 @@
 #include "Platform/Zembla/tests/ScopedClock.h"
 #include "Platform/Zembla/tests/ZemblaTestSupport.h"
 #include "Runtime/Shaders/PropertyLookup/ShaderPropertyLookup.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Testing/LogCapture.h"
 #include "Testing/LoopbackHttpServer.h"
 #include "Testing/SkyServiceReplies.h"

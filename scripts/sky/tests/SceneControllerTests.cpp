@@ -1,7 +1,7 @@
 #include "scripts/sky/tests/SkyTestScene.h"
 
 #include "Runtime/Shaders/PropertyLookup/ShaderPropertyLookup.h"
-#include "Runtime/Shaders/PropertySheet/ShaderPropertySheet.h"
+#include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Testing/LogCapture.h"
 #include "managed/OrvexEngine/Material.h"
 #include "scripts/sky/SceneController.h"

@@ -18,7 +18,7 @@
 #include "Runtime/Gfx/GLES/Programs/VertexAttributesGLES.h"
 #include "Runtime/Gfx/GpuPrograms/GpuProgramParamTable.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
-#include "Runtime/Meshes/VertexData/VertexData.h"
+#include "Runtime/Gfx/VertexData/VertexData.h"
 #include "Testing/BenchmarkMain.h"
 #include "Testing/GLESTestContext.h"
 

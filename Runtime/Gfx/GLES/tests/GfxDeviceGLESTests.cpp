@@ -6,7 +6,7 @@
 #include "Runtime/Gfx/GLES/tests/DeviceTestSupportGLES.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
-#include "Runtime/Meshes/VertexData/VertexData.h"
+#include "Runtime/Gfx/VertexData/VertexData.h"
 #include "Testing/LogCapture.h"
 
 TEST_F(GfxDeviceGLESTest, CreationPrintsTheContextVersionAndSetsTheRenderer)

@@ -10,7 +10,7 @@
 #include "Runtime/Gfx/GLES/tests/ProgramTestSupportGLES.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Gfx/GpuPrograms/GpuProgram.h"
-#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Testing/LogCapture.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include "Runtime/Gfx/GLES/tests/ProgramTestSupportGLES.h"
 #include "Runtime/Gfx/GpuPrograms/GpuProgramParamTable.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
-#include "Runtime/Meshes/VertexData/VertexData.h"
+#include "Runtime/Gfx/VertexData/VertexData.h"
 #include "Testing/LogCapture.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 #include "Runtime/Gfx/Metal/GfxDeviceMetal.h"
-#include "Runtime/Meshes/VertexData/VertexData.h"
+#include "Runtime/Gfx/VertexData/VertexData.h"
 #include "Runtime/Textures/Formats/TextureFormat.h"
 #include "Testing/ConsoleCapture.h"
 #include "Testing/LogCapture.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Lighting/GI/EnlightenRuntimeManager.h"
 #include "Runtime/Lighting/GI/GIEnvironmentCapture.h"
 #include "Runtime/Lighting/GI/GIEnvironmentInputs.h"
-#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Camera/Light/RenderSettings.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/GameObjectUtility.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
+#include "Runtime/Gfx/Keywords/ShaderKeywords.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/tests/ShaderObjectTestSupport.h"
 #include "Testing/LogCapture.h"

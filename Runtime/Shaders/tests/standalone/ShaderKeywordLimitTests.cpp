@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Runtime/Shaders/GpuProgramBlob/ReadGpuProgramBlob.h"
-#include "Runtime/Shaders/Keywords/ShaderKeywords.h"
+#include "Runtime/Gfx/Keywords/ShaderKeywords.h"
 #include "Testing/GpuProgramBlobWriter.h"
 #include "Testing/LogCapture.h"
 #include "Testing/TestSupport.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Camera/MeshFilter/MeshFilter.h"
-#include "Runtime/Meshes/VertexData/VertexData.h"
+#include "Runtime/Gfx/VertexData/VertexData.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "Runtime/Mono/Scripting/NativeBindingRegistry.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"

@@ -1,0 +1,1 @@
+#include "Testing/Support.h"

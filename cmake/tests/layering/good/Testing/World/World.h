@@ -1,0 +1,4 @@
+#pragma once
+
+#include "Testing/Support.h"
+#include "Top/Top.h"
