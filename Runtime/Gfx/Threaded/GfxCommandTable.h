@@ -27,10 +27,40 @@ class Matrix4x4f;
 //   S#k     data block always streamed; Z#k string of value-k characters
 //   *       a tail that only the command's own code reads
 // Opaque items take the "?j" suffix too.
+//
+// The identifiers, their rows and the worker's dispatch all come from the one
+// list in GfxCommandRows.inc.
+namespace GfxCommandRowList
+{
+// Every identifier of the list, in order.
+inline constexpr uint32_t kIds[] = {
+#define ORVEX_GFX_COMMAND(id, ...) id,
+#define ORVEX_GFX_UNUSED(id) id,
+#include "Runtime/Gfx/Threaded/GfxCommandRows.inc"
+#undef ORVEX_GFX_COMMAND
+#undef ORVEX_GFX_UNUSED
+};
+} // namespace GfxCommandRowList
+
 enum GfxCommandId : uint32_t
 {
-    kGfxCmdFirst = 10001,
-    kGfxCmdLast = 10171,
+#define ORVEX_GFX_COMMAND(id, name, ...) kGfxCmd##name = id,
+#define ORVEX_GFX_UNUSED(id)
+#include "Runtime/Gfx/Threaded/GfxCommandRows.inc"
+#undef ORVEX_GFX_COMMAND
+#undef ORVEX_GFX_UNUSED
+    kGfxCmdFirst = GfxCommandRowList::kIds[0],
+    kGfxCmdLast = GfxCommandRowList::kIds[sizeof(GfxCommandRowList::kIds) / sizeof(uint32_t) - 1],
+};
+
+// The identifiers that carry no command: the worker reports them as not
+// handled.
+inline constexpr uint32_t kGfxUnusedCommandIds[] = {
+#define ORVEX_GFX_COMMAND(...)
+#define ORVEX_GFX_UNUSED(id) id,
+#include "Runtime/Gfx/Threaded/GfxCommandRows.inc"
+#undef ORVEX_GFX_COMMAND
+#undef ORVEX_GFX_UNUSED
 };
 
 enum GfxCommandSentWhen : uint8_t
@@ -85,9 +115,9 @@ struct GfxCommandLayout
 // what the reader still holds. Writer and reader ask with the same ring.
 uint32_t GetGfxStreamChunkSize(const BlockingRingBuffer& ring);
 
-// The row of an identifier; null outside 10001..10171.
+// The row of an identifier; null outside kGfxCmdFirst..kGfxCmdLast.
 const GfxCommandInfo* GetGfxCommandInfo(uint32_t id);
-// The parsed layout of an identifier; null outside 10001..10171.
+// The parsed layout of an identifier; null outside kGfxCmdFirst..kGfxCmdLast.
 const GfxCommandLayout* GetGfxCommandLayout(uint32_t id);
 // The parsed layouts of all rows, by identifier minus kGfxCmdFirst.
 const GfxCommandLayout* GetGfxCommandLayouts();
