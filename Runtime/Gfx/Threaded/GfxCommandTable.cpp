@@ -28,6 +28,17 @@ constexpr int kRowCount = static_cast<int>(sizeof(kRows) / sizeof(kRows[0]));
 static_assert(kRowCount == kGfxCmdLast - kGfxCmdFirst + 1);
 static_assert(sizeof(kHandled) == sizeof(kRows) / sizeof(kRows[0]));
 
+// The list holds every identifier once, in order, so that an identifier's
+// row is found by its distance from the first.
+constexpr bool IdentifiersFollowEachOther()
+{
+    for (uint32_t i = 0; i < sizeof(GfxCommandRowList::kIds) / sizeof(uint32_t); ++i)
+        if (GfxCommandRowList::kIds[i] != kGfxCmdFirst + i)
+            return false;
+    return true;
+}
+static_assert(IdentifiersFollowEachOther(), "the command list skips or repeats an identifier");
+
 int ParseNumber(const char*& cursor)
 {
     int value = 0;
