@@ -120,7 +120,8 @@ bool DecodeGfxCommand(BlockingRingBuffer& ring, DecodedGfxCommand& out, bool ins
         return false;
     }
     out.text = std::to_string(out.id) + " " + layout->info->name;
-    if (out.id == kGfxCmdDynamicVBOChunkFill || out.id == kGfxCmdDynamicVBODrawChunk || out.id == kGfxCmdCallDisplayList)
+    if (out.id == kGfxCmdDynamicVBOChunkFill || out.id == kGfxCmdDynamicVBODrawChunk ||
+        out.id == kGfxCmdCallDisplayList)
         return DecodeFreeForm(ring, out);
     const uint8_t* record = nullptr;
     bool inRecord = false;

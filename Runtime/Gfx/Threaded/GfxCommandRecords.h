@@ -14,7 +14,7 @@
 // alignment, then rangeCount DrawBuffersRange records at 4.
 struct GfxDrawRecord
 {
-    void* indexBuffer;    // index-buffer proxy or null
+    void* indexBuffer; // index-buffer proxy or null
     int32_t streamCount;
     int32_t rangeCount;
     void* declaration;    // vertex-declaration proxy or null

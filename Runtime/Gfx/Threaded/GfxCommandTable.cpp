@@ -9,7 +9,7 @@
 namespace
 {
 const GfxCommandInfo kRows[] = {
-#define ORVEX_GFX_COMMAND(id, name, when, publish, waits, layout, family) \
+#define ORVEX_GFX_COMMAND(id, name, when, publish, waits, layout, family)                                    \
     {id, #name, kGfxSent##when, publish, waits, layout},
 #define ORVEX_GFX_UNUSED(id) {id, "", kGfxSentNever, false, false, ""},
 #include "Runtime/Gfx/Threaded/GfxCommandRows.inc"

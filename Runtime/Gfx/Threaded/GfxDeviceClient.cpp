@@ -248,10 +248,14 @@ void GfxDeviceClient::SetInvertProjectionMatrix(bool invert)
     if (invert == m_InvertProjectionMatrix)
         return;
     GfxDevice::SetInvertProjectionMatrix(invert);
-    ORVEX_FORWARD_OR_WRITE(SetInvertProjectionMatrix(invert), kGfxCmdSetInvertProjectionMatrix, w.U32(invert ? 1 : 0));
+    ORVEX_FORWARD_OR_WRITE(SetInvertProjectionMatrix(invert), kGfxCmdSetInvertProjectionMatrix,
+                           w.U32(invert ? 1 : 0));
 }
 
-void GfxDeviceClient::BlendBarrier() { ORVEX_FORWARD_OR_WRITE(BlendBarrier(), kGfxCmdBlendBarrier, (void)w); }
+void GfxDeviceClient::BlendBarrier()
+{
+    ORVEX_FORWARD_OR_WRITE(BlendBarrier(), kGfxCmdBlendBarrier, (void)w);
+}
 
 template <class Record, class Description, class Handle>
 Handle* GfxDeviceClient::CreateState(std::map<std::basic_string<uint8_t>, Record*>& map,
@@ -302,23 +306,27 @@ DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& stat
 
 void GfxDeviceClient::SetBlendState(const DeviceBlendState* state)
 {
-    ORVEX_SET_STATE(ClientBlendState, kGfxCmdSetBlendState, SetBlendState(record != nullptr ? record->realState : nullptr));
+    ORVEX_SET_STATE(ClientBlendState, kGfxCmdSetBlendState,
+                    SetBlendState(record != nullptr ? record->realState : nullptr));
 }
 void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
 {
-    ORVEX_SET_STATE(ClientRasterState, kGfxCmdSetRasterState, SetRasterState(record != nullptr ? record->realState : nullptr));
+    ORVEX_SET_STATE(ClientRasterState, kGfxCmdSetRasterState,
+                    SetRasterState(record != nullptr ? record->realState : nullptr));
 }
 void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
 {
-    ORVEX_SET_STATE(ClientDepthState, kGfxCmdSetDepthState, SetDepthState(record != nullptr ? record->realState : nullptr));
+    ORVEX_SET_STATE(ClientDepthState, kGfxCmdSetDepthState,
+                    SetDepthState(record != nullptr ? record->realState : nullptr));
 }
 void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stencilRef)
 {
     const ClientStencilState* record = reinterpret_cast<const ClientStencilState*>(state);
-    ORVEX_FORWARD_OR_WRITE(SetStencilState(record != nullptr ? record->realState : nullptr, stencilRef), kGfxCmdSetStencilState, {
-        w.Ptr(record);
-        w.I32(stencilRef);
-    });
+    ORVEX_FORWARD_OR_WRITE(SetStencilState(record != nullptr ? record->realState : nullptr, stencilRef),
+                           kGfxCmdSetStencilState, {
+                               w.Ptr(record);
+                               w.I32(stencilRef);
+                           });
 }
 
 void GfxDeviceClient::SetStencilRefBits(int bits)
@@ -441,7 +449,8 @@ void GfxDeviceClient::SetLODFade(float fade)
 
 void GfxDeviceClient::SetOddNegativeScale(bool oddNegativeScale)
 {
-    ORVEX_FORWARD_OR_WRITE(SetOddNegativeScale(oddNegativeScale), kGfxCmdSetOddNegativeScale, w.ByteFlag(oddNegativeScale));
+    ORVEX_FORWARD_OR_WRITE(SetOddNegativeScale(oddNegativeScale), kGfxCmdSetOddNegativeScale,
+                           w.ByteFlag(oddNegativeScale));
 }
 
 void GfxDeviceClient::SetViewport(const RectInt& rect)
@@ -875,12 +884,15 @@ namespace
                                               int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                                               VertexDeclaration* declaration, const VertexChannelBindings& channels)
 {
-    static_assert(sizeof(VertexChannelBindings) == sizeof(GfxDrawRecord::channels) && sizeof(DrawBuffersRange) == 28);
+    static_assert(sizeof(VertexChannelBindings) == sizeof(GfxDrawRecord::channels) &&
+                  sizeof(DrawBuffersRange) == 28);
     const uint32_t id = kGfxCmdDrawBuffers;
     std::memcpy(buffer + start, &id, 4);
-    const uint32_t at = (start + 4 + alignof(GfxDrawRecord) - 1) & ~static_cast<uint32_t>(alignof(GfxDrawRecord) - 1);
+    const uint32_t at =
+        (start + 4 + alignof(GfxDrawRecord) - 1) & ~static_cast<uint32_t>(alignof(GfxDrawRecord) - 1);
     ring.EndDirectWrite(at + static_cast<uint32_t>(sizeof(GfxDrawRecord)) +
-                        static_cast<uint32_t>(streamCount) * static_cast<uint32_t>(sizeof(GfxDrawStreamRecord)) +
+                        static_cast<uint32_t>(streamCount) *
+                            static_cast<uint32_t>(sizeof(GfxDrawStreamRecord)) +
                         static_cast<uint32_t>(rangeCount) * static_cast<uint32_t>(sizeof(DrawBuffersRange)));
     GfxDrawRecord* record = new (buffer + at) GfxDrawRecord;
     record->indexBuffer = indexBuffer;
@@ -903,7 +915,8 @@ bool GfxDeviceClient::WriteDrawBuffersDirect(IndexBuffer* indexBuffer, const Ver
                                              VertexDeclaration* declaration, const VertexChannelBindings& channels)
 {
     BlockingRingBuffer& ring = *m_CurrentRing;
-    const uint64_t worst = 4 + 4 + sizeof(GfxDrawRecord) + static_cast<uint64_t>(streamCount) * sizeof(GfxDrawStreamRecord) +
+    const uint64_t worst = 4 + 4 + sizeof(GfxDrawRecord) +
+                           static_cast<uint64_t>(streamCount) * sizeof(GfxDrawStreamRecord) +
                            static_cast<uint64_t>(rangeCount) * sizeof(DrawBuffersRange);
     uint8_t* buffer;
     uint32_t start;
@@ -1021,15 +1034,16 @@ void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc function, const Geome
 void GfxDeviceClient::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs,
                                                      int count, GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk)
 {
-    ORVEX_THREADED_OR_FORWARD(ScheduleDynamicVBOGeometryJobs(function, jobs, count, topology, chunk), kGfxCmdScheduleDynamicVBOGeometryJobs, {
-        w.Ptr(reinterpret_cast<const void*>(function));
-        w.U32(static_cast<uint32_t>(count));
-        w.Array(jobs, static_cast<uint32_t>(count));
-        w.I32(topology);
-        // The chunk is one of this client's buffer, filled on the render thread.
-        chunk = NewChunkHandle(GetDynamicVBO());
-        w.Opaque(&chunk, sizeof(chunk) < 24 ? sizeof(chunk) : 24);
-    });
+    ORVEX_THREADED_OR_FORWARD(ScheduleDynamicVBOGeometryJobs(function, jobs, count, topology, chunk),
+                              kGfxCmdScheduleDynamicVBOGeometryJobs, {
+                                  w.Ptr(reinterpret_cast<const void*>(function));
+                                  w.U32(static_cast<uint32_t>(count));
+                                  w.Array(jobs, static_cast<uint32_t>(count));
+                                  w.I32(topology);
+                                  // The chunk is one of this client's buffer, filled on the render thread.
+                                  chunk = NewChunkHandle(GetDynamicVBO());
+                                  w.Opaque(&chunk, sizeof(chunk) < 24 ? sizeof(chunk) : 24);
+                              });
 }
 
 void GfxDeviceClient::SyncGeometryJob(uint32_t fence)
@@ -1077,18 +1091,18 @@ void GfxDeviceClient::BeginDynamicBatching(const VertexChannelBindings& pass, ui
 {
     static_assert(sizeof(VertexChannelBindings) == 36, "the command row carries the bindings in 36 bytes");
     // The real device batches with its own declaration behind the proxy.
-    ORVEX_THREADED_OR_FORWARD(
-        BeginDynamicBatching(pass, channelMask, vertexStride, RealOf(declaration), vertexCount, indexCount, topology),
-        kGfxCmdBeginDynamicBatching, {
-            w.BeginRecord();
-            w.Opaque(&pass, sizeof(pass));
-            w.I32(static_cast<int32_t>(channelMask));
-            w.I32(static_cast<int32_t>(vertexStride));
-            w.Ptr(declaration);
-            w.U64(vertexCount);
-            w.U64(indexCount);
-            w.I32(topology);
-        });
+    ORVEX_THREADED_OR_FORWARD(BeginDynamicBatching(pass, channelMask, vertexStride, RealOf(declaration),
+                                                   vertexCount, indexCount, topology),
+                              kGfxCmdBeginDynamicBatching, {
+                                  w.BeginRecord();
+                                  w.Opaque(&pass, sizeof(pass));
+                                  w.I32(static_cast<int32_t>(channelMask));
+                                  w.I32(static_cast<int32_t>(vertexStride));
+                                  w.Ptr(declaration);
+                                  w.U64(vertexCount);
+                                  w.U64(indexCount);
+                                  w.I32(topology);
+                              });
 }
 
 void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& world, const VertexData& vertices, uint32_t firstVertex,
@@ -1096,7 +1110,8 @@ void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& world, const VertexData
                                        uint32_t transformFlags)
 {
     ORVEX_THREADED_OR_FORWARD(
-        DynamicBatchMesh(world, vertices, firstVertex, vertexCount, indices, indexCount, transformFlags), kGfxCmdDynamicBatchMesh, {
+        DynamicBatchMesh(world, vertices, firstVertex, vertexCount, indices, indexCount, transformFlags),
+        kGfxCmdDynamicBatchMesh, {
             // The vertex data travels by address: the batch is drawn before
             // the caller's meshes can change.
             uint8_t description[96] = {};
@@ -1115,7 +1130,8 @@ void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& world, const VertexData
 
 void GfxDeviceClient::EndDynamicBatching(int transformType)
 {
-    ORVEX_THREADED_OR_FORWARD(EndDynamicBatching(transformType), kGfxCmdEndDynamicBatching, w.I32(transformType));
+    ORVEX_THREADED_OR_FORWARD(EndDynamicBatching(transformType), kGfxCmdEndDynamicBatching,
+                              w.I32(transformType));
 }
 
 void GfxDeviceClient::AddDrawCallStats(int primitives, int vertices, int objects)
@@ -1128,7 +1144,10 @@ void GfxDeviceClient::AddDrawCallStats(int primitives, int vertices, int objects
     });
 }
 
-void GfxDeviceClient::AddSetPassCallStat() { ORVEX_THREADED_OR_FORWARD(AddSetPassCallStat(), kGfxCmdAddSetPassCallStat, (void)w); }
+void GfxDeviceClient::AddSetPassCallStat()
+{
+    ORVEX_THREADED_OR_FORWARD(AddSetPassCallStat(), kGfxCmdAddSetPassCallStat, (void)w);
+}
 
 void GfxDeviceClient::ReleaseSharedMeshData(SharedMeshData* data)
 {
@@ -1142,7 +1161,8 @@ void GfxDeviceClient::ReleaseSharedTextureData(SharedTextureData* data)
 
 void GfxDeviceClient::ReleaseAsyncCommandArg(GfxDeviceAsyncCommand::Arg* arg)
 {
-    ORVEX_THREADED_OR_FORWARD(ReleaseAsyncCommandArg(arg), kGfxCmdReleaseAsyncCommandArg, w.Ptr(static_cast<ThreadSharedObject*>(arg)));
+    ORVEX_THREADED_OR_FORWARD(ReleaseAsyncCommandArg(arg), kGfxCmdReleaseAsyncCommandArg,
+                              w.Ptr(static_cast<ThreadSharedObject*>(arg)));
 }
 
 // ---------------------------------------------------------------------------

@@ -51,11 +51,12 @@ void GfxDeviceClient::GetComputeBufferData(int id, void* destination, size_t siz
 
 void GfxDeviceClient::CopyComputeBufferCount(int sourceID, int destinationID, int destinationOffset)
 {
-    ORVEX_FORWARD_OR_WRITE(CopyComputeBufferCount(sourceID, destinationID, destinationOffset), kGfxCmdCopyComputeBufferCount, {
-        w.I32(sourceID);
-        w.I32(destinationID);
-        w.I32(destinationOffset);
-    });
+    ORVEX_FORWARD_OR_WRITE(CopyComputeBufferCount(sourceID, destinationID, destinationOffset),
+                           kGfxCmdCopyComputeBufferCount, {
+                               w.I32(sourceID);
+                               w.I32(destinationID);
+                               w.I32(destinationOffset);
+                           });
 }
 
 void GfxDeviceClient::SetRandomWriteTargetTexture(int index, TextureID texture)
@@ -308,7 +309,8 @@ void GfxDeviceClient::ReleaseComputeResourceHook(void* resource)
 {
     if (resource == nullptr)
         return;
-    ORVEX_FORWARD_OR_WRITE(ReleaseComputeResourceHook(resource), kGfxCmdReleaseComputeResourceHook, w.Ptr(resource));
+    ORVEX_FORWARD_OR_WRITE(ReleaseComputeResourceHook(resource), kGfxCmdReleaseComputeResourceHook,
+                           w.Ptr(resource));
 }
 
 void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, int threadGroupsX, int threadGroupsY,
@@ -317,15 +319,15 @@ void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, int t
     if (program == nullptr)
         return;
     ComputeProgramBox* box = static_cast<ComputeProgramBox*>(program);
-    ORVEX_FORWARD_OR_WRITE(
-        DispatchComputeProgram(reinterpret_cast<ComputeProgramHandle>(static_cast<uintptr_t>(box->realHandle)),
-                               threadGroupsX, threadGroupsY, threadGroupsZ),
-        kGfxCmdDispatchComputeProgram, {
-            w.Ptr(box);
-            w.I32(threadGroupsX);
-            w.I32(threadGroupsY);
-            w.I32(threadGroupsZ);
-        });
+    ORVEX_FORWARD_OR_WRITE(DispatchComputeProgram(reinterpret_cast<ComputeProgramHandle>(
+                                                      static_cast<uintptr_t>(box->realHandle)),
+                                                  threadGroupsX, threadGroupsY, threadGroupsZ),
+                           kGfxCmdDispatchComputeProgram, {
+                               w.Ptr(box);
+                               w.I32(threadGroupsX);
+                               w.I32(threadGroupsY);
+                               w.I32(threadGroupsZ);
+                           });
 }
 
 // ---------------------------------------------------------------------------
@@ -342,28 +344,35 @@ void GfxDeviceClient::DrawNullGeometry(GfxPrimitiveType topology, int vertexCoun
 
 void GfxDeviceClient::DrawNullGeometryIndirect(GfxPrimitiveType topology, int bufferID, int byteOffset)
 {
-    ORVEX_FORWARD_OR_WRITE(DrawNullGeometryIndirect(topology, bufferID, byteOffset), kGfxCmdDrawNullGeometryIndirect, {
-        w.I32(topology);
-        w.I32(bufferID);
-        w.I32(byteOffset);
-    });
+    ORVEX_FORWARD_OR_WRITE(DrawNullGeometryIndirect(topology, bufferID, byteOffset),
+                           kGfxCmdDrawNullGeometryIndirect, {
+                               w.I32(topology);
+                               w.I32(bufferID);
+                               w.I32(byteOffset);
+                           });
 }
 
-void GfxDeviceClient::SetStereoTarget(int eye) { ORVEX_FORWARD_OR_WRITE(SetStereoTarget(eye), kGfxCmdSetStereoTarget, w.I32(eye)); }
+void GfxDeviceClient::SetStereoTarget(int eye)
+{
+    ORVEX_FORWARD_OR_WRITE(SetStereoTarget(eye), kGfxCmdSetStereoTarget, w.I32(eye));
+}
 
 void GfxDeviceClient::NotifyStereoDevice1(void* arg)
 {
-    ORVEX_FORWARD_OR_WRITE(NotifyStereoDevice1(arg), kGfxCmdNotifyStereoDevice1, w.I32(static_cast<int32_t>(reinterpret_cast<intptr_t>(arg))));
+    ORVEX_FORWARD_OR_WRITE(NotifyStereoDevice1(arg), kGfxCmdNotifyStereoDevice1,
+                           w.I32(static_cast<int32_t>(reinterpret_cast<intptr_t>(arg))));
 }
 
 void GfxDeviceClient::NotifyStereoDevice2(void* arg)
 {
-    ORVEX_FORWARD_OR_WRITE(NotifyStereoDevice2(arg), kGfxCmdNotifyStereoDevice2, w.I32(static_cast<int32_t>(reinterpret_cast<intptr_t>(arg))));
+    ORVEX_FORWARD_OR_WRITE(NotifyStereoDevice2(arg), kGfxCmdNotifyStereoDevice2,
+                           w.I32(static_cast<int32_t>(reinterpret_cast<intptr_t>(arg))));
 }
 
 void GfxDeviceClient::NotifyStereoDevice3(void* arg)
 {
-    ORVEX_FORWARD_OR_WRITE(NotifyStereoDevice3(arg), kGfxCmdNotifyStereoDevice3, w.I32(static_cast<int32_t>(reinterpret_cast<intptr_t>(arg))));
+    ORVEX_FORWARD_OR_WRITE(NotifyStereoDevice3(arg), kGfxCmdNotifyStereoDevice3,
+                           w.I32(static_cast<int32_t>(reinterpret_cast<intptr_t>(arg))));
 }
 
 bool GfxDeviceClient::StereoQuery1() { return m_RealDevice != nullptr ? m_RealDevice->StereoQuery1() : true; }
@@ -389,14 +398,15 @@ void GfxDeviceClient::AsyncResourceUpload(int timeSliceMs, int bufferSizeMB)
 void GfxDeviceClient::SyncAsyncResourceUpload(int timeSliceMs, AsyncUploadCommand* command, uint32_t fence,
                                               int bufferSizeMB)
 {
-    ORVEX_FORWARD_OR_WRITE(SyncAsyncResourceUpload(timeSliceMs, command, fence, bufferSizeMB), kGfxCmdSyncAsyncResourceUpload, {
-        uint64_t record[2];
-        record[0] = reinterpret_cast<uintptr_t>(command);
-        record[1] = fence;
-        w.U32(static_cast<uint32_t>(timeSliceMs));
-        w.Opaque(record, sizeof(record));
-        w.I32(bufferSizeMB);
-    });
+    ORVEX_FORWARD_OR_WRITE(SyncAsyncResourceUpload(timeSliceMs, command, fence, bufferSizeMB),
+                           kGfxCmdSyncAsyncResourceUpload, {
+                               uint64_t record[2];
+                               record[0] = reinterpret_cast<uintptr_t>(command);
+                               record[1] = fence;
+                               w.U32(static_cast<uint32_t>(timeSliceMs));
+                               w.Opaque(record, sizeof(record));
+                               w.I32(bufferSizeMB);
+                           });
 }
 
 // ---------------------------------------------------------------------------

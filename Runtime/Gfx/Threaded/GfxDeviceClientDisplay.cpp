@@ -126,11 +126,12 @@ void GfxDeviceClient::DestroyDisplaySurface(RenderSurfaceBase* surface)
 void GfxDeviceClient::RegisterDisplayFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth,
                                                  uint32_t framebuffer)
 {
-    ORVEX_FORWARD_OR_WRITE(RegisterDisplayFramebuffer(Real(color), Real(depth), framebuffer), kGfxCmdRegisterDisplayFramebuffer, {
-        w.Ptr(color);
-        w.Ptr(depth);
-        w.U32(framebuffer);
-    });
+    ORVEX_FORWARD_OR_WRITE(RegisterDisplayFramebuffer(Real(color), Real(depth), framebuffer),
+                           kGfxCmdRegisterDisplayFramebuffer, {
+                               w.Ptr(color);
+                               w.Ptr(depth);
+                               w.U32(framebuffer);
+                           });
 }
 
 void GfxDeviceClient::BindDisplayFramebuffer(int kind, uint32_t framebuffer)
@@ -144,9 +145,10 @@ void GfxDeviceClient::BindDisplayFramebuffer(int kind, uint32_t framebuffer)
 void GfxDeviceClient::BlitToDisplaySurface(RenderSurfaceBase* source, RenderSurfaceBase* color,
                                            RenderSurfaceBase* depth)
 {
-    ORVEX_FORWARD_OR_WRITE(BlitToDisplaySurface(Real(source), Real(color), Real(depth)), kGfxCmdBlitToDisplaySurface, {
-        w.Ptr(source);
-        w.Ptr(color);
-        w.Ptr(depth);
-    });
+    ORVEX_FORWARD_OR_WRITE(BlitToDisplaySurface(Real(source), Real(color), Real(depth)),
+                           kGfxCmdBlitToDisplaySurface, {
+                               w.Ptr(source);
+                               w.Ptr(color);
+                               w.Ptr(depth);
+                           });
 }

@@ -79,11 +79,12 @@ void GfxDeviceClient::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfa
 
 void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceBase* colorSurface, RenderSurfaceBase* depthSurface)
 {
-    ORVEX_FORWARD_OR_WRITE(ResolveDepthIntoTexture(Real(colorSurface), Real(depthSurface)), kGfxCmdResolveDepthIntoTexture, {
-        w.BeginRecord();
-        w.Ptr(colorSurface);
-        w.Ptr(depthSurface);
-    });
+    ORVEX_FORWARD_OR_WRITE(ResolveDepthIntoTexture(Real(colorSurface), Real(depthSurface)),
+                           kGfxCmdResolveDepthIntoTexture, {
+                               w.BeginRecord();
+                               w.Ptr(colorSurface);
+                               w.Ptr(depthSurface);
+                           });
 }
 
 void GfxDeviceClient::DiscardContents(RenderSurfaceBase*& surface)
@@ -231,7 +232,8 @@ bool GfxDeviceClient::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surfac
 
 void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 {
-    ORVEX_FORWARD_OR_WRITE(DestroyRenderSurfacePlatform(Real(surface)), kGfxCmdDestroyRenderSurfacePlatform, w.Ptr(surface));
+    ORVEX_FORWARD_OR_WRITE(DestroyRenderSurfacePlatform(Real(surface)), kGfxCmdDestroyRenderSurfacePlatform,
+                           w.Ptr(surface));
 }
 
 void GfxDeviceClient::CopyRenderSurface(RenderSurfaceBase* destination, const RenderSurfaceBase* source)
@@ -271,15 +273,16 @@ void GfxDeviceClient::SetRenderSurfaceHint(RenderSurfaceBase* surface, int first
 void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y,
                                             int width, int height)
 {
-    ORVEX_FORWARD_OR_WRITE(GrabIntoRenderTexture(Real(color), Real(depth), x, y, width, height), kGfxCmdGrabIntoRenderTexture, {
-        w.BeginRecord();
-        w.Ptr(color);
-        w.Ptr(depth);
-        w.I32(x);
-        w.I32(y);
-        w.I32(width);
-        w.I32(height);
-    });
+    ORVEX_FORWARD_OR_WRITE(GrabIntoRenderTexture(Real(color), Real(depth), x, y, width, height),
+                           kGfxCmdGrabIntoRenderTexture, {
+                               w.BeginRecord();
+                               w.Ptr(color);
+                               w.Ptr(depth);
+                               w.I32(x);
+                               w.I32(y);
+                               w.I32(width);
+                               w.I32(height);
+                           });
 }
 
 void GfxDeviceClient::BeforeDrawCall()
@@ -296,18 +299,20 @@ void GfxDeviceClient::BeforeDrawCall()
 
 void GfxDeviceClient::RegisterNativeTexture(TextureID texture, void* nativeTexture, int dimension)
 {
-    ORVEX_FORWARD_OR_WRITE(RegisterNativeTexture(texture, nativeTexture, dimension), kGfxCmdRegisterNativeTexture, {
-        w.BeginRecord();
-        w.U32(static_cast<uint32_t>(texture));
-        w.U64(reinterpret_cast<uintptr_t>(nativeTexture));
-        w.I32(dimension);
-        w.Byte(0);
-    });
+    ORVEX_FORWARD_OR_WRITE(RegisterNativeTexture(texture, nativeTexture, dimension),
+                           kGfxCmdRegisterNativeTexture, {
+                               w.BeginRecord();
+                               w.U32(static_cast<uint32_t>(texture));
+                               w.U64(reinterpret_cast<uintptr_t>(nativeTexture));
+                               w.I32(dimension);
+                               w.Byte(0);
+                           });
 }
 
 void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
 {
-    ORVEX_FORWARD_OR_WRITE(UnregisterNativeTexture(texture), kGfxCmdUnregisterNativeTexture, w.U32(static_cast<uint32_t>(texture)));
+    ORVEX_FORWARD_OR_WRITE(UnregisterNativeTexture(texture), kGfxCmdUnregisterNativeTexture,
+                           w.U32(static_cast<uint32_t>(texture)));
 }
 
 void GfxDeviceClient::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width,
@@ -406,7 +411,8 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, si
 void GfxDeviceClient::DeleteTexture(TextureID texture)
 {
     NoteTextureDelete(texture);
-    ORVEX_FORWARD_OR_WRITE(DeleteTexture(texture), kGfxCmdDeleteTexture, w.U32(static_cast<uint32_t>(texture)));
+    ORVEX_FORWARD_OR_WRITE(DeleteTexture(texture), kGfxCmdDeleteTexture,
+                           w.U32(static_cast<uint32_t>(texture)));
 }
 
 std::pair<int, int> GfxDeviceClient::AllocateTexture2DStorage(TextureID texture, int width, int height, int format,

@@ -209,9 +209,9 @@ void GfxDeviceWorker::ExecuteDraw(BlockingRingBuffer* reader)
         static_cast<const GfxDrawRecord*>(reader->ReserveRead(sizeof(GfxDrawRecord), alignof(GfxDrawRecord)));
     const int streamCount = record->streamCount;
     const int rangeCount = record->rangeCount;
-    const GfxDrawStreamRecord* streamRecords = static_cast<const GfxDrawStreamRecord*>(
-        reader->ReserveRead(static_cast<uint32_t>(streamCount) * static_cast<uint32_t>(sizeof(GfxDrawStreamRecord)),
-                            alignof(GfxDrawStreamRecord)));
+    const GfxDrawStreamRecord* streamRecords = static_cast<const GfxDrawStreamRecord*>(reader->ReserveRead(
+        static_cast<uint32_t>(streamCount) * static_cast<uint32_t>(sizeof(GfxDrawStreamRecord)),
+        alignof(GfxDrawStreamRecord)));
     const DrawBuffersRange* ranges = static_cast<const DrawBuffersRange*>(
         reader->ReserveRead(static_cast<uint32_t>(rangeCount) * static_cast<uint32_t>(sizeof(DrawBuffersRange)), 4));
     // Draws are released in batches: one ordered store a few kilobytes
@@ -232,8 +232,8 @@ void GfxDeviceWorker::ExecuteDraw(BlockingRingBuffer* reader)
     VertexChannelBindings channels;
     static_assert(sizeof(channels) == sizeof(record->channels));
     std::memcpy(static_cast<void*>(&channels), record->channels, sizeof(channels));
-    m_Device->DrawBuffers(static_cast<IndexBuffer*>(RealBuffer(record->indexBuffer)), streams, streamCount, ranges,
-                          rangeCount, RealDeclaration(record->declaration), channels);
+    m_Device->DrawBuffers(static_cast<IndexBuffer*>(RealBuffer(record->indexBuffer)), streams, streamCount,
+                          ranges, rangeCount, RealDeclaration(record->declaration), channels);
     reader->ReadReleaseBatched(releaseBytes);
 }
 
@@ -250,28 +250,30 @@ void GfxDeviceWorker::ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader)
     };
     static_assert(sizeof(kFamilies) / sizeof(kFamilies[0]) == kGfxCmdLast - kGfxCmdFirst + 1);
     const ExecuteFamily family = kFamilies[id - kGfxCmdFirst];
-    GfxCommandReader r(*reader, id);
-    if ((this->*family)(id, reader, r))
-        reader->ReadReleaseData();
+    (this->*family)(id, reader);
 }
 
 // The identifiers without a command (GfxWorkerExecuteCommand reports them
 // before the table).
-bool GfxDeviceWorker::ExecuteUnused(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader&)
+void GfxDeviceWorker::ExecuteUnused(uint32_t id, BlockingRingBuffer* reader)
 {
     OnCommandNotHandled(GetLastCommand(), static_cast<int>(id), reader);
-    return false;
 }
 
 // Draws. GfxWorkerExecuteCommand reads the world matrix and DrawBuffers
 // before the table; their rows name this family all the same.
-bool GfxDeviceWorker::ExecuteDraws(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r)
+void GfxDeviceWorker::ExecuteDraws(uint32_t id, BlockingRingBuffer* reader)
 {
+    GfxCommandReader r(*reader, id);
     GfxDevice& d = *m_Device;
     switch (id)
     {
-    case kGfxCmdSetWorldMatrix: d.SetWorldMatrix(Matrix4x4f(r.Matrix())); break;
-    case kGfxCmdDrawBuffers: ExecuteDraw(reader); break;
+    case kGfxCmdSetWorldMatrix:
+        d.SetWorldMatrix(Matrix4x4f(r.Matrix()));
+        break;
+    case kGfxCmdDrawBuffers:
+        ExecuteDraw(reader);
+        break;
     case kGfxCmdDrawNullGeometry:
     case kGfxCmdDrawNullGeometryIndirect:
     {
@@ -288,18 +290,22 @@ bool GfxDeviceWorker::ExecuteDraws(uint32_t id, BlockingRingBuffer* reader, GfxC
         OnCommandNotHandled(GetLastCommand(), static_cast<int>(id), reader);
         break;
     }
-    return false;
 }
 
 // Frames, fences, statistics, thread ownership, plugin events and the end
 // of the stream.
-bool GfxDeviceWorker::ExecuteFrames(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r)
+void GfxDeviceWorker::ExecuteFrames(uint32_t id, BlockingRingBuffer* reader)
 {
+    GfxCommandReader r(*reader, id);
     GfxDevice& d = *m_Device;
     switch (id)
     {
-    case kGfxCmdBeginFrame: d.BeginFrame(); break;
-    case kGfxCmdEndFrame: d.EndFrame(); break;
+    case kGfxCmdBeginFrame:
+        d.BeginFrame();
+        break;
+    case kGfxCmdEndFrame:
+        d.EndFrame();
+        break;
     case kGfxCmdPresentFrame:
     {
         r.BeginRecord();
@@ -324,14 +330,22 @@ bool GfxDeviceWorker::ExecuteFrames(uint32_t id, BlockingRingBuffer* reader, Gfx
             m_PresentDone.Signal();
         break;
     }
-    case kGfxCmdFinishRendering: d.FinishRendering(); m_Reply.Signal(); break;
+    case kGfxCmdFinishRendering:
+        d.FinishRendering();
+        m_Reply.Signal();
+        break;
     case kGfxCmdInsertCPUFence:
         reader->ReadReleaseData();
         m_FencesPassed.fetch_add(1, std::memory_order_acq_rel);
         m_FencePassed.Signal();
         break;
-    case kGfxCmdInitContextState: d.InitContextState(static_cast<int>(r.U64())); m_Reply.Signal(); break;
-    case kGfxCmdResetFrameStats: d.ResetFrameStats(); break;
+    case kGfxCmdInitContextState:
+        d.InitContextState(static_cast<int>(r.U64()));
+        m_Reply.Signal();
+        break;
+    case kGfxCmdResetFrameStats:
+        d.ResetFrameStats();
+        break;
     case kGfxCmdBeginFrameStats:
         d.GetFrameStats().BeginFrame();
         reader->ResetReaderWaitedSeconds();
@@ -341,12 +355,16 @@ bool GfxDeviceWorker::ExecuteFrames(uint32_t id, BlockingRingBuffer* reader, Gfx
         // Render-thread time without the time spent waiting for commands.
         GfxDeviceStats& stats = d.GetFrameStats();
         stats.EndRenderThreadFrame();
-        stats.m_RenderThreadFrameTime =
-            static_cast<float>(static_cast<double>(stats.m_RenderThreadFrameTime) - reader->GetReaderWaitedSeconds());
+        stats.m_RenderThreadFrameTime = static_cast<float>(
+            static_cast<double>(stats.m_RenderThreadFrameTime) - reader->GetReaderWaitedSeconds());
         break;
     }
-    case kGfxCmdSaveStats: d.SaveStats(); break;
-    case kGfxCmdRestoreStats: d.RestoreStats(); break;
+    case kGfxCmdSaveStats:
+        d.SaveStats();
+        break;
+    case kGfxCmdRestoreStats:
+        d.RestoreStats();
+        break;
     case kGfxCmdSynchronizeStats:
     {
         ScopedMutexLock lock(m_StatsLock);
@@ -355,14 +373,22 @@ bool GfxDeviceWorker::ExecuteFrames(uint32_t id, BlockingRingBuffer* reader, Gfx
         GfxDeviceStats::CopyTotals(m_LastStats, d.GetFrameStats());
         break;
     }
-    case kGfxCmdEndOfStream: m_Quit = true; m_Reply.Signal(); break;
+    case kGfxCmdEndOfStream:
+        m_Quit = true;
+        m_Reply.Signal();
+        break;
     case kGfxCmdReleaseThreadOwnership:
         d.AcquireThreadOwnership();
         SetRealGfxDeviceThreadOwner();
         m_Reply.Signal();
         break;
-    case kGfxCmdAcquireThreadOwnership: d.ReleaseThreadOwnership(); m_Reply.Signal(); break;
-    case kGfxCmdIssuePluginEvent: d.IssuePluginEvent(r.I32()); break;
+    case kGfxCmdAcquireThreadOwnership:
+        d.ReleaseThreadOwnership();
+        m_Reply.Signal();
+        break;
+    case kGfxCmdIssuePluginEvent:
+        d.IssuePluginEvent(r.I32());
+        break;
     case kGfxCmdIssuePluginEventAndData:
     {
         PluginEventCallback callback = reinterpret_cast<PluginEventCallback>(r.Ptr());
@@ -373,12 +399,12 @@ bool GfxDeviceWorker::ExecuteFrames(uint32_t id, BlockingRingBuffer* reader, Gfx
         OnCommandNotHandled(GetLastCommand(), static_cast<int>(id), reader);
         break;
     }
-    return false;
 }
 
 // Commands whose writer waits for an answer in a result slot.
-bool GfxDeviceWorker::ExecuteQueries(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r)
+void GfxDeviceWorker::ExecuteQueries(uint32_t id, BlockingRingBuffer* reader)
 {
+    GfxCommandReader r(*reader, id);
     GfxDevice& d = *m_Device;
     switch (id)
     {
@@ -422,12 +448,12 @@ bool GfxDeviceWorker::ExecuteQueries(uint32_t id, BlockingRingBuffer* reader, Gf
         OnCommandNotHandled(GetLastCommand(), static_cast<int>(id), reader);
         break;
     }
-    return false;
 }
 
 // Display-list calls and ends, stream switches.
-bool GfxDeviceWorker::ExecuteDisplayLists(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r)
+void GfxDeviceWorker::ExecuteDisplayLists(uint32_t id, BlockingRingBuffer* reader)
 {
+    GfxCommandReader r(*reader, id);
     switch (id)
     {
     case kGfxCmdCallDisplayList:
@@ -474,5 +500,4 @@ bool GfxDeviceWorker::ExecuteDisplayLists(uint32_t id, BlockingRingBuffer* reade
         OnCommandNotHandled(GetLastCommand(), static_cast<int>(id), reader);
         break;
     }
-    return false;
 }

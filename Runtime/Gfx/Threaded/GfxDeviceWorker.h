@@ -10,7 +10,6 @@
 #include "Runtime/Gfx/GfxDevice/GfxDeviceStats.h"
 
 class BlockingRingBuffer;
-class GfxCommandReader;
 class GfxDevice;
 class Thread;
 class ThreadedDisplayList;
@@ -85,24 +84,24 @@ private:
     // Every command but the two of each object: through the function of the
     // command's family, the last column of its row in GfxCommandRows.inc.
     void ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader);
-    // The families. Each executes the commands of its rows and answers
-    // whether the command's reads are then released.
-    using ExecuteFamily = bool (GfxDeviceWorker::*)(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r);
-    bool ExecuteState(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r);
-    bool ExecuteShaders(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r);
-    bool ExecuteGeometry(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r);
-    bool ExecuteDraws(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r);
-    bool ExecuteBuffers(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r);
-    bool ExecuteRenderTargets(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r);
-    bool ExecuteDisplay(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r);
-    bool ExecuteTextures(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r);
-    bool ExecuteFrames(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r);
-    bool ExecuteQueries(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r);
-    bool ExecuteImmediate(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r);
-    bool ExecuteDisplayLists(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r);
-    bool ExecuteComputeData(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r);
-    bool ExecuteCompute(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r);
-    bool ExecuteUnused(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r);
+    // The families. Each reads and executes the commands of its rows.
+    using ExecuteFamily = void (GfxDeviceWorker::*)(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteState(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteShaders(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteGeometry(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteSkinning(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteDraws(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteBuffers(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteRenderTargets(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteDisplay(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteTextures(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteFrames(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteQueries(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteImmediate(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteDisplayLists(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteComputeData(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteCompute(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteUnused(uint32_t id, BlockingRingBuffer* reader);
     void ExecuteDraw(BlockingRingBuffer* reader);
     void ReleaseScratch();
     // Makes the list's bytes the current reader, one level deeper.

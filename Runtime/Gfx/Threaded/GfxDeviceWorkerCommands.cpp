@@ -24,14 +24,19 @@
 using namespace GfxDeviceWorkerInternal;
 
 // Fixed-function state, render-state records, transforms and stereo settings.
-bool GfxDeviceWorker::ExecuteState(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r)
+void GfxDeviceWorker::ExecuteState(uint32_t id, BlockingRingBuffer* reader)
 {
+    GfxCommandReader r(*reader, id);
     GfxDevice& d = *m_Device;
     bool release = false;
     switch (id)
     {
-    case kGfxCmdInvalidateState: d.InvalidateState(); break;
-    case kGfxCmdSetDeviceSetting: d.SetDeviceSetting(r.I32()); break;
+    case kGfxCmdInvalidateState:
+        d.InvalidateState();
+        break;
+    case kGfxCmdSetDeviceSetting:
+        d.SetDeviceSetting(r.I32());
+        break;
     case kGfxCmdClear:
     {
         const void* rec = r.BeginRecord();
@@ -47,10 +52,18 @@ bool GfxDeviceWorker::ExecuteState(uint32_t id, BlockingRingBuffer* reader, GfxC
         release = true;
         break;
     }
-    case kGfxCmdSetUserBackfaceMode: d.SetUserBackfaceMode(r.U32() != 0); break;
-    case kGfxCmdSetForceCullMode: d.SetForceCullMode(r.I32()); break;
-    case kGfxCmdSetInvertProjectionMatrix: d.SetInvertProjectionMatrix(r.U32() != 0); break;
-    case kGfxCmdBlendBarrier: d.BlendBarrier(); break;
+    case kGfxCmdSetUserBackfaceMode:
+        d.SetUserBackfaceMode(r.U32() != 0);
+        break;
+    case kGfxCmdSetForceCullMode:
+        d.SetForceCullMode(r.I32());
+        break;
+    case kGfxCmdSetInvertProjectionMatrix:
+        d.SetInvertProjectionMatrix(r.U32() != 0);
+        break;
+    case kGfxCmdBlendBarrier:
+        d.BlendBarrier();
+        break;
     case kGfxCmdCreateBlendState:
     {
         ClientBlendState* record = static_cast<ClientBlendState*>(r.Ptr());
@@ -79,20 +92,36 @@ bool GfxDeviceWorker::ExecuteState(uint32_t id, BlockingRingBuffer* reader, GfxC
         release = true;
         break;
     }
-    case kGfxCmdSetBlendState: d.SetBlendState(static_cast<ClientBlendState*>(r.Ptr())->realState); break;
-    case kGfxCmdSetDepthState: d.SetDepthState(static_cast<ClientDepthState*>(r.Ptr())->realState); break;
+    case kGfxCmdSetBlendState:
+        d.SetBlendState(static_cast<ClientBlendState*>(r.Ptr())->realState);
+        break;
+    case kGfxCmdSetDepthState:
+        d.SetDepthState(static_cast<ClientDepthState*>(r.Ptr())->realState);
+        break;
     case kGfxCmdSetStencilState:
     {
         ClientStencilState* record = static_cast<ClientStencilState*>(r.Ptr());
         d.SetStencilState(record->realState, r.I32());
         break;
     }
-    case kGfxCmdSetRasterState: d.SetRasterState(static_cast<ClientRasterState*>(r.Ptr())->realState); break;
-    case kGfxCmdSetSRGBWrite: d.SetSRGBWrite(r.U32() != 0); break;
-    case kGfxCmdSetViewMatrix: d.SetViewMatrix(Matrix4x4f(r.Matrix())); break;
-    case kGfxCmdSetProjectionMatrix: d.SetProjectionMatrix(Matrix4x4f(r.Matrix())); break;
-    case kGfxCmdSetLODFade: d.SetLODFade(r.F32()); break;
-    case kGfxCmdSetOddNegativeScale: d.SetOddNegativeScale(r.ByteFlag()); break;
+    case kGfxCmdSetRasterState:
+        d.SetRasterState(static_cast<ClientRasterState*>(r.Ptr())->realState);
+        break;
+    case kGfxCmdSetSRGBWrite:
+        d.SetSRGBWrite(r.U32() != 0);
+        break;
+    case kGfxCmdSetViewMatrix:
+        d.SetViewMatrix(Matrix4x4f(r.Matrix()));
+        break;
+    case kGfxCmdSetProjectionMatrix:
+        d.SetProjectionMatrix(Matrix4x4f(r.Matrix()));
+        break;
+    case kGfxCmdSetLODFade:
+        d.SetLODFade(r.F32());
+        break;
+    case kGfxCmdSetOddNegativeScale:
+        d.SetOddNegativeScale(r.ByteFlag());
+        break;
     case kGfxCmdSetViewport:
     case kGfxCmdSetScissorRect:
     {
@@ -105,29 +134,45 @@ bool GfxDeviceWorker::ExecuteState(uint32_t id, BlockingRingBuffer* reader, GfxC
             d.SetScissorRect(rect);
         break;
     }
-    case kGfxCmdDisableScissor: d.DisableScissor(); break;
+    case kGfxCmdDisableScissor:
+        d.DisableScissor();
+        break;
     case kGfxCmdSetGlobalDepthBias:
     {
         const float bias = r.F32();
         d.SetGlobalDepthBias(bias, r.F32());
         break;
     }
-    case kGfxCmdSetWireframe: d.SetWireframe(r.U32() != 0); break;
-    case kGfxCmdSetStereoTarget: d.SetStereoTarget(r.I32()); break;
-    case kGfxCmdNotifyStereoDevice1: d.NotifyStereoDevice1(reinterpret_cast<void*>(static_cast<intptr_t>(r.I32()))); break;
-    case kGfxCmdNotifyStereoDevice2: d.NotifyStereoDevice2(reinterpret_cast<void*>(static_cast<intptr_t>(r.I32()))); break;
-    case kGfxCmdNotifyStereoDevice3: d.NotifyStereoDevice3(reinterpret_cast<void*>(static_cast<intptr_t>(r.I32()))); break;
-    case kGfxCmdStereoCommand: d.StereoCommand(r.I32()); break;
+    case kGfxCmdSetWireframe:
+        d.SetWireframe(r.U32() != 0);
+        break;
+    case kGfxCmdSetStereoTarget:
+        d.SetStereoTarget(r.I32());
+        break;
+    case kGfxCmdNotifyStereoDevice1:
+        d.NotifyStereoDevice1(reinterpret_cast<void*>(static_cast<intptr_t>(r.I32())));
+        break;
+    case kGfxCmdNotifyStereoDevice2:
+        d.NotifyStereoDevice2(reinterpret_cast<void*>(static_cast<intptr_t>(r.I32())));
+        break;
+    case kGfxCmdNotifyStereoDevice3:
+        d.NotifyStereoDevice3(reinterpret_cast<void*>(static_cast<intptr_t>(r.I32())));
+        break;
+    case kGfxCmdStereoCommand:
+        d.StereoCommand(r.I32());
+        break;
     default:
         OnCommandNotHandled(GetLastCommand(), static_cast<int>(id), reader);
         break;
     }
-    return release;
+    if (release)
+        reader->ReadReleaseData();
 }
 
 // Texture bindings, shader properties, GPU programs and debug names.
-bool GfxDeviceWorker::ExecuteShaders(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r)
+void GfxDeviceWorker::ExecuteShaders(uint32_t id, BlockingRingBuffer* reader)
 {
+    GfxCommandReader r(*reader, id);
     GfxDevice& d = *m_Device;
     bool release = false;
     switch (id)
@@ -178,14 +223,16 @@ bool GfxDeviceWorker::ExecuteShaders(uint32_t id, BlockingRingBuffer* reader, Gf
         const int type = static_cast<int>(r.U32());
         const uint8_t* code = static_cast<const uint8_t*>(r.Ptr());
         const uint32_t codeSize = r.U32();
-        CreateGpuProgramOutput* output = reinterpret_cast<CreateGpuProgramOutput*>(static_cast<uintptr_t>(r.U64()));
+        CreateGpuProgramOutput* output =
+            reinterpret_cast<CreateGpuProgramOutput*>(static_cast<uintptr_t>(r.U64()));
         void* slot = r.Ptr();
         std::vector<uint8_t> copy(code, code + codeSize);
         GpuProgram* program = d.CreateGpuProgram(type, copy.data(), copy.size(), *output);
         // A sequentially consistent store: the full barrier between the
         // result and the reply.
         if (slot != nullptr)
-            std::atomic_ref<GpuProgram*>(*static_cast<GpuProgram**>(slot)).store(program, std::memory_order_seq_cst);
+            std::atomic_ref<GpuProgram*>(*static_cast<GpuProgram**>(slot))
+                .store(program, std::memory_order_seq_cst);
         m_Reply.Signal();
         release = true;
         break;
@@ -214,14 +261,18 @@ bool GfxDeviceWorker::ExecuteShaders(uint32_t id, BlockingRingBuffer* reader, Gf
             d.SetShadersMainThread(programs, tables, values);
         break;
     }
-    case kGfxCmdDestroySubProgram: d.DestroySubProgram(r.Ptr()); break;
+    case kGfxCmdDestroySubProgram:
+        d.DestroySubProgram(r.Ptr());
+        break;
     case kGfxCmdCreateConstantBuffer:
     {
         r.I32();
         d.CreateConstantBuffer(nullptr, r.I32());
         break;
     }
-    case kGfxCmdDestroyGpuProgram: d.DestroyGpuProgram(static_cast<GpuProgram*>(r.Ptr())); break;
+    case kGfxCmdDestroyGpuProgram:
+        d.DestroyGpuProgram(static_cast<GpuProgram*>(r.Ptr()));
+        break;
     case kGfxCmdSetTextureDebugName:
     case kGfxCmdSetRenderSurfaceDebugName:
     case kGfxCmdSetBufferDebugName:
@@ -250,20 +301,27 @@ bool GfxDeviceWorker::ExecuteShaders(uint32_t id, BlockingRingBuffer* reader, Gf
         OnCommandNotHandled(GetLastCommand(), static_cast<int>(id), reader);
         break;
     }
-    return release;
+    if (release)
+        reader->ReadReleaseData();
 }
 
-// Geometry jobs, dynamic batching, draw statistics, shared-data releases and GPU skinning.
-bool GfxDeviceWorker::ExecuteGeometry(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r)
+// Geometry jobs, dynamic batching, draw statistics and shared-data releases.
+void GfxDeviceWorker::ExecuteGeometry(uint32_t id, BlockingRingBuffer* reader)
 {
+    GfxCommandReader r(*reader, id);
     GfxDevice& d = *m_Device;
     bool release = false;
     switch (id)
     {
     // The geometry jobs of the client's fences live in the real device's
     // table, reached directly (the fences are not the real device's).
-    case kGfxCmdSyncAllGeometryJobs: d.GetGeometryJobTable().SyncAllJobs(d); release = true; break;
-    case kGfxCmdSyncGeometryJob: d.GetGeometryJobTable().SyncJob(d, r.U32()); break;
+    case kGfxCmdSyncAllGeometryJobs:
+        d.GetGeometryJobTable().SyncAllJobs(d);
+        release = true;
+        break;
+    case kGfxCmdSyncGeometryJob:
+        d.GetGeometryJobTable().SyncJob(d, r.U32());
+        break;
     case kGfxCmdScheduleGeometryJobs:
     case kGfxCmdScheduleDynamicVBOGeometryJobs:
     {
@@ -328,11 +386,38 @@ bool GfxDeviceWorker::ExecuteGeometry(uint32_t id, BlockingRingBuffer* reader, G
         release = true;
         break;
     }
-    case kGfxCmdEndDynamicBatching: d.EndDynamicBatching(r.I32()); release = true; break;
-    case kGfxCmdAddSetPassCallStat: d.AddSetPassCallStat(); break;
-    case kGfxCmdReleaseSharedMeshData: static_cast<ThreadSharedObject*>(r.Ptr())->Release(kMemVertexData); break;
-    case kGfxCmdReleaseSharedTextureData: static_cast<ThreadSharedObject*>(r.Ptr())->Release(kMemTexture); break;
-    case kGfxCmdReleaseAsyncCommandArg: static_cast<ThreadSharedObject*>(r.Ptr())->Release(kMemTempJobAlloc); break;
+    case kGfxCmdEndDynamicBatching:
+        d.EndDynamicBatching(r.I32());
+        release = true;
+        break;
+    case kGfxCmdAddSetPassCallStat:
+        d.AddSetPassCallStat();
+        break;
+    case kGfxCmdReleaseSharedMeshData:
+        static_cast<ThreadSharedObject*>(r.Ptr())->Release(kMemVertexData);
+        break;
+    case kGfxCmdReleaseSharedTextureData:
+        static_cast<ThreadSharedObject*>(r.Ptr())->Release(kMemTexture);
+        break;
+    case kGfxCmdReleaseAsyncCommandArg:
+        static_cast<ThreadSharedObject*>(r.Ptr())->Release(kMemTempJobAlloc);
+        break;
+    default:
+        OnCommandNotHandled(GetLastCommand(), static_cast<int>(id), reader);
+        break;
+    }
+    if (release)
+        reader->ReadReleaseData();
+}
+
+// GPU skinning and its pose buffers.
+void GfxDeviceWorker::ExecuteSkinning(uint32_t id, BlockingRingBuffer* reader)
+{
+    GfxCommandReader r(*reader, id);
+    GfxDevice& d = *m_Device;
+    bool release = false;
+    switch (id)
+    {
     case kGfxCmdCreateGPUSkinPoseBuffer:
     {
         ThreadedGPUSkinPoseBuffer* proxy = static_cast<ThreadedGPUSkinPoseBuffer*>(r.Ptr());
@@ -354,7 +439,8 @@ bool GfxDeviceWorker::ExecuteGeometry(uint32_t id, BlockingRingBuffer* reader, G
         const uint32_t bones = r.U32();
         r.Variable('D');
         const void* block = ReadDataBlock(reader, static_cast<size_t>(bones) * 64, false);
-        d.UpdateSkinPoseBuffer(proxy->realPoseBuffer, static_cast<const Matrix4x4f*>(block), static_cast<int>(bones));
+        d.UpdateSkinPoseBuffer(proxy->realPoseBuffer, static_cast<const Matrix4x4f*>(block),
+                               static_cast<int>(bones));
         release = true;
         break;
     }
@@ -380,18 +466,24 @@ bool GfxDeviceWorker::ExecuteGeometry(uint32_t id, BlockingRingBuffer* reader, G
         OnCommandNotHandled(GetLastCommand(), static_cast<int>(id), reader);
         break;
     }
-    return release;
+    if (release)
+        reader->ReadReleaseData();
 }
 
 // Buffers, vertex declarations and the dynamic vertex buffer's chunks.
-bool GfxDeviceWorker::ExecuteBuffers(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r)
+void GfxDeviceWorker::ExecuteBuffers(uint32_t id, BlockingRingBuffer* reader)
 {
+    GfxCommandReader r(*reader, id);
     GfxDevice& d = *m_Device;
     bool release = false;
     switch (id)
     {
-    case kGfxCmdCreateIndexBuffer: static_cast<ThreadedBuffer*>(r.Ptr())->realBuffer = d.CreateIndexBuffer(); break;
-    case kGfxCmdCreateVertexBuffer: static_cast<ThreadedBuffer*>(r.Ptr())->realBuffer = d.CreateVertexBuffer(); break;
+    case kGfxCmdCreateIndexBuffer:
+        static_cast<ThreadedBuffer*>(r.Ptr())->realBuffer = d.CreateIndexBuffer();
+        break;
+    case kGfxCmdCreateVertexBuffer:
+        static_cast<ThreadedBuffer*>(r.Ptr())->realBuffer = d.CreateVertexBuffer();
+        break;
     case kGfxCmdDeleteBuffer:
     {
         ThreadedBuffer* proxy = static_cast<ThreadedBuffer*>(r.Ptr());
@@ -410,7 +502,8 @@ bool GfxDeviceWorker::ExecuteBuffers(uint32_t id, BlockingRingBuffer* reader, Gf
         const uint32_t flags = r.U32();
         const bool hasData = r.U32() != 0;
         r.Variable('D');
-        const void* data = hasData ? ReadDataBlock(reader, static_cast<size_t>(size), (flags & 1) != 0) : nullptr;
+        const void* data =
+            hasData ? ReadDataBlock(reader, static_cast<size_t>(size), (flags & 1) != 0) : nullptr;
         d.UpdateBuffer(proxy->realBuffer, usage, value, static_cast<size_t>(size), data, flags);
         release = true;
         break;
@@ -484,17 +577,22 @@ bool GfxDeviceWorker::ExecuteBuffers(uint32_t id, BlockingRingBuffer* reader, Gf
         release = true;
         break;
     }
-    case kGfxCmdDynamicVBOEndFrame: d.DynamicVBOEndFrame(static_cast<uint16_t>(r.U32())); release = true; break;
+    case kGfxCmdDynamicVBOEndFrame:
+        d.DynamicVBOEndFrame(static_cast<uint16_t>(r.U32()));
+        release = true;
+        break;
     default:
         OnCommandNotHandled(GetLastCommand(), static_cast<int>(id), reader);
         break;
     }
-    return release;
+    if (release)
+        reader->ReadReleaseData();
 }
 
 // Render surfaces, render targets, resolves and grabs.
-bool GfxDeviceWorker::ExecuteRenderTargets(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r)
+void GfxDeviceWorker::ExecuteRenderTargets(uint32_t id, BlockingRingBuffer* reader)
 {
+    GfxCommandReader r(*reader, id);
     GfxDevice& d = *m_Device;
     bool release = false;
     switch (id)
@@ -505,9 +603,11 @@ bool GfxDeviceWorker::ExecuteRenderTargets(uint32_t id, BlockingRingBuffer* read
         ClientRenderSurface* record = static_cast<ClientRenderSurface*>(r.Ptr());
         const int format = r.I32();
         RenderSurfaceBase* real = record->realSurface;
-        std::memcpy(static_cast<void*>(real), static_cast<const RenderSurfaceBase*>(record), sizeof(RenderSurfaceBase));
-        const bool ok = id == kGfxCmdCreateColorRenderSurfacePlatform ? d.CreateColorRenderSurfacePlatform(real, format)
-                                    : d.CreateDepthRenderSurfacePlatform(real, format);
+        std::memcpy(static_cast<void*>(real), static_cast<const RenderSurfaceBase*>(record),
+                    sizeof(RenderSurfaceBase));
+        const bool ok = id == kGfxCmdCreateColorRenderSurfacePlatform
+                            ? d.CreateColorRenderSurfacePlatform(real, format)
+                            : d.CreateDepthRenderSurfacePlatform(real, format);
         if (!ok)
         {
             real->flags |= kSurfaceCreateFailed;
@@ -516,7 +616,10 @@ bool GfxDeviceWorker::ExecuteRenderTargets(uint32_t id, BlockingRingBuffer* read
         release = true;
         break;
     }
-    case kGfxCmdDestroyRenderSurfacePlatform: d.DestroyRenderSurfacePlatform(RealSurface(r.Ptr())); release = true; break;
+    case kGfxCmdDestroyRenderSurfacePlatform:
+        d.DestroyRenderSurfacePlatform(RealSurface(r.Ptr()));
+        release = true;
+        break;
     case kGfxCmdDiscardContents:
     {
         RenderSurfaceBase* real = RealSurface(r.Ptr());
@@ -608,12 +711,14 @@ bool GfxDeviceWorker::ExecuteRenderTargets(uint32_t id, BlockingRingBuffer* read
         OnCommandNotHandled(GetLastCommand(), static_cast<int>(id), reader);
         break;
     }
-    return release;
+    if (release)
+        reader->ReadReleaseData();
 }
 
 // Display surfaces and framebuffers.
-bool GfxDeviceWorker::ExecuteDisplay(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r)
+void GfxDeviceWorker::ExecuteDisplay(uint32_t id, BlockingRingBuffer* reader)
 {
+    GfxCommandReader r(*reader, id);
     GfxDevice& d = *m_Device;
     bool release = false;
     switch (id)
@@ -627,7 +732,8 @@ bool GfxDeviceWorker::ExecuteDisplay(uint32_t id, BlockingRingBuffer* reader, Gf
         const uint32_t format = r.U32();
         DisplaySurfaceDesc desc;
         std::memcpy(&desc, r.Opaque(), sizeof(desc));
-        record->realSurface = d.WrapDisplaySurface(record->realSurface, color, texture, renderbuffer, format, desc);
+        record->realSurface =
+            d.WrapDisplaySurface(record->realSurface, color, texture, renderbuffer, format, desc);
         release = true;
         break;
     }
@@ -679,8 +785,9 @@ bool GfxDeviceWorker::ExecuteDisplay(uint32_t id, BlockingRingBuffer* reader, Gf
         void* second = r.Ptr();
         DisplaySurfaceDesc desc;
         std::memcpy(&desc, r.Opaque(), sizeof(desc));
-        record->realSurface = id == kGfxCmdWrapMetalDisplaySurface ? d.WrapMetalDisplaySurface(record->realSurface, first, second, desc)
-                                          : d.WrapMetalDepthDisplaySurface(record->realSurface, first, second, desc);
+        record->realSurface = id == kGfxCmdWrapMetalDisplaySurface
+                                  ? d.WrapMetalDisplaySurface(record->realSurface, first, second, desc)
+                                  : d.WrapMetalDepthDisplaySurface(record->realSurface, first, second, desc);
         release = true;
         break;
     }
@@ -688,12 +795,14 @@ bool GfxDeviceWorker::ExecuteDisplay(uint32_t id, BlockingRingBuffer* reader, Gf
         OnCommandNotHandled(GetLastCommand(), static_cast<int>(id), reader);
         break;
     }
-    return release;
+    if (release)
+        reader->ReadReleaseData();
 }
 
 // Native textures, texture uploads and storage, asynchronous uploads.
-bool GfxDeviceWorker::ExecuteTextures(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r)
+void GfxDeviceWorker::ExecuteTextures(uint32_t id, BlockingRingBuffer* reader)
 {
+    GfxCommandReader r(*reader, id);
     GfxDevice& d = *m_Device;
     bool release = false;
     switch (id)
@@ -708,7 +817,9 @@ bool GfxDeviceWorker::ExecuteTextures(uint32_t id, BlockingRingBuffer* reader, G
         d.RegisterNativeTexture(texture, reinterpret_cast<void*>(static_cast<uintptr_t>(native)), dimension);
         break;
     }
-    case kGfxCmdUnregisterNativeTexture: d.UnregisterNativeTexture(static_cast<TextureID>(r.U32())); break;
+    case kGfxCmdUnregisterNativeTexture:
+        d.UnregisterNativeTexture(static_cast<TextureID>(r.U32()));
+        break;
     case kGfxCmdUploadTexture2D:
     case kGfxCmdUploadTextureSubData2D:
     case kGfxCmdUploadTextureCube:
@@ -722,7 +833,8 @@ bool GfxDeviceWorker::ExecuteTextures(uint32_t id, BlockingRingBuffer* reader, G
         (void)rec;
         r.Variable('D');
         const int sizeIndex = id == kGfxCmdUploadTexture2D ? 2 : 1;
-        const bool byAddress = (id == kGfxCmdUploadTexture2D && (v[7] & 1) != 0) || (id == kGfxCmdUploadTextureCube && (v[6] & 1) != 0) ||
+        const bool byAddress = (id == kGfxCmdUploadTexture2D && (v[7] & 1) != 0) ||
+                               (id == kGfxCmdUploadTextureCube && (v[6] & 1) != 0) ||
                                (id == kGfxCmdUploadTexture3D && (v[7] & 1) != 0);
         const uint8_t* data = static_cast<const uint8_t*>(ReadDataBlock(reader, v[sizeIndex], byAddress));
         const int* a = reinterpret_cast<const int*>(v);
@@ -738,7 +850,10 @@ bool GfxDeviceWorker::ExecuteTextures(uint32_t id, BlockingRingBuffer* reader, G
         ReleaseScratch();
         break;
     }
-    case kGfxCmdDeleteTexture: d.DeleteTexture(static_cast<TextureID>(r.U32())); release = true; break;
+    case kGfxCmdDeleteTexture:
+        d.DeleteTexture(static_cast<TextureID>(r.U32()));
+        release = true;
+        break;
     case kGfxCmdAllocateTexture2DStorage:
     {
         r.BeginRecord();
@@ -761,7 +876,8 @@ bool GfxDeviceWorker::ExecuteTextures(uint32_t id, BlockingRingBuffer* reader, G
         for (int i = 0; i < 8; ++i)
             v[i] = r.U32();
         r.Variable('D');
-        const uint8_t* data = v[7] != 0 ? static_cast<const uint8_t*>(ReadDataBlock(reader, v[7], false)) : nullptr;
+        const uint8_t* data =
+            v[7] != 0 ? static_cast<const uint8_t*>(ReadDataBlock(reader, v[7], false)) : nullptr;
         const int* a = reinterpret_cast<const int*>(v);
         d.UploadTexture2DRegion(a[0], a[1], a[2], a[3], a[4], a[5], a[6], data, v[7]);
         reader->ReadReleaseData();
@@ -788,12 +904,14 @@ bool GfxDeviceWorker::ExecuteTextures(uint32_t id, BlockingRingBuffer* reader, G
         OnCommandNotHandled(GetLastCommand(), static_cast<int>(id), reader);
         break;
     }
-    return release;
+    if (release)
+        reader->ReadReleaseData();
 }
 
 // Immediate-mode geometry.
-bool GfxDeviceWorker::ExecuteImmediate(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r)
+void GfxDeviceWorker::ExecuteImmediate(uint32_t id, BlockingRingBuffer* reader)
 {
+    GfxCommandReader r(*reader, id);
     GfxDevice& d = *m_Device;
     bool release = false;
     switch (id)
@@ -848,18 +966,23 @@ bool GfxDeviceWorker::ExecuteImmediate(uint32_t id, BlockingRingBuffer* reader, 
         d.ImmediateBegin(topology, bindings);
         break;
     }
-    case kGfxCmdImmediateEnd: d.ImmediateEnd(); release = true; break;
+    case kGfxCmdImmediateEnd:
+        d.ImmediateEnd();
+        release = true;
+        break;
     default:
         OnCommandNotHandled(GetLastCommand(), static_cast<int>(id), reader);
         break;
     }
-    return release;
+    if (release)
+        reader->ReadReleaseData();
 }
 
 // Compute buffers, compute programs and constant buffers: the commands
 // that carry their data.
-bool GfxDeviceWorker::ExecuteComputeData(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r)
+void GfxDeviceWorker::ExecuteComputeData(uint32_t id, BlockingRingBuffer* reader)
 {
+    GfxCommandReader r(*reader, id);
     GfxDevice& d = *m_Device;
     bool release = false;
     switch (id)
@@ -872,7 +995,8 @@ bool GfxDeviceWorker::ExecuteComputeData(uint32_t id, BlockingRingBuffer* reader
         const uint64_t size = r.U64();
         r.Variable('S');
         m_Scratch.resize(static_cast<size_t>(size));
-        reader->ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(size), 4, GetGfxStreamChunkSize(*reader));
+        reader->ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(size), 4,
+                                  GetGfxStreamChunkSize(*reader));
         if (id == kGfxCmdSetComputeBufferData)
             d.SetComputeBufferData(bufferID, m_Scratch.data(), static_cast<size_t>(size));
         else
@@ -901,7 +1025,8 @@ bool GfxDeviceWorker::ExecuteComputeData(uint32_t id, BlockingRingBuffer* reader
     case kGfxCmdDestroyComputeConstantBuffers:
     {
         const uint32_t count = r.U32();
-        ComputeConstantBufferBox* const* boxes = static_cast<ComputeConstantBufferBox* const*>(r.Array(count));
+        ComputeConstantBufferBox* const* boxes =
+            static_cast<ComputeConstantBufferBox* const*>(r.Array(count));
         if (count > kMaxComputeEntries)
         {
             ErrorString("Compute constant buffers: too many buffers");
@@ -925,7 +1050,8 @@ bool GfxDeviceWorker::ExecuteComputeData(uint32_t id, BlockingRingBuffer* reader
             {
                 if (boxes[i] == nullptr)
                     continue;
-                handles[i] = reinterpret_cast<ConstantBufferHandle>(static_cast<uintptr_t>(boxes[i]->realHandle));
+                handles[i] =
+                    reinterpret_cast<ConstantBufferHandle>(static_cast<uintptr_t>(boxes[i]->realHandle));
                 MemoryManagerFree(boxes[i], kMemGfxThread);
             }
             d.DestroyComputeConstantBuffers(static_cast<int>(count), handles);
@@ -941,7 +1067,9 @@ bool GfxDeviceWorker::ExecuteComputeData(uint32_t id, BlockingRingBuffer* reader
         d.CreateComputeBuffer(bufferID, static_cast<size_t>(count), static_cast<size_t>(stride), r.U32());
         break;
     }
-    case kGfxCmdDestroyComputeBuffer: d.DestroyComputeBuffer(r.I32()); break;
+    case kGfxCmdDestroyComputeBuffer:
+        d.DestroyComputeBuffer(r.I32());
+        break;
     case kGfxCmdUpdateComputeConstantBuffers:
     {
         const uint32_t count = r.U32();
@@ -950,7 +1078,8 @@ bool GfxDeviceWorker::ExecuteComputeData(uint32_t id, BlockingRingBuffer* reader
         r.Variable('*');
         const uint64_t dataSize = reader->ReadValue<uint64_t>();
         m_Scratch.resize(static_cast<size_t>(dataSize));
-        reader->ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(dataSize), 4, GetGfxStreamChunkSize(*reader));
+        reader->ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(dataSize), 4,
+                                  GetGfxStreamChunkSize(*reader));
         if (count > kMaxComputeEntries)
         {
             ErrorString("Compute constant buffers: too many buffers");
@@ -963,24 +1092,29 @@ bool GfxDeviceWorker::ExecuteComputeData(uint32_t id, BlockingRingBuffer* reader
         for (uint32_t i = 0; i < count; ++i)
         {
             const ComputeConstantBufferBox* box = Field<const ComputeConstantBufferBox*>(entries, 24 * i);
-            handles[i] = box != nullptr ? reinterpret_cast<ConstantBufferHandle>(static_cast<uintptr_t>(box->realHandle)) : nullptr;
+            handles[i] = box != nullptr
+                             ? reinterpret_cast<ConstantBufferHandle>(static_cast<uintptr_t>(box->realHandle))
+                             : nullptr;
             sizes[i] = Field<uint32_t>(entries, 24 * i + 8);
             offsets[i] = Field<uint32_t>(entries, 24 * i + 12);
             binds[i] = Field<int32_t>(entries, 24 * i + 16);
         }
-        d.UpdateComputeConstantBuffers(static_cast<int>(count), handles, dirty, m_Scratch.data(), sizes, offsets, binds);
+        d.UpdateComputeConstantBuffers(static_cast<int>(count), handles, dirty, m_Scratch.data(), sizes,
+                                       offsets, binds);
         break;
     }
     default:
         OnCommandNotHandled(GetLastCommand(), static_cast<int>(id), reader);
         break;
     }
-    return release;
+    if (release)
+        reader->ReadReleaseData();
 }
 
 // Compute targets, resources, program resolution and dispatch.
-bool GfxDeviceWorker::ExecuteCompute(uint32_t id, BlockingRingBuffer* reader, GfxCommandReader& r)
+void GfxDeviceWorker::ExecuteCompute(uint32_t id, BlockingRingBuffer* reader)
 {
+    GfxCommandReader r(*reader, id);
     GfxDevice& d = *m_Device;
     bool release = false;
     switch (id)
@@ -997,11 +1131,14 @@ bool GfxDeviceWorker::ExecuteCompute(uint32_t id, BlockingRingBuffer* reader, Gf
         d.SetRandomWriteTargetBuffer(index, r.I32());
         break;
     }
-    case kGfxCmdClearRandomWriteTargets: d.ClearRandomWriteTargets(); break;
+    case kGfxCmdClearRandomWriteTargets:
+        d.ClearRandomWriteTargets();
+        break;
     case kGfxCmdDestroyComputeProgram:
     {
         ComputeProgramBox* box = static_cast<ComputeProgramBox*>(r.Ptr());
-        ComputeProgramHandle handle = reinterpret_cast<ComputeProgramHandle>(static_cast<uintptr_t>(box->realHandle));
+        ComputeProgramHandle handle =
+            reinterpret_cast<ComputeProgramHandle>(static_cast<uintptr_t>(box->realHandle));
         d.DestroyComputeProgram(handle);
         MemoryManagerFree(box, kMemGfxThread);
         break;
@@ -1062,10 +1199,12 @@ bool GfxDeviceWorker::ExecuteCompute(uint32_t id, BlockingRingBuffer* reader, Gf
             reader->ReserveRead(16, 4);
             reader->ReserveRead(8, 4);
         }
-        if (!textureFits || !bufferFits || samplerCount > kMaxComputeEntries || writeCount > kMaxComputeEntries)
+        if (!textureFits || !bufferFits || samplerCount > kMaxComputeEntries ||
+            writeCount > kMaxComputeEntries)
             ErrorString("UpdateComputeResources: too many entries");
         else
-            d.UpdateComputeResources(static_cast<int>(textureCount), textures, static_cast<int>(bufferCount), buffers);
+            d.UpdateComputeResources(static_cast<int>(textureCount), textures, static_cast<int>(bufferCount),
+                                     buffers);
         release = true;
         break;
     }
@@ -1081,5 +1220,6 @@ bool GfxDeviceWorker::ExecuteCompute(uint32_t id, BlockingRingBuffer* reader, Gf
         OnCommandNotHandled(GetLastCommand(), static_cast<int>(id), reader);
         break;
     }
-    return release;
+    if (release)
+        reader->ReadReleaseData();
 }

@@ -25,16 +25,14 @@ inline VertexDeclaration* RealDeclaration(void* proxy)
     return proxy != nullptr ? static_cast<ThreadedVertexDeclaration*>(proxy)->realDeclaration : nullptr;
 }
 
-template <class T>
-T Field(const void* record, size_t offset)
+template <class T> T Field(const void* record, size_t offset)
 {
     T value;
     std::memcpy(&value, static_cast<const uint8_t*>(record) + offset, sizeof(T));
     return value;
 }
 
-template <class T>
-void StoreSlot(void* slot, const T& value)
+template <class T> void StoreSlot(void* slot, const T& value)
 {
     if (slot != nullptr)
         std::memcpy(slot, &value, sizeof(T));

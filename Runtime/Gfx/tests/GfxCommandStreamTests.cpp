@@ -26,9 +26,24 @@ TEST(GfxCommandTable, RecordLayoutsMatchTheFormat)
         int size;
         int align;
     } cases[] = {
-        {kGfxCmdClear, 28, 4}, {kGfxCmdSetTextureParams, 36, 4}, {kGfxCmdCreateGpuProgram, 40, 8}, {kGfxCmdBeginDynamicBatching, 80, 8}, {kGfxCmdDynamicBatchMesh, 184, 8}, {kGfxCmdSkinOnGPU, 56, 8},
-        {kGfxCmdRegisterNativeTexture, 24, 8}, {kGfxCmdAllocateTexture2DStorage, 32, 8}, {kGfxCmdPresentFrame, 8, 4},  {kGfxCmdImmediateBegin, 8, 4},  {kGfxCmdCaptureScreenshot, 32, 8}, {kGfxCmdReadbackImage, 40, 8},
-        {kGfxCmdGrabIntoRenderTexture, 32, 8}, {kGfxCmdUpdateBuffer, 32, 8}, {kGfxCmdEndBufferWrite, 24, 8}, {kGfxCmdDrawBuffers, 64, 8}, {kGfxCmdResolveComputeProgramResources, 40, 8}, {kGfxCmdSetRenderSurfaceDebugName, 16, 8},
+        {kGfxCmdClear, 28, 4},
+        {kGfxCmdSetTextureParams, 36, 4},
+        {kGfxCmdCreateGpuProgram, 40, 8},
+        {kGfxCmdBeginDynamicBatching, 80, 8},
+        {kGfxCmdDynamicBatchMesh, 184, 8},
+        {kGfxCmdSkinOnGPU, 56, 8},
+        {kGfxCmdRegisterNativeTexture, 24, 8},
+        {kGfxCmdAllocateTexture2DStorage, 32, 8},
+        {kGfxCmdPresentFrame, 8, 4},
+        {kGfxCmdImmediateBegin, 8, 4},
+        {kGfxCmdCaptureScreenshot, 32, 8},
+        {kGfxCmdReadbackImage, 40, 8},
+        {kGfxCmdGrabIntoRenderTexture, 32, 8},
+        {kGfxCmdUpdateBuffer, 32, 8},
+        {kGfxCmdEndBufferWrite, 24, 8},
+        {kGfxCmdDrawBuffers, 64, 8},
+        {kGfxCmdResolveComputeProgramResources, 40, 8},
+        {kGfxCmdSetRenderSurfaceDebugName, 16, 8},
     };
     for (const Case& c : cases)
     {
@@ -259,7 +274,9 @@ TEST(GfxCommandStream, DebugNamesCarryTheirTerminatingZero)
     client->SetLODFade(1.0f);
     std::vector<DecodedGfxCommand> commands = Drain(*client);
     ASSERT_EQ(6u, commands.size());
-    const uint32_t ids[] = {kGfxCmdSetTextureDebugName, kGfxCmdSetTextureDebugName, kGfxCmdSetRenderSurfaceDebugName, kGfxCmdSetBufferDebugName, kGfxCmdSetGpuProgramDebugName};
+    const uint32_t ids[] = {kGfxCmdSetTextureDebugName, kGfxCmdSetTextureDebugName,
+                            kGfxCmdSetRenderSurfaceDebugName, kGfxCmdSetBufferDebugName,
+                            kGfxCmdSetGpuProgramDebugName};
     const char* names[] = {"", "abc", "surface", "vb", "prog"};
     for (int i = 0; i < 5; ++i)
     {

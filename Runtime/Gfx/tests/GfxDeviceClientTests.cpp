@@ -147,7 +147,9 @@ TEST(GfxDeviceClient, EqualStateDescriptionsShareOneRecordAndOneCommand)
     const DeviceDepthState* first = client->CreateDepthState(depth);
     EXPECT_EQ(first, client->CreateDepthState(GfxDepthState{1, 3}));
     EXPECT_NE(first, client->CreateDepthState(GfxDepthState{1, 4}));
-    EXPECT_EQ((std::vector<uint32_t>{kGfxCmdCreateBlendState, kGfxCmdCreateDepthState, kGfxCmdCreateDepthState}), DrainIds(*client));
+    EXPECT_EQ(
+        (std::vector<uint32_t>{kGfxCmdCreateBlendState, kGfxCmdCreateDepthState, kGfxCmdCreateDepthState}),
+        DrainIds(*client));
 }
 
 // What the device saw of each object: its world matrix and its draw.
@@ -302,7 +304,8 @@ TEST(GfxDeviceClient, NestedOwnershipWritesOnePair)
     EXPECT_FALSE(client->IsSerializing());
     client->ReleaseThreadOwnership();
     EXPECT_TRUE(client->IsSerializing());
-    EXPECT_EQ((std::vector<uint32_t>{kGfxCmdAcquireThreadOwnership, kGfxCmdReleaseThreadOwnership}), DrainIds(*client));
+    EXPECT_EQ((std::vector<uint32_t>{kGfxCmdAcquireThreadOwnership, kGfxCmdReleaseThreadOwnership}),
+              DrainIds(*client));
 }
 
 TEST(GfxDeviceClient, OwnershipHandsTheDeviceToTheCallingThread)

@@ -101,11 +101,13 @@ inline std::vector<DecodedGfxCommand> Drain(GfxDeviceClient& client)
     for (const DecodedGfxCommand& command : commands)
     {
         void* object = command.values.empty() ? nullptr : reinterpret_cast<void*>(command.values[0].bits);
-        if (command.id == kGfxCmdDeleteBuffer || command.id == kGfxCmdDeleteGPUSkinPoseBuffer || command.id == kGfxCmdDestroyComputeProgram)
+        if (command.id == kGfxCmdDeleteBuffer || command.id == kGfxCmdDeleteGPUSkinPoseBuffer ||
+            command.id == kGfxCmdDestroyComputeProgram)
             MemoryManagerFree(object, kMemGfxThread);
         else if (command.id == kGfxCmdDeallocRenderSurface || command.id == kGfxCmdDestroyDisplaySurface)
             MemoryManagerFree(object, kMemGfxDevice);
-        else if (command.id == kGfxCmdCallDisplayList) // the reference the call took, dropped at the list's end
+        else if (command.id ==
+                 kGfxCmdCallDisplayList) // the reference the call took, dropped at the list's end
             ThreadSharedObject::ReleaseWithoutLabel(static_cast<ThreadedDisplayList*>(object));
     }
     return commands;
