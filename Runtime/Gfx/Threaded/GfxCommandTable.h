@@ -238,24 +238,24 @@ class GfxCommandReader
 public:
     GfxCommandReader(BlockingRingBuffer& ring, uint32_t id) : m_Ring(ring), m_Layout(FindGfxCommandLayout(id)) {}
 
-    uint32_t U32() { return Get<uint32_t>('u'); }
-    int32_t I32() { return Get<int32_t>('i'); }
-    float F32() { return Get<float>('f'); }
-    bool ByteFlag() { return Get<uint8_t>('b') != 0; }
-    uint8_t Byte() { return Get<uint8_t>('c'); }
-    void* Ptr() { return Get<void*>('p'); }
-    uint64_t U64() { return Get<uint64_t>('q'); }
+    [[gnu::always_inline]] uint32_t U32() { return Get<uint32_t>('u'); }
+    [[gnu::always_inline]] int32_t I32() { return Get<int32_t>('i'); }
+    [[gnu::always_inline]] float F32() { return Get<float>('f'); }
+    [[gnu::always_inline]] bool ByteFlag() { return Get<uint8_t>('b') != 0; }
+    [[gnu::always_inline]] uint8_t Byte() { return Get<uint8_t>('c'); }
+    [[gnu::always_inline]] void* Ptr() { return Get<void*>('p'); }
+    [[gnu::always_inline]] uint64_t U64() { return Get<uint64_t>('q'); }
     // The 64 bytes of a matrix, in place.
-    const float* Matrix() { return static_cast<const float*>(Take('m', 64)); }
+    [[gnu::always_inline]] const float* Matrix() { return static_cast<const float*>(Take('m', 64)); }
     const void* Opaque();
     void SkipItem();
-    const void* BeginRecord()
+    [[gnu::always_inline]] const void* BeginRecord()
     {
         const GfxPayloadItem& item = Next('{');
         m_Record = static_cast<const uint8_t*>(m_Ring.ReserveRead(item.size, item.align));
         return m_Record;
     }
-    const void* Array(uint32_t count)
+    [[gnu::always_inline]] const void* Array(uint32_t count)
     {
         const GfxPayloadItem& item = Next('[');
         return m_Ring.ReserveRead(count * item.size, item.align);
@@ -266,19 +266,19 @@ public:
 
 private:
     template <class T>
-    T Get(char kind)
+    [[gnu::always_inline]] T Get(char kind)
     {
         T value;
         std::memcpy(&value, Take(kind, sizeof(T)), sizeof(T));
         return value;
     }
-    const GfxPayloadItem& Next(char kind)
+    [[gnu::always_inline]] const GfxPayloadItem& Next(char kind)
     {
         if (m_Layout != nullptr && m_Next < m_Layout->itemCount && m_Layout->items[m_Next].kind == kind)
             return m_Layout->items[m_Next++];
         return Mismatch(kind);
     }
-    const void* Take(char kind, size_t size)
+    [[gnu::always_inline]] const void* Take(char kind, size_t size)
     {
         const GfxPayloadItem& item = Next(kind);
         if (item.record >= 0 && m_Record != nullptr)
