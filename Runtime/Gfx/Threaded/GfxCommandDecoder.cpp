@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Foundation/Threads/BlockingRingBuffer.h"
+#include "Runtime/Gfx/Threaded/GfxCommandRecords.h"
 #include "Runtime/Gfx/Threaded/GfxCommandTable.h"
 #include "Runtime/Gfx/Threaded/ThreadedDisplayList.h"
 
@@ -36,7 +37,7 @@ void AppendValue(std::string& text, char kind, uint64_t bits)
     text += piece;
 }
 
-void AddValue(DecodedGfxCommand& out, BlockingRingBuffer& ring, char kind, const uint8_t* at, size_t size)
+void AddValue(DecodedGfxCommand& out, BlockingRingBuffer& ring, char kind, const void* at, size_t size)
 {
     uint64_t bits = 0;
     std::memcpy(&bits, at, size);
@@ -49,29 +50,34 @@ void AddValue(DecodedGfxCommand& out, BlockingRingBuffer& ring, char kind, const
 bool DecodeFreeForm(BlockingRingBuffer& ring, DecodedGfxCommand& out)
 {
     const uint32_t chunk = GetGfxStreamChunkSize(ring);
-    if (out.id == 10102)
+    if (out.id == kGfxCmdDynamicVBOChunkFill)
     {
-        const uint8_t* payload = static_cast<const uint8_t*>(ring.ReserveRead(40, 8));
-        for (int i = 0; i < 4; ++i)
-            AddValue(out, ring, 'u', payload + 4 * i, 4);
-        out.end = OffsetOf(ring, payload) + 40;
-        uint32_t head[3];
-        std::memcpy(head, payload, sizeof(head));
+        const GfxChunkFillRecord* record = static_cast<const GfxChunkFillRecord*>(
+            ring.ReserveRead(sizeof(GfxChunkFillRecord), alignof(GfxChunkFillRecord)));
+        AddValue(out, ring, 'u', &record->stride, 4);
+        AddValue(out, ring, 'u', &record->vertexCount, 4);
+        AddValue(out, ring, 'u', &record->indexCount, 4);
+        AddValue(out, ring, 'u', &record->topology, 4);
+        out.end = OffsetOf(ring, record) + static_cast<uint32_t>(sizeof(GfxChunkFillRecord));
+        // Copied out: streaming reads release the record.
+        const uint32_t vertexBytes = record->stride * record->vertexCount;
+        const uint32_t indexCount = record->indexCount;
         out.blockForm = 's';
-        out.blockSize = head[0] * head[1];
-        ring.ReadStreamingData(nullptr, head[0] * head[1], 4, chunk);
-        if (head[2] != 0)
-            ring.ReadStreamingData(nullptr, head[2] * 2u, 4, chunk);
+        out.blockSize = vertexBytes;
+        ring.ReadStreamingData(nullptr, vertexBytes, 4, chunk);
+        if (indexCount != 0)
+            ring.ReadStreamingData(nullptr, indexCount * 2u, 4, chunk);
     }
-    else if (out.id == 10103)
+    else if (out.id == kGfxCmdDynamicVBODrawChunk)
     {
-        const uint8_t* payload = static_cast<const uint8_t*>(ring.ReserveRead(96, 8));
-        AddValue(out, ring, 'u', payload + 36, 4);
-        AddValue(out, ring, 'p', payload + 40, 8);
-        AddValue(out, ring, 'i', payload + 64, 4); // chunk ID
-        AddValue(out, ring, 'i', payload + 80, 4); // vertex count
-        AddValue(out, ring, 'b', payload + 92, 1);
-        out.end = OffsetOf(ring, payload) + 96;
+        const GfxChunkDrawRecord* record = static_cast<const GfxChunkDrawRecord*>(
+            ring.ReserveRead(sizeof(GfxChunkDrawRecord), alignof(GfxChunkDrawRecord)));
+        AddValue(out, ring, 'u', &record->channelMask, 4);
+        AddValue(out, ring, 'p', &record->declaration, 8);
+        AddValue(out, ring, 'i', &record->handle.chunkID, 4);
+        AddValue(out, ring, 'i', &record->range.vertexCount, 4);
+        AddValue(out, ring, 'b', &record->hasRange, 1);
+        out.end = OffsetOf(ring, record) + static_cast<uint32_t>(sizeof(GfxChunkDrawRecord));
     }
     else
     {
@@ -114,7 +120,8 @@ bool DecodeGfxCommand(BlockingRingBuffer& ring, DecodedGfxCommand& out, bool ins
         return false;
     }
     out.text = std::to_string(out.id) + " " + layout->info->name;
-    if (out.id == 10102 || out.id == 10103 || out.id == 10105)
+    if (out.id == kGfxCmdDynamicVBOChunkFill || out.id == kGfxCmdDynamicVBODrawChunk ||
+        out.id == kGfxCmdCallDisplayList)
         return DecodeFreeForm(ring, out);
     const uint8_t* record = nullptr;
     bool inRecord = false;

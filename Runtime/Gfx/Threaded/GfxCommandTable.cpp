@@ -9,10 +9,35 @@
 namespace
 {
 const GfxCommandInfo kRows[] = {
+#define ORVEX_GFX_COMMAND(id, name, when, publish, waits, layout, family)                                    \
+    {id, #name, kGfxSent##when, publish, waits, layout},
+#define ORVEX_GFX_UNUSED(id) {id, "", kGfxSentNever, false, false, ""},
 #include "Runtime/Gfx/Threaded/GfxCommandRows.inc"
+#undef ORVEX_GFX_COMMAND
+#undef ORVEX_GFX_UNUSED
+};
+// Whether a row carries a command, by identifier minus kGfxCmdFirst.
+constexpr bool kHandled[] = {
+#define ORVEX_GFX_COMMAND(...) true,
+#define ORVEX_GFX_UNUSED(id) false,
+#include "Runtime/Gfx/Threaded/GfxCommandRows.inc"
+#undef ORVEX_GFX_COMMAND
+#undef ORVEX_GFX_UNUSED
 };
 constexpr int kRowCount = static_cast<int>(sizeof(kRows) / sizeof(kRows[0]));
 static_assert(kRowCount == kGfxCmdLast - kGfxCmdFirst + 1);
+static_assert(sizeof(kHandled) == sizeof(kRows) / sizeof(kRows[0]));
+
+// The list holds every identifier once, in order, so that an identifier's
+// row is found by its distance from the first.
+constexpr bool IdentifiersFollowEachOther()
+{
+    for (uint32_t i = 0; i < sizeof(GfxCommandRowList::kIds) / sizeof(uint32_t); ++i)
+        if (GfxCommandRowList::kIds[i] != kGfxCmdFirst + i)
+            return false;
+    return true;
+}
+static_assert(IdentifiersFollowEachOther(), "the command list skips or repeats an identifier");
 
 int ParseNumber(const char*& cursor)
 {
@@ -175,11 +200,7 @@ bool IsGfxCommandHandled(uint32_t id)
 {
     if (id - kGfxCmdFirst >= static_cast<uint32_t>(kRowCount))
         return false;
-    if (id == 10002 || id == 10092 || id == 10148)
-        return false;
-    if ((id >= 10107 && id <= 10112) || (id >= 10118 && id <= 10126))
-        return false;
-    return true;
+    return kHandled[id - kGfxCmdFirst];
 }
 
 // ---------------------------------------------------------------------------

@@ -27,10 +27,40 @@ class Matrix4x4f;
 //   S#k     data block always streamed; Z#k string of value-k characters
 //   *       a tail that only the command's own code reads
 // Opaque items take the "?j" suffix too.
+//
+// The identifiers, their rows and the worker's dispatch all come from the one
+// list in GfxCommandRows.inc.
+namespace GfxCommandRowList
+{
+// Every identifier of the list, in order.
+inline constexpr uint32_t kIds[] = {
+#define ORVEX_GFX_COMMAND(id, ...) id,
+#define ORVEX_GFX_UNUSED(id) id,
+#include "Runtime/Gfx/Threaded/GfxCommandRows.inc"
+#undef ORVEX_GFX_COMMAND
+#undef ORVEX_GFX_UNUSED
+};
+} // namespace GfxCommandRowList
+
 enum GfxCommandId : uint32_t
 {
-    kGfxCmdFirst = 10001,
-    kGfxCmdLast = 10171,
+#define ORVEX_GFX_COMMAND(id, name, ...) kGfxCmd##name = id,
+#define ORVEX_GFX_UNUSED(id)
+#include "Runtime/Gfx/Threaded/GfxCommandRows.inc"
+#undef ORVEX_GFX_COMMAND
+#undef ORVEX_GFX_UNUSED
+    kGfxCmdFirst = GfxCommandRowList::kIds[0],
+    kGfxCmdLast = GfxCommandRowList::kIds[sizeof(GfxCommandRowList::kIds) / sizeof(uint32_t) - 1],
+};
+
+// The identifiers that carry no command: the worker reports them as not
+// handled.
+inline constexpr uint32_t kGfxUnusedCommandIds[] = {
+#define ORVEX_GFX_COMMAND(...)
+#define ORVEX_GFX_UNUSED(id) id,
+#include "Runtime/Gfx/Threaded/GfxCommandRows.inc"
+#undef ORVEX_GFX_COMMAND
+#undef ORVEX_GFX_UNUSED
 };
 
 enum GfxCommandSentWhen : uint8_t
@@ -85,9 +115,9 @@ struct GfxCommandLayout
 // what the reader still holds. Writer and reader ask with the same ring.
 uint32_t GetGfxStreamChunkSize(const BlockingRingBuffer& ring);
 
-// The row of an identifier; null outside 10001..10171.
+// The row of an identifier; null outside kGfxCmdFirst..kGfxCmdLast.
 const GfxCommandInfo* GetGfxCommandInfo(uint32_t id);
-// The parsed layout of an identifier; null outside 10001..10171.
+// The parsed layout of an identifier; null outside kGfxCmdFirst..kGfxCmdLast.
 const GfxCommandLayout* GetGfxCommandLayout(uint32_t id);
 // The parsed layouts of all rows, by identifier minus kGfxCmdFirst.
 const GfxCommandLayout* GetGfxCommandLayouts();
@@ -208,24 +238,24 @@ class GfxCommandReader
 public:
     GfxCommandReader(BlockingRingBuffer& ring, uint32_t id) : m_Ring(ring), m_Layout(FindGfxCommandLayout(id)) {}
 
-    uint32_t U32() { return Get<uint32_t>('u'); }
-    int32_t I32() { return Get<int32_t>('i'); }
-    float F32() { return Get<float>('f'); }
-    bool ByteFlag() { return Get<uint8_t>('b') != 0; }
-    uint8_t Byte() { return Get<uint8_t>('c'); }
-    void* Ptr() { return Get<void*>('p'); }
-    uint64_t U64() { return Get<uint64_t>('q'); }
+    [[gnu::always_inline]] uint32_t U32() { return Get<uint32_t>('u'); }
+    [[gnu::always_inline]] int32_t I32() { return Get<int32_t>('i'); }
+    [[gnu::always_inline]] float F32() { return Get<float>('f'); }
+    [[gnu::always_inline]] bool ByteFlag() { return Get<uint8_t>('b') != 0; }
+    [[gnu::always_inline]] uint8_t Byte() { return Get<uint8_t>('c'); }
+    [[gnu::always_inline]] void* Ptr() { return Get<void*>('p'); }
+    [[gnu::always_inline]] uint64_t U64() { return Get<uint64_t>('q'); }
     // The 64 bytes of a matrix, in place.
-    const float* Matrix() { return static_cast<const float*>(Take('m', 64)); }
+    [[gnu::always_inline]] const float* Matrix() { return static_cast<const float*>(Take('m', 64)); }
     const void* Opaque();
     void SkipItem();
-    const void* BeginRecord()
+    [[gnu::always_inline]] const void* BeginRecord()
     {
         const GfxPayloadItem& item = Next('{');
         m_Record = static_cast<const uint8_t*>(m_Ring.ReserveRead(item.size, item.align));
         return m_Record;
     }
-    const void* Array(uint32_t count)
+    [[gnu::always_inline]] const void* Array(uint32_t count)
     {
         const GfxPayloadItem& item = Next('[');
         return m_Ring.ReserveRead(count * item.size, item.align);
@@ -236,19 +266,19 @@ public:
 
 private:
     template <class T>
-    T Get(char kind)
+    [[gnu::always_inline]] T Get(char kind)
     {
         T value;
         std::memcpy(&value, Take(kind, sizeof(T)), sizeof(T));
         return value;
     }
-    const GfxPayloadItem& Next(char kind)
+    [[gnu::always_inline]] const GfxPayloadItem& Next(char kind)
     {
         if (m_Layout != nullptr && m_Next < m_Layout->itemCount && m_Layout->items[m_Next].kind == kind)
             return m_Layout->items[m_Next++];
         return Mismatch(kind);
     }
-    const void* Take(char kind, size_t size)
+    [[gnu::always_inline]] const void* Take(char kind, size_t size)
     {
         const GfxPayloadItem& item = Next(kind);
         if (item.record >= 0 && m_Record != nullptr)

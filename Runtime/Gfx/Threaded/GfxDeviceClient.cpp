@@ -16,6 +16,7 @@
 #include "Runtime/Gfx/GpuPrograms/GpuProgramParamTable.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
 #include "Runtime/Gfx/GraphicsCaps/GraphicsCaps.h"
+#include "Runtime/Gfx/Threaded/GfxCommandRecords.h"
 #include "Runtime/Gfx/Threaded/GfxCommandTable.h"
 #include "Runtime/Gfx/Threaded/GfxDeviceWorker.h"
 #include "Runtime/Gfx/Threaded/GfxDeviceClientInternal.h"
@@ -98,7 +99,7 @@ GfxDeviceClient::~GfxDeviceClient()
     FreeDeviceResources();
     if (m_Threaded && m_RealDevice != nullptr && m_Worker != nullptr)
     {
-        GfxCommandWriter(*m_CurrentQueue->ring, 10094);
+        GfxCommandWriter(*m_CurrentQueue->ring, kGfxCmdEndOfStream);
         m_CurrentQueue->ring->WriteSubmitData();
         if ((m_Flags & kGfxCreateNoWorkerWaits) == 0)
             m_Worker->WaitForReply();
@@ -209,7 +210,7 @@ void GfxDeviceClient::InvalidateState()
             m_RealDevice->InvalidateState();
         return;
     }
-    GfxCommandWriter(*m_CurrentQueue->ring, 10001);
+    GfxCommandWriter(*m_CurrentQueue->ring, kGfxCmdInvalidateState);
 }
 
 int GfxDeviceClient::GetGfxLevel() { return m_RealDevice != nullptr ? m_RealDevice->GetGfxLevel() : 0; }
@@ -217,7 +218,7 @@ int GfxDeviceClient::GetGfxLevel() { return m_RealDevice != nullptr ? m_RealDevi
 void GfxDeviceClient::SetDeviceSetting(int value)
 {
     m_DeviceSetting = value;
-    ORVEX_FORWARD_OR_WRITE(SetDeviceSetting(value), 10003, w.I32(value));
+    ORVEX_FORWARD_OR_WRITE(SetDeviceSetting(value), kGfxCmdSetDeviceSetting, w.I32(value));
 }
 
 void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil)
@@ -230,7 +231,7 @@ void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBA& color, float d
         if ((clearFlags & (kGfxClearDepth | kGfxClearStencil)) != 0)
             SetLoadState(m_ActiveDepth, 1);
     }
-    ORVEX_FORWARD_OR_WRITE(Clear(clearFlags, color, depth, stencil), 10004, {
+    ORVEX_FORWARD_OR_WRITE(Clear(clearFlags, color, depth, stencil), kGfxCmdClear, {
         w.BeginRecord();
         w.U32(clearFlags);
         w.F32(color.r);
@@ -247,10 +248,14 @@ void GfxDeviceClient::SetInvertProjectionMatrix(bool invert)
     if (invert == m_InvertProjectionMatrix)
         return;
     GfxDevice::SetInvertProjectionMatrix(invert);
-    ORVEX_FORWARD_OR_WRITE(SetInvertProjectionMatrix(invert), 10007, w.U32(invert ? 1 : 0));
+    ORVEX_FORWARD_OR_WRITE(SetInvertProjectionMatrix(invert), kGfxCmdSetInvertProjectionMatrix,
+                           w.U32(invert ? 1 : 0));
 }
 
-void GfxDeviceClient::BlendBarrier() { ORVEX_FORWARD_OR_WRITE(BlendBarrier(), 10008, (void)w); }
+void GfxDeviceClient::BlendBarrier()
+{
+    ORVEX_FORWARD_OR_WRITE(BlendBarrier(), kGfxCmdBlendBarrier, (void)w);
+}
 
 template <class Record, class Description, class Handle>
 Handle* GfxDeviceClient::CreateState(std::map<std::basic_string<uint8_t>, Record*>& map,
@@ -280,19 +285,19 @@ Handle* GfxDeviceClient::CreateState(std::map<std::basic_string<uint8_t>, Record
 
 DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
 {
-    return CreateState(m_BlendStates, state, 10009, &GfxDevice::CreateBlendState);
+    return CreateState(m_BlendStates, state, kGfxCmdCreateBlendState, &GfxDevice::CreateBlendState);
 }
 DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
 {
-    return CreateState(m_DepthStates, state, 10010, &GfxDevice::CreateDepthState);
+    return CreateState(m_DepthStates, state, kGfxCmdCreateDepthState, &GfxDevice::CreateDepthState);
 }
 DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
 {
-    return CreateState(m_StencilStates, state, 10011, &GfxDevice::CreateStencilState);
+    return CreateState(m_StencilStates, state, kGfxCmdCreateStencilState, &GfxDevice::CreateStencilState);
 }
 DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
 {
-    return CreateState(m_RasterStates, state, 10012, &GfxDevice::CreateRasterState);
+    return CreateState(m_RasterStates, state, kGfxCmdCreateRasterState, &GfxDevice::CreateRasterState);
 }
 
 #define ORVEX_SET_STATE(Type, id, call)                                                                           \
@@ -301,23 +306,27 @@ DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& stat
 
 void GfxDeviceClient::SetBlendState(const DeviceBlendState* state)
 {
-    ORVEX_SET_STATE(ClientBlendState, 10013, SetBlendState(record != nullptr ? record->realState : nullptr));
+    ORVEX_SET_STATE(ClientBlendState, kGfxCmdSetBlendState,
+                    SetBlendState(record != nullptr ? record->realState : nullptr));
 }
 void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
 {
-    ORVEX_SET_STATE(ClientRasterState, 10016, SetRasterState(record != nullptr ? record->realState : nullptr));
+    ORVEX_SET_STATE(ClientRasterState, kGfxCmdSetRasterState,
+                    SetRasterState(record != nullptr ? record->realState : nullptr));
 }
 void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
 {
-    ORVEX_SET_STATE(ClientDepthState, 10014, SetDepthState(record != nullptr ? record->realState : nullptr));
+    ORVEX_SET_STATE(ClientDepthState, kGfxCmdSetDepthState,
+                    SetDepthState(record != nullptr ? record->realState : nullptr));
 }
 void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stencilRef)
 {
     const ClientStencilState* record = reinterpret_cast<const ClientStencilState*>(state);
-    ORVEX_FORWARD_OR_WRITE(SetStencilState(record != nullptr ? record->realState : nullptr, stencilRef), 10015, {
-        w.Ptr(record);
-        w.I32(stencilRef);
-    });
+    ORVEX_FORWARD_OR_WRITE(SetStencilState(record != nullptr ? record->realState : nullptr, stencilRef),
+                           kGfxCmdSetStencilState, {
+                               w.Ptr(record);
+                               w.I32(stencilRef);
+                           });
 }
 
 void GfxDeviceClient::SetStencilRefBits(int bits)
@@ -329,25 +338,25 @@ void GfxDeviceClient::SetStencilRefBits(int bits)
 void GfxDeviceClient::SetSRGBWrite(bool enable)
 {
     m_SRGBWrite = enable;
-    ORVEX_FORWARD_OR_WRITE(SetSRGBWrite(enable), 10017, w.U32(enable ? 1 : 0));
+    ORVEX_FORWARD_OR_WRITE(SetSRGBWrite(enable), kGfxCmdSetSRGBWrite, w.U32(enable ? 1 : 0));
 }
 
 void GfxDeviceClient::SetUserBackfaceMode(bool enable)
 {
     m_UserBackfaceMode = enable;
-    ORVEX_FORWARD_OR_WRITE(SetUserBackfaceMode(enable), 10005, w.U32(enable ? 1 : 0));
+    ORVEX_FORWARD_OR_WRITE(SetUserBackfaceMode(enable), kGfxCmdSetUserBackfaceMode, w.U32(enable ? 1 : 0));
 }
 
 void GfxDeviceClient::SetForceCullMode(int mode)
 {
     m_ForceCullMode = mode;
-    ORVEX_FORWARD_OR_WRITE(SetForceCullMode(mode), 10006, w.I32(mode));
+    ORVEX_FORWARD_OR_WRITE(SetForceCullMode(mode), kGfxCmdSetForceCullMode, w.I32(mode));
 }
 
 void GfxDeviceClient::SetWireframe(bool wireframe)
 {
     m_Wireframe = wireframe;
-    ORVEX_FORWARD_OR_WRITE(SetWireframe(wireframe), 10093, w.U32(wireframe ? 1 : 0));
+    ORVEX_FORWARD_OR_WRITE(SetWireframe(wireframe), kGfxCmdSetWireframe, w.U32(wireframe ? 1 : 0));
 }
 
 void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
@@ -380,7 +389,7 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
         BlockingRingBuffer& ring = *m_CurrentRing;
         if (ring.BeginDirectWrite(68, buffer, start))
         {
-            const uint32_t id = 10018;
+            const uint32_t id = kGfxCmdSetWorldMatrix;
             std::memcpy(buffer + start, &id, 4);
             copy(buffer + start + 4);
             ring.EndDirectWrite(start + 68);
@@ -392,7 +401,7 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 
 void GfxDeviceClient::WriteWorldMatrix(const Matrix4x4f& matrix)
 {
-    ORVEX_FORWARD_OR_WRITE(SetWorldMatrix(matrix), 10018, w.Matrix(matrix));
+    ORVEX_FORWARD_OR_WRITE(SetWorldMatrix(matrix), kGfxCmdSetWorldMatrix, w.Matrix(matrix));
 }
 
 void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
@@ -400,7 +409,7 @@ void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
     m_WorldViewDirty = true;
     m_BuiltinParamValues.GetMatrix(kShaderMatView) = matrix;
     m_WorldMatrix.SetIdentity();
-    ORVEX_FORWARD_OR_WRITE(SetViewMatrix(matrix), 10019, w.Matrix(matrix));
+    ORVEX_FORWARD_OR_WRITE(SetViewMatrix(matrix), kGfxCmdSetViewMatrix, w.Matrix(matrix));
 }
 
 void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
@@ -411,7 +420,7 @@ void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
     if (m_RealDevice != nullptr)
         m_RealDevice->CalculateDeviceProjectionMatrix(device, GetGraphicsCaps().usesOpenGLConventions,
                                                       m_InvertProjectionMatrix);
-    ORVEX_FORWARD_OR_WRITE(SetProjectionMatrix(matrix), 10020, w.Matrix(matrix));
+    ORVEX_FORWARD_OR_WRITE(SetProjectionMatrix(matrix), kGfxCmdSetProjectionMatrix, w.Matrix(matrix));
 }
 
 const Matrix4x4f& GfxDeviceClient::GetWorldViewMatrix() const
@@ -435,18 +444,19 @@ const Matrix4x4f& GfxDeviceClient::GetDeviceProjectionMatrix() const
 void GfxDeviceClient::SetLODFade(float fade)
 {
     GfxDevice::SetLODFade(fade);
-    ORVEX_FORWARD_OR_WRITE(SetLODFade(fade), 10021, w.F32(fade));
+    ORVEX_FORWARD_OR_WRITE(SetLODFade(fade), kGfxCmdSetLODFade, w.F32(fade));
 }
 
 void GfxDeviceClient::SetOddNegativeScale(bool oddNegativeScale)
 {
-    ORVEX_FORWARD_OR_WRITE(SetOddNegativeScale(oddNegativeScale), 10022, w.ByteFlag(oddNegativeScale));
+    ORVEX_FORWARD_OR_WRITE(SetOddNegativeScale(oddNegativeScale), kGfxCmdSetOddNegativeScale,
+                           w.ByteFlag(oddNegativeScale));
 }
 
 void GfxDeviceClient::SetViewport(const RectInt& rect)
 {
     m_Viewport = rect;
-    ORVEX_FORWARD_OR_WRITE(SetViewport(rect), 10023, {
+    ORVEX_FORWARD_OR_WRITE(SetViewport(rect), kGfxCmdSetViewport, {
         w.BeginRecord();
         w.I32(rect.x);
         w.I32(rect.y);
@@ -459,7 +469,7 @@ void GfxDeviceClient::SetScissorRect(const RectInt& rect)
 {
     m_Scissor = rect;
     m_ScissorState = 1;
-    ORVEX_FORWARD_OR_WRITE(SetScissorRect(rect), 10024, {
+    ORVEX_FORWARD_OR_WRITE(SetScissorRect(rect), kGfxCmdSetScissorRect, {
         w.BeginRecord();
         w.I32(rect.x);
         w.I32(rect.y);
@@ -471,13 +481,13 @@ void GfxDeviceClient::SetScissorRect(const RectInt& rect)
 void GfxDeviceClient::DisableScissor()
 {
     m_ScissorState = 0;
-    ORVEX_FORWARD_OR_WRITE(DisableScissor(), 10025, (void)w);
+    ORVEX_FORWARD_OR_WRITE(DisableScissor(), kGfxCmdDisableScissor, (void)w);
 }
 
 void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
 {
     GfxDevice::SetGlobalDepthBias(bias, slopeBias);
-    ORVEX_FORWARD_OR_WRITE(SetGlobalDepthBias(bias, slopeBias), 10091, {
+    ORVEX_FORWARD_OR_WRITE(SetGlobalDepthBias(bias, slopeBias), kGfxCmdSetGlobalDepthBias, {
         w.F32(bias);
         w.F32(slopeBias);
     });
@@ -488,7 +498,7 @@ void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
 
 void GfxDeviceClient::SetTextures(int shaderStage, int count, const GfxTextureBinding* bindings)
 {
-    ORVEX_FORWARD_OR_WRITE(SetTextures(shaderStage, count, bindings), 10026, {
+    ORVEX_FORWARD_OR_WRITE(SetTextures(shaderStage, count, bindings), kGfxCmdSetTextures, {
         w.BeginRecord();
         w.I32(shaderStage);
         w.I32(count);
@@ -506,7 +516,7 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, int dimension, int fil
                                            colorSpace, samplerValue);
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10027);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSetTextureParams);
     w.BeginRecord();
     w.I32(texture);
     w.I32(dimension);
@@ -517,7 +527,7 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, int dimension, int fil
     w.ByteFlag(hasMipMaps);
     w.I32(colorSpace);
     w.I32(samplerValue);
-    Submit(10027);
+    Submit(kGfxCmdSetTextureParams);
 }
 
 void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
@@ -529,7 +539,7 @@ void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& prope
         return;
     }
     const size_t size = properties.GetMemoryUsage();
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10028);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSetShaderPropertiesCopied);
     w.U64(size);
     void* destination = m_CurrentQueue->ring->ReserveWrite(static_cast<uint32_t>(size), 4);
     w.Variable('[');
@@ -545,7 +555,7 @@ void GfxDeviceClient::SetShaderPropertiesShared(const ShaderPropertySheet& prope
         return;
     }
     const_cast<ShaderPropertySheet&>(properties).AddRef();
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10029);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSetShaderPropertiesShared);
     w.Ptr(&properties);
 }
 
@@ -555,7 +565,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const uint8_t* co
     if (!m_Threaded)
         return m_RealDevice != nullptr ? m_RealDevice->CreateGpuProgram(programType, code, codeSize, output) : nullptr;
     GpuProgram* result = nullptr;
-    GfxCommandWriter w(m_MainRing, 10030);
+    GfxCommandWriter w(m_MainRing, kGfxCmdCreateGpuProgram);
     w.BeginRecord();
     w.U32(static_cast<uint32_t>(programType));
     w.Ptr(code);
@@ -616,7 +626,7 @@ void GfxDeviceClient::SetShaders(const GpuProgram* programs[kShaderStageCount],
         return;
     }
     BlockingRingBuffer& ring = *queue.ring;
-    GfxCommandWriter w(ring, 10031);
+    GfxCommandWriter w(ring, kGfxCmdSetShadersMainThread);
     uint8_t record[96];
     for (int stage = 0; stage < kShaderStageCount; ++stage)
     {
@@ -670,14 +680,14 @@ void GfxDeviceClient::DestroySubProgram(void* subProgram)
 {
     if (m_Serializing)
         m_CurrentQueue->cannotRecord = true;
-    ORVEX_FORWARD_OR_WRITE(DestroySubProgram(subProgram), 10032, w.Ptr(subProgram));
+    ORVEX_FORWARD_OR_WRITE(DestroySubProgram(subProgram), kGfxCmdDestroySubProgram, w.Ptr(subProgram));
 }
 
 void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
 {
     if (m_Threaded && !IsRealGfxDeviceThreadOwner())
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10149);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdDestroyGpuProgram);
         w.Ptr(program);
         return;
     }
@@ -691,7 +701,7 @@ ConstantBufferHandle GfxDeviceClient::CreateConstantBuffer(const char* name, int
 {
     if (!m_Serializing)
         return m_RealDevice != nullptr ? m_RealDevice->CreateConstantBuffer(name, size) : nullptr;
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10033);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdCreateConstantBuffer);
     w.I32(0);
     w.I32(size);
     return nullptr;
@@ -712,9 +722,9 @@ IndexBuffer* GfxDeviceClient::CreateIndexBuffer()
     }
     else
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10095);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdCreateIndexBuffer);
         w.Ptr(proxy);
-        Submit(10095);
+        Submit(kGfxCmdCreateIndexBuffer);
     }
     return static_cast<IndexBuffer*>(static_cast<GfxBuffer*>(proxy));
 }
@@ -731,9 +741,9 @@ VertexBuffer* GfxDeviceClient::CreateVertexBuffer()
     }
     else
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10096);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdCreateVertexBuffer);
         w.Ptr(proxy);
-        Submit(10096);
+        Submit(kGfxCmdCreateVertexBuffer);
     }
     return static_cast<VertexBuffer*>(static_cast<GfxBuffer*>(proxy));
 }
@@ -753,7 +763,7 @@ void GfxDeviceClient::UpdateBuffer(GfxBuffer* buffer, int usageMode, int value, 
             m_RealDevice->UpdateBuffer(proxy->realBuffer, usageMode, value, size, data, updateFlags);
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10098);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdUpdateBuffer);
     w.BeginRecord();
     w.Ptr(proxy);
     w.I32(usageMode);
@@ -804,7 +814,7 @@ void GfxDeviceClient::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
     }
     if (bytesWritten != 0 && proxy->stagingBlock != nullptr)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10099);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdEndBufferWrite);
         w.BeginRecord();
         w.Ptr(proxy);
         w.U64(proxy->stagingOffset);
@@ -837,9 +847,9 @@ void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
         DeleteLabelled(proxy, kMemGfxThread);
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10097);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdDeleteBuffer);
     w.Ptr(proxy);
-    Submit(10097);
+    Submit(kGfxCmdDeleteBuffer);
 }
 
 VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsLayout& layout)
@@ -850,10 +860,10 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsLay
         return proxy;
     if (m_Threaded)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10100);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdGetVertexDeclaration);
         w.Ptr(proxy);
         w.Opaque(&layout, sizeof(layout));
-        Submit(10100);
+        Submit(kGfxCmdGetVertexDeclaration);
     }
     else if (m_RealDevice != nullptr)
         proxy->realDeclaration = m_RealDevice->GetVertexDeclaration(layout);
@@ -864,9 +874,8 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsLay
 namespace
 {
 // The draw command laid out at once, at the positions the row's items take
-// one by one: the identifier at `start`, the 64-byte record at 8-byte
-// alignment {0 index buffer, 8 stream count, 12 range count, 16 declaration,
-// 24 channels}, the 16-byte stream records at 8, the 28-byte ranges at 4.
+// one by one: the identifier at `start`, the draw record at its alignment,
+// the stream records, the ranges at 4.
 // The ring's position is set before the bytes are stored: as far as the
 // compiler knows, those stores could reach the ring's own fields, and the end
 // would be kept in a register across them.
@@ -875,29 +884,28 @@ namespace
                                               int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                                               VertexDeclaration* declaration, const VertexChannelBindings& channels)
 {
-    static_assert(sizeof(VertexChannelBindings) == 36 && sizeof(DrawBuffersRange) == 28);
-    const uint32_t id = 10101;
+    static_assert(sizeof(VertexChannelBindings) == sizeof(GfxDrawRecord::channels) &&
+                  sizeof(DrawBuffersRange) == 28);
+    const uint32_t id = kGfxCmdDrawBuffers;
     std::memcpy(buffer + start, &id, 4);
-    const uint32_t record = (start + 4 + 7) & ~7u;
-    ring.EndDirectWrite(record + 64 + static_cast<uint32_t>(streamCount) * 16 +
-                        static_cast<uint32_t>(rangeCount) * 28);
-    uint8_t* r = buffer + record;
-    std::memcpy(r, &indexBuffer, 8);
-    // The two counts in one store.
-    const uint64_t counts =
-        static_cast<uint32_t>(streamCount) | static_cast<uint64_t>(static_cast<uint32_t>(rangeCount)) << 32;
-    std::memcpy(r + 8, &counts, 8);
-    std::memcpy(r + 16, &declaration, 8);
-    std::memcpy(r + 24, &channels, 36);
-    uint8_t* at = r + 64;
-    for (int i = 0; i < streamCount; ++i, at += 16)
-    {
-        std::memcpy(at, &streams[i].buffer, 8);
-        std::memcpy(at + 8, &streams[i].stride, 4);
-        std::memset(at + 12, 0, 4);
-    }
-    for (int i = 0; i < rangeCount; ++i, at += 28)
-        std::memcpy(at, &ranges[i], 28);
+    const uint32_t at =
+        (start + 4 + alignof(GfxDrawRecord) - 1) & ~static_cast<uint32_t>(alignof(GfxDrawRecord) - 1);
+    ring.EndDirectWrite(at + static_cast<uint32_t>(sizeof(GfxDrawRecord)) +
+                        static_cast<uint32_t>(streamCount) *
+                            static_cast<uint32_t>(sizeof(GfxDrawStreamRecord)) +
+                        static_cast<uint32_t>(rangeCount) * static_cast<uint32_t>(sizeof(DrawBuffersRange)));
+    GfxDrawRecord* record = new (buffer + at) GfxDrawRecord;
+    record->indexBuffer = indexBuffer;
+    record->streamCount = streamCount;
+    record->rangeCount = rangeCount;
+    record->declaration = declaration;
+    std::memcpy(record->channels, &channels, sizeof(record->channels));
+    GfxDrawStreamRecord* streamRecords = reinterpret_cast<GfxDrawStreamRecord*>(record + 1);
+    for (int i = 0; i < streamCount; ++i)
+        new (streamRecords + i) GfxDrawStreamRecord{streams[i].buffer, streams[i].stride, 0};
+    uint8_t* rangeBytes = reinterpret_cast<uint8_t*>(streamRecords + streamCount);
+    for (int i = 0; i < rangeCount; ++i)
+        std::memcpy(rangeBytes + i * sizeof(DrawBuffersRange), &ranges[i], sizeof(DrawBuffersRange));
 }
 } // namespace
 
@@ -907,8 +915,9 @@ bool GfxDeviceClient::WriteDrawBuffersDirect(IndexBuffer* indexBuffer, const Ver
                                              VertexDeclaration* declaration, const VertexChannelBindings& channels)
 {
     BlockingRingBuffer& ring = *m_CurrentRing;
-    const uint64_t worst =
-        4 + 4 + 64 + static_cast<uint64_t>(streamCount) * 16 + static_cast<uint64_t>(rangeCount) * 28;
+    const uint64_t worst = 4 + 4 + sizeof(GfxDrawRecord) +
+                           static_cast<uint64_t>(streamCount) * sizeof(GfxDrawStreamRecord) +
+                           static_cast<uint64_t>(rangeCount) * sizeof(DrawBuffersRange);
     uint8_t* buffer;
     uint32_t start;
     if (worst > 0xFFFFFFFFu || !ring.BeginBatchedWrite(static_cast<uint32_t>(worst), buffer, start))
@@ -923,6 +932,9 @@ void GfxDeviceClient::WriteOneRangeDraw(IndexBuffer* indexBuffer, const VertexSt
                                         const DrawBuffersRange* ranges, int, VertexDeclaration* declaration,
                                         const VertexChannelBindings& channels)
 {
+    // The identifier, the alignment of the record at worst, four streams, one range.
+    static_assert(kOneRangeDrawMaxBytes ==
+                  4 + 4 + sizeof(GfxDrawRecord) + 4 * sizeof(GfxDrawStreamRecord) + sizeof(DrawBuffersRange));
     BlockingRingBuffer& ring = *m_CurrentRing;
     uint8_t* buffer;
     uint32_t start;
@@ -985,19 +997,16 @@ void GfxDeviceClient::DrawBuffersOtherwise(IndexBuffer* indexBuffer, const Verte
     }
     if (WriteDrawBuffersDirect(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels))
         return;
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10101);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdDrawBuffers);
     w.BeginRecord();
     w.Ptr(indexBuffer);
     w.I32(streamCount);
     w.I32(rangeCount);
     w.Ptr(declaration);
     w.Opaque(&channels, sizeof(channels));
-    uint8_t records[4][16] = {};
+    GfxDrawStreamRecord records[4] = {};
     for (int i = 0; i < streamCount; ++i)
-    {
-        std::memcpy(records[i], &streams[i].buffer, 8);
-        std::memcpy(records[i] + 8, &streams[i].stride, 4);
-    }
+        records[i] = GfxDrawStreamRecord{streams[i].buffer, streams[i].stride, 0};
     w.Array(records, static_cast<uint32_t>(streamCount));
     w.Array(ranges, static_cast<uint32_t>(rangeCount));
     w.PublishAsAsked();
@@ -1015,7 +1024,7 @@ void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc function, const Geome
             m_RealDevice->GetGeometryJobTable().ScheduleJobs(*m_RealDevice, function, jobs, count, true);
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10036);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdScheduleGeometryJobs);
     w.Ptr(reinterpret_cast<const void*>(function));
     w.U32(static_cast<uint32_t>(count));
     w.Array(jobs, static_cast<uint32_t>(count));
@@ -1025,15 +1034,16 @@ void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc function, const Geome
 void GfxDeviceClient::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* jobs,
                                                      int count, GfxPrimitiveType topology, DynamicVBOChunkHandle& chunk)
 {
-    ORVEX_THREADED_OR_FORWARD(ScheduleDynamicVBOGeometryJobs(function, jobs, count, topology, chunk), 10037, {
-        w.Ptr(reinterpret_cast<const void*>(function));
-        w.U32(static_cast<uint32_t>(count));
-        w.Array(jobs, static_cast<uint32_t>(count));
-        w.I32(topology);
-        // The chunk is one of this client's buffer, filled on the render thread.
-        chunk = NewChunkHandle(GetDynamicVBO());
-        w.Opaque(&chunk, sizeof(chunk) < 24 ? sizeof(chunk) : 24);
-    });
+    ORVEX_THREADED_OR_FORWARD(ScheduleDynamicVBOGeometryJobs(function, jobs, count, topology, chunk),
+                              kGfxCmdScheduleDynamicVBOGeometryJobs, {
+                                  w.Ptr(reinterpret_cast<const void*>(function));
+                                  w.U32(static_cast<uint32_t>(count));
+                                  w.Array(jobs, static_cast<uint32_t>(count));
+                                  w.I32(topology);
+                                  // The chunk is one of this client's buffer, filled on the render thread.
+                                  chunk = NewChunkHandle(GetDynamicVBO());
+                                  w.Opaque(&chunk, sizeof(chunk) < 24 ? sizeof(chunk) : 24);
+                              });
 }
 
 void GfxDeviceClient::SyncGeometryJob(uint32_t fence)
@@ -1047,7 +1057,7 @@ void GfxDeviceClient::SyncGeometryJob(uint32_t fence)
             m_RealDevice->GetGeometryJobTable().SyncJob(*m_RealDevice, HandleAllocator::GetIndex(fence));
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10035);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSyncGeometryJob);
     w.U32(HandleAllocator::GetIndex(fence));
     w.PublishAsAsked();
 }
@@ -1061,13 +1071,13 @@ void GfxDeviceClient::SyncAllGeometryJobs()
             m_RealDevice->GetGeometryJobTable().SyncAllJobs(*m_RealDevice);
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10034);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSyncAllGeometryJobs);
     w.PublishAsAsked();
 }
 
 void GfxDeviceClient::AddBatchingStats(int primitives, int vertices, int objects)
 {
-    ORVEX_THREADED_OR_FORWARD(AddBatchingStats(primitives, vertices, objects), 10039, {
+    ORVEX_THREADED_OR_FORWARD(AddBatchingStats(primitives, vertices, objects), kGfxCmdAddBatchingStats, {
         w.BeginRecord();
         w.I32(primitives);
         w.I32(vertices);
@@ -1081,18 +1091,18 @@ void GfxDeviceClient::BeginDynamicBatching(const VertexChannelBindings& pass, ui
 {
     static_assert(sizeof(VertexChannelBindings) == 36, "the command row carries the bindings in 36 bytes");
     // The real device batches with its own declaration behind the proxy.
-    ORVEX_THREADED_OR_FORWARD(
-        BeginDynamicBatching(pass, channelMask, vertexStride, RealOf(declaration), vertexCount, indexCount, topology),
-        10038, {
-            w.BeginRecord();
-            w.Opaque(&pass, sizeof(pass));
-            w.I32(static_cast<int32_t>(channelMask));
-            w.I32(static_cast<int32_t>(vertexStride));
-            w.Ptr(declaration);
-            w.U64(vertexCount);
-            w.U64(indexCount);
-            w.I32(topology);
-        });
+    ORVEX_THREADED_OR_FORWARD(BeginDynamicBatching(pass, channelMask, vertexStride, RealOf(declaration),
+                                                   vertexCount, indexCount, topology),
+                              kGfxCmdBeginDynamicBatching, {
+                                  w.BeginRecord();
+                                  w.Opaque(&pass, sizeof(pass));
+                                  w.I32(static_cast<int32_t>(channelMask));
+                                  w.I32(static_cast<int32_t>(vertexStride));
+                                  w.Ptr(declaration);
+                                  w.U64(vertexCount);
+                                  w.U64(indexCount);
+                                  w.I32(topology);
+                              });
 }
 
 void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& world, const VertexData& vertices, uint32_t firstVertex,
@@ -1100,7 +1110,8 @@ void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& world, const VertexData
                                        uint32_t transformFlags)
 {
     ORVEX_THREADED_OR_FORWARD(
-        DynamicBatchMesh(world, vertices, firstVertex, vertexCount, indices, indexCount, transformFlags), 10040, {
+        DynamicBatchMesh(world, vertices, firstVertex, vertexCount, indices, indexCount, transformFlags),
+        kGfxCmdDynamicBatchMesh, {
             // The vertex data travels by address: the batch is drawn before
             // the caller's meshes can change.
             uint8_t description[96] = {};
@@ -1119,12 +1130,13 @@ void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& world, const VertexData
 
 void GfxDeviceClient::EndDynamicBatching(int transformType)
 {
-    ORVEX_THREADED_OR_FORWARD(EndDynamicBatching(transformType), 10041, w.I32(transformType));
+    ORVEX_THREADED_OR_FORWARD(EndDynamicBatching(transformType), kGfxCmdEndDynamicBatching,
+                              w.I32(transformType));
 }
 
 void GfxDeviceClient::AddDrawCallStats(int primitives, int vertices, int objects)
 {
-    ORVEX_THREADED_OR_FORWARD(AddDrawCallStats(primitives, vertices, objects), 10042, {
+    ORVEX_THREADED_OR_FORWARD(AddDrawCallStats(primitives, vertices, objects), kGfxCmdAddDrawCallStats, {
         w.BeginRecord();
         w.I32(primitives);
         w.I32(vertices);
@@ -1132,21 +1144,25 @@ void GfxDeviceClient::AddDrawCallStats(int primitives, int vertices, int objects
     });
 }
 
-void GfxDeviceClient::AddSetPassCallStat() { ORVEX_THREADED_OR_FORWARD(AddSetPassCallStat(), 10043, (void)w); }
+void GfxDeviceClient::AddSetPassCallStat()
+{
+    ORVEX_THREADED_OR_FORWARD(AddSetPassCallStat(), kGfxCmdAddSetPassCallStat, (void)w);
+}
 
 void GfxDeviceClient::ReleaseSharedMeshData(SharedMeshData* data)
 {
-    ORVEX_THREADED_OR_FORWARD(ReleaseSharedMeshData(data), 10044, w.Ptr(data));
+    ORVEX_THREADED_OR_FORWARD(ReleaseSharedMeshData(data), kGfxCmdReleaseSharedMeshData, w.Ptr(data));
 }
 
 void GfxDeviceClient::ReleaseSharedTextureData(SharedTextureData* data)
 {
-    ORVEX_THREADED_OR_FORWARD(ReleaseSharedTextureData(data), 10045, w.Ptr(data));
+    ORVEX_THREADED_OR_FORWARD(ReleaseSharedTextureData(data), kGfxCmdReleaseSharedTextureData, w.Ptr(data));
 }
 
 void GfxDeviceClient::ReleaseAsyncCommandArg(GfxDeviceAsyncCommand::Arg* arg)
 {
-    ORVEX_THREADED_OR_FORWARD(ReleaseAsyncCommandArg(arg), 10046, w.Ptr(static_cast<ThreadSharedObject*>(arg)));
+    ORVEX_THREADED_OR_FORWARD(ReleaseAsyncCommandArg(arg), kGfxCmdReleaseAsyncCommandArg,
+                              w.Ptr(static_cast<ThreadSharedObject*>(arg)));
 }
 
 // ---------------------------------------------------------------------------
@@ -1157,9 +1173,9 @@ void* GfxDeviceClient::CreateGPUSkinPoseBuffer()
     ThreadedGPUSkinPoseBuffer* proxy = NewLabelled<ThreadedGPUSkinPoseBuffer>(kMemGfxThread, 16);
     if (m_Threaded)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10047);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdCreateGPUSkinPoseBuffer);
         w.Ptr(proxy);
-        Submit(10047);
+        Submit(kGfxCmdCreateGPUSkinPoseBuffer);
     }
     else if (m_RealDevice != nullptr)
         proxy->realPoseBuffer = m_RealDevice->CreateGPUSkinPoseBuffer();
@@ -1173,9 +1189,9 @@ void GfxDeviceClient::DeleteGPUSkinPoseBuffer(void* poseBuffer)
     ThreadedGPUSkinPoseBuffer* proxy = static_cast<ThreadedGPUSkinPoseBuffer*>(poseBuffer);
     if (m_Threaded)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10048);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdDeleteGPUSkinPoseBuffer);
         w.Ptr(proxy);
-        Submit(10048);
+        Submit(kGfxCmdDeleteGPUSkinPoseBuffer);
         return;
     }
     if (proxy->realPoseBuffer != nullptr && m_RealDevice != nullptr)
@@ -1195,7 +1211,7 @@ void GfxDeviceClient::UpdateSkinPoseBuffer(void* poseBuffer, const Matrix4x4f* b
             m_RealDevice->UpdateSkinPoseBuffer(proxy->realPoseBuffer, boneMatrices, boneCount);
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10049);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdUpdateSkinPoseBuffer);
     w.Ptr(proxy);
     w.U32(static_cast<uint32_t>(boneCount));
     w.Variable('D');
@@ -1204,7 +1220,7 @@ void GfxDeviceClient::UpdateSkinPoseBuffer(void* poseBuffer, const Matrix4x4f* b
 
 void GfxDeviceClient::SkinOnGPU(const GPUSkinningInfo& info, bool runNow)
 {
-    ORVEX_THREADED_OR_FORWARD(SkinOnGPU(info, runNow), 10050, {
+    ORVEX_THREADED_OR_FORWARD(SkinOnGPU(info, runNow), kGfxCmdSkinOnGPU, {
         uint8_t source[16] = {};
         const GPUSkinningInfo* address = &info;
         std::memcpy(source, &address, sizeof(address));

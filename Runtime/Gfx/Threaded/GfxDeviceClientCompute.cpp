@@ -25,7 +25,7 @@ void GfxDeviceClient::SetComputeBufferData(int id, const void* data, size_t size
         return;
     }
     m_CurrentQueue->cannotRecord = true;
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10129);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSetComputeBufferData);
     w.I32(id);
     w.U64(size);
     w.Variable('S');
@@ -40,28 +40,29 @@ void GfxDeviceClient::GetComputeBufferData(int id, void* destination, size_t siz
             m_RealDevice->GetComputeBufferData(id, destination, size);
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10130);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdGetComputeBufferData);
     w.I32(id);
     w.U64(size);
     w.Ptr(destination);
-    Submit(10130);
+    Submit(kGfxCmdGetComputeBufferData);
     if (m_RecordingDepth == 0)
         WaitForReply();
 }
 
 void GfxDeviceClient::CopyComputeBufferCount(int sourceID, int destinationID, int destinationOffset)
 {
-    ORVEX_FORWARD_OR_WRITE(CopyComputeBufferCount(sourceID, destinationID, destinationOffset), 10131, {
-        w.I32(sourceID);
-        w.I32(destinationID);
-        w.I32(destinationOffset);
-    });
+    ORVEX_FORWARD_OR_WRITE(CopyComputeBufferCount(sourceID, destinationID, destinationOffset),
+                           kGfxCmdCopyComputeBufferCount, {
+                               w.I32(sourceID);
+                               w.I32(destinationID);
+                               w.I32(destinationOffset);
+                           });
 }
 
 void GfxDeviceClient::SetRandomWriteTargetTexture(int index, TextureID texture)
 {
     m_RandomWriteTarget = true;
-    ORVEX_FORWARD_OR_WRITE(SetRandomWriteTargetTexture(index, texture), 10132, {
+    ORVEX_FORWARD_OR_WRITE(SetRandomWriteTargetTexture(index, texture), kGfxCmdSetRandomWriteTargetTexture, {
         w.I32(index);
         w.I32(texture);
     });
@@ -70,7 +71,7 @@ void GfxDeviceClient::SetRandomWriteTargetTexture(int index, TextureID texture)
 void GfxDeviceClient::SetRandomWriteTargetBuffer(int index, int bufferID)
 {
     m_RandomWriteTarget = true;
-    ORVEX_FORWARD_OR_WRITE(SetRandomWriteTargetBuffer(index, bufferID), 10133, {
+    ORVEX_FORWARD_OR_WRITE(SetRandomWriteTargetBuffer(index, bufferID), kGfxCmdSetRandomWriteTargetBuffer, {
         w.I32(index);
         w.I32(bufferID);
     });
@@ -79,7 +80,7 @@ void GfxDeviceClient::SetRandomWriteTargetBuffer(int index, int bufferID)
 void GfxDeviceClient::ClearRandomWriteTargets()
 {
     m_RandomWriteTarget = false;
-    ORVEX_FORWARD_OR_WRITE(ClearRandomWriteTargets(), 10134, (void)w);
+    ORVEX_FORWARD_OR_WRITE(ClearRandomWriteTargets(), kGfxCmdClearRandomWriteTargets, (void)w);
 }
 
 bool GfxDeviceClient::HasActiveRandomWriteTarget() const
@@ -97,7 +98,7 @@ ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, 
         return box;
     }
     m_CurrentQueue->cannotRecord = true;
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10135);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdCreateComputeProgram);
     w.Ptr(box);
     w.U64(size);
     w.Variable('S');
@@ -119,7 +120,7 @@ void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& program)
     }
     else
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10136);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdDestroyComputeProgram);
         w.Ptr(box);
     }
     program = nullptr;
@@ -135,14 +136,14 @@ void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgramHandle progra
                 kernel);
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10137);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdResolveComputeProgramResources);
     w.BeginRecord();
     w.Ptr(program);
     w.U64(reinterpret_cast<uintptr_t>(kernel));
     w.U64(0);
     w.U64(0);
     w.ByteFlag(false);
-    Submit(10137);
+    Submit(kGfxCmdResolveComputeProgramResources);
     if (m_RecordingDepth == 0)
         WaitForReply();
 }
@@ -163,7 +164,7 @@ void GfxDeviceClient::CreateComputeConstantBuffers(int count, const uint32_t* si
     }
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10138);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdCreateComputeConstantBuffers);
         w.U32(static_cast<uint32_t>(count));
         w.Array(boxes, static_cast<uint32_t>(count));
         return;
@@ -185,7 +186,7 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(int count, ConstantBufferHan
     }
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10139);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdDestroyComputeConstantBuffers);
         w.U32(static_cast<uint32_t>(count));
         w.Array(buffers, static_cast<uint32_t>(count));
     }
@@ -209,7 +210,7 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(int count, ConstantBufferHan
 
 void GfxDeviceClient::CreateComputeBuffer(int id, size_t count, size_t stride, uint32_t flags)
 {
-    ORVEX_FORWARD_OR_WRITE(CreateComputeBuffer(id, count, stride, flags), 10140, {
+    ORVEX_FORWARD_OR_WRITE(CreateComputeBuffer(id, count, stride, flags), kGfxCmdCreateComputeBuffer, {
         w.I32(id);
         w.U64(count);
         w.U64(stride);
@@ -221,7 +222,7 @@ void GfxDeviceClient::DestroyComputeBuffer(int id)
 {
     if (id == 0)
         return;
-    ORVEX_FORWARD_OR_WRITE(DestroyComputeBuffer(id), 10141, w.I32(id));
+    ORVEX_FORWARD_OR_WRITE(DestroyComputeBuffer(id), kGfxCmdDestroyComputeBuffer, w.I32(id));
 }
 
 void GfxDeviceClient::UpdateComputeConstantBuffers(int count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
@@ -251,7 +252,7 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(int count, ConstantBufferHand
         return;
     }
     BlockingRingBuffer& ring = *m_CurrentQueue->ring;
-    GfxCommandWriter w(ring, 10142);
+    GfxCommandWriter w(ring, kGfxCmdUpdateComputeConstantBuffers);
     w.U32(static_cast<uint32_t>(count));
     w.I32(static_cast<int32_t>(dirtyMask));
     uint8_t entries[GfxDeviceWorker::kMaxComputeEntries][24] = {};
@@ -284,7 +285,7 @@ void GfxDeviceClient::UpdateComputeResources(int textureCount, const TextureID* 
         return;
     }
     BlockingRingBuffer& ring = *m_CurrentQueue->ring;
-    GfxCommandWriter w(ring, 10144);
+    GfxCommandWriter w(ring, kGfxCmdUpdateComputeResources);
     w.Variable('*');
     ring.WriteValue<uint32_t>(static_cast<uint32_t>(textureCount));
     for (int i = 0; i < textureCount; ++i)
@@ -308,7 +309,8 @@ void GfxDeviceClient::ReleaseComputeResourceHook(void* resource)
 {
     if (resource == nullptr)
         return;
-    ORVEX_FORWARD_OR_WRITE(ReleaseComputeResourceHook(resource), 10143, w.Ptr(resource));
+    ORVEX_FORWARD_OR_WRITE(ReleaseComputeResourceHook(resource), kGfxCmdReleaseComputeResourceHook,
+                           w.Ptr(resource));
 }
 
 void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, int threadGroupsX, int threadGroupsY,
@@ -317,15 +319,15 @@ void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, int t
     if (program == nullptr)
         return;
     ComputeProgramBox* box = static_cast<ComputeProgramBox*>(program);
-    ORVEX_FORWARD_OR_WRITE(
-        DispatchComputeProgram(reinterpret_cast<ComputeProgramHandle>(static_cast<uintptr_t>(box->realHandle)),
-                               threadGroupsX, threadGroupsY, threadGroupsZ),
-        10145, {
-            w.Ptr(box);
-            w.I32(threadGroupsX);
-            w.I32(threadGroupsY);
-            w.I32(threadGroupsZ);
-        });
+    ORVEX_FORWARD_OR_WRITE(DispatchComputeProgram(reinterpret_cast<ComputeProgramHandle>(
+                                                      static_cast<uintptr_t>(box->realHandle)),
+                                                  threadGroupsX, threadGroupsY, threadGroupsZ),
+                           kGfxCmdDispatchComputeProgram, {
+                               w.Ptr(box);
+                               w.I32(threadGroupsX);
+                               w.I32(threadGroupsY);
+                               w.I32(threadGroupsZ);
+                           });
 }
 
 // ---------------------------------------------------------------------------
@@ -333,7 +335,7 @@ void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, int t
 
 void GfxDeviceClient::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount)
 {
-    ORVEX_FORWARD_OR_WRITE(DrawNullGeometry(topology, vertexCount, instanceCount), 10146, {
+    ORVEX_FORWARD_OR_WRITE(DrawNullGeometry(topology, vertexCount, instanceCount), kGfxCmdDrawNullGeometry, {
         w.I32(topology);
         w.I32(vertexCount);
         w.I32(instanceCount);
@@ -342,28 +344,35 @@ void GfxDeviceClient::DrawNullGeometry(GfxPrimitiveType topology, int vertexCoun
 
 void GfxDeviceClient::DrawNullGeometryIndirect(GfxPrimitiveType topology, int bufferID, int byteOffset)
 {
-    ORVEX_FORWARD_OR_WRITE(DrawNullGeometryIndirect(topology, bufferID, byteOffset), 10147, {
-        w.I32(topology);
-        w.I32(bufferID);
-        w.I32(byteOffset);
-    });
+    ORVEX_FORWARD_OR_WRITE(DrawNullGeometryIndirect(topology, bufferID, byteOffset),
+                           kGfxCmdDrawNullGeometryIndirect, {
+                               w.I32(topology);
+                               w.I32(bufferID);
+                               w.I32(byteOffset);
+                           });
 }
 
-void GfxDeviceClient::SetStereoTarget(int eye) { ORVEX_FORWARD_OR_WRITE(SetStereoTarget(eye), 10150, w.I32(eye)); }
+void GfxDeviceClient::SetStereoTarget(int eye)
+{
+    ORVEX_FORWARD_OR_WRITE(SetStereoTarget(eye), kGfxCmdSetStereoTarget, w.I32(eye));
+}
 
 void GfxDeviceClient::NotifyStereoDevice1(void* arg)
 {
-    ORVEX_FORWARD_OR_WRITE(NotifyStereoDevice1(arg), 10151, w.I32(static_cast<int32_t>(reinterpret_cast<intptr_t>(arg))));
+    ORVEX_FORWARD_OR_WRITE(NotifyStereoDevice1(arg), kGfxCmdNotifyStereoDevice1,
+                           w.I32(static_cast<int32_t>(reinterpret_cast<intptr_t>(arg))));
 }
 
 void GfxDeviceClient::NotifyStereoDevice2(void* arg)
 {
-    ORVEX_FORWARD_OR_WRITE(NotifyStereoDevice2(arg), 10152, w.I32(static_cast<int32_t>(reinterpret_cast<intptr_t>(arg))));
+    ORVEX_FORWARD_OR_WRITE(NotifyStereoDevice2(arg), kGfxCmdNotifyStereoDevice2,
+                           w.I32(static_cast<int32_t>(reinterpret_cast<intptr_t>(arg))));
 }
 
 void GfxDeviceClient::NotifyStereoDevice3(void* arg)
 {
-    ORVEX_FORWARD_OR_WRITE(NotifyStereoDevice3(arg), 10153, w.I32(static_cast<int32_t>(reinterpret_cast<intptr_t>(arg))));
+    ORVEX_FORWARD_OR_WRITE(NotifyStereoDevice3(arg), kGfxCmdNotifyStereoDevice3,
+                           w.I32(static_cast<int32_t>(reinterpret_cast<intptr_t>(arg))));
 }
 
 bool GfxDeviceClient::StereoQuery1() { return m_RealDevice != nullptr ? m_RealDevice->StereoQuery1() : true; }
@@ -372,15 +381,15 @@ bool GfxDeviceClient::StereoCommand(int command)
 {
     if (!m_Serializing)
         return m_RealDevice != nullptr && m_RealDevice->StereoCommand(command);
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10160);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdStereoCommand);
     w.I32(command);
-    Submit(10160);
+    Submit(kGfxCmdStereoCommand);
     return false;
 }
 
 void GfxDeviceClient::AsyncResourceUpload(int timeSliceMs, int bufferSizeMB)
 {
-    ORVEX_FORWARD_OR_WRITE(AsyncResourceUpload(timeSliceMs, bufferSizeMB), 10161, {
+    ORVEX_FORWARD_OR_WRITE(AsyncResourceUpload(timeSliceMs, bufferSizeMB), kGfxCmdAsyncResourceUpload, {
         w.I32(timeSliceMs);
         w.I32(bufferSizeMB);
     });
@@ -389,14 +398,15 @@ void GfxDeviceClient::AsyncResourceUpload(int timeSliceMs, int bufferSizeMB)
 void GfxDeviceClient::SyncAsyncResourceUpload(int timeSliceMs, AsyncUploadCommand* command, uint32_t fence,
                                               int bufferSizeMB)
 {
-    ORVEX_FORWARD_OR_WRITE(SyncAsyncResourceUpload(timeSliceMs, command, fence, bufferSizeMB), 10162, {
-        uint64_t record[2];
-        record[0] = reinterpret_cast<uintptr_t>(command);
-        record[1] = fence;
-        w.U32(static_cast<uint32_t>(timeSliceMs));
-        w.Opaque(record, sizeof(record));
-        w.I32(bufferSizeMB);
-    });
+    ORVEX_FORWARD_OR_WRITE(SyncAsyncResourceUpload(timeSliceMs, command, fence, bufferSizeMB),
+                           kGfxCmdSyncAsyncResourceUpload, {
+                               uint64_t record[2];
+                               record[0] = reinterpret_cast<uintptr_t>(command);
+                               record[1] = fence;
+                               w.U32(static_cast<uint32_t>(timeSliceMs));
+                               w.Opaque(record, sizeof(record));
+                               w.I32(bufferSizeMB);
+                           });
 }
 
 // ---------------------------------------------------------------------------
@@ -420,7 +430,7 @@ bool GfxDeviceClient::BeginRecording()
 bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList, const ShaderPropertySheet* properties)
 {
     GfxCommandQueue& recording = m_Queues[1];
-    GfxCommandWriter(*recording.ring, 10106);
+    GfxCommandWriter(*recording.ring, kGfxCmdEndOfDisplayList);
     // The recorded commands run once now even when they cannot be kept.
     const bool cannotRecord = recording.cannotRecord;
     ThreadedDisplayList* list =

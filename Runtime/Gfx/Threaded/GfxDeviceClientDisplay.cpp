@@ -32,14 +32,14 @@ RenderSurfaceBase* GfxDeviceClient::WrapDisplaySurface(RenderSurfaceBase* existi
     RenderSurfaceBase* record = DisplayRecord(existing, color, desc, false);
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10164);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdWrapDisplaySurface);
         w.Ptr(record);
         w.ByteFlag(color);
         w.U32(texture);
         w.U32(renderbuffer);
         w.U32(format);
         w.Opaque(&desc, sizeof(desc));
-        Submit(10164);
+        Submit(kGfxCmdWrapDisplaySurface);
     }
     else if (m_RealDevice != nullptr)
         Record(record)->realSurface =
@@ -53,11 +53,11 @@ RenderSurfaceBase* GfxDeviceClient::UpdateDummyDisplaySurface(RenderSurfaceBase*
     RenderSurfaceBase* record = DisplayRecord(existing, color, desc, true);
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10165);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdUpdateDummyDisplaySurface);
         w.Ptr(record);
         w.ByteFlag(color);
         w.Opaque(&desc, sizeof(desc));
-        Submit(10165);
+        Submit(kGfxCmdUpdateDummyDisplaySurface);
     }
     else if (m_RealDevice != nullptr)
         Record(record)->realSurface = m_RealDevice->UpdateDummyDisplaySurface(Real(record), color, desc);
@@ -70,12 +70,12 @@ RenderSurfaceBase* GfxDeviceClient::WrapMetalDisplaySurface(RenderSurfaceBase* e
     RenderSurfaceBase* record = DisplayRecord(existing, true, desc, false);
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10170);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdWrapMetalDisplaySurface);
         w.Ptr(record);
         w.Ptr(texture);
         w.Ptr(resolve);
         w.Opaque(&desc, sizeof(desc));
-        Submit(10170);
+        Submit(kGfxCmdWrapMetalDisplaySurface);
     }
     else if (m_RealDevice != nullptr)
         Record(record)->realSurface = m_RealDevice->WrapMetalDisplaySurface(Real(record), texture, resolve, desc);
@@ -88,12 +88,12 @@ RenderSurfaceBase* GfxDeviceClient::WrapMetalDepthDisplaySurface(RenderSurfaceBa
     RenderSurfaceBase* record = DisplayRecord(existing, false, desc, false);
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10171);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdWrapMetalDepthDisplaySurface);
         w.Ptr(record);
         w.Ptr(depth);
         w.Ptr(stencil);
         w.Opaque(&desc, sizeof(desc));
-        Submit(10171);
+        Submit(kGfxCmdWrapMetalDepthDisplaySurface);
     }
     else if (m_RealDevice != nullptr)
         Record(record)->realSurface = m_RealDevice->WrapMetalDepthDisplaySurface(Real(record), depth, stencil, desc);
@@ -113,9 +113,9 @@ void GfxDeviceClient::DestroyDisplaySurface(RenderSurfaceBase* surface)
     if (m_Serializing)
     {
         m_CurrentQueue->cannotRecord = true;
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10166);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdDestroyDisplaySurface);
         w.Ptr(surface);
-        Submit(10166);
+        Submit(kGfxCmdDestroyDisplaySurface);
         return;
     }
     if (m_RealDevice != nullptr && Real(surface) != nullptr)
@@ -126,16 +126,17 @@ void GfxDeviceClient::DestroyDisplaySurface(RenderSurfaceBase* surface)
 void GfxDeviceClient::RegisterDisplayFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth,
                                                  uint32_t framebuffer)
 {
-    ORVEX_FORWARD_OR_WRITE(RegisterDisplayFramebuffer(Real(color), Real(depth), framebuffer), 10167, {
-        w.Ptr(color);
-        w.Ptr(depth);
-        w.U32(framebuffer);
-    });
+    ORVEX_FORWARD_OR_WRITE(RegisterDisplayFramebuffer(Real(color), Real(depth), framebuffer),
+                           kGfxCmdRegisterDisplayFramebuffer, {
+                               w.Ptr(color);
+                               w.Ptr(depth);
+                               w.U32(framebuffer);
+                           });
 }
 
 void GfxDeviceClient::BindDisplayFramebuffer(int kind, uint32_t framebuffer)
 {
-    ORVEX_FORWARD_OR_WRITE(BindDisplayFramebuffer(kind, framebuffer), 10168, {
+    ORVEX_FORWARD_OR_WRITE(BindDisplayFramebuffer(kind, framebuffer), kGfxCmdBindDisplayFramebuffer, {
         w.I32(kind);
         w.U32(framebuffer);
     });
@@ -144,9 +145,10 @@ void GfxDeviceClient::BindDisplayFramebuffer(int kind, uint32_t framebuffer)
 void GfxDeviceClient::BlitToDisplaySurface(RenderSurfaceBase* source, RenderSurfaceBase* color,
                                            RenderSurfaceBase* depth)
 {
-    ORVEX_FORWARD_OR_WRITE(BlitToDisplaySurface(Real(source), Real(color), Real(depth)), 10169, {
-        w.Ptr(source);
-        w.Ptr(color);
-        w.Ptr(depth);
-    });
+    ORVEX_FORWARD_OR_WRITE(BlitToDisplaySurface(Real(source), Real(color), Real(depth)),
+                           kGfxCmdBlitToDisplaySurface, {
+                               w.Ptr(source);
+                               w.Ptr(color);
+                               w.Ptr(depth);
+                           });
 }

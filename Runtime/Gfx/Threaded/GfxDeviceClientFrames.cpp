@@ -51,9 +51,9 @@ void GfxDeviceClient::SetRenderTargets(const RenderSurfaceSetup& setup)
         ErrorString("Dimensions of color surface does not match dimensions of depth surface");
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10055);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSetRenderTargets);
         w.Opaque(&setup, sizeof(setup));
-        Submit(10055);
+        Submit(kGfxCmdSetRenderTargets);
         return;
     }
     if (m_RealDevice == nullptr)
@@ -71,7 +71,7 @@ void GfxDeviceClient::SetRenderTargets(const RenderSurfaceSetup& setup)
 
 void GfxDeviceClient::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
 {
-    ORVEX_FORWARD_OR_WRITE(ResolveColorSurface(Real(source), Real(destination)), 10056, {
+    ORVEX_FORWARD_OR_WRITE(ResolveColorSurface(Real(source), Real(destination)), kGfxCmdResolveColorSurface, {
         w.Ptr(source);
         w.Ptr(destination);
     });
@@ -79,11 +79,12 @@ void GfxDeviceClient::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfa
 
 void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceBase* colorSurface, RenderSurfaceBase* depthSurface)
 {
-    ORVEX_FORWARD_OR_WRITE(ResolveDepthIntoTexture(Real(colorSurface), Real(depthSurface)), 10057, {
-        w.BeginRecord();
-        w.Ptr(colorSurface);
-        w.Ptr(depthSurface);
-    });
+    ORVEX_FORWARD_OR_WRITE(ResolveDepthIntoTexture(Real(colorSurface), Real(depthSurface)),
+                           kGfxCmdResolveDepthIntoTexture, {
+                               w.BeginRecord();
+                               w.Ptr(colorSurface);
+                               w.Ptr(depthSurface);
+                           });
 }
 
 void GfxDeviceClient::DiscardContents(RenderSurfaceBase*& surface)
@@ -98,7 +99,7 @@ void GfxDeviceClient::DiscardContents(RenderSurfaceBase*& surface)
         }
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10054);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdDiscardContents);
     w.Ptr(surface);
 }
 
@@ -142,10 +143,10 @@ void GfxDeviceClient::SetBackBufferColorDepthSurface(const RenderSurfaceBase* co
 {
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10163);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSetBackBufferColorDepthSurface);
         w.Ptr(color);
         w.Ptr(depth);
-        Submit(10163);
+        Submit(kGfxCmdSetBackBufferColorDepthSurface);
     }
     else if (m_RealDevice != nullptr)
         m_RealDevice->SetBackBufferColorDepthSurface(Real(color), Real(depth));
@@ -173,7 +174,7 @@ RenderSurfaceBase* GfxDeviceClient::AllocRenderSurface(bool color)
     record->loadState = 0;
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10113);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdAllocRenderSurface);
         w.Ptr(record);
         w.ByteFlag(color);
     }
@@ -188,7 +189,7 @@ void GfxDeviceClient::DeallocRenderSurface(RenderSurfaceBase* surface)
         return;
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10115);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdDeallocRenderSurface);
         w.Ptr(surface);
         return;
     }
@@ -201,7 +202,7 @@ bool GfxDeviceClient::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surfac
 {
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10051);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdCreateColorRenderSurfacePlatform);
         w.Ptr(surface);
         w.I32(colorFormat);
         return true;
@@ -217,7 +218,7 @@ bool GfxDeviceClient::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surfac
 {
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10052);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdCreateDepthRenderSurfacePlatform);
         w.Ptr(surface);
         w.I32(depthFormat);
         return true;
@@ -231,7 +232,8 @@ bool GfxDeviceClient::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surfac
 
 void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 {
-    ORVEX_FORWARD_OR_WRITE(DestroyRenderSurfacePlatform(Real(surface)), 10053, w.Ptr(surface));
+    ORVEX_FORWARD_OR_WRITE(DestroyRenderSurfacePlatform(Real(surface)), kGfxCmdDestroyRenderSurfacePlatform,
+                           w.Ptr(surface));
 }
 
 void GfxDeviceClient::CopyRenderSurface(RenderSurfaceBase* destination, const RenderSurfaceBase* source)
@@ -243,7 +245,7 @@ void GfxDeviceClient::CopyRenderSurface(RenderSurfaceBase* destination, const Re
     Record(destination)->realSurface = keep;
     if (m_Serializing)
     {
-        GfxCommandWriter w(*m_CurrentQueue->ring, 10114);
+        GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdCopyRenderSurface);
         w.Ptr(destination);
         w.Ptr(source);
         return;
@@ -260,7 +262,7 @@ bool GfxDeviceClient::IsRenderTargetSizeSupported(int width, int height) const
 
 void GfxDeviceClient::SetRenderSurfaceHint(RenderSurfaceBase* surface, int first, int second)
 {
-    ORVEX_FORWARD_OR_WRITE(SetRenderSurfaceHint(Real(surface), first, second), 10058, {
+    ORVEX_FORWARD_OR_WRITE(SetRenderSurfaceHint(Real(surface), first, second), kGfxCmdSetRenderSurfaceHint, {
         w.BeginRecord();
         w.Ptr(surface);
         w.I32(first);
@@ -271,15 +273,16 @@ void GfxDeviceClient::SetRenderSurfaceHint(RenderSurfaceBase* surface, int first
 void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y,
                                             int width, int height)
 {
-    ORVEX_FORWARD_OR_WRITE(GrabIntoRenderTexture(Real(color), Real(depth), x, y, width, height), 10083, {
-        w.BeginRecord();
-        w.Ptr(color);
-        w.Ptr(depth);
-        w.I32(x);
-        w.I32(y);
-        w.I32(width);
-        w.I32(height);
-    });
+    ORVEX_FORWARD_OR_WRITE(GrabIntoRenderTexture(Real(color), Real(depth), x, y, width, height),
+                           kGfxCmdGrabIntoRenderTexture, {
+                               w.BeginRecord();
+                               w.Ptr(color);
+                               w.Ptr(depth);
+                               w.I32(x);
+                               w.I32(y);
+                               w.I32(width);
+                               w.I32(height);
+                           });
 }
 
 void GfxDeviceClient::BeforeDrawCall()
@@ -296,18 +299,20 @@ void GfxDeviceClient::BeforeDrawCall()
 
 void GfxDeviceClient::RegisterNativeTexture(TextureID texture, void* nativeTexture, int dimension)
 {
-    ORVEX_FORWARD_OR_WRITE(RegisterNativeTexture(texture, nativeTexture, dimension), 10059, {
-        w.BeginRecord();
-        w.U32(static_cast<uint32_t>(texture));
-        w.U64(reinterpret_cast<uintptr_t>(nativeTexture));
-        w.I32(dimension);
-        w.Byte(0);
-    });
+    ORVEX_FORWARD_OR_WRITE(RegisterNativeTexture(texture, nativeTexture, dimension),
+                           kGfxCmdRegisterNativeTexture, {
+                               w.BeginRecord();
+                               w.U32(static_cast<uint32_t>(texture));
+                               w.U64(reinterpret_cast<uintptr_t>(nativeTexture));
+                               w.I32(dimension);
+                               w.Byte(0);
+                           });
 }
 
 void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
 {
-    ORVEX_FORWARD_OR_WRITE(UnregisterNativeTexture(texture), 10060, w.U32(static_cast<uint32_t>(texture)));
+    ORVEX_FORWARD_OR_WRITE(UnregisterNativeTexture(texture), kGfxCmdUnregisterNativeTexture,
+                           w.U32(static_cast<uint32_t>(texture)));
 }
 
 void GfxDeviceClient::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width,
@@ -323,7 +328,7 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, int dimension, const ui
         return;
     }
     m_CurrentQueue->cannotRecord = true;
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10061);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdUploadTexture2D);
     w.BeginRecord();
     const uint32_t words[10] = {static_cast<uint32_t>(texture), static_cast<uint32_t>(dimension),
                                 static_cast<uint32_t>(dataSize), static_cast<uint32_t>(width),
@@ -347,7 +352,7 @@ void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* d
         return;
     }
     m_CurrentQueue->cannotRecord = true;
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10062);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdUploadTextureSubData2D);
     w.BeginRecord();
     const int32_t words[9] = {texture, static_cast<int32_t>(dataSize), mipLevel, x, y, width, height, format, colorSpace};
     for (int32_t word : words)
@@ -368,7 +373,7 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, 
         return;
     }
     m_CurrentQueue->cannotRecord = true;
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10063);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdUploadTextureCube);
     w.BeginRecord();
     const uint32_t words[8] = {static_cast<uint32_t>(texture), static_cast<uint32_t>(dataSize),
                                static_cast<uint32_t>(faceDataSize), static_cast<uint32_t>(size),
@@ -391,7 +396,7 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, si
         return;
     }
     m_CurrentQueue->cannotRecord = true;
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10064);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdUploadTexture3D);
     w.BeginRecord();
     const uint32_t words[8] = {static_cast<uint32_t>(texture), static_cast<uint32_t>(dataSize),
                                static_cast<uint32_t>(width), static_cast<uint32_t>(height),
@@ -406,7 +411,8 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, si
 void GfxDeviceClient::DeleteTexture(TextureID texture)
 {
     NoteTextureDelete(texture);
-    ORVEX_FORWARD_OR_WRITE(DeleteTexture(texture), 10065, w.U32(static_cast<uint32_t>(texture)));
+    ORVEX_FORWARD_OR_WRITE(DeleteTexture(texture), kGfxCmdDeleteTexture,
+                           w.U32(static_cast<uint32_t>(texture)));
 }
 
 std::pair<int, int> GfxDeviceClient::AllocateTexture2DStorage(TextureID texture, int width, int height, int format,
@@ -418,7 +424,7 @@ std::pair<int, int> GfxDeviceClient::AllocateTexture2DStorage(TextureID texture,
                    : std::pair<int, int>(1, 1);
     m_CurrentQueue->cannotRecord = true;
     int32_t result[2] = {1, 1};
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10066);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdAllocateTexture2DStorage);
     w.BeginRecord();
     w.I32(texture);
     w.I32(width);
@@ -427,7 +433,7 @@ std::pair<int, int> GfxDeviceClient::AllocateTexture2DStorage(TextureID texture,
     w.I32(mipCount);
     w.I32(colorSpace);
     w.Ptr(result);
-    Submit(10066);
+    Submit(kGfxCmdAllocateTexture2DStorage);
     if (m_RecordingDepth == 0)
         WaitForReply();
     return {result[0], result[1]};
@@ -443,7 +449,7 @@ void GfxDeviceClient::UploadTexture2DRegion(TextureID texture, int mipLevel, int
         return;
     }
     m_CurrentQueue->cannotRecord = true;
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10067);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdUploadTexture2DRegion);
     w.BeginRecord();
     // The seven integer arguments before the data, then the byte count.
     const int32_t words[7] = {texture, mipLevel, x, y, width, height, format};
@@ -480,7 +486,7 @@ void GfxDeviceClient::BeginFrame()
             m_Worker->WaitForPresent();
             m_PresentPending = false;
         }
-        GfxCommandWriter(*m_CurrentQueue->ring, 10068);
+        GfxCommandWriter(*m_CurrentQueue->ring, kGfxCmdBeginFrame);
     }
     else if (m_RealDevice != nullptr)
         m_RealDevice->BeginFrame();
@@ -493,7 +499,7 @@ void GfxDeviceClient::EndFrame()
     if (!m_InsideFrame)
         return;
     m_InsideFrame = false;
-    ORVEX_FORWARD_OR_WRITE(EndFrame(), 10069, (void)w);
+    ORVEX_FORWARD_OR_WRITE(EndFrame(), kGfxCmdEndFrame, (void)w);
 }
 
 void GfxDeviceClient::PresentFrame(int presentArg)
@@ -514,7 +520,7 @@ void GfxDeviceClient::PresentFrame(int presentArg)
     const bool wasPending = m_PresentPending;
     m_PresentPending = true;
     ++m_PresentCount;
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10070);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdPresentFrame);
     w.BeginRecord();
     w.Byte(wasPending ? 0 : 1);
     w.Byte(presentArg != 0 ? 1 : 0);
@@ -529,12 +535,12 @@ void GfxDeviceClient::PresentFrame(int presentArg)
     }
     else
         w.SkipItem();
-    Submit(10070);
+    Submit(kGfxCmdPresentFrame);
 }
 
 void GfxDeviceClient::DynamicVBOEndFrame(uint16_t frame)
 {
-    ORVEX_THREADED_OR_FORWARD(DynamicVBOEndFrame(frame), 10104, w.U32(frame));
+    ORVEX_THREADED_OR_FORWARD(DynamicVBOEndFrame(frame), kGfxCmdDynamicVBOEndFrame, w.U32(frame));
 }
 
 bool GfxDeviceClient::IsValidState() { return m_RealDevice != nullptr ? m_RealDevice->IsValidState() : true; }
@@ -565,8 +571,8 @@ void GfxDeviceClient::FinishRendering()
             m_RealDevice->FinishRendering();
         return;
     }
-    GfxCommandWriter(*m_CurrentQueue->ring, 10072);
-    Submit(10072);
+    GfxCommandWriter(*m_CurrentQueue->ring, kGfxCmdFinishRendering);
+    Submit(kGfxCmdFinishRendering);
     if (m_RecordingDepth == 0)
         WaitForReply();
 }
@@ -575,8 +581,8 @@ uint32_t GfxDeviceClient::InsertCPUFence()
 {
     if (!m_Threaded)
         return 0;
-    GfxCommandWriter(*m_CurrentQueue->ring, 10073);
-    Submit(10073);
+    GfxCommandWriter(*m_CurrentQueue->ring, kGfxCmdInsertCPUFence);
+    Submit(kGfxCmdInsertCPUFence);
     return ++m_FenceCount;
 }
 
@@ -606,8 +612,8 @@ void GfxDeviceClient::AcquireThreadOwnership()
         return;
     if (m_OwnershipDepth++ > 0)
         return;
-    GfxCommandWriter(*m_CurrentQueue->ring, 10117);
-    Submit(10117);
+    GfxCommandWriter(*m_CurrentQueue->ring, kGfxCmdAcquireThreadOwnership);
+    Submit(kGfxCmdAcquireThreadOwnership);
     if ((m_Flags & kGfxCreateNoWorkerWaits) == 0)
         WaitForReply();
     if (m_RealDevice != nullptr)
@@ -625,8 +631,8 @@ void GfxDeviceClient::ReleaseThreadOwnership()
     if (m_RealDevice != nullptr)
         m_RealDevice->ReleaseThreadOwnership();
     m_Serializing = true;
-    GfxCommandWriter(*m_CurrentQueue->ring, 10116);
-    Submit(10116);
+    GfxCommandWriter(*m_CurrentQueue->ring, kGfxCmdReleaseThreadOwnership);
+    Submit(kGfxCmdReleaseThreadOwnership);
     if ((m_Flags & kGfxCreateNoWorkerWaits) == 0)
         WaitForReply();
 }
@@ -639,9 +645,9 @@ void GfxDeviceClient::InitContextState(int reason)
             m_RealDevice->InitContextState(reason);
         return;
     }
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10084);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdInitContextState);
     w.U64(static_cast<uint64_t>(static_cast<int64_t>(reason)));
-    Submit(10084);
+    Submit(kGfxCmdInitContextState);
     if (m_RecordingDepth == 0)
         WaitForReply();
 }
@@ -651,7 +657,7 @@ void GfxDeviceClient::InitContextState(int reason)
 
 void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
 {
-    ORVEX_FORWARD_OR_WRITE(ImmediateVertex(x, y, z), 10074, {
+    ORVEX_FORWARD_OR_WRITE(ImmediateVertex(x, y, z), kGfxCmdImmediateVertex, {
         w.F32(x);
         w.F32(y);
         w.F32(z);
@@ -660,7 +666,7 @@ void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
 
 void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
 {
-    ORVEX_FORWARD_OR_WRITE(ImmediateNormal(x, y, z), 10075, {
+    ORVEX_FORWARD_OR_WRITE(ImmediateNormal(x, y, z), kGfxCmdImmediateNormal, {
         w.F32(x);
         w.F32(y);
         w.F32(z);
@@ -669,7 +675,7 @@ void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
 
 void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
 {
-    ORVEX_FORWARD_OR_WRITE(ImmediateColor(r, g, b, a), 10076, {
+    ORVEX_FORWARD_OR_WRITE(ImmediateColor(r, g, b, a), kGfxCmdImmediateColor, {
         w.F32(r);
         w.F32(g);
         w.F32(b);
@@ -679,7 +685,7 @@ void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
 
 void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
 {
-    ORVEX_FORWARD_OR_WRITE(ImmediateTexCoordAll(x, y, z), 10077, {
+    ORVEX_FORWARD_OR_WRITE(ImmediateTexCoordAll(x, y, z), kGfxCmdImmediateTexCoordAll, {
         w.F32(x);
         w.F32(y);
         w.F32(z);
@@ -688,7 +694,7 @@ void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
 
 void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
 {
-    ORVEX_FORWARD_OR_WRITE(ImmediateTexCoord(unit, x, y, z), 10078, {
+    ORVEX_FORWARD_OR_WRITE(ImmediateTexCoord(unit, x, y, z), kGfxCmdImmediateTexCoord, {
         w.I32(unit);
         w.F32(x);
         w.F32(y);
@@ -698,7 +704,7 @@ void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
 
 void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType topology, const VertexChannelBindings* bindings)
 {
-    ORVEX_FORWARD_OR_WRITE(ImmediateBegin(topology, bindings), 10079, {
+    ORVEX_FORWARD_OR_WRITE(ImmediateBegin(topology, bindings), kGfxCmdImmediateBegin, {
         w.BeginRecord();
         w.U32(static_cast<uint32_t>(topology));
         w.Byte(bindings != nullptr ? 1 : 0);
@@ -715,7 +721,7 @@ void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType topology, const VertexChan
 void GfxDeviceClient::ImmediateEnd()
 {
     BeforeDrawCall();
-    ORVEX_FORWARD_OR_WRITE(ImmediateEnd(), 10080, (void)w);
+    ORVEX_FORWARD_OR_WRITE(ImmediateEnd(), kGfxCmdImmediateEnd, (void)w);
 }
 
 bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
@@ -723,7 +729,7 @@ bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uin
     if (!m_Serializing)
         return m_RealDevice != nullptr && m_RealDevice->CaptureScreenshot(x, y, width, height, rgba32);
     uint8_t result = 0;
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10081);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdCaptureScreenshot);
     w.BeginRecord();
     w.I32(x);
     w.I32(y);
@@ -731,7 +737,7 @@ bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uin
     w.I32(height);
     w.Ptr(rgba32);
     w.Ptr(&result);
-    Submit(10081);
+    Submit(kGfxCmdCaptureScreenshot);
     if (m_RecordingDepth == 0)
         WaitForReply();
     return result != 0;
@@ -742,7 +748,7 @@ bool GfxDeviceClient::ReadbackImage(ImageReference& image, int x, int y, int wid
     if (!m_Serializing)
         return m_RealDevice != nullptr && m_RealDevice->ReadbackImage(image, x, y, width, height, destX, destY);
     uint8_t result = 0;
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10082);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdReadbackImage);
     w.BeginRecord();
     w.Ptr(&image);
     w.I32(x);
@@ -752,7 +758,7 @@ bool GfxDeviceClient::ReadbackImage(ImageReference& image, int x, int y, int wid
     w.I32(destX);
     w.I32(destY);
     w.Ptr(&result);
-    Submit(10082);
+    Submit(kGfxCmdReadbackImage);
     if (m_RecordingDepth == 0)
         WaitForReply();
     return result != 0;
@@ -764,7 +770,7 @@ bool GfxDeviceClient::ReadbackImage(ImageReference& image, int x, int y, int wid
 void GfxDeviceClient::ResetFrameStats()
 {
     GfxDevice::ResetFrameStats();
-    ORVEX_FORWARD_OR_WRITE(ResetFrameStats(), 10085, (void)w);
+    ORVEX_FORWARD_OR_WRITE(ResetFrameStats(), kGfxCmdResetFrameStats, (void)w);
 }
 
 void GfxDeviceClient::BeginFrameStats()
@@ -774,7 +780,7 @@ void GfxDeviceClient::BeginFrameStats()
     GfxDevice::BeginFrameStats();
     if (m_Serializing)
         m_CurrentQueue->ring->ResetWaitedSeconds();
-    ORVEX_FORWARD_OR_WRITE(BeginFrameStats(), 10086, (void)w);
+    ORVEX_FORWARD_OR_WRITE(BeginFrameStats(), kGfxCmdBeginFrameStats, (void)w);
 }
 
 void GfxDeviceClient::EndFrameStats()
@@ -782,19 +788,19 @@ void GfxDeviceClient::EndFrameStats()
     GfxDevice::EndFrameStats();
     if (m_Serializing)
         m_Stats.m_MainThreadFrameTime -= static_cast<float>(m_CurrentQueue->ring->GetWriterWaitedSeconds());
-    ORVEX_FORWARD_OR_WRITE(EndFrameStats(), 10087, (void)w);
+    ORVEX_FORWARD_OR_WRITE(EndFrameStats(), kGfxCmdEndFrameStats, (void)w);
 }
 
 void GfxDeviceClient::SaveStats()
 {
     GfxDevice::SaveStats();
-    ORVEX_FORWARD_OR_WRITE(SaveStats(), 10088, (void)w);
+    ORVEX_FORWARD_OR_WRITE(SaveStats(), kGfxCmdSaveStats, (void)w);
 }
 
 void GfxDeviceClient::RestoreStats()
 {
     GfxDevice::RestoreStats();
-    ORVEX_FORWARD_OR_WRITE(RestoreStats(), 10089, (void)w);
+    ORVEX_FORWARD_OR_WRITE(RestoreStats(), kGfxCmdRestoreStats, (void)w);
 }
 
 void GfxDeviceClient::SynchronizeStats()
@@ -803,7 +809,7 @@ void GfxDeviceClient::SynchronizeStats()
     {
         if (m_Worker != nullptr)
             m_Worker->GetLastFrameStats(m_Stats);
-        GfxCommandWriter(*m_CurrentQueue->ring, 10090);
+        GfxCommandWriter(*m_CurrentQueue->ring, kGfxCmdSynchronizeStats);
         return;
     }
     if (m_RealDevice != nullptr)
@@ -825,7 +831,7 @@ void GfxDeviceClient::SetTextureDebugName(TextureID texture, const char* name)
         return;
     }
     const char* text = name != nullptr ? name : "";
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10156);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSetTextureDebugName);
     w.BeginRecord();
     w.U32(static_cast<uint32_t>(texture));
     w.U32(static_cast<uint32_t>(std::strlen(text) + 1));
@@ -841,7 +847,7 @@ void GfxDeviceClient::SetRenderSurfaceDebugName(RenderSurfaceBase* surface, cons
         return;
     }
     const char* text = name != nullptr ? name : "";
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10157);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSetRenderSurfaceDebugName);
     w.BeginRecord();
     w.Ptr(surface);
     w.U32(static_cast<uint32_t>(std::strlen(text) + 1));
@@ -857,7 +863,7 @@ void GfxDeviceClient::SetBufferDebugName(GfxBuffer* buffer, const char* name)
         return;
     }
     const char* text = name != nullptr ? name : "";
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10158);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSetBufferDebugName);
     w.BeginRecord();
     w.Ptr(buffer);
     w.U32(static_cast<uint32_t>(std::strlen(text) + 1));
@@ -873,7 +879,7 @@ void GfxDeviceClient::SetGpuProgramDebugName(GpuProgram* program, const char* na
         return;
     }
     const char* text = name != nullptr ? name : "";
-    GfxCommandWriter w(*m_CurrentQueue->ring, 10159);
+    GfxCommandWriter w(*m_CurrentQueue->ring, kGfxCmdSetGpuProgramDebugName);
     w.BeginRecord();
     w.Ptr(program);
     w.U32(static_cast<uint32_t>(std::strlen(text) + 1));
@@ -919,12 +925,12 @@ void* GfxDeviceClient::GetNativeTexture(TextureID texture) const
 
 void GfxDeviceClient::IssuePluginEvent(int eventID)
 {
-    ORVEX_FORWARD_OR_WRITE(IssuePluginEvent(eventID), 10127, w.I32(eventID));
+    ORVEX_FORWARD_OR_WRITE(IssuePluginEvent(eventID), kGfxCmdIssuePluginEvent, w.I32(eventID));
 }
 
 void GfxDeviceClient::IssuePluginEventAndData(PluginEventCallback callback, int eventID)
 {
-    ORVEX_FORWARD_OR_WRITE(IssuePluginEventAndData(callback, eventID), 10128, {
+    ORVEX_FORWARD_OR_WRITE(IssuePluginEventAndData(callback, eventID), kGfxCmdIssuePluginEventAndData, {
         w.Ptr(reinterpret_cast<const void*>(callback));
         w.I32(eventID);
     });

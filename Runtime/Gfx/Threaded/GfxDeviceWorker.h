@@ -81,7 +81,27 @@ public:
 
 private:
     static void* GfxWorkerThreadEntry(void* worker);
+    // Every command but the two of each object: through the function of the
+    // command's family, the last column of its row in GfxCommandRows.inc.
     void ExecuteSpecial(uint32_t id, BlockingRingBuffer* reader);
+    // The families. Each reads and executes the commands of its rows.
+    using ExecuteFamily = void (GfxDeviceWorker::*)(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteState(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteShaders(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteGeometry(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteSkinning(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteDraws(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteBuffers(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteRenderTargets(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteDisplay(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteTextures(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteFrames(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteQueries(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteImmediate(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteDisplayLists(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteComputeData(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteCompute(uint32_t id, BlockingRingBuffer* reader);
+    void ExecuteUnused(uint32_t id, BlockingRingBuffer* reader);
     void ExecuteDraw(BlockingRingBuffer* reader);
     void ReleaseScratch();
     // Makes the list's bytes the current reader, one level deeper.

@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Threads/BlockingRingBuffer.h"
 #include "Runtime/Gfx/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Gfx/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Gfx/Threaded/GfxCommandTable.h"
 #include "Runtime/Gfx/Threaded/GfxDeviceClient.h"
 #include "Runtime/Gfx/Threaded/GfxDeviceWorker.h"
 #include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
@@ -126,7 +127,7 @@ void ThreadedDisplayList::CallOn(GfxDeviceClient& device, const ShaderPropertySh
         if (client->IsRecording())
             client->GetCurrentQueue().calledLists.push_back(this);
         BlockingRingBuffer& stream = client->GetCurrentRing();
-        stream.WriteValue<uint32_t>(10105);
+        stream.WriteValue<uint32_t>(kGfxCmdCallDisplayList);
         stream.WriteValue<const void*>(this);
         WritePatchValues(stream, properties, builtins);
     }

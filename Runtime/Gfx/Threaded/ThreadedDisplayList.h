@@ -14,8 +14,8 @@ struct GfxCommandQueue;
 class GfxDeviceClient;
 
 // The device client's display list: the recorded command bytes, ending with
-// 10106, and the patch records of the values that are refreshed at every
-// call. Threaded calls write 10105, the list's address and the fresh values
+// kGfxCmdEndOfDisplayList, and the patch records of the values that are refreshed at every
+// call. Threaded calls write kGfxCmdCallDisplayList, the list's address and the fresh values
 // into the stream, and the worker patches and plays the bytes; direct calls
 // patch the bytes here and play them through the worker on this thread.
 //

@@ -1,16 +1,19 @@
 #include "Runtime/Gfx/Threaded/ThreadedDynamicVBO.h"
 
 #include <cstring>
+#include <new>
 
 #include "Runtime/Foundation/Threads/BlockingRingBuffer.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
+#include "Runtime/Gfx/Threaded/GfxCommandRecords.h"
 #include "Runtime/Gfx/Threaded/GfxCommandTable.h"
 #include "Runtime/Gfx/Threaded/GfxDeviceClient.h"
 #include "Runtime/Gfx/Threaded/ThreadedResources.h"
 
-static_assert(sizeof(VertexChannelBindings) == 36, "10103 carries the bindings in 36 bytes");
-static_assert(sizeof(DynamicVBOChunkHandle) == 24, "10102 and 10103 carry the handle in 24 bytes");
-static_assert(sizeof(ChunkDrawRange) == 20, "10103 carries five range values");
+static_assert(sizeof(VertexChannelBindings) == sizeof(GfxChunkDrawRecord::bindings),
+              "the chunk draw carries the bindings as they are");
+static_assert(sizeof(DynamicVBOChunkHandle) == 24, "the chunk fill and draw carry the handle in 24 bytes");
+static_assert(sizeof(ChunkDrawRange) == 20, "the chunk draw carries five range values");
 
 ThreadedDynamicVBO::ThreadedDynamicVBO(GfxDeviceClient* client) : m_Client(client) {}
 
@@ -67,11 +70,9 @@ void ThreadedDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t ac
     if (actualVertexCount != 0 && (actualIndexCount != 0 || m_IndexStaging.empty()))
     {
         BlockingRingBuffer& ring = m_Client->GetCurrentRing();
-        ring.WriteValue<uint32_t>(10102);
-        uint8_t* payload = static_cast<uint8_t*>(ring.ReserveWrite(40, 8));
-        const uint32_t head[4] = {m_Stride, actualVertexCount, actualIndexCount, m_Topology};
-        std::memcpy(payload, head, sizeof(head));
-        std::memcpy(payload + 16, &handle, sizeof(handle));
+        ring.WriteValue<uint32_t>(kGfxCmdDynamicVBOChunkFill);
+        new (ring.ReserveWrite(sizeof(GfxChunkFillRecord), alignof(GfxChunkFillRecord)))
+            GfxChunkFillRecord{m_Stride, actualVertexCount, actualIndexCount, m_Topology, handle};
         const uint32_t chunk = GetGfxStreamChunkSize(ring);
         ring.WriteStreamingData(m_VertexStaging.data(), m_Stride * actualVertexCount, 4, chunk);
         if (actualIndexCount != 0)
@@ -124,15 +125,17 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, const Ve
     if (values.vertexCount == 0 || IsUnsent(handle))
         return;
     BlockingRingBuffer& ring = m_Client->GetCurrentRing();
-    ring.WriteValue<uint32_t>(10103);
-    uint8_t* payload = static_cast<uint8_t*>(ring.ReserveWrite(96, 8));
-    std::memset(payload, 0, 96);
-    std::memcpy(payload, &bindings, 36);
-    std::memcpy(payload + 36, &channelMask, 4);
-    std::memcpy(payload + 40, &declaration, 8);
-    std::memcpy(payload + 48, &handle, sizeof(handle));
-    std::memcpy(payload + 72, &values, sizeof(values));
-    payload[92] = range != nullptr ? 1 : 0;
+    ring.WriteValue<uint32_t>(kGfxCmdDynamicVBODrawChunk);
+    // Cleared first: the padding of the record is sent as zeros.
+    GfxChunkDrawRecord record;
+    std::memset(static_cast<void*>(&record), 0, sizeof(record));
+    std::memcpy(record.bindings, &bindings, sizeof(record.bindings));
+    record.channelMask = channelMask;
+    record.declaration = declaration;
+    record.handle = handle;
+    record.range = values;
+    record.hasRange = range != nullptr ? 1 : 0;
+    std::memcpy(ring.ReserveWrite(sizeof(record), alignof(GfxChunkDrawRecord)), &record, sizeof(record));
     ring.WriteSubmitData();
 }
 

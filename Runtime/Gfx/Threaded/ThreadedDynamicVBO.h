@@ -9,8 +9,8 @@ class GfxDeviceClient;
 
 // The device client's DynamicVBO. While the client serializes, chunks are
 // filled in staging memory on the calling thread and sent to the render
-// thread as 10102 (vertices and indices streamed); each draw is sent as
-// 10103, and the worker repeats both on the real device's buffer with the
+// thread as kGfxCmdDynamicVBOChunkFill (vertices and indices streamed); each draw is sent as
+// kGfxCmdDynamicVBODrawChunk, and the worker repeats both on the real device's buffer with the
 // same chunk handle. Otherwise every operation goes to the real device's
 // buffer at once.
 //
@@ -30,7 +30,7 @@ public:
     void ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t actualVertexCount, uint32_t actualIndexCount) override;
     void DrawChunk(const DynamicVBOChunkHandle& handle, const VertexChannelBindings& bindings, uint32_t channelMask,
                    VertexDeclaration* declaration, const ChunkDrawRange* range) override;
-    // The real buffer recycles its chunks through the client's 10104.
+    // The real buffer recycles its chunks through the client's kGfxCmdDynamicVBOEndFrame.
     void EndFrame(uint16_t frame) override;
 
     // Staging sizes in bytes (tests).

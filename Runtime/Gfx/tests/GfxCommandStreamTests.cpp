@@ -1,4 +1,6 @@
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Threads/BlockingRingBuffer.h"
 #include "Runtime/Gfx/GpuPrograms/VertexChannelBindings.h"
+#include "Runtime/Gfx/Threaded/GfxCommandRecords.h"
 #include "Runtime/Gfx/Threaded/GfxCommandTable.h"
 #include "Runtime/Gfx/Threaded/ThreadedDisplayList.h"
 #include "Runtime/Gfx/tests/ThreadedDeviceTestSupport.h"
@@ -23,9 +26,24 @@ TEST(GfxCommandTable, RecordLayoutsMatchTheFormat)
         int size;
         int align;
     } cases[] = {
-        {10004, 28, 4}, {10027, 36, 4}, {10030, 40, 8}, {10038, 80, 8}, {10040, 184, 8}, {10050, 56, 8},
-        {10059, 24, 8}, {10066, 32, 8}, {10070, 8, 4},  {10079, 8, 4},  {10081, 32, 8}, {10082, 40, 8},
-        {10083, 32, 8}, {10098, 32, 8}, {10099, 24, 8}, {10101, 64, 8}, {10137, 40, 8}, {10157, 16, 8},
+        {kGfxCmdClear, 28, 4},
+        {kGfxCmdSetTextureParams, 36, 4},
+        {kGfxCmdCreateGpuProgram, 40, 8},
+        {kGfxCmdBeginDynamicBatching, 80, 8},
+        {kGfxCmdDynamicBatchMesh, 184, 8},
+        {kGfxCmdSkinOnGPU, 56, 8},
+        {kGfxCmdRegisterNativeTexture, 24, 8},
+        {kGfxCmdAllocateTexture2DStorage, 32, 8},
+        {kGfxCmdPresentFrame, 8, 4},
+        {kGfxCmdImmediateBegin, 8, 4},
+        {kGfxCmdCaptureScreenshot, 32, 8},
+        {kGfxCmdReadbackImage, 40, 8},
+        {kGfxCmdGrabIntoRenderTexture, 32, 8},
+        {kGfxCmdUpdateBuffer, 32, 8},
+        {kGfxCmdEndBufferWrite, 24, 8},
+        {kGfxCmdDrawBuffers, 64, 8},
+        {kGfxCmdResolveComputeProgramResources, 40, 8},
+        {kGfxCmdSetRenderSurfaceDebugName, 16, 8},
     };
     for (const Case& c : cases)
     {
@@ -42,7 +60,20 @@ TEST(GfxCommandTable, RecordLayoutsMatchTheFormat)
         EXPECT_EQ(c.size, layout->items[record].size) << c.id;
         EXPECT_EQ(c.align, layout->items[record].align) << c.id;
     }
-    EXPECT_EQ(nullptr, GetGfxCommandLayout(10000));
+    // The draw record the client and the worker lay out at once sits where
+    // the row's items put it.
+    const GfxCommandLayout* draw = GetGfxCommandLayout(kGfxCmdDrawBuffers);
+    ASSERT_EQ('{', draw->items[0].kind);
+    EXPECT_EQ(sizeof(GfxDrawRecord), static_cast<size_t>(draw->items[0].size));
+    EXPECT_EQ(alignof(GfxDrawRecord), static_cast<size_t>(draw->items[0].align));
+    const size_t offsets[] = {offsetof(GfxDrawRecord, indexBuffer), offsetof(GfxDrawRecord, streamCount),
+                              offsetof(GfxDrawRecord, rangeCount), offsetof(GfxDrawRecord, declaration),
+                              offsetof(GfxDrawRecord, channels)};
+    for (size_t i = 0; i < std::size(offsets); ++i)
+        EXPECT_EQ(offsets[i], static_cast<size_t>(draw->items[1 + i].offset)) << i;
+    EXPECT_EQ(sizeof(GfxDrawStreamRecord), static_cast<size_t>(draw->items[6].size));
+    EXPECT_EQ(alignof(GfxDrawStreamRecord), static_cast<size_t>(draw->items[6].align));
+    EXPECT_EQ(nullptr, GetGfxCommandLayout(kGfxCmdFirst - 1));
     EXPECT_EQ(nullptr, GetGfxCommandLayout(kGfxCmdLast + 1));
 }
 
@@ -59,7 +90,7 @@ TEST(GfxCommandTable, EveryCommandTheClientWritesHasAHandler)
             EXPECT_TRUE(IsGfxCommandHandled(id)) << id << " " << info->name;
         }
     }
-    EXPECT_TRUE(IsGfxCommandHandled(10106));
+    EXPECT_TRUE(IsGfxCommandHandled(kGfxCmdEndOfDisplayList));
 }
 
 // A value that does not fit before the ring's end starts at its start; an
@@ -194,8 +225,8 @@ TEST(GfxCommandStream, DrawsWrittenAtOnceDecodeAsTheRowsLayout)
         client->DrawBuffers(nullptr, streams, c.streamCount, ranges, c.rangeCount, nullptr, channels);
         {
             BlockingRingBuffer& ring = reference->GetMainRing();
-            GfxCommandWriter(ring, 10018).Matrix(matrix);
-            GfxCommandWriter w(ring, 10101);
+            GfxCommandWriter(ring, kGfxCmdSetWorldMatrix).Matrix(matrix);
+            GfxCommandWriter w(ring, kGfxCmdDrawBuffers);
             w.BeginRecord();
             w.Ptr(nullptr);
             w.I32(c.streamCount);
@@ -243,7 +274,9 @@ TEST(GfxCommandStream, DebugNamesCarryTheirTerminatingZero)
     client->SetLODFade(1.0f);
     std::vector<DecodedGfxCommand> commands = Drain(*client);
     ASSERT_EQ(6u, commands.size());
-    const uint32_t ids[] = {10156, 10156, 10157, 10158, 10159};
+    const uint32_t ids[] = {kGfxCmdSetTextureDebugName, kGfxCmdSetTextureDebugName,
+                            kGfxCmdSetRenderSurfaceDebugName, kGfxCmdSetBufferDebugName,
+                            kGfxCmdSetGpuProgramDebugName};
     const char* names[] = {"", "abc", "surface", "vb", "prog"};
     for (int i = 0; i < 5; ++i)
     {

@@ -147,7 +147,9 @@ TEST(GfxDeviceClient, EqualStateDescriptionsShareOneRecordAndOneCommand)
     const DeviceDepthState* first = client->CreateDepthState(depth);
     EXPECT_EQ(first, client->CreateDepthState(GfxDepthState{1, 3}));
     EXPECT_NE(first, client->CreateDepthState(GfxDepthState{1, 4}));
-    EXPECT_EQ((std::vector<uint32_t>{10009, 10010, 10010}), DrainIds(*client));
+    EXPECT_EQ(
+        (std::vector<uint32_t>{kGfxCmdCreateBlendState, kGfxCmdCreateDepthState, kGfxCmdCreateDepthState}),
+        DrainIds(*client));
 }
 
 // What the device saw of each object: its world matrix and its draw.
@@ -238,7 +240,7 @@ TEST(GfxDeviceClient, UnchangedSettingsAndClosedFramesWriteNothing)
     EXPECT_TRUE(DrainIds(*client).empty());
     client->SetInvertProjectionMatrix(true);
     client->SetInvertProjectionMatrix(true);
-    EXPECT_EQ((std::vector<uint32_t>{10007}), DrainIds(*client));
+    EXPECT_EQ((std::vector<uint32_t>{kGfxCmdSetInvertProjectionMatrix}), DrainIds(*client));
 }
 
 TEST(GfxDeviceClient, ASecondPresentAsksForNoSignal)
@@ -302,7 +304,8 @@ TEST(GfxDeviceClient, NestedOwnershipWritesOnePair)
     EXPECT_FALSE(client->IsSerializing());
     client->ReleaseThreadOwnership();
     EXPECT_TRUE(client->IsSerializing());
-    EXPECT_EQ((std::vector<uint32_t>{10117, 10116}), DrainIds(*client));
+    EXPECT_EQ((std::vector<uint32_t>{kGfxCmdAcquireThreadOwnership, kGfxCmdReleaseThreadOwnership}),
+              DrainIds(*client));
 }
 
 TEST(GfxDeviceClient, OwnershipHandsTheDeviceToTheCallingThread)
@@ -498,7 +501,7 @@ TEST(GfxDeviceClientProxies, BufferWritesStageOnTheClient)
     EXPECT_EQ(100u, proxy->stagingSize);
     client->EndBufferWrite(vertices, 0);
     EXPECT_EQ(nullptr, proxy->stagingBlock);
-    EXPECT_EQ((std::vector<uint32_t>{10096, 10098}), DrainIds(*client));
+    EXPECT_EQ((std::vector<uint32_t>{kGfxCmdCreateVertexBuffer, kGfxCmdUpdateBuffer}), DrainIds(*client));
     std::memset(client->BeginBufferWrite(vertices, 8, 16), 1, 16);
     client->EndBufferWrite(vertices, 16);
     std::vector<DecodedGfxCommand> commands = Drain(*client);
@@ -517,7 +520,7 @@ TEST(GfxDeviceClientProxies, OneLayoutOneDeclaration)
     std::memset(static_cast<void*>(&layout), 0, sizeof(layout));
     VertexDeclaration* first = client->GetVertexDeclaration(layout);
     EXPECT_EQ(first, client->GetVertexDeclaration(layout));
-    EXPECT_EQ((std::vector<uint32_t>{10100}), DrainIds(*client));
+    EXPECT_EQ((std::vector<uint32_t>{kGfxCmdGetVertexDeclaration}), DrainIds(*client));
 }
 
 TEST(GfxDeviceClientProxies, PoseBuffersWithoutRealBufferAreOnlyFreed)

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -37,15 +38,13 @@ struct DirectWorker
 TEST(GfxDeviceWorker, UnhandledIdentifiersAreReportedWithThePreviousCommand)
 {
     DirectWorker direct;
-    std::vector<uint32_t> ids = {99999, 10002, 10092, 10148, 10000, kGfxCmdLast + 1};
-    for (uint32_t id = 10107; id <= 10112; ++id)
-        ids.push_back(id);
-    for (uint32_t id = 10118; id <= 10126; ++id)
-        ids.push_back(id);
+    std::vector<uint32_t> ids = {99999};
+    ids.insert(ids.end(), std::begin(kGfxUnusedCommandIds), std::end(kGfxUnusedCommandIds));
+    ids.push_back(kGfxCmdFirst - 1);
+    ids.push_back(kGfxCmdLast + 1);
     LogCapture log;
     log.Expect("Gfx command not handled: 99999 (Last command: 0)");
-    log.Expect("Gfx command not handled: 10002 (Last command: 99999)");
-    for (size_t i = 2; i < ids.size(); ++i)
+    for (size_t i = 1; i < ids.size(); ++i)
     {
         const std::string text = "Gfx command not handled: " + std::to_string(ids[i]) +
                                  " (Last command: " + std::to_string(ids[i - 1]) + ")";
@@ -65,7 +64,7 @@ TEST(GfxDeviceWorker, DrawsWithTooManyStreamsAreRefused)
 {
     DirectWorker direct;
     {
-        GfxCommandWriter w(direct.ring, 10101);
+        GfxCommandWriter w(direct.ring, kGfxCmdDrawBuffers);
         w.BeginRecord();
         w.Ptr(nullptr);
         w.I32(9);
@@ -87,8 +86,8 @@ TEST(GfxDeviceWorker, DrawsWithTooManyStreamsAreRefused)
 TEST(GfxDeviceWorker, EndOfStreamFirstEndsTheLoop)
 {
     DirectWorker direct;
-    direct.Write(10094);
-    direct.Write(10001);
+    direct.Write(kGfxCmdEndOfStream);
+    direct.Write(kGfxCmdInvalidateState);
     direct.worker.GfxWorkerRunLoop();
     EXPECT_TRUE(direct.worker.IsQuitting());
     direct.worker.WaitForReply();
@@ -109,16 +108,16 @@ TEST(GfxDeviceWorker, WaitForFenceReturnsAfterTheFencesPassed)
         worker.WaitForFence(2);
         returned = true;
     });
-    ring.WriteValue<uint32_t>(10073);
+    ring.WriteValue<uint32_t>(kGfxCmdInsertCPUFence);
     ring.WriteSubmitData();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(returned.load());
-    ring.WriteValue<uint32_t>(10073);
+    ring.WriteValue<uint32_t>(kGfxCmdInsertCPUFence);
     ring.WriteSubmitData();
     waiter.join();
     EXPECT_TRUE(returned.load());
     EXPECT_EQ(2, worker.GetFencesPassed());
-    ring.WriteValue<uint32_t>(10094);
+    ring.WriteValue<uint32_t>(kGfxCmdEndOfStream);
     ring.WriteSubmitData();
     worker.WaitForReply();
 }

@@ -13,6 +13,7 @@
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Gfx/Threaded/GfxCommandDecoder.h"
+#include "Runtime/Gfx/Threaded/GfxCommandTable.h"
 #include "Runtime/Gfx/Threaded/GfxDeviceClient.h"
 #include "Runtime/Gfx/Threaded/GfxDeviceWorker.h"
 #include "Runtime/Gfx/Threaded/ThreadedDisplayList.h"
@@ -100,11 +101,13 @@ inline std::vector<DecodedGfxCommand> Drain(GfxDeviceClient& client)
     for (const DecodedGfxCommand& command : commands)
     {
         void* object = command.values.empty() ? nullptr : reinterpret_cast<void*>(command.values[0].bits);
-        if (command.id == 10097 || command.id == 10048 || command.id == 10136)
+        if (command.id == kGfxCmdDeleteBuffer || command.id == kGfxCmdDeleteGPUSkinPoseBuffer ||
+            command.id == kGfxCmdDestroyComputeProgram)
             MemoryManagerFree(object, kMemGfxThread);
-        else if (command.id == 10115 || command.id == 10166)
+        else if (command.id == kGfxCmdDeallocRenderSurface || command.id == kGfxCmdDestroyDisplaySurface)
             MemoryManagerFree(object, kMemGfxDevice);
-        else if (command.id == 10105) // the reference the call took, dropped at the list's end
+        else if (command.id ==
+                 kGfxCmdCallDisplayList) // the reference the call took, dropped at the list's end
             ThreadSharedObject::ReleaseWithoutLabel(static_cast<ThreadedDisplayList*>(object));
     }
     return commands;

@@ -305,7 +305,7 @@ TEST(ThreadedDisplayList, CallWithoutPatchesWritesOnlyTheIdentifierAndAddress)
     EXPECT_EQ(1, list->GetRefCount());
     BlockingRingBuffer view(list->GetData(), list->GetSize());
     EXPECT_EQ(10106u, DecodeGfxCommandIds(view, true).back());
-    EXPECT_EQ((std::vector<uint32_t>{10105}), DrainIds(*client));
+    EXPECT_EQ((std::vector<uint32_t>{kGfxCmdCallDisplayList}), DrainIds(*client));
 }
 
 TEST(ThreadedDisplayList, PatchValuesFollowTheAddressOneBlockPerKind)
