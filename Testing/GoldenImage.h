@@ -105,7 +105,7 @@ GoldenOutcome CompareWithGolden(const GoldenImage& image, const GoldenFile& gold
 #define EXPECT_MATCHES_GOLDEN(image, golden)                                                                  \
     do                                                                                                        \
     {                                                                                                         \
-        const GoldenOutcome goldenOutcome_ = CompareWithGolden(image, golden);                                \
+        const GoldenOutcome goldenOutcome_ = ::CompareWithGolden(image, golden);                                \
         if (goldenOutcome_.missing)                                                                           \
             GTEST_SKIP() << goldenOutcome_.message;                                                           \
     } while (false)
