@@ -3,6 +3,9 @@
 #include "Runtime/Gfx/GLES/tests/ScreenTestSupportGLES.h"
 #include "Testing/GoldenImageGLES.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 namespace
 {
 class Screen final : public PixelScreenGLES
@@ -37,6 +40,12 @@ GoldenRenderer PixelScreenGLES::Renderer() const
     // The context is current where the device is held (a render thread may hold it).
     GfxDeviceOwnershipScope owner;
     return CurrentGoldenRenderer();
+}
+
+GoldenRenderer PixelScreenGLES::GlyphRenderer() const
+{
+    return {Renderer().renderer, "freetype-" + std::to_string(FREETYPE_MAJOR) + "." + std::to_string(FREETYPE_MINOR) +
+                                     "." + std::to_string(FREETYPE_PATCH)};
 }
 
 GoldenImage ScreenImage(const std::vector<uint8_t>& pixels, int size)

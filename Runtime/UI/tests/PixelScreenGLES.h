@@ -24,6 +24,9 @@ public:
     // The renderer and GL version drawing the screen ("llvmpipe", "ES_3.2"),
     // the renderer of the goldens of its pixels.
     GoldenRenderer Renderer() const;
+    // The renderer with the glyph rasteriser's version ("freetype-2.12.1"):
+    // the renderer of the goldens of exact glyphs.
+    GoldenRenderer GlyphRenderer() const;
 };
 
 // Square screen pixels (RGBA, bottom row first) as an image.

@@ -242,10 +242,7 @@ TEST_F(UIPixelGLESTest, AOneWordTextDrawsGlyphPixelsInsideItsRectOnly)
     // The glyphs' exact pixels hold for one renderer and one glyph
     // rasteriser: the golden is named after both, and a configuration
     // without its golden only has the probes above (the test skips).
-    const GoldenRenderer glyphs{screen->Renderer().renderer, "freetype-" + std::to_string(FREETYPE_MAJOR) + "." +
-                                                                 std::to_string(FREETYPE_MINOR) + "." +
-                                                                 std::to_string(FREETYPE_PATCH)};
-    EXPECT_MATCHES_GOLDEN(ScreenImage(pixels, kSize), ScreenGolden(ORVEX_MANAGED_UI_GOLDEN_DIR, "OneWordText", glyphs));
+    EXPECT_MATCHES_GOLDEN(ScreenImage(pixels, kSize), ScreenGolden(ORVEX_MANAGED_UI_GOLDEN_DIR, "OneWordText", screen->GlyphRenderer()));
 }
 
 // A red 16 x 16 image with a shadow over a white one filling the screen: the

@@ -273,10 +273,7 @@ TEST_F(Text3DPixelGLESTest, HgAt32PixelsDrawsItsFaceAndOutlineAndMatchesTheGolde
     // The exact pixels hold for one renderer and one glyph rasteriser: the
     // golden is named after both, and a configuration without its golden
     // only has the probes above (the test skips).
-    const GoldenRenderer glyphs{screen->Renderer().renderer, "freetype-" + std::to_string(FREETYPE_MAJOR) + "." +
-                                                                 std::to_string(FREETYPE_MINOR) + "." +
-                                                                 std::to_string(FREETYPE_PATCH)};
-    EXPECT_MATCHES_GOLDEN(ScreenImage(pixels, kSize), ScreenGolden(ORVEX_TEXT_KIT_GOLDEN_DIR, "Hg", glyphs));
+    EXPECT_MATCHES_GOLDEN(ScreenImage(pixels, kSize), ScreenGolden(ORVEX_TEXT_KIT_GOLDEN_DIR, "Hg", screen->GlyphRenderer()));
 }
 
 // The material the renderer draws takes a mask keyword and a clip rectangle
