@@ -4,6 +4,8 @@
 // engine's start-up uses, and takes it down at the end. A test program
 // registers it once:
 //   testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
+// A program with classes or message handlers of its own derives from it and
+// registers them in the two steps the start-up leaves for them.
 #include <gtest/gtest.h>
 
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
@@ -17,12 +19,14 @@ public:
     void SetUp() override
     {
         InitNativeClassRegistrations();
+        RegisterTestClasses();
         InitializeClassRegistry();
         CreateMessageHandler();
         InitializeGameManagerClassIDs();
         RunModuleInitializeCallbacks(GetModuleCallbacks());
         RunClassInitCallbacks();
         RunClassPostInitCallbacks();
+        RegisterTestMessageHandlers();
         BuildMessageHandlerTables();
     }
 
@@ -33,4 +37,11 @@ public:
         DestroyMessageHandler();
         DestroyDefaultCursorRecord();
     }
+
+protected:
+    // The program's own classes, registered with the native ones before the
+    // registry is built.
+    virtual void RegisterTestClasses() {}
+    // The program's own message handlers, added before the handler tables are built.
+    virtual void RegisterTestMessageHandlers() {}
 };

@@ -3,13 +3,15 @@
 // The player as a process for the screenshot tests: a run with its user data
 // folder in a temporary home, its screenshots read back, compared exactly
 // with the golden image of the renderer and GL version the player reported
-// (run-length text files in golden/, ORVEX_WRITE_GOLDEN=1 writes the one of
-// this machine), pixel probes and the output's error lines.
+// (Testing/GoldenImage.h: run-length text files in golden/,
+// ORVEX_WRITE_GOLDEN=1 writes the one of this machine), pixel probes and the
+// output's error lines.
 #include <gtest/gtest.h>
 
 #include <png.h>
 
 #include "Classes/tests/PlayerRunSupport.h"
+#include "Testing/GoldenImage.h"
 
 #include <algorithm>
 #include <cctype>
@@ -101,45 +103,10 @@ inline bool ReadPng(const fs::path& path, Image& image)
     return read;
 }
 
-// "width height" and per row the runs "count:rrggbb".
+// The shot as the text of its golden (runs of equal pixels per row).
 inline std::string ImageText(const Image& image)
 {
-    std::string text = std::to_string(image.width) + " " + std::to_string(image.height) + "\n";
-    char run[32];
-    for (int y = 0; y < image.height; ++y)
-    {
-        const uint8_t* row = image.rgb.data() + size_t(y) * image.width * 3;
-        for (int x = 0; x < image.width;)
-        {
-            int count = 1;
-            while (x + count < image.width && std::equal(row + x * 3, row + x * 3 + 3, row + (x + count) * 3))
-                ++count;
-            std::snprintf(run, sizeof run, "%s%d:%02x%02x%02x", x == 0 ? "" : " ", count, row[x * 3],
-                          row[x * 3 + 1], row[x * 3 + 2]);
-            text += run;
-            x += count;
-        }
-        text += "\n";
-    }
-    return text;
-}
-
-inline bool ParseImageText(const std::string& text, Image& image)
-{
-    std::istringstream in(text);
-    if (!(in >> image.width >> image.height) || image.width <= 0 || image.height <= 0)
-        return false;
-    image.rgb.clear();
-    std::string run;
-    while (in >> run)
-    {
-        unsigned count = 0, r = 0, g = 0, b = 0;
-        if (std::sscanf(run.c_str(), "%u:%2x%2x%2x", &count, &r, &g, &b) != 4)
-            return false;
-        for (unsigned i = 0; i < count; ++i)
-            image.rgb.insert(image.rgb.end(), {uint8_t(r), uint8_t(g), uint8_t(b)});
-    }
-    return image.rgb.size() == size_t(image.width) * image.height * 3;
+    return GoldenImageText(GoldenImage::FromRgb(image.rgb.data(), image.width, image.height), GoldenForm::Runs);
 }
 
 // The value after `prefix` up to the end of its line, or empty.
@@ -152,28 +119,20 @@ inline std::string LineValue(const std::string& text, const std::string& prefix)
     return text.substr(from, text.find('\n', from) - from);
 }
 
-// "<renderer's first word>_<API and version>", e.g. "llvmpipe_ES3.2".
-inline std::string GoldenKey(const std::string& out)
+// The renderer and GL version the player's output names.
+inline GoldenRenderer PlayerRenderer(const std::string& out)
 {
-    std::string renderer = LineValue(out, "Renderer: ");
-    renderer = renderer.substr(0, renderer.find(' '));
     std::string version = LineValue(out, "OPENGL LOG: Creating OpenGL ");
     version = version.substr(0, version.find(" graphics device"));
-    for (char& c : version)
-        c = c == ' ' ? '_' : c;
-    version.erase(0, version.find_first_not_of('_'));
-    if (renderer.empty() || version.empty())
-        return "";
-    for (std::string* part : {&renderer, &version})
-        for (char& c : *part)
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_')
-                c = '-';
-    return renderer + "_" + version;
+    return GoldenRendererOf(LineValue(out, "Renderer: "), version);
 }
 
-inline fs::path GoldenPath(const std::string& key, const char* name)
+// "<renderer's first word>_<API and version>", e.g. "llvmpipe_ES_3.2";
+// empty when the output names no renderer.
+inline std::string GoldenKey(const std::string& out)
 {
-    return fs::path(ORVEX_GOLDEN_DIR) / (std::string(name) + "_" + key + ".txt");
+    const GoldenRenderer renderer = PlayerRenderer(out);
+    return renderer.renderer.empty() || renderer.version.empty() ? "" : renderer.renderer + "_" + renderer.version;
 }
 
 constexpr int kScreenSize = 64;
@@ -181,22 +140,15 @@ constexpr int kScreenSize = 64;
 // The shot against the golden of the renderer the player's output names
 // (written first with ORVEX_WRITE_GOLDEN set). A renderer without a golden
 // skips the comparison, visibly: CTest lists the test as skipped, and the
-// output names the renderer.
+// output names the renderer. The software rasteriser is deterministic: every
+// pixel as recorded.
 inline void CompareWithGolden(const Image& shot, const std::string& out, const char* name)
 {
-    const std::string key = GoldenKey(out);
-    const fs::path golden = GoldenPath(key, name);
-    if (std::getenv("ORVEX_WRITE_GOLDEN") != nullptr)
-        std::ofstream(golden) << ImageText(shot);
-    if (!fs::exists(golden))
-        GTEST_SKIP() << "no golden image for the renderer \"" << LineValue(out, "Renderer: ") << "\" (key " << key
-                     << ", " << golden << "); the checks above passed; ORVEX_WRITE_GOLDEN=1 writes it";
-    Image expected;
-    ASSERT_TRUE(ParseImageText(ReadWhole(golden), expected)) << golden;
-    ASSERT_EQ(shot.width, expected.width);
-    ASSERT_EQ(shot.height, expected.height);
-    // The software rasteriser is deterministic: every pixel as recorded.
-    EXPECT_EQ(ImageText(expected), ImageText(shot)) << "the shot differs from " << golden;
+    GoldenFile golden;
+    golden.folder = ORVEX_GOLDEN_DIR;
+    golden.name = name;
+    golden.renderer = PlayerRenderer(out);
+    EXPECT_MATCHES_GOLDEN(GoldenImage::FromRgb(shot.rgb.data(), shot.width, shot.height), golden);
 }
 
 inline const uint8_t* At(const Image& image, int x, int y)

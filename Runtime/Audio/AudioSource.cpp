@@ -266,7 +266,7 @@ void AudioSource::TransferSettings(TransferFunction& transfer)
         return;
     else
     {
-        transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake", 0x800);
+        transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake", kShowInInspectorFlag);
         transfer.Align();
         transfer.Transfer(m_Volume, "m_Volume");
         transfer.Transfer(m_Pitch, "m_Pitch");

@@ -26,7 +26,7 @@ struct SerializeTraits<BitFieldTransfer>
     static void Transfer(BitFieldTransfer& data, TransferFunction& transfer)
     {
         transfer.SetVersion(2);
-        transfer.Transfer(*data.bits, "m_Bits", 0x400001);
+        transfer.Transfer(*data.bits, "m_Bits", kBitMaskFieldFlag | kHiddenFieldFlag);
         if constexpr (std::is_same_v<TransferFunction, ConvertingRead>)
         {
             if (transfer.IsVersionSmallerOrEqual(1) && (*data.bits & (1u << 5)) != 0)

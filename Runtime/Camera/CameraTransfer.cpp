@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr uint32_t kShowInInspectorFlag = 0x800;
-
 struct CameraViewportRect
 {
     Rectf* rect;

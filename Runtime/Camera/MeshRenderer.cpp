@@ -66,7 +66,7 @@ template <class TransferFunction>
 void MeshRenderer::Transfer(TransferFunction& transfer)
 {
     Renderer::Transfer(transfer);
-    transfer.Transfer(m_AdditionalVertexStreams, "m_AdditionalVertexStreams", 1);
+    transfer.Transfer(m_AdditionalVertexStreams, "m_AdditionalVertexStreams", kHiddenFieldFlag);
 }
 
 ORVEX_IMPLEMENT_OBJECT_TRANSFERS(MeshRenderer)

@@ -12,27 +12,25 @@
 
 namespace
 {
-constexpr uint32_t kHideInEditorFlag = 1;
-constexpr uint32_t kLightmapFieldFlags = 0x800001;
-constexpr uint32_t kVectorMetaFlag = 0x200000;
+constexpr uint32_t kLightmapFieldFlags = kNotAnimatableFlag | kHiddenFieldFlag;
 } // namespace
 
 template <class TransferFunction>
 void Renderer::Transfer(TransferFunction& transfer)
 {
     Component::Transfer(transfer);
-    transfer.Transfer(m_Enabled, "m_Enabled", kHideInEditorFlag);
+    transfer.Transfer(m_Enabled, "m_Enabled", kHiddenFieldFlag);
     transfer.Align();
     transfer.Transfer(m_CastShadows, "m_CastShadows");
     transfer.Transfer(m_ReceiveShadows, "m_ReceiveShadows");
     transfer.Align();
     transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", kLightmapFieldFlags);
     transfer.Transfer(m_DynamicLightmapIndex, "m_LightmapIndexDynamic", kLightmapFieldFlags);
-    transfer.Transfer(m_LightmapST, "m_LightmapTilingOffset", kLightmapFieldFlags | kVectorMetaFlag);
-    transfer.Transfer(m_DynamicLightmapST, "m_LightmapTilingOffsetDynamic", kLightmapFieldFlags | kVectorMetaFlag);
+    transfer.Transfer(m_LightmapST, "m_LightmapTilingOffset", kLightmapFieldFlags | kVectorFieldFlag);
+    transfer.Transfer(m_DynamicLightmapST, "m_LightmapTilingOffsetDynamic", kLightmapFieldFlags | kVectorFieldFlag);
     transfer.Transfer(m_Materials, "m_Materials");
-    transfer.Transfer(m_SubsetIndices, "m_SubsetIndices", kHideInEditorFlag);
-    transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", kHideInEditorFlag);
+    transfer.Transfer(m_SubsetIndices, "m_SubsetIndices", kHiddenFieldFlag);
+    transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", kHiddenFieldFlag);
     bool useLightProbes = m_LightProbeUsage == 1;
     transfer.Transfer(useLightProbes, "m_UseLightProbes");
     if constexpr (TransferFunction::kIsReading)
@@ -43,8 +41,8 @@ void Renderer::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_ReflectionProbeUsage, "m_ReflectionProbeUsage");
     transfer.Transfer(m_ProbeAnchor, "m_ProbeAnchor");
     transfer.Align();
-    transfer.Transfer(m_SortingLayerID, "m_SortingLayerID", kHideInEditorFlag);
-    transfer.Transfer(m_SortingOrder, "m_SortingOrder", kHideInEditorFlag);
+    transfer.Transfer(m_SortingLayerID, "m_SortingLayerID", kHiddenFieldFlag);
+    transfer.Transfer(m_SortingOrder, "m_SortingOrder", kHiddenFieldFlag);
     transfer.Align();
 }
 

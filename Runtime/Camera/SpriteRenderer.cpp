@@ -33,7 +33,7 @@
 
 namespace
 {
-constexpr uint32_t kFlipMetaFlag = 1;
+constexpr uint32_t kFlipMetaFlag = kHiddenFieldFlag;
 constexpr uint32_t kPositionMask = 1u << kShaderChannelVertex;
 constexpr uint32_t kNormalMask = 1u << kShaderChannelNormal;
 constexpr uint32_t kColorMask = 1u << kShaderChannelColor;

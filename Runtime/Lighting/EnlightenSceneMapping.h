@@ -10,6 +10,7 @@
 #include "Runtime/Objects/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/MathTransfers.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
 
 class BaseRenderer;
 
@@ -48,7 +49,7 @@ struct EnlightenRendererInformation
     void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(renderer, "renderer");
-        transfer.Transfer(dynamicLightmapSTInSystem, "dynamicLightmapSTInSystem", 0x200000);
+        transfer.Transfer(dynamicLightmapSTInSystem, "dynamicLightmapSTInSystem", kVectorFieldFlag);
         transfer.Transfer(systemId, "systemId");
         transfer.Transfer(instanceHash, "instanceHash");
     }

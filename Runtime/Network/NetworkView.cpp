@@ -27,7 +27,7 @@ constexpr uint8_t kRelayToServer = 133;
 constexpr uint8_t kRelay = 134;
 constexpr int kPriorityHigh = 1;
 // The view ID's node in the serialized form.
-constexpr uint32_t kViewIDMetaFlag = 16;
+constexpr uint32_t kViewIDMetaFlag = kHideInSimplifiedViewFlag;
 // Bit 0 of the awake mode: loaded with its scene.
 constexpr int kAwakeDidLoadFromDisk = 1;
 

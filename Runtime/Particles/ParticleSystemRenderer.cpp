@@ -21,7 +21,6 @@
 
 namespace
 {
-constexpr uint32_t kVectorMetaFlag = 0x200000;
 
 struct ParticleSystemRendererClassRegistration
 {
@@ -118,7 +117,7 @@ void ParticleSystemRenderer::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_SortingFudge, "m_SortingFudge");
         transfer.Transfer(m_NormalDirection, "m_NormalDirection");
         transfer.Transfer(m_RenderAlignment, "m_RenderAlignment");
-        transfer.Transfer(m_Pivot, "m_Pivot", kVectorMetaFlag);
+        transfer.Transfer(m_Pivot, "m_Pivot", kVectorFieldFlag);
     }
     for (int i = 0; i < kMaxMeshes; ++i)
         transfer.Transfer(m_Meshes[i], kMeshNames[i]);

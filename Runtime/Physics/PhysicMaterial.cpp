@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr uint32_t kValueMetaFlags = 0x800;
+constexpr uint32_t kValueMetaFlags = kShowInInspectorFlag;
 
 struct PhysicMaterialClassRegistration
 {

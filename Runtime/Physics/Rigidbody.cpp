@@ -21,8 +21,8 @@
 
 namespace
 {
-constexpr uint32_t kSettingMetaFlags = 0x800;
-constexpr uint32_t kConstraintsMetaFlags = 0x400001;
+constexpr uint32_t kSettingMetaFlags = kShowInInspectorFlag;
+constexpr uint32_t kConstraintsMetaFlags = kBitMaskFieldFlag | kHiddenFieldFlag;
 constexpr float kMinimumMass = 1e-7f;
 constexpr float kMaximumMass = 1e9f;
 constexpr float kMinimumInertia = 1.1920929e-7f;

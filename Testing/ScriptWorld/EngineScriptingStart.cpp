@@ -8,6 +8,7 @@
 #include "Runtime/Objects/BaseClasses/GameManagerTable.h"
 #include "Runtime/Objects/BaseClasses/MessageHandler.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
+#include "Testing/ScriptingRuntimeStart.h"
 
 #include <filesystem>
 #include <string>
@@ -24,21 +25,12 @@ bool StartEngineScriptingRuntime(const char* programName, bool openApplicationIm
     RunClassPostInitCallbacks();
     BuildMessageHandlerTables();
 
-    const std::string folder = (std::filesystem::temp_directory_path() /
-                                (std::string(programName) + "-" + std::to_string(::getpid())))
-                                   .string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
+    std::vector<std::string> images = {"mscorlib.dll", "OrvexEngine.dll"};
     // With the application's image, the canvas UI's it builds on may be
     // opened too (the scripting manager below does not open it).
     if (openApplicationImage)
-        manifest.imageFileNames.insert(manifest.imageFileNames.end(), {"OrvexEngine.UI.dll", "AppScripts.dll"});
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* argv[] = {programName};
-    const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
-    std::filesystem::remove_all(folder);
-    if (!started)
+        images.insert(images.end(), {"OrvexEngine.UI.dll", "AppScripts.dll"});
+    if (!StartTestScriptingRuntime(programName, images, programName))
         return false;
     auto* manager = static_cast<MonoManager*>(
         ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));

@@ -27,7 +27,7 @@
 
 namespace
 {
-constexpr uint32_t kHiddenBoolFlags = 0x800000;
+constexpr uint32_t kHiddenBoolFlags = kNotAnimatableFlag;
 
 kinetra::float4 ToFloat4(const Vector3f& v, float w) { return kinetra::float4{v.x, v.y, v.z, w}; }
 } // namespace

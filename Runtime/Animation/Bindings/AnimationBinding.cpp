@@ -32,8 +32,6 @@ constexpr int kScriptBehaviourClassID = 114;
 constexpr int kAwakeAfterAnimation = 16;
 constexpr float kBoolThreshold = 0.001f;
 constexpr uint32_t kManagedOffsetBit = 0x80000000u;
-constexpr uint32_t kNotAnimatableMetaFlag = 0x800000u;
-constexpr uint32_t kBoolByteMetaFlag = 0x100u;
 constexpr size_t kTableAlignment = 16;
 // The managed type kind of a field that holds a class reference.
 constexpr int32_t kScriptingTypeClassReference = 18;
@@ -55,13 +53,13 @@ void FreeTable(PropertyTable* table)
 
 int PropertyTypeOf(const TypeTreeCursor& node)
 {
-    if ((node.MetaFlags() & kNotAnimatableMetaFlag) != 0)
+    if ((node.MetaFlags() & kNotAnimatableFlag) != 0)
         return kPropertyNone;
     const char* type = node.Type();
     if (std::strcmp(type, "float") == 0)
         return kPropertyFloat;
     if (std::strcmp(type, "bool") == 0 ||
-        (std::strcmp(type, "UInt8") == 0 && (node.MetaFlags() & kBoolByteMetaFlag) != 0))
+        (std::strcmp(type, "UInt8") == 0 && (node.MetaFlags() & kBooleanFieldFlag) != 0))
         return kPropertyBool;
     return kPropertyNone;
 }

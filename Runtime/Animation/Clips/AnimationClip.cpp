@@ -21,8 +21,8 @@ constexpr int kAnimatorClassID = 95;
 constexpr int kTransformClassID = 4;
 // Human curve rows 0 .. 13 are the motion and root transform names.
 constexpr int32_t kLastRootCurveIndex = 13;
-constexpr uint32_t kVectorMetaFlags = 1;
-constexpr uint32_t kCompressionMetaFlags = 16;
+constexpr uint32_t kVectorMetaFlags = kHiddenFieldFlag;
+constexpr uint32_t kCompressionMetaFlags = kHideInSimplifiedViewFlag;
 
 uint32_t ComputeCurveNameCRC(const EngineString& text)
 {

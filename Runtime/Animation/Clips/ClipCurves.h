@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/Transfer/StreamRead.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
 
 class MonoScript;
 
@@ -83,8 +84,8 @@ struct PPtrCurve
 namespace clipcurves
 {
 // Meta flag of the value and slope nodes of rotation and vector keys.
-constexpr uint32_t kKeyValueMetaFlags = 0x200000;
-constexpr uint32_t kCurveMetaFlags = 1;
+constexpr uint32_t kKeyValueMetaFlags = kVectorFieldFlag;
+constexpr uint32_t kCurveMetaFlags = kHiddenFieldFlag;
 
 // The key arrays of rotation and vector curves: in the native stream one
 // block of whole keys, elsewhere key by key.

@@ -82,10 +82,9 @@ void RegisterRecordingPlayerClass()
 
 class AnimationTestEnvironment : public ObjectModelTestEnvironment
 {
-public:
-    void SetUp() override
+protected:
+    void RegisterTestClasses() override
     {
-        InitNativeClassRegistrations();
         RegisterClassCallbacks(RecordingDirectorPlayer::kClassID, &RegisterRecordingPlayerClass, nullptr, nullptr,
                                nullptr);
         RegisterClassCallbacks(RecordingMotionUser::kClassID, &RecordingMotionUser::RegisterClass,
@@ -95,13 +94,6 @@ public:
         RegisterClassCallbacks(AnimatedProbeVariant::kClassID, &AnimatedProbeVariant::RegisterClass, nullptr, nullptr,
                                nullptr);
         RegisterClassCallbacks(WideProbe::kClassID, &WideProbe::RegisterClass, nullptr, nullptr, nullptr);
-        InitializeClassRegistry();
-        CreateMessageHandler();
-        InitializeGameManagerClassIDs();
-        RunModuleInitializeCallbacks(GetModuleCallbacks());
-        RunClassInitCallbacks();
-        RunClassPostInitCallbacks();
-        BuildMessageHandlerTables();
     }
 };
 

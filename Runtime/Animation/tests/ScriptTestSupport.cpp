@@ -12,22 +12,15 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntime.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ScriptingRuntimeStart.h"
 
 void StartScriptingOnce()
 {
     static bool s_Started = false;
     if (s_Started)
         return;
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("director-tests-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* arguments[] = {""};
-    if (!InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, arguments))
+    if (!StartTestScriptingRuntime("director-tests", {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"}))
         std::abort();
-    std::filesystem::remove_all(folder);
     SetScriptExceptionsFatal(false);
     MonoManager* manager =
         static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));

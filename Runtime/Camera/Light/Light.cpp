@@ -25,8 +25,7 @@
 
 namespace
 {
-constexpr uint32_t kShowInInspectorFlag = 0x800;
-constexpr uint32_t kActuallyLightmappedFlag = 0x800001;
+constexpr uint32_t kActuallyLightmappedFlag = kNotAnimatableFlag | kHiddenFieldFlag;
 constexpr int kLightVersion = 6;
 // Layers 1 and 2 never occlude a light's flare.
 constexpr uint32_t kFlareIgnoredLayers = 6;

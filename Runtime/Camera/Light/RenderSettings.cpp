@@ -30,7 +30,6 @@
 
 namespace
 {
-constexpr uint32_t kShowInInspectorFlag = 0x800;
 constexpr int kRenderSettingsVersion = 6;
 constexpr const char* kSpotCookieResource = "Soft.psd";
 

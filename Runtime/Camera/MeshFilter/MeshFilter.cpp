@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr uint32_t kHideInInspectorReferenceFlag = 2048;
-
 struct MeshFilterClassRegistration
 {
     MeshFilterClassRegistration()
@@ -56,7 +54,7 @@ template <class TransferFunction>
 void MeshFilter::Transfer(TransferFunction& transfer)
 {
     Component::Transfer(transfer);
-    transfer.Transfer(m_Mesh, "m_Mesh", kHideInInspectorReferenceFlag);
+    transfer.Transfer(m_Mesh, "m_Mesh", kShowInInspectorFlag);
 }
 
 ORVEX_IMPLEMENT_OBJECT_TRANSFERS(MeshFilter)

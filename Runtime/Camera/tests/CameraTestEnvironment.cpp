@@ -44,22 +44,18 @@ void ForwardMessage(Object* receiver, int32_t, MessageData&)
 
 class CameraTestEnvironment : public ObjectModelTestEnvironment
 {
-public:
-    void SetUp() override
+protected:
+    void RegisterTestClasses() override
     {
-        InitNativeClassRegistrations();
         RegisterClassCallbacks(WillRenderObjectReceiver::kClassID, &WillRenderObjectReceiver::RegisterClass,
                                &WillRenderObjectReceiver::InitializeClass, nullptr, nullptr);
-        InitializeClassRegistry();
-        CreateMessageHandler();
-        InitializeGameManagerClassIDs();
-        RunModuleInitializeCallbacks(GetModuleCallbacks());
-        RunClassInitCallbacks();
-        RunClassPostInitCallbacks();
+    }
+
+    void RegisterTestMessageHandlers() override
+    {
         RegisterMessageHandler(Camera::kClassID, kOnPreCull, &ForwardMessage<&kOnPreCull>, kMessageParameterNone);
         RegisterMessageHandler(Camera::kClassID, kOnPreRender, &ForwardMessage<&kOnPreRender>, kMessageParameterNone);
         RegisterMessageHandler(Camera::kClassID, kOnPostRender, &ForwardMessage<&kOnPostRender>, kMessageParameterNone);
-        BuildMessageHandlerTables();
     }
 };
 

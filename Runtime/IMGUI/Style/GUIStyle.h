@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Math/Vector2f.h"
 #include "Runtime/Foundation/Strings/EngineString.h"
 #include "Runtime/Objects/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
 
 class GUIState;
 struct GUIContentData;
@@ -109,7 +110,7 @@ public:
         transfer.Align();
     }
 
-    static constexpr uint32_t kContentOffsetMetaFlags = 0x200000;
+    static constexpr uint32_t kContentOffsetMetaFlags = kVectorFieldFlag;
 
     // The state a draw shows: a state counts only when its background
     // resolves; hover and the other candidates are ignored with the GUI

@@ -89,10 +89,9 @@ void BoneInfluence::Transfer(TransferFunction& transfer)
 template <class TransferFunction>
 void BlendShapeVertex::Transfer(TransferFunction& transfer)
 {
-    constexpr uint32_t kVectorMetaFlags = 0x200000;
-    transfer.Transfer(vertex, "vertex", kVectorMetaFlags);
-    transfer.Transfer(normal, "normal", kVectorMetaFlags);
-    transfer.Transfer(tangent, "tangent", kVectorMetaFlags);
+    transfer.Transfer(vertex, "vertex", kVectorFieldFlag);
+    transfer.Transfer(normal, "normal", kVectorFieldFlag);
+    transfer.Transfer(tangent, "tangent", kVectorFieldFlag);
     transfer.Transfer(index, "index");
 }
 

@@ -28,7 +28,7 @@
 
 namespace
 {
-constexpr uint32_t kNameMetaFlags = 1;
+constexpr uint32_t kNameMetaFlags = kHiddenFieldFlag;
 
 // The script asset of an instance ID, loading it when needed; null when the
 // object is missing or is no script.

@@ -142,9 +142,9 @@ ScriptFieldDescriptor FillScriptFieldDescriptor(const ScriptFieldInfo& info, Scr
     descriptor.referenceTypeName = codec == kCodecPPtr ? InternReferenceTypeName(ScriptingClassGetName(klass)) : nullptr;
     descriptor.codec = codec;
     if (codec == kCodecBool)
-        descriptor.metaFlags |= kScriptBooleanMetaFlag;
+        descriptor.metaFlags |= kBooleanFieldFlag;
     else if (codec == kCodecChar)
-        descriptor.metaFlags |= kScriptCharMetaFlag;
+        descriptor.metaFlags |= kCharacterFieldFlag;
     return descriptor;
 }
 
@@ -313,7 +313,7 @@ bool IsSerializableNestedClass(ScriptingClassPtr klass)
 bool IsFieldSerializable(SerializationCommandList& list, ScriptingClassPtr klass, int32_t depth, ScriptFieldInfo& info,
                          const CommonScriptingClasses& common)
 {
-    info.metaFlags = kScriptFieldMetaFlag;
+    info.metaFlags = kShowInInspectorFlag;
     if ((info.attributeFlags & kFieldAttributesNotSerialized) != 0)
         return false;
     if (info.typeKind == kScriptingTypeClass)

@@ -35,6 +35,7 @@
 #include "Runtime/Mono/ScriptFields/SerializationCommand.h"
 #include "Runtime/Serialize/Transfer/SerializeTypeName.h"
 #include "Runtime/Serialize/Transfer/SwappedStreamRead.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
 
 // ---- native forms of the managed structs that have no engine type ---------
 
@@ -94,7 +95,7 @@ struct SerializeTraits<ScriptColor32Value>
             std::memcpy(&data.rgba, bytes, sizeof(bytes));
         }
         else
-            transfer.Transfer(data.rgba, "rgba", 1);
+            transfer.Transfer(data.rgba, "rgba", kHiddenFieldFlag);
     }
 };
 
@@ -105,7 +106,7 @@ struct SerializeTraits<ScriptLayerMaskValue>
     static void Transfer(ScriptLayerMaskValue& data, TransferFunction& transfer)
     {
         transfer.SetVersion(2);
-        transfer.Transfer(data.bits, "m_Bits", 0x400001);
+        transfer.Transfer(data.bits, "m_Bits", kBitMaskFieldFlag | kHiddenFieldFlag);
     }
 };
 
@@ -284,11 +285,11 @@ ORVEX_SCRIPT_CODEC(kCodecUInt64, ScriptPodCodec<uint64_t>);
 ORVEX_SCRIPT_CODEC(kCodecFloat, ScriptPodCodec<float>);
 ORVEX_SCRIPT_CODEC(kCodecDouble, ScriptPodCodec<double>);
 ORVEX_SCRIPT_CODEC(kCodecString, ScriptStringCodec);
-ORVEX_SCRIPT_CODEC(kCodecVector3, ScriptPodCodec<Vector3f, false, true, 0x200000>);
-ORVEX_SCRIPT_CODEC(kCodecVector2, ScriptPodCodec<Vector2f, false, true, 0x200000>);
-ORVEX_SCRIPT_CODEC(kCodecVector4, ScriptPodCodec<Vector4f, false, true, 0x200000>);
+ORVEX_SCRIPT_CODEC(kCodecVector3, ScriptPodCodec<Vector3f, false, true, kVectorFieldFlag>);
+ORVEX_SCRIPT_CODEC(kCodecVector2, ScriptPodCodec<Vector2f, false, true, kVectorFieldFlag>);
+ORVEX_SCRIPT_CODEC(kCodecVector4, ScriptPodCodec<Vector4f, false, true, kVectorFieldFlag>);
 ORVEX_SCRIPT_CODEC(kCodecRect, ScriptPodCodec<ScriptRectValue, false, true>);
-ORVEX_SCRIPT_CODEC(kCodecQuaternion, ScriptPodCodec<Quaternionf, false, true, 0x200000>);
+ORVEX_SCRIPT_CODEC(kCodecQuaternion, ScriptPodCodec<Quaternionf, false, true, kVectorFieldFlag>);
 ORVEX_SCRIPT_CODEC(kCodecMatrix4x4, ScriptPodCodec<Matrix4x4f, false, true>);
 ORVEX_SCRIPT_CODEC(kCodecBounds, ScriptPodCodec<AABB, false, true>);
 ORVEX_SCRIPT_CODEC(kCodecColor, ScriptPodCodec<ColorRGBA, false, true>);

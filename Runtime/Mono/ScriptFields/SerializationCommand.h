@@ -30,11 +30,6 @@ enum ScriptTransferKind : uint16_t
 };
 constexpr uint16_t kScriptTransferReferencesOnly = 0x0100;
 
-// Meta flags of script fields.
-constexpr uint32_t kScriptFieldMetaFlag = 0x800;
-constexpr uint32_t kScriptBooleanMetaFlag = 0x100;
-constexpr uint32_t kScriptCharMetaFlag = 0x2000000;
-
 // The ways a script field's value is transferred, in the order the type
 // table tests them.
 enum ScriptFieldCodec : uint8_t

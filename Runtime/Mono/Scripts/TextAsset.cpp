@@ -10,8 +10,8 @@
 
 namespace
 {
-constexpr uint32_t kScriptTextMetaFlags = 0x4000001;
-constexpr uint32_t kPathNameMetaFlags = 1;
+constexpr uint32_t kScriptTextMetaFlags = kLongTextFieldFlag | kHiddenFieldFlag;
+constexpr uint32_t kPathNameMetaFlags = kHiddenFieldFlag;
 } // namespace
 
 TextAsset::TextAsset(MemoryLabel label, CreationMode mode) : NamedObject(label, mode) {}

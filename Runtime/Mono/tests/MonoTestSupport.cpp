@@ -14,6 +14,7 @@
 #include "Runtime/Mono/Scripting/ScriptingInvocation.h"
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ScriptingRuntimeStart.h"
 
 namespace mono_test
 {
@@ -100,16 +101,8 @@ MonoManager& StartMonoTestRuntime()
     static MonoManager* s_Manager = nullptr;
     if (s_Manager != nullptr)
         return *s_Manager;
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("mono-tests-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"};
-    WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* arguments[] = {""};
-    if (!InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, arguments))
+    if (!StartTestScriptingRuntime("mono-tests", {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"}))
         std::abort();
-    std::filesystem::remove_all(folder);
     SetScriptExceptionsFatal(false);
 
     s_Manager = static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));

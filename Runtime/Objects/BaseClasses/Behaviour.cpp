@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr uint32_t kEnabledMetaFlags = 257;
+constexpr uint32_t kEnabledMetaFlags = kBooleanFieldFlag | kHiddenFieldFlag;
 }
 
 Behaviour::Behaviour(MemoryLabel label, CreationMode mode) : Component(label, mode), m_Enabled(1), m_IsAdded(0) {}

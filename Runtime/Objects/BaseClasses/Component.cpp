@@ -12,7 +12,7 @@
 namespace
 {
 // The meta flags of the links between game objects and their components.
-constexpr uint32_t kComponentLinkMetaFlags = 65601;
+constexpr uint32_t kComponentLinkMetaFlags = kHierarchyLinkFlag | kStrongPPtrMask | kHiddenFieldFlag;
 }
 
 Component::Component(MemoryLabel label, CreationMode mode) : EditorExtension(label, mode), m_GameObject(nullptr) {}

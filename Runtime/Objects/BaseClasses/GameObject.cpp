@@ -31,7 +31,7 @@ constexpr int kUnregisteredClassID = 17;
 constexpr int kBrokenComponentHideFlags = 61;
 constexpr int kGameObjectVersion = 4;
 // The meta flags of the links between game objects and their components.
-constexpr uint32_t kComponentLinkMetaFlags = 65601;
+constexpr uint32_t kComponentLinkMetaFlags = kHierarchyLinkFlag | kStrongPPtrMask | kHiddenFieldFlag;
 
 inline bool IsTransformClassID(int classID)
 {

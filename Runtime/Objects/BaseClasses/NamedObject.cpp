@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr uint32_t kNameMetaFlags = 1;
+constexpr uint32_t kNameMetaFlags = kHiddenFieldFlag;
 }
 
 NamedObject::NamedObject(MemoryLabel label, CreationMode mode) : EditorExtension(label, mode) {}

@@ -31,7 +31,7 @@ const DefaultName kDefaultLayers[] = {
 
 constexpr const char* kDefaultSortingLayerName = "Default";
 constexpr int kTagManagerVersion = 2;
-constexpr uint32_t kNameListMetaFlags = 2048;
+constexpr uint32_t kNameListMetaFlags = kShowInInspectorFlag;
 constexpr int kFirstUserLayerVersion1 = 8;
 
 // True when the field asked for last was there (always for the stream reads).

@@ -28,9 +28,9 @@ constexpr float kDeferredEpsilonSquared = 1e-10f;
 
 int s_FindRelativeDepth = 0;
 
-constexpr uint32_t kLocalStateMetaFlags = 0x800;
-constexpr uint32_t kChildrenMetaFlags = 0x10041;
-constexpr uint32_t kFatherMetaFlags = 0x10001;
+constexpr uint32_t kLocalStateMetaFlags = kShowInInspectorFlag;
+constexpr uint32_t kChildrenMetaFlags = kHierarchyLinkFlag | kStrongPPtrMask | kHiddenFieldFlag;
+constexpr uint32_t kFatherMetaFlags = kHierarchyLinkFlag | kHiddenFieldFlag;
 
 // True when walking up the parents from the transform comes back to it. The
 // walk ends on any cycle of the chain, whether or not the transform is on it.

@@ -11,6 +11,7 @@
 #include "Runtime/Particles/Curves/MinMaxGradient.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 #include "Runtime/Serialize/MathTransfers.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
 
 class Matrix4x4f;
 class ParticleArrays;
@@ -24,7 +25,6 @@ struct ParticlePlaybackState;
 // Every module here is disabled at construction.
 
 // Type-tree meta flag of the vector-valued "range" nodes.
-constexpr uint32_t kParticleVectorMetaFlag = 0x200000;
 
 // The speed limit, per axis or on the speed, and how much of the excess is
 // removed per 1/30 s.
@@ -360,7 +360,7 @@ void ColorBySpeedModule::Transfer(TransferFunction& transfer)
     if constexpr (!std::is_same_v<TransferFunction, PPtrRemap>)
     {
         transfer.Transfer(gradient, "gradient");
-        transfer.Transfer(range, "range", kParticleVectorMetaFlag);
+        transfer.Transfer(range, "range", kVectorFieldFlag);
         if constexpr (TransferFunction::kIsReading)
             Validate();
     }

@@ -18,19 +18,11 @@ void RecordCollisionMessage(Object* receiver, int32_t, MessageData& data)
 
 class ParticleTestEnvironment : public ObjectModelTestEnvironment
 {
-public:
-    void SetUp() override
+protected:
+    void RegisterTestMessageHandlers() override
     {
-        InitNativeClassRegistrations();
-        InitializeClassRegistry();
-        CreateMessageHandler();
-        InitializeGameManagerClassIDs();
-        RunModuleInitializeCallbacks(GetModuleCallbacks());
-        RunClassInitCallbacks();
-        RunClassPostInitCallbacks();
         RegisterMessageHandler(Transform::kClassID, kOnParticleCollision, &RecordCollisionMessage,
                                kOnParticleCollision.parameterKind);
-        BuildMessageHandlerTables();
     }
 };
 

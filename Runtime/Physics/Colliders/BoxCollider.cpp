@@ -15,8 +15,7 @@
 namespace
 {
 constexpr float kMinimumHalfExtent = 1.1920929e-7f;
-constexpr uint32_t kSizeMetaFlags = 0x800 | 0x200000;
-constexpr uint32_t kVectorMetaFlags = 0x200000;
+constexpr uint32_t kSizeMetaFlags = kShowInInspectorFlag | kVectorFieldFlag;
 
 struct BoxColliderClassRegistration
 {
@@ -68,7 +67,7 @@ void BoxCollider::Transfer(TransferFunction& transfer)
     }
     if (!converted)
         transfer.Transfer(m_Size, "m_Size", kSizeMetaFlags);
-    transfer.Transfer(m_Center, "m_Center", kVectorMetaFlags);
+    transfer.Transfer(m_Center, "m_Center", kVectorFieldFlag);
 }
 
 ORVEX_IMPLEMENT_COLLIDER_TRANSFERS(BoxCollider)

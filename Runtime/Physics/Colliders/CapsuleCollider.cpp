@@ -12,8 +12,7 @@
 namespace
 {
 constexpr float kMinimumDimension = 1e-5f;
-constexpr uint32_t kLengthMetaFlags = 0x800;
-constexpr uint32_t kVectorMetaFlags = 0x200000;
+constexpr uint32_t kLengthMetaFlags = kShowInInspectorFlag;
 constexpr float kHalfSqrt2 = 0.70710677f;
 
 physicskit::Vec3 ToKit(const Vector3f& v) { return physicskit::Vec3{v.x, v.y, v.z}; }
@@ -45,7 +44,7 @@ void CapsuleCollider::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Radius, "m_Radius", kLengthMetaFlags);
     transfer.Transfer(m_Height, "m_Height", kLengthMetaFlags);
     transfer.Transfer(m_Direction, "m_Direction");
-    transfer.Transfer(m_Center, "m_Center", kVectorMetaFlags);
+    transfer.Transfer(m_Center, "m_Center", kVectorFieldFlag);
 }
 
 ORVEX_IMPLEMENT_COLLIDER_TRANSFERS(CapsuleCollider)

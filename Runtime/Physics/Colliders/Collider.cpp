@@ -21,8 +21,8 @@
 
 namespace
 {
-constexpr uint32_t kSettingMetaFlags = 0x800;
-constexpr uint32_t kEnabledMetaFlags = 0x101;
+constexpr uint32_t kSettingMetaFlags = kShowInInspectorFlag;
+constexpr uint32_t kEnabledMetaFlags = kBooleanFieldFlag | kHiddenFieldFlag;
 constexpr int kCollisionStayMessageBit = 1 << 0;
 constexpr int kCollisionEnterExitMessageBit = 1 << 1;
 constexpr uint32_t kStaticActorBit = 1;

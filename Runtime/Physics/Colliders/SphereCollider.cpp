@@ -15,8 +15,7 @@
 namespace
 {
 constexpr float kMinimumRadius = 1e-5f;
-constexpr uint32_t kRadiusMetaFlags = 0x800;
-constexpr uint32_t kVectorMetaFlags = 0x200000;
+constexpr uint32_t kRadiusMetaFlags = kShowInInspectorFlag;
 
 struct SphereColliderClassRegistration
 {
@@ -48,7 +47,7 @@ void SphereCollider::Transfer(TransferFunction& transfer)
     Collider::Transfer(transfer);
     transfer.SetVersion(2);
     transfer.Transfer(m_Radius, "m_Radius", kRadiusMetaFlags);
-    transfer.Transfer(m_Center, "m_Center", kVectorMetaFlags);
+    transfer.Transfer(m_Center, "m_Center", kVectorFieldFlag);
 }
 
 ORVEX_IMPLEMENT_COLLIDER_TRANSFERS(SphereCollider)

@@ -17,7 +17,7 @@ template <> struct SerializedSizeLowerBound<NavMeshAreaData>
 namespace
 {
 constexpr int kNavMeshAreasVersion = 2;
-constexpr uint32_t kAreaListMetaFlags = 0x800;
+constexpr uint32_t kAreaListMetaFlags = kShowInInspectorFlag;
 
 struct NavMeshAreasClassRegistration
 {

@@ -15,7 +15,6 @@ namespace
 {
 constexpr float kMinimumSize = 1e-4f;
 constexpr float kSizeTolerance = 1e-5f;
-constexpr uint32_t kVectorMetaFlags = 0x200000;
 
 struct BoxCollider2DClassRegistration
 {
@@ -65,7 +64,7 @@ void BoxCollider2D::Transfer(TransferFunction& transfer)
 {
     Collider2D::Transfer(transfer);
     transfer.SetVersion(2);
-    transfer.Transfer(m_Size, "m_Size", kVectorMetaFlags);
+    transfer.Transfer(m_Size, "m_Size", kVectorFieldFlag);
     if constexpr (std::is_same_v<TransferFunction, ConvertingRead>)
     {
         if (transfer.IsVersionSmallerOrEqual(1))

@@ -26,8 +26,7 @@ constexpr int kColliderEffector2DClassID = 248;
 constexpr float kMaximumDensity = 1000000.0f;
 constexpr float kOffsetTolerance = 1e-5f;
 constexpr float kMatrixTolerance = 1e-5f;
-constexpr uint32_t kDensityMetaFlags = 0x1;
-constexpr uint32_t kVectorMetaFlags = 0x200000;
+constexpr uint32_t kDensityMetaFlags = kHiddenFieldFlag;
 
 constexpr uint32_t kTransformPositionChanged = 0x1;
 constexpr uint32_t kTransformRotationChanged = 0x2;
@@ -161,7 +160,7 @@ void Collider2D::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_IsTrigger, "m_IsTrigger");
     transfer.Transfer(m_UsedByEffector, "m_UsedByEffector");
     transfer.Align();
-    transfer.Transfer(m_Offset, "m_Offset", kVectorMetaFlags);
+    transfer.Transfer(m_Offset, "m_Offset", kVectorFieldFlag);
 }
 
 ORVEX_IMPLEMENT_OBJECT_TRANSFERS(Collider2D)

@@ -15,7 +15,7 @@
 namespace
 {
 constexpr float kMinimumPointDistanceSquared = 5.025e-5f;
-constexpr uint32_t kArrayMetaFlags = 0x10;
+constexpr uint32_t kArrayMetaFlags = kHideInSimplifiedViewFlag;
 
 struct EdgeCollider2DClassRegistration
 {

@@ -20,7 +20,6 @@ constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kMinimumTolerance = 0.0001f;
 constexpr float kMaximumTolerance = 1000000.0f;
 constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
-constexpr uint32_t kVectorMetaFlags = 0x200000;
 
 Physics2DSolverTuning s_SolverTuning;
 
@@ -125,7 +124,7 @@ template <class TransferFunction>
 void Physics2DSettings::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
-    transfer.Transfer(m_Gravity, "m_Gravity", kVectorMetaFlags);
+    transfer.Transfer(m_Gravity, "m_Gravity", kVectorFieldFlag);
     transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
     transfer.Transfer(m_VelocityIterations, "m_VelocityIterations");
     transfer.Transfer(m_PositionIterations, "m_PositionIterations");

@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr uint32_t kMaterialMetaFlags = 0x800;
+constexpr uint32_t kMaterialMetaFlags = kShowInInspectorFlag;
 constexpr float kMaximumValue = 100000.0f;
 
 struct PhysicsMaterial2DClassRegistration

@@ -23,7 +23,7 @@ namespace
 {
 constexpr float kWeldDistanceSquared = 6.25e-6f;
 constexpr float kMaximumDistanceSquared = 1e12f;
-constexpr uint32_t kArrayMetaFlags = 0x10;
+constexpr uint32_t kArrayMetaFlags = kHideInSimplifiedViewFlag;
 constexpr int kSpriteRendererClassID = 212;
 
 struct PolygonCollider2DClassRegistration

@@ -39,18 +39,10 @@ void Record(Object* receiver, int32_t messageID, MessageData& data)
 
 class PhysicsTestEnvironment : public ObjectModelTestEnvironment
 {
-public:
-    void SetUp() override
+protected:
+    void RegisterTestClasses() override
     {
-        InitNativeClassRegistrations();
         RegisterPhysicsTestClasses();
-        InitializeClassRegistry();
-        CreateMessageHandler();
-        InitializeGameManagerClassIDs();
-        RunModuleInitializeCallbacks(GetModuleCallbacks());
-        RunClassInitCallbacks();
-        RunClassPostInitCallbacks();
-        BuildMessageHandlerTables();
     }
 };
 

@@ -20,7 +20,7 @@
 namespace
 {
 // Fields the editor shows in its simplified view.
-constexpr uint32_t kSimplifiedFlag = 2048;
+constexpr uint32_t kSimplifiedFlag = kShowInInspectorFlag;
 
 void InstallInputManager(void*)
 {

@@ -22,7 +22,7 @@
 namespace
 {
 // Fields the editor shows in its simplified view.
-constexpr uint32_t kSimplifiedFlag = 2048;
+constexpr uint32_t kSimplifiedFlag = kShowInInspectorFlag;
 constexpr int kDefaultLevelCount = 6;
 constexpr int kGoodLevel = 3;
 

@@ -24,7 +24,7 @@ constexpr float kDefaultMaximumDeltaTime = 0.33333334f;
 constexpr float kResetDeltaTime = 0.02f;
 constexpr float kMinimumGap = 0.00001f;
 constexpr float kUnitTimeScaleTolerance = 0.000001f;
-constexpr uint32_t kTimeSettingMetaFlags = 0x800;
+constexpr uint32_t kTimeSettingMetaFlags = kShowInInspectorFlag;
 
 TimeManager::RealtimeSource s_RealtimeSource = &GetTimeSinceStartup;
 

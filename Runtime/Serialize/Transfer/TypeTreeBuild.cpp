@@ -138,8 +138,8 @@ void TypeTreeBuild::TransferPPtrInstanceID(int32_t&)
 {
     int32_t fileID = 0;
     int64_t pathID = 0;
-    Transfer(fileID, "m_FileID", 1);
-    Transfer(pathID, "m_PathID", 1);
+    Transfer(fileID, "m_FileID", kHiddenFieldFlag);
+    Transfer(pathID, "m_PathID", kHiddenFieldFlag);
 }
 
 void TypeTreeBuild::TransferTypeless(int32_t* count, const char* name, uint32_t metaFlags)

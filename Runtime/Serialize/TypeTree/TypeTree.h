@@ -6,14 +6,36 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Memory/MemoryLabel.h"
 
-// Meta flags of type-tree nodes that the serialization layer interprets.
+// Meta flags of serialized fields, given by the transfer functions and kept
+// in the type-tree nodes. The serialization layer interprets the reference,
+// index and alignment bits; the others describe the field to its readers.
 enum TransferMetaFlags : uint32_t
 {
     kNoTransferMetaFlags = 0,
+    // Kept out of view: the inner nodes of references and strings, names.
+    kHiddenFieldFlag = 0x1,
+    // Left out of the inspector's simplified view.
+    kHideInSimplifiedViewFlag = 0x10,
     kStrongPPtrMask = 0x40,
+    // A byte holding a Boolean.
+    kBooleanFieldFlag = 0x100,
+    // Shown in the inspector's simplified view (every script field).
+    kShowInInspectorFlag = 0x800,
     kNoIndexWhenFlaggedMask = 0x1000,
     kAlignBytesFlag = 0x4000,
     kAnyChildUsesAlignBytesFlag = 0x8000,
+    // The references that link a game object, its components and transforms.
+    kHierarchyLinkFlag = 0x10000,
+    // A vector-like node (positions, sizes, rotations).
+    kVectorFieldFlag = 0x200000,
+    // Bits each standing for a choice of their own (layer masks, constraints).
+    kBitMaskFieldFlag = 0x400000,
+    // A field the animation bindings leave out.
+    kNotAnimatableFlag = 0x800000,
+    // A 16-bit unit holding a character.
+    kCharacterFieldFlag = 0x2000000,
+    // A text shown over several lines.
+    kLongTextFieldFlag = 0x4000000,
 };
 
 // One field of a serialized layout; also the exact 24-byte record of the

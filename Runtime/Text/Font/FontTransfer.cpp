@@ -15,7 +15,7 @@
 namespace
 {
 // Fields the type tree marks with meta flag 1.
-constexpr uint32_t kFontMetaFlag = 1;
+constexpr uint32_t kFontMetaFlag = kHiddenFieldFlag;
 // A grid of more cells than this is damaged data; it is read without cells.
 constexpr int64_t kMaxGridCells = 65536;
 

@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr uint32_t kVectorMetaFlags = 0x200000;
 } // namespace
 
 template <>
@@ -33,7 +32,7 @@ template <class TransferFunction>
 void SpriteVertex::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
-    transfer.Transfer(pos, "pos", kVectorMetaFlags);
+    transfer.Transfer(pos, "pos", kVectorFieldFlag);
     if constexpr (std::is_same_v<TransferFunction, ConvertingRead>)
     {
         if (transfer.IsVersionSmallerOrEqual(1))
@@ -53,9 +52,9 @@ void SpriteRenderData::Transfer(TransferFunction& transfer)
         transfer.Transfer(sharedData->indices, "indices");
         transfer.Align();
         transfer.Transfer(textureRect, "textureRect");
-        transfer.Transfer(textureRectOffset, "textureRectOffset", kVectorMetaFlags);
+        transfer.Transfer(textureRectOffset, "textureRectOffset", kVectorFieldFlag);
         transfer.Transfer(settingsRaw, "settingsRaw");
-        transfer.Transfer(uvTransform, "uvTransform", kVectorMetaFlags);
+        transfer.Transfer(uvTransform, "uvTransform", kVectorFieldFlag);
     }
 }
 
@@ -66,8 +65,8 @@ void Sprite::Transfer(TransferFunction& transfer)
     if constexpr (!std::is_same_v<TransferFunction, PPtrRemap>)
     {
         transfer.Transfer(m_Rect, "m_Rect");
-        transfer.Transfer(m_Offset, "m_Offset", kVectorMetaFlags);
-        transfer.Transfer(m_Border, "m_Border", kVectorMetaFlags);
+        transfer.Transfer(m_Offset, "m_Offset", kVectorFieldFlag);
+        transfer.Transfer(m_Border, "m_Border", kVectorFieldFlag);
         transfer.Transfer(m_PixelsToUnits, "m_PixelsToUnits");
         transfer.Transfer(m_Extrude, "m_Extrude");
         transfer.Transfer(m_IsPolygon, "m_IsPolygon");

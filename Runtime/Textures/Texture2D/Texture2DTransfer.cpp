@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr uint32_t kHideInSimplifiedView = 0x10;
 constexpr uint32_t kNotEditable = 1;
 // Readers keep a pixel buffer for textures whose file holds no image bytes.
 constexpr uint32_t kTransferKeepTextureBuffer = 1u << 24;
@@ -78,29 +77,29 @@ void Texture2D::Transfer(TransferFunction& transfer)
             }
         }
 
-        transfer.Transfer(width, "m_Width", kHideInSimplifiedView);
-        transfer.Transfer(height, "m_Height", kHideInSimplifiedView);
-        transfer.Transfer(completeImageSize, "m_CompleteImageSize", kHideInSimplifiedView);
+        transfer.Transfer(width, "m_Width", kHideInSimplifiedViewFlag);
+        transfer.Transfer(height, "m_Height", kHideInSimplifiedViewFlag);
+        transfer.Transfer(completeImageSize, "m_CompleteImageSize", kHideInSimplifiedViewFlag);
         transfer.Transfer(format, "m_TextureFormat", kNotEditable);
         if constexpr (std::is_same_v<TransferFunction, ConvertingRead>)
         {
             if (transfer.IsVersionSmallerOrEqual(1))
             {
                 bool mipMap = false;
-                transfer.Transfer(mipMap, "m_MipMap", kHideInSimplifiedView);
+                transfer.Transfer(mipMap, "m_MipMap", kHideInSimplifiedViewFlag);
                 mipCount = mipMap ? CalculateMipMapCount3D(GetGLTextureSize(width, true, format),
                                                            GetGLTextureSize(height, true, format), 1)
                                   : 1;
             }
             else
-                transfer.Transfer(mipCount, "m_MipCount", kHideInSimplifiedView);
+                transfer.Transfer(mipCount, "m_MipCount", kHideInSimplifiedViewFlag);
         }
         else
-            transfer.Transfer(mipCount, "m_MipCount", kHideInSimplifiedView);
+            transfer.Transfer(mipCount, "m_MipCount", kHideInSimplifiedViewFlag);
         transfer.Transfer(m_IsReadable, "m_IsReadable");
-        transfer.Transfer(m_ReadAllowed, "m_ReadAllowed", kHideInSimplifiedView);
+        transfer.Transfer(m_ReadAllowed, "m_ReadAllowed", kHideInSimplifiedViewFlag);
         transfer.Align();
-        transfer.Transfer(imageCount, "m_ImageCount", kHideInSimplifiedView);
+        transfer.Transfer(imageCount, "m_ImageCount", kHideInSimplifiedViewFlag);
         transfer.Transfer(m_TextureDimension, "m_TextureDimension", kNotEditable);
         transfer.Transfer(m_TextureSettings, "m_TextureSettings");
         transfer.Transfer(m_UsageMode, "m_LightmapFormat");

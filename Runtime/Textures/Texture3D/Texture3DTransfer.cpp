@@ -9,7 +9,6 @@
 
 namespace
 {
-constexpr uint32_t kHideInSimplifiedView = 0x10;
 constexpr uint32_t kNotEditable = 1;
 
 bool IsStoredSizeValid(int32_t size)
@@ -29,28 +28,28 @@ void Texture3D::Transfer(TransferFunction& transfer)
     {
         int32_t format = m_Format;
         int32_t mipCount = m_MipCount;
-        transfer.Transfer(m_Width, "m_Width", kHideInSimplifiedView);
-        transfer.Transfer(m_Height, "m_Height", kHideInSimplifiedView);
-        transfer.Transfer(m_Depth, "m_Depth", kHideInSimplifiedView);
+        transfer.Transfer(m_Width, "m_Width", kHideInSimplifiedViewFlag);
+        transfer.Transfer(m_Height, "m_Height", kHideInSimplifiedViewFlag);
+        transfer.Transfer(m_Depth, "m_Depth", kHideInSimplifiedViewFlag);
         transfer.Transfer(format, "m_Format", 0);
         if constexpr (std::is_same_v<TransferFunction, ConvertingRead>)
         {
             if (transfer.IsVersionSmallerOrEqual(1))
             {
                 bool mipMap = false;
-                transfer.Transfer(mipMap, "m_MipMap", kHideInSimplifiedView);
+                transfer.Transfer(mipMap, "m_MipMap", kHideInSimplifiedViewFlag);
                 mipCount = mipMap && IsStoredSizeValid(m_Width) && IsStoredSizeValid(m_Height) &&
                                    IsStoredSizeValid(m_Depth)
                                ? CalculateMipMapCount3D(m_Width, m_Height, m_Depth)
                                : 1;
             }
             else
-                transfer.Transfer(mipCount, "m_MipCount", kHideInSimplifiedView);
+                transfer.Transfer(mipCount, "m_MipCount", kHideInSimplifiedViewFlag);
         }
         else
-            transfer.Transfer(mipCount, "m_MipCount", kHideInSimplifiedView);
+            transfer.Transfer(mipCount, "m_MipCount", kHideInSimplifiedViewFlag);
         transfer.Align();
-        transfer.Transfer(m_DataSize, "m_DataSize", kHideInSimplifiedView);
+        transfer.Transfer(m_DataSize, "m_DataSize", kHideInSimplifiedViewFlag);
         transfer.Transfer(m_TextureSettings, "m_TextureSettings");
 
         int32_t byteCount = 0;

@@ -27,8 +27,8 @@
 
 namespace
 {
-constexpr uint32_t kCameraMetaFlags = 2048;
-constexpr uint32_t kSortingMetaFlags = 1;
+constexpr uint32_t kCameraMetaFlags = kShowInInspectorFlag;
+constexpr uint32_t kSortingMetaFlags = kHiddenFieldFlag;
 constexpr float kMinimumScale = 0.0001f;
 constexpr float kMinimumCheckedScaleFactor = 0.001f;
 

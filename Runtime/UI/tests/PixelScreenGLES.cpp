@@ -1,13 +1,10 @@
 #include "Runtime/UI/tests/PixelScreenGLES.h"
 
 #include "Runtime/Gfx/GLES/tests/ScreenTestSupportGLES.h"
+#include "Testing/GoldenImageGLES.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 namespace
 {
@@ -38,40 +35,35 @@ std::unique_ptr<PixelScreenGLES> PixelScreenGLES::Create(int size)
     return screen;
 }
 
-std::string PixelScreenGLES::RendererKey() const
+GoldenRenderer PixelScreenGLES::Renderer() const
 {
     // The context is current where the device is held (a render thread may hold it).
     GfxDeviceOwnershipScope owner;
-    const GLubyte* name = glGetString(GL_RENDERER);
-    std::string key = name != nullptr ? reinterpret_cast<const char*>(name) : "unknown";
-    key = key.substr(0, key.find_first_of(" ("));
-    return key.empty() ? "unknown" : key;
+    return CurrentGoldenRenderer();
+}
+
+GoldenRenderer PixelScreenGLES::GlyphRenderer() const
+{
+    return {Renderer().renderer, "freetype-" + std::to_string(FREETYPE_MAJOR) + "." + std::to_string(FREETYPE_MINOR) +
+                                     "." + std::to_string(FREETYPE_PATCH)};
+}
+
+GoldenImage ScreenImage(const std::vector<uint8_t>& pixels, int size)
+{
+    return GoldenImage::FromBottomUpRgba(pixels.data(), size, size);
 }
 
 std::string PixelsAsText(const std::vector<uint8_t>& pixels, int size)
 {
-    std::string image;
-    char hex[8];
-    for (int y = 0; y < size; ++y)
-    {
-        for (int x = 0; x < size; ++x)
-        {
-            const uint8_t* p = &pixels[(static_cast<size_t>(size - 1 - y) * size + x) * 4];
-            std::snprintf(hex, sizeof(hex), "%02x%02x%02x", p[0], p[1], p[2]);
-            image += hex;
-            image += x + 1 < size ? " " : "\n";
-        }
-    }
-    return image;
+    return GoldenImageText(ScreenImage(pixels, size), GoldenForm::Hex);
 }
 
-void ExpectMatchesGolden(const std::string& path, const std::string& image)
+GoldenFile ScreenGolden(const std::string& folder, const std::string& name, const GoldenRenderer& renderer)
 {
-    if (std::getenv("ORVEX_WRITE_GOLDEN") != nullptr)
-        std::ofstream(path) << image;
-    std::ifstream file(path);
-    ASSERT_TRUE(file.good()) << "no golden image " << path;
-    std::stringstream golden;
-    golden << file.rdbuf();
-    EXPECT_EQ(golden.str(), image);
+    GoldenFile golden;
+    golden.folder = folder;
+    golden.name = name;
+    golden.renderer = renderer;
+    golden.form = GoldenForm::Hex;
+    return golden;
 }

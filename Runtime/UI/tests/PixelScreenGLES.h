@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Testing/GoldenImage.h"
+
 // A square OpenGL ES screen on the test context, with a stencil buffer, made the engine's device
 // while it lives. Kept apart from the canvas headers: the device's texture-ID
 // map brings an allocator of its own name that the object headers also define.
@@ -19,15 +21,19 @@ public:
     virtual void Clear() = 0;
     // The screen's RGBA bytes, bottom row first.
     virtual std::vector<uint8_t> Pixels() = 0;
-    // The device's renderer name up to its first blank or parenthesis
-    // ("llvmpipe" on the software rasteriser): the key of goldens that hold
-    // for one renderer only.
-    std::string RendererKey() const;
+    // The renderer and GL version drawing the screen ("llvmpipe", "ES_3.2"),
+    // the renderer of the goldens of its pixels.
+    GoldenRenderer Renderer() const;
+    // The renderer with the glyph rasteriser's version ("freetype-2.12.1"):
+    // the renderer of the goldens of exact glyphs.
+    GoldenRenderer GlyphRenderer() const;
 };
 
-// Square screen pixels (RGBA, bottom row first) as text: a row per line, top
-// first, "rrggbb" per pixel, the form of the pixel tests' golden images.
+// Square screen pixels (RGBA, bottom row first) as an image.
+GoldenImage ScreenImage(const std::vector<uint8_t>& pixels, int size);
+// Square screen pixels as text: a row per line, top first, "rrggbb" per
+// pixel, the form of the pixel tests' golden images.
 std::string PixelsAsText(const std::vector<uint8_t>& pixels, int size);
-// Expects the image to equal the golden file at path; with ORVEX_WRITE_GOLDEN
-// set in the environment the file is written from the image first.
-void ExpectMatchesGolden(const std::string& path, const std::string& image);
+// The golden `name` of the renderer in `folder`, in the pixel tests' form,
+// compared exactly.
+GoldenFile ScreenGolden(const std::string& folder, const std::string& name, const GoldenRenderer& renderer);

@@ -23,24 +23,20 @@ void Count(Object* receiver, int32_t, MessageData&)
 
 class UITestEnvironment : public ObjectModelTestEnvironment
 {
-public:
-    void SetUp() override
+protected:
+    void RegisterTestClasses() override
     {
-        InitNativeClassRegistrations();
         RegisterClassCallbacks(CanvasMessageListener::kClassID, &RegisterListenerClass, nullptr, nullptr, nullptr);
-        InitializeClassRegistry();
-        CreateMessageHandler();
-        InitializeGameManagerClassIDs();
-        RunModuleInitializeCallbacks(GetModuleCallbacks());
-        RunClassInitCallbacks();
-        RunClassPostInitCallbacks();
+    }
+
+    void RegisterTestMessageHandlers() override
+    {
         RegisterMessageHandler(CanvasMessageListener::kClassID, kOnCanvasGroupChanged,
                                &Count<&CanvasMessageListener::groupChanged>, kMessageParameterNone);
         RegisterMessageHandler(CanvasMessageListener::kClassID, kOnCanvasHierarchyChanged,
                                &Count<&CanvasMessageListener::hierarchyChanged>, kMessageParameterNone);
         RegisterMessageHandler(CanvasMessageListener::kClassID, kOnRectTransformDimensionsChange,
                                &Count<&CanvasMessageListener::dimensionsChanged>, kMessageParameterNone);
-        BuildMessageHandlerTables();
     }
 };
 

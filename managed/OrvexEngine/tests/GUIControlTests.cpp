@@ -830,7 +830,7 @@ protected:
     }
 
     // The screen as text, a row per line (top first), "rrggbb" per pixel.
-    std::string ScreenImage() { return PixelsAsText(m_Screen->Pixels(), kSize); }
+    GoldenImage ScreenImage() { return ::ScreenImage(m_Screen->Pixels(), kSize); }
 
     std::unique_ptr<PixelScreenGLES> m_Screen;
     std::vector<::Shader*> m_Shaders;
@@ -860,7 +860,7 @@ TEST_F(GUIPixelTest, AScrollViewWithBothBarsAndASliderAtFiftyMatchTheGolden)
         GUI::Slider(Rect(4, 50, 56, 8), 50.0f, 0.0f, 0.0f, 100.0f, track, thumb, true,
                     GUIUtility::GetControlID(1, OrvexEngine::FocusType::NoKeyboardFocus));
     });
-    const std::string image = ScreenImage();
+    const GoldenImage image = ScreenImage();
     const std::vector<uint8_t> pixels = m_Screen->Pixels();
     const auto at = [&](int x, int y) { return &pixels[(static_cast<size_t>(kSize - 1 - y) * kSize + x) * 4]; };
     // The bars: the horizontal one along the view's bottom, the vertical one at its right.
@@ -874,6 +874,6 @@ TEST_F(GUIPixelTest, AScrollViewWithBothBarsAndASliderAtFiftyMatchTheGolden)
     EXPECT_EQ(200, at(8, 54)[2]);
     EXPECT_EQ(200, at(56, 54)[2]);
 
-    ExpectMatchesGolden(std::string(ORVEX_MANAGED_GOLDEN_DIR) + "/GUIScrollViewAndSlider.txt", image);
+    EXPECT_MATCHES_GOLDEN(image, ScreenGolden(ORVEX_MANAGED_GOLDEN_DIR, "GUIScrollViewAndSlider", m_Screen->Renderer()));
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "Runtime/Objects/BaseClasses/ClassRegistry.h"
 #include "Testing/LogCapture.h"
 #include "Testing/ObjectModelTestEnvironment.h"
+#include "Testing/ScriptingRuntimeStart.h"
 
 #include <gtest/gtest.h>
 
@@ -24,20 +25,12 @@ class ManagedRuntimeEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        const std::string folder =
-            (std::filesystem::temp_directory_path() / ("orvexengine-tests-" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(folder + "/Metadata");
-        zembla::MetadataManifest manifest;
-        manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
+        std::vector<std::string> images = {"mscorlib.dll", "OrvexEngine.dll"};
 #ifdef ORVEX_TEST_LOADS_APP_SCRIPTS
         // A program that reads script assets of the application's image from files.
-        manifest.imageFileNames.push_back("AppScripts.dll");
+        images.push_back("AppScripts.dll");
 #endif
-        zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-        const char* argv[] = {"OrvexEngineTests"};
-        const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
-        std::filesystem::remove_all(folder);
-        ASSERT_TRUE(started);
+        ASSERT_TRUE(StartTestScriptingRuntime("orvexengine-tests", images, "OrvexEngineTests"));
         // The scripting manager of the player, with the engine assembly loaded.
         auto* manager =
             static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));

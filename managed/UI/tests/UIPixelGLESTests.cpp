@@ -241,14 +241,8 @@ TEST_F(UIPixelGLESTest, AOneWordTextDrawsGlyphPixelsInsideItsRectOnly)
 
     // The glyphs' exact pixels hold for one renderer and one glyph
     // rasteriser: the golden is named after both, and a configuration
-    // without its golden only has the probes above.
-    const std::string golden = std::string(ORVEX_MANAGED_UI_GOLDEN_DIR) + "/OneWordText." + screen->RendererKey() +
-                               ".freetype-" + std::to_string(FREETYPE_MAJOR) + "." + std::to_string(FREETYPE_MINOR) +
-                               "." + std::to_string(FREETYPE_PATCH) + ".txt";
-    if (std::getenv("ORVEX_WRITE_GOLDEN") == nullptr && !std::ifstream(golden).good())
-        std::printf("no golden image for this renderer and FreeType: %s\n", golden.c_str());
-    else
-        ExpectMatchesGolden(golden, PixelsAsText(pixels, kSize));
+    // without its golden only has the probes above (the test skips).
+    EXPECT_MATCHES_GOLDEN(ScreenImage(pixels, kSize), ScreenGolden(ORVEX_MANAGED_UI_GOLDEN_DIR, "OneWordText", screen->GlyphRenderer()));
 }
 
 // A red 16 x 16 image with a shadow over a white one filling the screen: the

@@ -272,14 +272,8 @@ TEST_F(Text3DPixelGLESTest, HgAt32PixelsDrawsItsFaceAndOutlineAndMatchesTheGolde
 
     // The exact pixels hold for one renderer and one glyph rasteriser: the
     // golden is named after both, and a configuration without its golden
-    // only has the probes above.
-    const std::string golden = std::string(ORVEX_TEXT_KIT_GOLDEN_DIR) + "/Hg." + screen->RendererKey() +
-                               ".freetype-" + std::to_string(FREETYPE_MAJOR) + "." +
-                               std::to_string(FREETYPE_MINOR) + "." + std::to_string(FREETYPE_PATCH) + ".txt";
-    if (std::getenv("ORVEX_WRITE_GOLDEN") == nullptr && !std::ifstream(golden).good())
-        std::printf("no golden image for this renderer and FreeType: %s\n", golden.c_str());
-    else
-        ExpectMatchesGolden(golden, PixelsAsText(pixels, kSize));
+    // only has the probes above (the test skips).
+    EXPECT_MATCHES_GOLDEN(ScreenImage(pixels, kSize), ScreenGolden(ORVEX_TEXT_KIT_GOLDEN_DIR, "Hg", screen->GlyphRenderer()));
 }
 
 // The material the renderer draws takes a mask keyword and a clip rectangle

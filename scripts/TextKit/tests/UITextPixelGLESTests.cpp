@@ -271,8 +271,8 @@ TEST_F(UITextPixelGLESTest, AUITextOnAnOverlayCanvasMatchesTheGolden)
     }
     EXPECT_EQ(4 * 6 * 10, inside) << "four 6 x 10 glyph boxes";
     EXPECT_EQ(0, outside);
-    ExpectMatchesGolden(std::string(ORVEX_TEXT_KIT_GOLDEN_DIR) + "/UITextOnOverlayCanvas.txt",
-                        PixelsAsText(pixels, kSize));
+    EXPECT_MATCHES_GOLDEN(ScreenImage(pixels, kSize),
+                          ScreenGolden(ORVEX_TEXT_KIT_GOLDEN_DIR, "UITextOnOverlayCanvas", screen->Renderer()));
 }
 
 // Two lines of five glyphs at size 20 make a solid 60 x 40 block (pixels

@@ -1,9 +1,6 @@
 // Draws of the OpenGL ES device through programs made from compiled-program
 // blobs, and the creation line on a fake desktop driver.
-#include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -18,6 +15,7 @@
 #include "Runtime/Gfx/Properties/FastPropertyName.h"
 #include "Runtime/Gfx/PropertySheet/ShaderPropertySheet.h"
 #include "Testing/FakeGLES.h"
+#include "Testing/GoldenImageGLES.h"
 #include "Testing/GpuProgramBlobWriter.h"
 #include "Testing/LogCapture.h"
 
@@ -151,38 +149,26 @@ protected:
     RenderSurfaceGLES m_Target{};
 };
 
-// The image as text: '#' the triangle's colour, '.' the clear colour, '?'
-// anything else; the first line is the top row.
-std::string ImageText(const uint8_t* rgba)
+// The golden triangle: '#' the triangle's colour, '.' the clear colour, '?'
+// anything else.
+GoldenFile TriangleGolden(const GoldenRenderer& renderer)
 {
-    std::string text;
-    for (int y = kGoldenSize - 1; y >= 0; --y)
-    {
-        for (int x = 0; x < kGoldenSize; ++x)
-        {
-            const uint8_t* p = rgba + (y * kGoldenSize + x) * 4;
-            const uint32_t value = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-            text += value == 0xFF8000FFu ? '#' : value == 0x000040FFu ? '.' : '?';
-        }
-        text += '\n';
-    }
-    return text;
-}
-
-// The golden folder by its absolute path: the source file's own name may be
-// relative to the build folder (a compiler cache rewrites it), and the tests
-// run in another folder.
-std::string GoldenPath(const std::string& key)
-{
-    return std::string(ORVEX_GLES_GOLDEN_DIR) + "/BlobTriangle_" + key + ".txt";
+    GoldenFile golden;
+    // The golden folder by its absolute path: the source file's own name may
+    // be relative to the build folder (a compiler cache rewrites it), and the
+    // tests run in another folder.
+    golden.folder = ORVEX_GLES_GOLDEN_DIR;
+    golden.name = "BlobTriangle";
+    golden.renderer = renderer;
+    golden.form = GoldenForm::Symbols;
+    golden.symbols = {{'#', {0xFF, 0x80, 0x00, 0xFF}}, {'.', {0x00, 0x00, 0x40, 0xFF}}};
+    return golden;
 }
 } // namespace
 
 TEST_F(GfxDeviceDrawGLESTest, ABlobProgramDrawsTheGoldenTriangle)
 {
-    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (renderer.find("llvmpipe") == std::string::npos)
-        GTEST_SKIP() << "the golden image is the software rasteriser's: " << renderer;
+    const GoldenRenderer renderer = CurrentGoldenRenderer();
     // Which context drew it (the ES2 run asks for an ES 2.0 one), in the test's report.
     RecordProperty("context", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     const std::string in = m_ES3 ? "in" : "attribute";
@@ -221,15 +207,7 @@ TEST_F(GfxDeviceDrawGLESTest, ABlobProgramDrawsTheGoldenTriangle)
     uint8_t pixels[kGoldenSize * kGoldenSize * 4] = {};
     ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, kGoldenSize, kGoldenSize, pixels));
     m_Device->EndFrame();
-    const std::string image = ImageText(pixels);
-    const std::string path = GoldenPath(std::string("llvmpipe_") + (m_ES3 ? "es3" : "es2"));
-    if (std::getenv("ORVEX_WRITE_GOLDEN") != nullptr)
-        std::ofstream(path) << image;
-    std::ifstream file(path);
-    ASSERT_TRUE(file.good()) << "missing golden image " << path;
-    std::stringstream golden;
-    golden << file.rdbuf();
-    EXPECT_EQ(image, golden.str());
+    EXPECT_MATCHES_GOLDEN(GoldenImage::FromBottomUpRgba(pixels, kGoldenSize, kGoldenSize), TriangleGolden(renderer));
 }
 
 TEST_F(GfxDeviceDrawGLESTest, ATopologyTheGeometryStageDoesNotExpectIsReportedOnceAndStillDrawn)

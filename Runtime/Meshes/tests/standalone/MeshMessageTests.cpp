@@ -15,6 +15,7 @@
 #include "Runtime/Objects/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ObjectModelTestEnvironment.h"
 
 namespace
 {
@@ -96,26 +97,25 @@ TEST(MeshClass, TheClassRegistryProducesMeshes)
     DestroyAndFreeObject(object);
 }
 
+// The object model with the mesh user class.
+class MeshUserEnvironment : public ObjectModelTestEnvironment
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        RegisterClassCallbacks(MeshUser::kClassID, &MeshUser::RegisterClass, &MeshUser::InitializeClass, nullptr,
+                               nullptr);
+    }
+};
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     MemoryManagerThreadInitialize();
     ExecuteInitializations();
     InstallTestLogListener();
-    InitNativeClassRegistrations();
-    RegisterClassCallbacks(MeshUser::kClassID, &MeshUser::RegisterClass, &MeshUser::InitializeClass, nullptr, nullptr);
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
+    testing::AddGlobalTestEnvironment(new MeshUserEnvironment);
     const int result = RUN_ALL_TESTS();
-    RunClassCleanupCallbacks();
-    RunModuleCleanupCallbacks(GetModuleCallbacks());
-    DestroyMessageHandler();
-    DestroyDefaultCursorRecord();
     RemoveTestLogListener();
     ExecuteCleanup();
     MemoryManagerThreadCleanup();

@@ -296,7 +296,7 @@ TEST_F(ScriptFieldRoundTripTests, RemappingVisitsEveryReferenceAndWritesBackTheA
     // texture, the style's nine references, item.texture, textures[0], items (none).
     EXPECT_EQ(functor.seen.size(), 1u + 9u + 1u + 1u);
     for (uint32_t flags : functor.flags)
-        EXPECT_NE(flags & kScriptFieldMetaFlag, 0u);
+        EXPECT_NE(flags & kShowInInspectorFlag, 0u);
 
     functor.seen.clear();
     PPtrRemap remap(0, true);

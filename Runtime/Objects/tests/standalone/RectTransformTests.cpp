@@ -16,6 +16,7 @@
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/tests/SceneTestUtilities.h"
+#include "Testing/ObjectModelTestEnvironment.h"
 
 namespace
 {
@@ -255,26 +256,24 @@ TEST(RectTransform, SmartResetTakesSizeAndPivotFromTheSprite)
     Destroy(rect);
 }
 
+// The object model with the dimension listener class.
+class DimensionListenerEnvironment : public ObjectModelTestEnvironment
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        RegisterClassCallbacks(DimensionListener::kClassID, &DimensionListener::RegisterClass,
+                               &DimensionListener::InitializeClass, nullptr, nullptr);
+    }
+};
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     MemoryManagerThreadInitialize();
     ExecuteInitializations();
-    InitNativeClassRegistrations();
-    RegisterClassCallbacks(DimensionListener::kClassID, &DimensionListener::RegisterClass,
-                           &DimensionListener::InitializeClass, nullptr, nullptr);
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
+    testing::AddGlobalTestEnvironment(new DimensionListenerEnvironment);
     const int result = RUN_ALL_TESTS();
-    RunClassCleanupCallbacks();
-    RunModuleCleanupCallbacks(GetModuleCallbacks());
-    DestroyMessageHandler();
-    DestroyDefaultCursorRecord();
     ExecuteCleanup();
     MemoryManagerThreadCleanup();
     return result;

@@ -13,6 +13,7 @@
 #include "Runtime/Objects/BaseClasses/ModuleCallbacks.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/tests/SceneTestUtilities.h"
+#include "Testing/ObjectModelTestEnvironment.h"
 
 namespace
 {
@@ -397,26 +398,24 @@ TEST(TransformMessages, ListenersAndPendingChangesOfLeavesAfterAQuietMoveAreHear
     DestroyObjectImmediate(parent, 0);
 }
 
+// The object model with the listener classes.
+class ListenerEnvironment : public ObjectModelTestEnvironment
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        RegisterClassCallbacks(Listener::kClassID, &Listener::RegisterClass, &Listener::InitializeClass, nullptr, nullptr);
+        RegisterClassCallbacks(Quiet::kClassID, &Quiet::RegisterClass, nullptr, nullptr, nullptr);
+    }
+};
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     MemoryManagerThreadInitialize();
     ExecuteInitializations();
-    InitNativeClassRegistrations();
-    RegisterClassCallbacks(Listener::kClassID, &Listener::RegisterClass, &Listener::InitializeClass, nullptr, nullptr);
-    RegisterClassCallbacks(Quiet::kClassID, &Quiet::RegisterClass, nullptr, nullptr, nullptr);
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
+    testing::AddGlobalTestEnvironment(new ListenerEnvironment);
     const int result = RUN_ALL_TESTS();
-    RunClassCleanupCallbacks();
-    RunModuleCleanupCallbacks(GetModuleCallbacks());
-    DestroyMessageHandler();
-    DestroyDefaultCursorRecord();
     ExecuteCleanup();
     MemoryManagerThreadCleanup();
     return result;

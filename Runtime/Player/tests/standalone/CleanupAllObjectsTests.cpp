@@ -15,6 +15,7 @@
 #include "Runtime/Objects/Teardown/CleanupAllObjects.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Testing/ObjectModelTestEnvironment.h"
 #include "Testing/TestSupport.h"
 
 namespace
@@ -82,19 +83,8 @@ int main(int argc, char** argv)
     (void)linkTimeManager;
     testing::InitGoogleTest(&argc, argv);
     OrvexTestRuntimeInitialize();
-    InitNativeClassRegistrations();
-    InitializeClassRegistry();
-    CreateMessageHandler();
-    InitializeGameManagerClassIDs();
-    RunModuleInitializeCallbacks(GetModuleCallbacks());
-    RunClassInitCallbacks();
-    RunClassPostInitCallbacks();
-    BuildMessageHandlerTables();
+    testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
     const int result = RUN_ALL_TESTS();
-    RunClassCleanupCallbacks();
-    RunModuleCleanupCallbacks(GetModuleCallbacks());
-    DestroyMessageHandler();
-    DestroyDefaultCursorRecord();
     OrvexTestRuntimeCleanup();
     return result;
 }

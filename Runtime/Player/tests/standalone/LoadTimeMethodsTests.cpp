@@ -22,6 +22,7 @@
 #include "Runtime/Player/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ScriptingRuntimeStart.h"
 #include "Testing/TestSupport.h"
 
 namespace load_test
@@ -213,16 +214,8 @@ int main(int argc, char** argv)
     // Shutting down a runtime that never started does nothing.
     ShutdownScriptingRuntime();
 
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("load-time-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "AppScripts.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* arguments[] = {""};
-    if (!InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, arguments))
+    if (!StartTestScriptingRuntime("load-time", {"mscorlib.dll", "AppScripts.dll"}))
         return 1;
-    std::filesystem::remove_all(folder);
     SetScriptExceptionsFatal(false);
     MonoManager* scripts =
         static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));

@@ -154,22 +154,11 @@ protected:
     Texture2D* m_Button = nullptr;
 };
 
-// The clip's pixels as text, a row per line (top first), "rrggbb" per pixel.
-std::string ClipImage(const std::vector<uint8_t>& pixels, const Rectf& clip)
+// The clip's pixels, top row first.
+GoldenImage ClipImage(const std::vector<uint8_t>& pixels, const Rectf& clip)
 {
-    std::string image;
-    char hex[8];
-    for (int y = static_cast<int>(clip.y); y < clip.y + clip.height; ++y)
-    {
-        for (int x = static_cast<int>(clip.x); x < clip.x + clip.width; ++x)
-        {
-            const uint8_t* p = &pixels[(static_cast<size_t>(kSize - 1 - y) * kSize + x) * 4];
-            std::snprintf(hex, sizeof(hex), "%02x%02x%02x", p[0], p[1], p[2]);
-            image += hex;
-            image += x + 1 < clip.x + clip.width ? " " : "\n";
-        }
-    }
-    return image;
+    return ScreenImage(pixels, kSize).Region(static_cast<int>(clip.x), static_cast<int>(clip.y),
+                                             static_cast<int>(clip.width), static_cast<int>(clip.height));
 }
 } // namespace
 
@@ -209,8 +198,7 @@ TEST_F(GUIStyleDeviceDrawingTest, AButtonAndALabelDrawOnlyInsideTheClip)
     EXPECT_GT(white, 0);
     EXPECT_GT(yellow, 0);
 
-    const std::string image = ClipImage(pixels, kClip);
-    ExpectMatchesGolden(std::string(ORVEX_TEXTMESH_GOLDEN_DIR) + "/GUIStyleClip.txt", image);
+    EXPECT_MATCHES_GOLDEN(ClipImage(pixels, kClip), ScreenGolden(ORVEX_TEXTMESH_GOLDEN_DIR, "GUIStyleClip", m_Screen->Renderer()));
 }
 
 TEST_F(GUIStyleDeviceDrawingTest, AnEmptyClipDrawsNothing)

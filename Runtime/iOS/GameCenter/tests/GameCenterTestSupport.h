@@ -20,6 +20,7 @@
 #include "Runtime/iOS/GameCenter/GameCenterCallbacks.h"
 #ifndef GAME_CENTER_BENCHMARK
 #include "Testing/LogCapture.h"
+#include "Testing/ScriptingRuntimeStart.h"
 #endif
 #include "managed/OrvexEngine/SocialPlatforms/GameCenter/GameCenterPlatform.h"
 
@@ -39,15 +40,8 @@ inline void StartRuntime()
 {
     static const bool s_Started = [] {
         Thread::IsMainThread();
-        const std::string folder =
-            (std::filesystem::temp_directory_path() / ("gamecenter-tests-" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(folder + "/Metadata");
-        zembla::MetadataManifest manifest;
-        manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
-        zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-        const char* argv[] = {"GameCenterTests"};
-        const bool started = InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, argv);
-        std::filesystem::remove_all(folder);
+        const bool started =
+            StartTestScriptingRuntime("gamecenter-tests", {"mscorlib.dll", "OrvexEngine.dll"}, "GameCenterTests");
         auto* manager =
             static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
         manager->GetAssemblyNames() = {EngineString("OrvexEngine.dll")};

@@ -31,6 +31,7 @@
 #include "Runtime/iOS/Notifications/ReceivedNotifications.h"
 #include "Runtime/iOS/Notifications/RemoteNotificationRecord.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ScriptingRuntimeStart.h"
 #include "Testing/TestSupport.h"
 
 namespace
@@ -372,16 +373,8 @@ int main(int argc, char** argv)
     RunClassPostInitCallbacks();
     BuildMessageHandlerTables();
 
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("notifications-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* arguments[] = {""};
-    if (!InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, arguments))
+    if (!StartTestScriptingRuntime("notifications", {"mscorlib.dll", "OrvexEngine.dll"}))
         return 1;
-    std::filesystem::remove_all(folder);
     SetScriptExceptionsFatal(false);
     auto* scripts =
         static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));

@@ -31,6 +31,7 @@
 #include "Runtime/iOS/Messages/SendMessageQueue.h"
 #include "Testing/ConsoleCapture.h"
 #include "Testing/LogCapture.h"
+#include "Testing/ScriptingRuntimeStart.h"
 #include "Testing/TestSupport.h"
 #include "managed/OrvexEngine/Component.h"
 
@@ -303,16 +304,8 @@ int main(int argc, char** argv)
     RunClassPostInitCallbacks();
     BuildMessageHandlerTables();
 
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("send-message-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(folder + "/Metadata");
-    zembla::MetadataManifest manifest;
-    manifest.imageFileNames = {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"};
-    zembla::WriteMetadataManifest(folder + "/Metadata/global-metadata.dat", manifest);
-    const char* arguments[] = {""};
-    if (!InitializeScriptingRuntime(folder.c_str(), folder.c_str(), 1, arguments))
+    if (!StartTestScriptingRuntime("send-message", {"mscorlib.dll", "OrvexEngine.dll", "AppScripts.dll"}))
         return 1;
-    std::filesystem::remove_all(folder);
     SetScriptExceptionsFatal(false);
     auto* scripts =
         static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreationModeRegister));
