@@ -592,6 +592,7 @@ public:
 
 protected:
     friend class TextKitLayoutPass;
+    friend void DescribeTextKitLayoutFields(zembla::ClassBuilder<TextKitBase>& c);
     enum class PassEnd
     {
         Finished,
