@@ -126,6 +126,103 @@ void GUIManager::Repaint(int displayIndex)
     DoGUIEvent(event, false);
 }
 
+// Walk the behaviours; one removed (or added) while its GUI runs leaves
+// the walk intact because visited nodes move to a list of their own.
+bool GUIManager::CallBehaviours(const GUIBehaviourCalls& calls, int32_t display)
+{
+    bool used = false;
+    List<Behaviour> visited;
+    while (ListNode<Behaviour>* node = m_Behaviours.front())
+    {
+        visited.push_back(*node);
+        Behaviour& behaviour = *node->GetData();
+        const int32_t mask =
+            calls.GetTargetDisplayMask != nullptr ? calls.GetTargetDisplayMask(behaviour) : 1;
+        if ((mask & (1 << display)) == 0)
+            continue;
+        if (calls.UsesLayout != nullptr && calls.UsesLayout(behaviour))
+            m_LayoutQueue.push_back(behaviour.GetInstanceID());
+        else if (!used && calls.DoGUI != nullptr)
+            used = calls.DoGUI(behaviour, kGUINoLayout, display);
+    }
+    visited.splice_back(m_Behaviours);
+    m_Behaviours.splice_back(visited);
+    return used;
+}
+
+// The queued behaviours' layout pass, each recorded in the call list in
+// drawing order.
+void GUIManager::RunLayoutQueue(GUIState& state, GUIEvent& event, const GUIBehaviourCalls& calls, int32_t display)
+{
+    const int32_t savedType = event.m_Type;
+    event.m_Type = kEventLayout;
+    GUIWindows::BeginWindows(state, true);
+    for (int32_t instanceID : m_LayoutQueue)
+    {
+        Behaviour* behaviour =
+            static_cast<Behaviour*>(InstanceIDToObject(instanceID, kInstanceIDToObjectThreadSafe));
+        if (behaviour == nullptr)
+            continue;
+        calls.DoGUI(*behaviour, kGUIGameLayout, display);
+        CallNode* node = static_cast<CallNode*>(m_CallNodePool.Allocate());
+        *node =
+            CallNode{state.m_OrderingDepth, instanceID, behaviour, calls.DoGUI, calls.GetObjectGUIState};
+        m_CallList.push_back(node);
+    }
+    EndWindowsInRootClip(state);
+    SortCallList();
+    event.m_Type = savedType;
+}
+
+// An input event through the call list, front to back; true when used.
+bool GUIManager::DispatchThroughCallList(GUIState& state, GUIEvent& event, int32_t display, int count)
+{
+    bool used = false;
+    // Windows take the event just before the first node in front of
+    // depth 1, or before the last node.
+    int windowsAt = count - 1;
+    for (int i = 0; i < count; ++i)
+    {
+        if (m_CallList[i]->depth >= 1)
+        {
+            windowsAt = i;
+            break;
+        }
+    }
+    for (int i = 0; i < count && !used; ++i)
+    {
+        if (i == windowsAt)
+        {
+            GUIWindows::BeginWindows(state, true);
+            used = event.m_Type == kEventUsed;
+        }
+        if (!used)
+        {
+            if (Behaviour* behaviour = ResolveBehaviour(*m_CallList[i]))
+                used = m_CallList[i]->call(*behaviour, kGUIGameLayout, display);
+        }
+        if (i == windowsAt)
+            GUIWindows::EndWindows(state);
+    }
+    return used;
+}
+
+// Tab moves the keyboard focus through the focused window's controls, else
+// through every behaviour's.
+void GUIManager::CycleFocus(GUIState& state, const GUIBehaviourCalls& calls, bool forward)
+{
+    m_FocusLists.clear();
+    if (GUIWindow* focused = GUIWindows::FocusedWindow(state))
+        m_FocusLists.push_back(&focused->m_ObjectGUIState.m_IDList);
+    else if (calls.GetObjectGUIState != nullptr)
+        for (CallNode* node : m_CallList)
+            if (Behaviour* behaviour = ResolveBehaviour(*node))
+                m_FocusLists.push_back(&node->getObjectGUIState(*behaviour).m_IDList);
+    if (!m_FocusLists.empty())
+        state.m_KeyboardControl = CycleKeyboardFocus(m_FocusLists, forward);
+    m_FocusLists.clear();
+}
+
 void GUIManager::DoGUIEvent(GUIEvent& inEvent, bool isInputEvent)
 {
     const int32_t display = inEvent.m_DisplayIndex;
@@ -160,52 +257,13 @@ void GUIManager::DoGUIEvent(GUIEvent& inEvent, bool isInputEvent)
                             (event.m_Character == kCharacterTab || event.m_Character == kCharacterBackTab);
     const bool forward = (event.m_Modifiers & kEventModifierShift) == 0;
 
-    // Walk the behaviours; one removed (or added) while its GUI runs leaves
-    // the walk intact because visited nodes move to a list of their own.
     const GUIBehaviourCalls& calls = m_BehaviourCalls;
     ClearCallList();
     m_LayoutQueue.clear();
-    bool used = false;
-    {
-        List<Behaviour> visited;
-        while (ListNode<Behaviour>* node = m_Behaviours.front())
-        {
-            visited.push_back(*node);
-            Behaviour& behaviour = *node->GetData();
-            const int32_t mask =
-                calls.GetTargetDisplayMask != nullptr ? calls.GetTargetDisplayMask(behaviour) : 1;
-            if ((mask & (1 << display)) == 0)
-                continue;
-            if (calls.UsesLayout != nullptr && calls.UsesLayout(behaviour))
-                m_LayoutQueue.push_back(behaviour.GetInstanceID());
-            else if (!used && calls.DoGUI != nullptr)
-                used = calls.DoGUI(behaviour, kGUINoLayout, display);
-        }
-        visited.splice_back(m_Behaviours);
-        m_Behaviours.splice_back(visited);
-    }
+    bool used = CallBehaviours(calls, display);
 
     if (!m_LayoutQueue.empty() && calls.DoGUI != nullptr)
-    {
-        const int32_t savedType = event.m_Type;
-        event.m_Type = kEventLayout;
-        GUIWindows::BeginWindows(state, true);
-        for (int32_t instanceID : m_LayoutQueue)
-        {
-            Behaviour* behaviour =
-                static_cast<Behaviour*>(InstanceIDToObject(instanceID, kInstanceIDToObjectThreadSafe));
-            if (behaviour == nullptr)
-                continue;
-            calls.DoGUI(*behaviour, kGUIGameLayout, display);
-            CallNode* node = static_cast<CallNode*>(m_CallNodePool.Allocate());
-            *node =
-                CallNode{state.m_OrderingDepth, instanceID, behaviour, calls.DoGUI, calls.GetObjectGUIState};
-            m_CallList.push_back(node);
-        }
-        EndWindowsInRootClip(state);
-        SortCallList();
-        event.m_Type = savedType;
-    }
+        RunLayoutQueue(state, event, calls, display);
     m_LayoutQueue.clear();
 
     const int count = static_cast<int>(m_CallList.size());
@@ -213,34 +271,7 @@ void GUIManager::DoGUIEvent(GUIEvent& inEvent, bool isInputEvent)
     {
         state.m_MouseUsed = m_MouseUsed;
         if (!used && event.m_Type != kEventUsed)
-        {
-            // Windows take the event just before the first node in front of
-            // depth 1, or before the last node.
-            int windowsAt = count - 1;
-            for (int i = 0; i < count; ++i)
-            {
-                if (m_CallList[i]->depth >= 1)
-                {
-                    windowsAt = i;
-                    break;
-                }
-            }
-            for (int i = 0; i < count && !used; ++i)
-            {
-                if (i == windowsAt)
-                {
-                    GUIWindows::BeginWindows(state, true);
-                    used = event.m_Type == kEventUsed;
-                }
-                if (!used)
-                {
-                    if (Behaviour* behaviour = ResolveBehaviour(*m_CallList[i]))
-                        used = m_CallList[i]->call(*behaviour, kGUIGameLayout, display);
-                }
-                if (i == windowsAt)
-                    GUIWindows::EndWindows(state);
-            }
-        }
+            used = DispatchThroughCallList(state, event, display, count);
         if (originalType == kEventMouseDown && !used)
             state.m_KeyboardControl = 0;
         if ((originalType == kEventMouseDown || originalType == kEventMouseUp) && used)
@@ -265,18 +296,7 @@ void GUIManager::DoGUIEvent(GUIEvent& inEvent, bool isInputEvent)
     }
 
     if (cycleFocus && !used && count > 0)
-    {
-        m_FocusLists.clear();
-        if (GUIWindow* focused = GUIWindows::FocusedWindow(state))
-            m_FocusLists.push_back(&focused->m_ObjectGUIState.m_IDList);
-        else if (calls.GetObjectGUIState != nullptr)
-            for (CallNode* node : m_CallList)
-                if (Behaviour* behaviour = ResolveBehaviour(*node))
-                    m_FocusLists.push_back(&node->getObjectGUIState(*behaviour).m_IDList);
-        if (!m_FocusLists.empty())
-            state.m_KeyboardControl = CycleKeyboardFocus(m_FocusLists, forward);
-        m_FocusLists.clear();
-    }
+        CycleFocus(state, calls, forward);
 
     state.SaveToKeyboardState(keyboard);
     GUIWindows::ReleaseHandles(state.m_WindowState);

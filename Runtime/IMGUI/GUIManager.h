@@ -100,6 +100,13 @@ private:
 
     void ClearCallList();
     void SortCallList();
+    // The steps of DoGUIEvent: the behaviours' calls (true when one used the
+    // event), the layout pass of the queued ones, an input event through the
+    // call list, and the keyboard focus cycled by tab.
+    bool CallBehaviours(const GUIBehaviourCalls& calls, int32_t display);
+    void RunLayoutQueue(GUIState& state, GUIEvent& event, const GUIBehaviourCalls& calls, int32_t display);
+    bool DispatchThroughCallList(GUIState& state, GUIEvent& event, int32_t display, int count);
+    void CycleFocus(GUIState& state, const GUIBehaviourCalls& calls, bool forward);
     // The node's behaviour while it is still alive, else null.
     static Behaviour* ResolveBehaviour(const CallNode& node);
 };

@@ -167,6 +167,94 @@ void Bloom::AddTo(float intensity, Ref<RenderTexture> from, Ref<RenderTexture> t
     Graphics::Blit(from, to, blendMaterial, kBlendAdd);
 }
 
+// Blur, accumulating the iterations into the first quarter buffer at high quality.
+void Bloom::BlurBloom(const Ref<RenderTexture>& quarter, Ref<RenderTexture>& secondQuarter, int32_t quarterWidth,
+                      int32_t quarterHeight, int32_t format, float aspect)
+{
+    const EffectPropertyIDs& ids = GetEffectPropertyIDs();
+    bloomBlurIterations = OrvexEngine::Mathf::Clamp(bloomBlurIterations, kMinBlurIterations, kMaxBlurIterations);
+    for (int32_t i = 0; i < bloomBlurIterations; ++i)
+    {
+        const float spread = (1.0f + static_cast<float>(i) * 0.25f) * bloomSpread;
+        Ref<RenderTexture> blurred = Temporary(quarterWidth, quarterHeight, format);
+        blurFlareMaterial->SetVector(ids.offsets, Vector4(0.0f, spread * kUnit, 0.0f, 0.0f));
+        Graphics::Blit(secondQuarter, blurred, blurFlareMaterial, kBlurSeparable);
+        RenderTexture::ReleaseTemporary(secondQuarter);
+        secondQuarter = Temporary(quarterWidth, quarterHeight, format);
+        blurFlareMaterial->SetVector(ids.offsets, Vector4(spread / aspect * kUnit, 0.0f, 0.0f, 0.0f));
+        Graphics::Blit(blurred, secondQuarter, blurFlareMaterial, kBlurSeparable);
+        RenderTexture::ReleaseTemporary(blurred);
+        if (quality > 0)
+        {
+            if (i == 0)
+            {
+                ClearToBlack(quarter);
+                Graphics::Blit(secondQuarter, quarter);
+            }
+            else
+            {
+                quarter->MarkRestoreExpected();
+                Graphics::Blit(secondQuarter, quarter, blendMaterial, kBlendAccumulate);
+            }
+        }
+    }
+    if (quality > 0)
+    {
+        ClearToBlack(secondQuarter);
+        Graphics::Blit(quarter, secondQuarter, blendMaterial, kBlendReduce);
+    }
+}
+
+// Anamorphic flares: the bright image stretched along the flare rotation,
+// then vignetted and tinted unless only the stretch is asked for.
+void Bloom::StretchFlares(const Ref<RenderTexture>& quarter, const Ref<RenderTexture>& flares,
+                          const Ref<RenderTexture>& secondQuarter, float aspect)
+{
+    const EffectPropertyIDs& ids = GetEffectPropertyIDs();
+    const float cosine = std::cos(flareRotation);
+    const float sine = std::sin(flareRotation);
+    const float stretch = flareStretchWidth / aspect * kUnit;
+    blurFlareMaterial->SetVector(ids.offsets, Vector4(cosine, sine, 0.0f, 0.0f));
+    blurFlareMaterial->SetVector(ids.threshold, Vector4(flareThreshold, 1.0f, 0.0f, 0.0f));
+    blurFlareMaterial->SetVector(ids.tintColor,
+                                 Color::op_Implicit(flareColorA) * flareColorA.a * flareIntensity);
+    blurFlareMaterial->SetFloat(ids.saturation, flareSaturation);
+    // The flares start from the blurred bright image (the flare
+    // buffer holds nothing of this frame yet).
+    quarter->DiscardContents();
+    Graphics::Blit(secondQuarter, quarter, blurFlareMaterial, kBlurFlareFirst);
+    flares->DiscardContents();
+    Graphics::Blit(quarter, flares, blurFlareMaterial, kBlurFlareSecond);
+
+    blurFlareMaterial->SetVector(ids.offsets, Vector4(cosine * stretch, sine * stretch, 0.0f, 0.0f));
+    blurFlareMaterial->SetFloat(ids.stretchWidth, flareStretchWidth);
+    quarter->DiscardContents();
+    Graphics::Blit(flares, quarter, blurFlareMaterial, kBlurStretch);
+    blurFlareMaterial->SetFloat(ids.stretchWidth, flareStretchWidth * 2.0f);
+    flares->DiscardContents();
+    Graphics::Blit(quarter, flares, blurFlareMaterial, kBlurStretch);
+    blurFlareMaterial->SetFloat(ids.stretchWidth, flareStretchWidth * 4.0f);
+    quarter->DiscardContents();
+    Graphics::Blit(flares, quarter, blurFlareMaterial, kBlurStretch);
+
+    for (int32_t i = 0; i < flareBlurIterations; ++i)
+    {
+        const float stretch2 = flareStretchWidth * 2.0f / aspect * kUnit;
+        blurFlareMaterial->SetVector(ids.offsets, Vector4(cosine * stretch2, sine * stretch2, 0.0f, 0.0f));
+        flares->DiscardContents();
+        Graphics::Blit(quarter, flares, blurFlareMaterial, kBlurSeparable);
+        blurFlareMaterial->SetVector(ids.offsets, Vector4(cosine * stretch2, sine * stretch2, 0.0f, 0.0f));
+        quarter->DiscardContents();
+        Graphics::Blit(flares, quarter, blurFlareMaterial, kBlurSeparable);
+    }
+    if (flareMode != 1)
+    {
+        Vignette(quarter, flares);
+        BlendFlares(flares, quarter);
+    }
+    AddTo(1.0f, quarter, secondQuarter);
+}
+
 void Bloom::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> destination)
 {
     if (!PrepareOrCopy(source, destination))
@@ -205,87 +293,13 @@ void Bloom::OnRenderImage(Ref<RenderTexture> source, Ref<RenderTexture> destinat
     Ref<RenderTexture> secondQuarter = Temporary(quarterWidth, quarterHeight, format);
     BrightFilter(bloomThresholdColor * bloomThreshold, quarter, secondQuarter);
 
-    // Blur, accumulating the iterations into the first quarter buffer at high quality.
-    bloomBlurIterations = OrvexEngine::Mathf::Clamp(bloomBlurIterations, kMinBlurIterations, kMaxBlurIterations);
-    for (int32_t i = 0; i < bloomBlurIterations; ++i)
-    {
-        const float spread = (1.0f + static_cast<float>(i) * 0.25f) * bloomSpread;
-        Ref<RenderTexture> blurred = Temporary(quarterWidth, quarterHeight, format);
-        blurFlareMaterial->SetVector(ids.offsets, Vector4(0.0f, spread * kUnit, 0.0f, 0.0f));
-        Graphics::Blit(secondQuarter, blurred, blurFlareMaterial, kBlurSeparable);
-        RenderTexture::ReleaseTemporary(secondQuarter);
-        secondQuarter = Temporary(quarterWidth, quarterHeight, format);
-        blurFlareMaterial->SetVector(ids.offsets, Vector4(spread / aspect * kUnit, 0.0f, 0.0f, 0.0f));
-        Graphics::Blit(blurred, secondQuarter, blurFlareMaterial, kBlurSeparable);
-        RenderTexture::ReleaseTemporary(blurred);
-        if (quality > 0)
-        {
-            if (i == 0)
-            {
-                ClearToBlack(quarter);
-                Graphics::Blit(secondQuarter, quarter);
-            }
-            else
-            {
-                quarter->MarkRestoreExpected();
-                Graphics::Blit(secondQuarter, quarter, blendMaterial, kBlendAccumulate);
-            }
-        }
-    }
-    if (quality > 0)
-    {
-        ClearToBlack(secondQuarter);
-        Graphics::Blit(quarter, secondQuarter, blendMaterial, kBlendReduce);
-    }
+    BlurBloom(quarter, secondQuarter, quarterWidth, quarterHeight, format, aspect);
 
     if (flareIntensity > OrvexEngine::Mathf::Epsilon)
     {
         Ref<RenderTexture> flares = Temporary(quarterWidth, quarterHeight, format);
         if (flareMode != 0)
-        {
-            const float cosine = std::cos(flareRotation);
-            const float sine = std::sin(flareRotation);
-            const float stretch = flareStretchWidth / aspect * kUnit;
-            blurFlareMaterial->SetVector(ids.offsets, Vector4(cosine, sine, 0.0f, 0.0f));
-            blurFlareMaterial->SetVector(ids.threshold, Vector4(flareThreshold, 1.0f, 0.0f, 0.0f));
-            blurFlareMaterial->SetVector(ids.tintColor,
-                                         Color::op_Implicit(flareColorA) * flareColorA.a * flareIntensity);
-            blurFlareMaterial->SetFloat(ids.saturation, flareSaturation);
-            // The flares start from the blurred bright image (the flare
-            // buffer holds nothing of this frame yet).
-            quarter->DiscardContents();
-            Graphics::Blit(secondQuarter, quarter, blurFlareMaterial, kBlurFlareFirst);
-            flares->DiscardContents();
-            Graphics::Blit(quarter, flares, blurFlareMaterial, kBlurFlareSecond);
-
-            blurFlareMaterial->SetVector(ids.offsets, Vector4(cosine * stretch, sine * stretch, 0.0f, 0.0f));
-            blurFlareMaterial->SetFloat(ids.stretchWidth, flareStretchWidth);
-            quarter->DiscardContents();
-            Graphics::Blit(flares, quarter, blurFlareMaterial, kBlurStretch);
-            blurFlareMaterial->SetFloat(ids.stretchWidth, flareStretchWidth * 2.0f);
-            flares->DiscardContents();
-            Graphics::Blit(quarter, flares, blurFlareMaterial, kBlurStretch);
-            blurFlareMaterial->SetFloat(ids.stretchWidth, flareStretchWidth * 4.0f);
-            quarter->DiscardContents();
-            Graphics::Blit(flares, quarter, blurFlareMaterial, kBlurStretch);
-
-            for (int32_t i = 0; i < flareBlurIterations; ++i)
-            {
-                const float stretch2 = flareStretchWidth * 2.0f / aspect * kUnit;
-                blurFlareMaterial->SetVector(ids.offsets, Vector4(cosine * stretch2, sine * stretch2, 0.0f, 0.0f));
-                flares->DiscardContents();
-                Graphics::Blit(quarter, flares, blurFlareMaterial, kBlurSeparable);
-                blurFlareMaterial->SetVector(ids.offsets, Vector4(cosine * stretch2, sine * stretch2, 0.0f, 0.0f));
-                quarter->DiscardContents();
-                Graphics::Blit(flares, quarter, blurFlareMaterial, kBlurSeparable);
-            }
-            if (flareMode != 1)
-            {
-                Vignette(quarter, flares);
-                BlendFlares(flares, quarter);
-            }
-            AddTo(1.0f, quarter, secondQuarter);
-        }
+            StretchFlares(quarter, flares, secondQuarter, aspect);
         else
         {
             BrightFilter(flareThreshold, secondQuarter, flares);

@@ -35,6 +35,12 @@ public:
     virtual void BlendFlares(zembla::Ref<OrvexEngine::RenderTexture> from, zembla::Ref<OrvexEngine::RenderTexture> to);
     virtual void AddTo(float intensity, zembla::Ref<OrvexEngine::RenderTexture> from,
                        zembla::Ref<OrvexEngine::RenderTexture> to);
+    void BlurBloom(const zembla::Ref<OrvexEngine::RenderTexture>& quarter,
+                   zembla::Ref<OrvexEngine::RenderTexture>& secondQuarter, int32_t quarterWidth,
+                   int32_t quarterHeight, int32_t format, float aspect);
+    void StretchFlares(const zembla::Ref<OrvexEngine::RenderTexture>& quarter,
+                       const zembla::Ref<OrvexEngine::RenderTexture>& flares,
+                       const zembla::Ref<OrvexEngine::RenderTexture>& secondQuarter, float aspect);
 
     int32_t blendMode;
     int32_t hdrMode;

@@ -110,6 +110,69 @@ void FillShapedNormals(ArrayRef<Vector3> positions, ArrayRef<Vector3> normals, A
             (*tangents)[offset + v] = (*itemTangents)[v];
     }
 }
+
+// The item's vertices placed by its matrix (flattened when asked), its
+// normals and tangents turned by its rotation.
+void PlaceItemVertices(const zorpBatchItem& item, const Matrix4x4& m, bool flatten, ArrayRef<Vector3> positions,
+                       ArrayRef<Vector3> normals, ArrayRef<Vector4> tangents, int32_t vertexOffset, int32_t vertexCount)
+{
+    for (int32_t v = vertexOffset; v < vertexOffset + vertexCount; ++v)
+    {
+        Vector3 p = m.MultiplyPoint3x4(Scaled((*positions)[v], item.baseScale));
+        if (flatten)
+            p.z = 0.0f;
+        (*positions)[v] = p;
+    }
+    if (normals != nullptr)
+        for (int32_t v = vertexOffset; v < vertexOffset + vertexCount; ++v)
+            (*normals)[v] = item.rotation * (*normals)[v];
+    if (tangents != nullptr)
+        for (int32_t v = vertexOffset; v < vertexOffset + vertexCount; ++v)
+        {
+            const Vector4 t = (*tangents)[v];
+            const Vector3 turned = item.rotation * Vector3(t.x, t.y, t.z);
+            (*tangents)[v] = Vector4(turned.x, turned.y, turned.z, t.w);
+        }
+}
+
+// The combined mesh's streams and one sub-mesh per run of equal material;
+// returns the runs' materials.
+Ref<OrvexEngine::MaterialArray> UploadCombinedMesh(OrvexEngine::Mesh& mesh, ArrayRef<Vector3> positions,
+                                                   ArrayRef<Vector2> uvs, ArrayRef<Vector2> uv2s,
+                                                   ArrayRef<Color32> colors, ArrayRef<Vector3> normals,
+                                                   ArrayRef<Vector4> tangents, ArrayRef<int32_t> indices,
+                                                   int32_t totalIndices, const Ref<List<Ref<Material>>>& runMaterials,
+                                                   const Ref<List<int32_t>>& runStarts)
+{
+    mesh.set_vertices(positions);
+    mesh.set_uv(uvs);
+    if (uv2s != nullptr)
+        mesh.set_uv2(uv2s);
+    mesh.set_colors32(colors);
+    if (normals != nullptr)
+        mesh.set_normals(normals);
+    if (tangents != nullptr)
+        mesh.set_tangents(tangents);
+    const int32_t runs = runMaterials->get_Count();
+    mesh.set_subMeshCount(runs);
+    Ref<OrvexEngine::MaterialArray> shared = Array<Ref<Material>>::New(runs);
+    for (int32_t r = 0; r < runs; ++r)
+    {
+        const int32_t start = runStarts->get_Item(r);
+        const int32_t end = r + 1 < runs ? runStarts->get_Item(r + 1) : totalIndices;
+        ArrayRef<int32_t> run = indices;
+        if (runs > 1)
+        {
+            run = Array<int32_t>::New(end - start);
+            for (int32_t k = start; k < end; ++k)
+                (*run)[k - start] = (*indices)[k];
+        }
+        mesh.SetTriangles(run, r);
+        (*shared)[r] = runMaterials->get_Item(r);
+    }
+    mesh.RecalculateBounds();
+    return shared;
+}
 } // namespace
 
 // ---- zorpBatchItem ----
@@ -530,54 +593,13 @@ void zorpStaticSpriteBatcher::BuildRenderMesh()
             zorpGeometryBuilder::FillColors(colors, vertexOffset, vertexCount, (*premultiplied)[i], item.color);
 
         const Matrix4x4 m = ItemMatrix(item, false);
-        for (int32_t v = vertexOffset; v < vertexOffset + vertexCount; ++v)
-        {
-            Vector3 p = m.MultiplyPoint3x4(Scaled((*positions)[v], item.baseScale));
-            if (flatten)
-                p.z = 0.0f;
-            (*positions)[v] = p;
-        }
-        if (normals != nullptr)
-            for (int32_t v = vertexOffset; v < vertexOffset + vertexCount; ++v)
-                (*normals)[v] = item.rotation * (*normals)[v];
-        if (tangents != nullptr)
-            for (int32_t v = vertexOffset; v < vertexOffset + vertexCount; ++v)
-            {
-                const Vector4 t = (*tangents)[v];
-                const Vector3 turned = item.rotation * Vector3(t.x, t.y, t.z);
-                (*tangents)[v] = Vector4(turned.x, turned.y, turned.z, t.w);
-            }
+        PlaceItemVertices(item, m, flatten, positions, normals, tangents, vertexOffset, vertexCount);
         vertexOffset += vertexCount;
         indexOffset += (*indexCounts)[i];
     }
 
-    combinedMesh->set_vertices(positions);
-    combinedMesh->set_uv(uvs);
-    if (uv2s != nullptr)
-        combinedMesh->set_uv2(uv2s);
-    combinedMesh->set_colors32(colors);
-    if (normals != nullptr)
-        combinedMesh->set_normals(normals);
-    if (tangents != nullptr)
-        combinedMesh->set_tangents(tangents);
-    const int32_t runs = runMaterials->get_Count();
-    combinedMesh->set_subMeshCount(runs);
-    Ref<OrvexEngine::MaterialArray> shared = Array<Ref<Material>>::New(runs);
-    for (int32_t r = 0; r < runs; ++r)
-    {
-        const int32_t start = runStarts->get_Item(r);
-        const int32_t end = r + 1 < runs ? runStarts->get_Item(r + 1) : totalIndices;
-        ArrayRef<int32_t> run = indices;
-        if (runs > 1)
-        {
-            run = Array<int32_t>::New(end - start);
-            for (int32_t k = start; k < end; ++k)
-                (*run)[k - start] = (*indices)[k];
-        }
-        combinedMesh->SetTriangles(run, r);
-        (*shared)[r] = runMaterials->get_Item(r);
-    }
-    combinedMesh->RecalculateBounds();
+    Ref<OrvexEngine::MaterialArray> shared = UploadCombinedMesh(*combinedMesh, positions, uvs, uv2s, colors, normals,
+                                                                tangents, indices, totalIndices, runMaterials, runStarts);
     Ref<OrvexEngine::Renderer> renderer = GetComponent<OrvexEngine::Renderer>();
     if (IsLive(renderer.Get()))
         renderer->set_sharedMaterials(shared);

@@ -640,6 +640,96 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitLayoutState>& c)
 }
 ZEMBLA_REGISTER(TextKitLayoutState);
 
+#define TEXT_KIT_STORED(field) ZEMBLA_FIELD(c, T, field, kStored).Attribute<OrvexEngine::SerializeField>()
+#define TEXT_KIT_RUNTIME(field) ZEMBLA_FIELD(c, T, field, kRunTime)
+
+// The fields from the rebuild flag on: the layout's caches, the input's
+// last values and the working state of a layout pass, in their order.
+void DescribeTextKitLayoutFields(zembla::ClassBuilder<TextKitBase>& c)
+{
+    using T = TextKitBase;
+    constexpr uint32_t kStored = zembla::kFieldAttrFamily;
+    constexpr uint32_t kRunTime = zembla::kFieldAttrFamily | zembla::kFieldAttrNotSerialized;
+    TEXT_KIT_STORED(m_needsRebuild);
+    TEXT_KIT_RUNTIME(m_cachedTransform);
+    TEXT_KIT_RUNTIME(m_cachedRectTransform);
+    TEXT_KIT_RUNTIME(m_glyphMesh);
+    TEXT_KIT_RUNTIME(m_layoutFlexHeight);
+    TEXT_KIT_RUNTIME(m_layoutFlexWidth);
+    TEXT_KIT_RUNTIME(m_layoutMinHeight);
+    TEXT_KIT_RUNTIME(m_layoutMinWidth);
+    TEXT_KIT_RUNTIME(m_cachedPreferredWidth);
+    TEXT_KIT_RUNTIME(m_cachedPreferredHeight);
+    TEXT_KIT_RUNTIME(m_layoutRank);
+    TEXT_KIT_RUNTIME(m_sizeDirty);
+    TEXT_KIT_RUNTIME(m_layoutDirty);
+    TEXT_KIT_RUNTIME(m_awoken);
+    TEXT_KIT_RUNTIME(m_eventsHooked);
+    TEXT_KIT_RUNTIME(m_inputDirty);
+    TEXT_KIT_STORED(m_inputKind);
+    TEXT_KIT_RUNTIME(m_lastFormat);
+    TEXT_KIT_RUNTIME(m_lastValue0);
+    TEXT_KIT_RUNTIME(m_lastValue1);
+    TEXT_KIT_RUNTIME(m_lastValue2);
+    TEXT_KIT_RUNTIME(m_sizeScale);
+    TEXT_KIT_RUNTIME(m_tagChars);
+    TEXT_KIT_RUNTIME(m_tagAttributes);
+    TEXT_KIT_RUNTIME(m_lineIndentFromTag);
+    TEXT_KIT_RUNTIME(m_indentFromTag);
+    TEXT_KIT_RUNTIME(m_indentHistory);
+    TEXT_KIT_RUNTIME(m_inNoParse);
+    TEXT_KIT_RUNTIME(m_linkInProgress);
+    TEXT_KIT_RUNTIME(m_scanningText);
+    TEXT_KIT_RUNTIME(m_codeBuffer);
+    TEXT_KIT_RUNTIME(m_measureRecords);
+    TEXT_KIT_RUNTIME(m_formattedChars);
+    TEXT_KIT_RUNTIME(m_formattedLength);
+    TEXT_KIT_RUNTIME(m_elementList);
+    TEXT_KIT_RUNTIME(m_settings);
+    // Stored, so a saved text keeps its own switches once it has taken the
+    // settings' defaults.
+    TEXT_KIT_STORED(m_firstAllocation);
+    TEXT_KIT_STORED(m_quietMissingGlyphs);
+    TEXT_KIT_RUNTIME(m_laidCharacterCount);
+    TEXT_KIT_RUNTIME(m_laidVisibleCount);
+    TEXT_KIT_RUNTIME(m_laidSpriteCount);
+    TEXT_KIT_RUNTIME(m_lineFirstIndex);
+    TEXT_KIT_RUNTIME(m_lineFirstVisibleIndex);
+    TEXT_KIT_RUNTIME(m_lineLastIndex);
+    TEXT_KIT_RUNTIME(m_lineLastVisibleIndex);
+    TEXT_KIT_RUNTIME(m_currentLine);
+    TEXT_KIT_RUNTIME(m_currentPage);
+    TEXT_KIT_RUNTIME(m_topExtent);
+    TEXT_KIT_RUNTIME(m_bottomExtent);
+    TEXT_KIT_RUNTIME(m_lineTopExtent);
+    TEXT_KIT_RUNTIME(m_lineBottomExtent);
+    TEXT_KIT_RUNTIME(m_lineStartTop);
+    TEXT_KIT_RUNTIME(m_lineGapAdjust);
+    TEXT_KIT_RUNTIME(m_lineDrop);
+    TEXT_KIT_RUNTIME(m_laidExtents);
+    TEXT_KIT_RUNTIME(m_tagColor);
+    TEXT_KIT_RUNTIME(m_colorHistory);
+    TEXT_KIT_RUNTIME(m_layoutMeasured);
+    TEXT_KIT_RUNTIME(m_styleHistory);
+    TEXT_KIT_RUNTIME(m_materialPadding);
+    TEXT_KIT_RUNTIME(m_baselineShift);
+    TEXT_KIT_RUNTIME(m_penX);
+    TEXT_KIT_RUNTIME(m_elementKind);
+    TEXT_KIT_RUNTIME(m_currentGlyph);
+    TEXT_KIT_RUNTIME(m_spriteSet);
+    TEXT_KIT_RUNTIME(m_inlineSpriteCount);
+    TEXT_KIT_RUNTIME(m_inlineSpriteIndex);
+    TEXT_KIT_RUNTIME(m_inlineSprites);
+    TEXT_KIT_RUNTIME(m_roundingAddends);
+    TEXT_KIT_RUNTIME(m_largeExtent);
+    TEXT_KIT_RUNTIME(m_underlineGlyph);
+    TEXT_KIT_RUNTIME(m_wrapPointState);
+    TEXT_KIT_RUNTIME(m_lineStartState);
+    TEXT_KIT_RUNTIME(m_buildPassCount);
+    TEXT_KIT_RUNTIME(m_charWrapRetryCount);
+    TEXT_KIT_RUNTIME(m_isMaskingActive);
+}
+
 void ZemblaDescribe(zembla::ClassBuilder<TextKitBase>& c)
 {
     using T = TextKitBase;
@@ -648,8 +738,6 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitBase>& c)
     // change flags and working state of a layout pass are run-time only.
     constexpr uint32_t kStored = zembla::kFieldAttrFamily;
     constexpr uint32_t kRunTime = zembla::kFieldAttrFamily | zembla::kFieldAttrNotSerialized;
-#define TEXT_KIT_STORED(field) ZEMBLA_FIELD(c, T, field, kStored).Attribute<OrvexEngine::SerializeField>()
-#define TEXT_KIT_RUNTIME(field) ZEMBLA_FIELD(c, T, field, kRunTime)
     TEXT_KIT_STORED(m_sourceText);
     TEXT_KIT_STORED(m_typeface);
     TEXT_KIT_RUNTIME(m_activeTypeface);
@@ -729,84 +817,7 @@ void ZemblaDescribe(zembla::ClassBuilder<TextKitBase>& c)
     TEXT_KIT_RUNTIME(m_areaHeight);
     TEXT_KIT_RUNTIME(m_tagWidthLimit);
     TEXT_KIT_RUNTIME(m_layoutInfo);
-    TEXT_KIT_STORED(m_needsRebuild);
-    TEXT_KIT_RUNTIME(m_cachedTransform);
-    TEXT_KIT_RUNTIME(m_cachedRectTransform);
-    TEXT_KIT_RUNTIME(m_glyphMesh);
-    TEXT_KIT_RUNTIME(m_layoutFlexHeight);
-    TEXT_KIT_RUNTIME(m_layoutFlexWidth);
-    TEXT_KIT_RUNTIME(m_layoutMinHeight);
-    TEXT_KIT_RUNTIME(m_layoutMinWidth);
-    TEXT_KIT_RUNTIME(m_cachedPreferredWidth);
-    TEXT_KIT_RUNTIME(m_cachedPreferredHeight);
-    TEXT_KIT_RUNTIME(m_layoutRank);
-    TEXT_KIT_RUNTIME(m_sizeDirty);
-    TEXT_KIT_RUNTIME(m_layoutDirty);
-    TEXT_KIT_RUNTIME(m_awoken);
-    TEXT_KIT_RUNTIME(m_eventsHooked);
-    TEXT_KIT_RUNTIME(m_inputDirty);
-    TEXT_KIT_STORED(m_inputKind);
-    TEXT_KIT_RUNTIME(m_lastFormat);
-    TEXT_KIT_RUNTIME(m_lastValue0);
-    TEXT_KIT_RUNTIME(m_lastValue1);
-    TEXT_KIT_RUNTIME(m_lastValue2);
-    TEXT_KIT_RUNTIME(m_sizeScale);
-    TEXT_KIT_RUNTIME(m_tagChars);
-    TEXT_KIT_RUNTIME(m_tagAttributes);
-    TEXT_KIT_RUNTIME(m_lineIndentFromTag);
-    TEXT_KIT_RUNTIME(m_indentFromTag);
-    TEXT_KIT_RUNTIME(m_indentHistory);
-    TEXT_KIT_RUNTIME(m_inNoParse);
-    TEXT_KIT_RUNTIME(m_linkInProgress);
-    TEXT_KIT_RUNTIME(m_scanningText);
-    TEXT_KIT_RUNTIME(m_codeBuffer);
-    TEXT_KIT_RUNTIME(m_measureRecords);
-    TEXT_KIT_RUNTIME(m_formattedChars);
-    TEXT_KIT_RUNTIME(m_formattedLength);
-    TEXT_KIT_RUNTIME(m_elementList);
-    TEXT_KIT_RUNTIME(m_settings);
-    // Stored, so a saved text keeps its own switches once it has taken the
-    // settings' defaults.
-    TEXT_KIT_STORED(m_firstAllocation);
-    TEXT_KIT_STORED(m_quietMissingGlyphs);
-    TEXT_KIT_RUNTIME(m_laidCharacterCount);
-    TEXT_KIT_RUNTIME(m_laidVisibleCount);
-    TEXT_KIT_RUNTIME(m_laidSpriteCount);
-    TEXT_KIT_RUNTIME(m_lineFirstIndex);
-    TEXT_KIT_RUNTIME(m_lineFirstVisibleIndex);
-    TEXT_KIT_RUNTIME(m_lineLastIndex);
-    TEXT_KIT_RUNTIME(m_lineLastVisibleIndex);
-    TEXT_KIT_RUNTIME(m_currentLine);
-    TEXT_KIT_RUNTIME(m_currentPage);
-    TEXT_KIT_RUNTIME(m_topExtent);
-    TEXT_KIT_RUNTIME(m_bottomExtent);
-    TEXT_KIT_RUNTIME(m_lineTopExtent);
-    TEXT_KIT_RUNTIME(m_lineBottomExtent);
-    TEXT_KIT_RUNTIME(m_lineStartTop);
-    TEXT_KIT_RUNTIME(m_lineGapAdjust);
-    TEXT_KIT_RUNTIME(m_lineDrop);
-    TEXT_KIT_RUNTIME(m_laidExtents);
-    TEXT_KIT_RUNTIME(m_tagColor);
-    TEXT_KIT_RUNTIME(m_colorHistory);
-    TEXT_KIT_RUNTIME(m_layoutMeasured);
-    TEXT_KIT_RUNTIME(m_styleHistory);
-    TEXT_KIT_RUNTIME(m_materialPadding);
-    TEXT_KIT_RUNTIME(m_baselineShift);
-    TEXT_KIT_RUNTIME(m_penX);
-    TEXT_KIT_RUNTIME(m_elementKind);
-    TEXT_KIT_RUNTIME(m_currentGlyph);
-    TEXT_KIT_RUNTIME(m_spriteSet);
-    TEXT_KIT_RUNTIME(m_inlineSpriteCount);
-    TEXT_KIT_RUNTIME(m_inlineSpriteIndex);
-    TEXT_KIT_RUNTIME(m_inlineSprites);
-    TEXT_KIT_RUNTIME(m_roundingAddends);
-    TEXT_KIT_RUNTIME(m_largeExtent);
-    TEXT_KIT_RUNTIME(m_underlineGlyph);
-    TEXT_KIT_RUNTIME(m_wrapPointState);
-    TEXT_KIT_RUNTIME(m_lineStartState);
-    TEXT_KIT_RUNTIME(m_buildPassCount);
-    TEXT_KIT_RUNTIME(m_charWrapRetryCount);
-    TEXT_KIT_RUNTIME(m_isMaskingActive);
+    DescribeTextKitLayoutFields(c);
 #undef TEXT_KIT_STORED
 #undef TEXT_KIT_RUNTIME
     c.StaticField("s_defaultSpriteColor", &T::s_defaultSpriteColor, zembla::kFieldAttrPublic);

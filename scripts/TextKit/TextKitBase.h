@@ -399,6 +399,18 @@ public:
     // the vertex copy into the mesh buffers, run after the layout stage on
     // the laid-out records.
     virtual void WriteTextVertices(const LayoutOutcome& outcome);
+    // The walk state of the underline and strike-through runs.
+    struct DecorationWalk;
+    Vector3 BlockAnchor(const LayoutOutcome& outcome);
+    void JustifyLine(Vector3& justification, const TextKitLineRecord& line, int32_t lineNumber, int32_t r,
+                     int32_t c, int32_t lastLine);
+    void NoteWord(int32_t r, int32_t c, int32_t count, int32_t& wordStart, bool& inWord, TextKitLineRecord& line);
+    // A run starts at a shown character and ends at the line's last visible
+    // character, a hidden one or the style's end, appended at decorationIndex.
+    void WalkUnderline(DecorationWalk& walk, int32_t r, int32_t count, const TextKitLineRecord& line,
+                       bool decorationVisible, int32_t& decorationIndex, float underlineOffset);
+    void WalkStrikethrough(DecorationWalk& walk, int32_t r, int32_t count, const TextKitLineRecord& line,
+                           bool decorationVisible, int32_t& decorationIndex, float mid, const Vector3& offset);
     // The factor of the packed glyph scale (3D text: the z of the lossy scale).
     virtual float SecondCoordinateScale() { return 1.0f; }
     // The texture-coordinate offset and its step per line.
@@ -580,6 +592,7 @@ public:
 
 protected:
     friend class TextKitLayoutPass;
+    friend void DescribeTextKitLayoutFields(zembla::ClassBuilder<TextKitBase>& c);
     enum class PassEnd
     {
         Finished,
@@ -649,7 +662,34 @@ private:
     // The record k of the tag just read; past its attributes, unnamed and empty.
     TextKitTagAttribute TagAttribute(int32_t k) const;
 
+    // The measuring pass's running state (line widths, the wrap retries).
+    struct MeasureState;
+    // The measure record of the index, the records grown to hold it.
+    TextKitCharacterRecord& MeasureRecord(int32_t index);
+    // The line's top moved since the line began (without a tag line height).
+    bool MeasureLineTopMoved() const;
+    // The glyph or sprite of the code c (its other case, else the fallback)
+    // as the current glyph, with its scale and kind; false when it has none.
+    bool MeasureElementGlyph(const MeasureState& state, int32_t& c, float& s, TextKitElementKind& kind);
+    float MeasurePenAdjust(MeasureState& state, int32_t count, int32_t c, float s, const TextKitGlyph& g,
+                           TextKitFontAsset& font);
+    // The record's baseline and extents and the line's; returns the ascender.
+    float MeasureVerticalExtents(const MeasureState& state, int32_t count, TextKitElementKind kind, float s,
+                                 const zembla::Ref<TextKitFaceInfo>& face);
+    // The width test: true when the line wrapped back to the break point (i).
+    bool MeasureWrap(MeasureState& state, int32_t& i, int32_t c, int32_t count, float s, const TextKitGlyph& g,
+                     TextKitElementKind kind);
+    // A line ends at a line feed or the last element.
+    void MeasureLineEnd(MeasureState& state, int32_t i, int32_t c, int32_t count, bool last, float s,
+                        float ascender);
+    void MeasureBreakPoint(MeasureState& state, int32_t i, int32_t c, int32_t count, bool last);
+
     bool DispatchTag(int32_t start, int32_t length, int32_t unit);
+    float TagNumber(const TextKitTagAttribute& first);
+    bool TagAmount(const TextKitTagAttribute& first, int32_t unit, bool takesEm, bool takesPercent, float percentOf,
+                   float* out);
+    bool ApplyStyleFlagTag(int32_t kind, int32_t name);
+    bool ApplyMetricTag(int32_t kind, int32_t name, const TextKitTagAttribute& first, int32_t unit);
     bool ApplyFontTag();
     bool ApplyStyleTag(bool closing);
     bool ApplySpriteTag();

@@ -99,6 +99,10 @@ public:
     TextKitBase& t;
     PassLocals& p;
 
+    using Color32 = TextKitBase::Color32;
+    using Vector2 = TextKitBase::Vector2;
+    using Vector3 = TextKitBase::Vector3;
+
     TextKitCharacterRecord& Record(int32_t index) { return (*t.m_layoutInfo->characters)[index]; }
     TextKitLineRecord& Line() { return (*t.m_layoutInfo->lines)[t.m_currentLine]; }
 
@@ -479,6 +483,363 @@ public:
         else if (count == p.lastIndex)
             page.lastCharacter = count;
     }
+
+    // The pass's starting state: sizes, styles, colours, the pen and the
+    // line, page and extent records.
+    void Begin(bool canvasText, const Ref<TextKitFaceInfo>& baseFace)
+    {
+        // The 3D text's sizes are a tenth unless orthographic; canvas text keeps them.
+        const float sizeFactor = canvasText || t.m_orthographicScale ? 1.0f : 0.1f;
+        t.m_sizeScale = t.m_textSize / baseFace->pointSize * sizeFactor;
+        p.baseScale = baseFace->scale * t.m_textSize / baseFace->pointSize * sizeFactor;
+        t.m_activeTextSize = t.m_textSize;
+        t.m_textSizeStack.SetDefault(t.m_textSize);
+        t.m_activeStyleFlags = t.m_styleFlags;
+        t.m_lineAlignment = t.m_alignment;
+        if (t.m_paddingDirty)
+        {
+            t.m_materialPadding = t.ComputeMaterialPadding();
+            t.m_paddingDirty = false;
+            t.m_isMaskingActive = TextKitShaderIds::UsesMasking(t.m_commonMaterial);
+        }
+        t.m_baselineShift = 0.0f;
+        t.m_textColorBytes = Color32::op_Implicit(t.m_textColor);
+        t.m_tagColor = t.m_textColorBytes;
+        t.m_colorHistory.SetDefault(t.m_tagColor);
+        t.m_styleHistory.Clear();
+        t.ResetPenAndLines();
+        t.m_tagLineHeight = 0.0f;
+        t.m_laidVisibleCount = 0;
+        t.m_laidSpriteCount = 0;
+        t.m_lineFirstVisibleIndex = 0;
+        t.m_lineLastIndex = 0;
+        t.m_lineLastVisibleIndex = 0;
+        t.m_currentPage = 0;
+        t.m_laidExtents.min = t.m_largeExtent;
+        t.m_laidExtents.max = Vector2(-t.m_largeExtent.x, -t.m_largeExtent.y);
+        t.m_layoutInfo->ResetLines();
+        for (int32_t k = 0; k < t.m_layoutInfo->pages->Length(); ++k)
+            (*t.m_layoutInfo->pages)[k] = TextKitPageRecord{};
+        t.m_pageBreakPending = false;
+        t.m_lineStartState = TextKitLayoutState{};
+        t.SaveLayoutState(t.m_lineStartState, 0, 0);
+        t.m_wrapPointState = TextKitLayoutState{};
+        ++t.m_buildPassCount;
+        p.areaWidth = t.m_areaWidth + 0.0001f;
+        p.areaHeight = t.m_areaHeight + 0.0001f;
+        p.pageIndex = std::clamp(t.m_shownPage - 1, 0, t.m_layoutInfo->pages->Length() - 1);
+    }
+
+    // One element of the code buffer (a character or an inline sprite),
+    // laid out from its glyph; i is the buffer index of its code c and count
+    // the record it fills.
+    StepEnd LayOutElement(int32_t& i, int32_t c, int32_t count, bool canvasText,
+                          const Ref<TextKitFaceInfo>& baseFace)
+    {
+        const bool isSprite = t.m_elementKind == 1;
+
+        // Case styles.
+        const Ref<TextKitFaceInfo> face = t.m_activeTypeface->get_faceInfo();
+        if (!isSprite)
+            c = t.ApplyCaseStyle(c, canvasText || t.m_orthographicScale ? 1.0f : 0.1f);
+
+        // Glyph lookup, then the other case, then the replacement; a sprite
+        // from the inline-graphics manager (which has warned when it has none).
+        Ref<TextKitGlyph> glyph;
+        bool replaced = false;
+        float spriteScale = 0.0f;
+        if (isSprite)
+        {
+            const Ref<TextKitSprite> sprite =
+                t.m_inlineSprites != nullptr ? t.m_inlineSprites->GetSprite(t.m_inlineSpriteIndex) : nullptr;
+            if (sprite == nullptr)
+                return StepEnd::NextIndex;
+            glyph = Ref<TextKitGlyph>(sprite.Get());
+            c = kTextKitSpriteCharacterBase + t.m_inlineSpriteIndex;
+            spriteScale = sprite->height != 0.0f
+                              ? p.baseScale * sprite->scale * baseFace->ascender / sprite->height
+                              : 0.0f;
+        }
+        else if (!t.LookUpGlyphAnyCase(c, glyph))
+        {
+            // Canvas text: a red "X" in place of an invisible space.
+            const int32_t replacement = canvasText ? 'X' : kSpace;
+            if (!t.m_quietMissingGlyphs)
+                Warn("Text: the font has no glyph for character " + std::to_string(c) + "; it is replaced.", &t);
+            if (!t.LookUpGlyph(replacement, glyph))
+                return StepEnd::NextIndex;
+            c = replacement;
+            replaced = true;
+        }
+        t.m_currentGlyph = glyph;
+        const TextKitGlyph& g = *glyph;
+        p.elementPadding = isSprite ? 0.0f : t.m_materialPadding;
+        const float s = isSprite ? spriteScale : t.m_sizeScale;
+        TextKitFontAsset& font = *t.m_activeTypeface;
+        const float a = 1.0f - t.m_fitWidthAdjust;
+
+        TextKitCharacterRecord& record = PlaceQuad(i, c, count, isSprite, s, a, g, font, face);
+        NoteVerticalExtents(record, isSprite, s, face);
+        const StepEnd width = WriteElement(i, c, count, isSprite, replaced, s, g, canvasText);
+        if (width != StepEnd::GoOn)
+            return width;
+        return FinishElement(i, c, count, s, a, g, font, face);
+    }
+
+    // The element's record: its code, style and colour, then the pen moved
+    // by kerning and monospace and the quad in layout space.
+    TextKitCharacterRecord& PlaceQuad(int32_t i, int32_t c, int32_t count, bool isSprite, float s, float a,
+                                      const TextKitGlyph& g, TextKitFontAsset& font,
+                                      const Ref<TextKitFaceInfo>& face)
+    {
+        // Right to left (3D text): the pen moves back before the glyph.
+        if (t.IsRightToLeft())
+            t.m_penX -= a * (t.m_tagLetterSpacing + s * (font.regularAdvanceOffset + t.m_letterSpacing +
+                                                     p.boldAdvanceFactor * g.xAdvance));
+
+        if (count >= t.m_layoutInfo->characters->Length())
+            TextKitArrays::GrowArray(t.m_layoutInfo->characters, count + 1);
+        TextKitCharacterRecord& record = Record(count);
+        record.character = static_cast<char16_t>(c & 0xFFFF);
+        record.kind = isSprite ? TextKitElementKind::Sprite : TextKitElementKind::Character;
+        record.textSize = t.m_activeTextSize;
+        record.color = t.m_tagColor;
+        record.styleFlags = t.m_activeStyleFlags;
+        record.sourceIndex = i;
+        record.visible = false;
+
+        // Kerning against the previous record.
+        if (t.m_useKerning && count >= 1 && font.get_kerningLookup() != nullptr)
+        {
+            Ref<TextKitKerningPair> pair;
+            const int32_t key = TextKitKerningPairKey::KeyOf(Record(count - 1).character, c);
+            if (font.get_kerningLookup()->TryGetValue(key, &pair))
+                t.m_penX += s * pair->xOffset;
+        }
+
+        // Monospace.
+        if (t.m_tagFixedAdvance != 0.0f)
+        {
+            p.monoOffset = a * (t.m_tagFixedAdvance * 0.5f - s * (g.width * 0.5f + g.xOffset));
+            t.m_penX += p.monoOffset;
+        }
+        else
+        {
+            p.monoOffset = 0.0f;
+        }
+
+        // Bold.
+        if (((t.m_activeStyleFlags | t.m_styleFlags) & kTextKitStyleBold) != 0)
+        {
+            p.stylePadding = 2.0f * font.boldWeight;
+            p.boldAdvanceFactor = 1.0f + font.boldAdvanceOffset * 0.01f;
+        }
+        else
+        {
+            p.stylePadding = 2.0f * font.regularWeight;
+            p.boldAdvanceFactor = 1.0f;
+        }
+
+        // The quad in layout space.
+        const float pad = p.elementPadding;
+        const float sp = p.stylePadding;
+        Vector3 topLeft(t.m_penX + a * s * (g.xOffset - pad - sp),
+                        t.m_baselineShift + s * (pad + face->baseline + g.yOffset) - t.m_lineDrop, 0.0f);
+        Vector3 bottomLeft(topLeft.x, topLeft.y - s * (2.0f * pad + g.height), 0.0f);
+        Vector3 topRight(bottomLeft.x + a * s * (2.0f * sp + 2.0f * pad + g.width), topLeft.y, 0.0f);
+        Vector3 bottomRight(topRight.x, bottomLeft.y, 0.0f);
+        if (((t.m_activeStyleFlags | t.m_styleFlags) & kTextKitStyleItalic) != 0)
+        {
+            const float slant = static_cast<float>(font.italicSlant) * 0.01f;
+            const Vector3 top(slant * s * (sp + pad + g.yOffset), 0.0f, 0.0f);
+            const Vector3 bottom(slant * s * (g.yOffset - g.height - pad - sp), 0.0f, 0.0f);
+            topLeft = topLeft + top;
+            topRight = topRight + top;
+            bottomLeft = bottomLeft + bottom;
+            bottomRight = bottomRight + bottom;
+        }
+        record.topLeft = topLeft;
+        record.bottomLeft = bottomLeft;
+        record.topRight = topRight;
+        record.bottomRight = bottomRight;
+        record.glyphScale = s;
+        record.penStart = t.m_penX;
+        record.baseline = t.m_baselineShift - t.m_lineDrop;
+        record.glyphAspect = g.height != 0.0f ? g.width / g.height : 0.0f;
+        return record;
+    }
+
+    // Ascender and descender: a sprite's are the font's at the base scale.
+    void NoteVerticalExtents(TextKitCharacterRecord& record, bool isSprite, float s,
+                             const Ref<TextKitFaceInfo>& face)
+    {
+        const float e = isSprite ? p.baseScale : s;
+        p.elementAscender = t.m_baselineShift + face->ascender * e;
+        record.ascender = p.elementAscender - t.m_lineDrop;
+        const float lineTopBefore = t.m_lineTopExtent;
+        t.m_lineTopExtent = std::max(t.m_lineTopExtent, p.elementAscender);
+        p.elementDescender = t.m_baselineShift + face->descender * e;
+        record.descender = p.elementDescender - t.m_lineDrop;
+        const float lineBottomBefore = t.m_lineBottomExtent;
+        t.m_lineBottomExtent = std::min(t.m_lineBottomExtent, p.elementDescender);
+        if ((t.m_activeStyleFlags & (kTextKitStyleSuperscript | kTextKitStyleSubscript)) != 0 &&
+            face->subscriptScale != 0.0f)
+        {
+            const float x = (p.elementAscender - t.m_baselineShift) / face->subscriptScale;
+            p.elementAscender = lineTopBefore;
+            t.m_lineTopExtent = std::max(t.m_lineTopExtent, x);
+            const float y = (p.elementDescender - t.m_baselineShift) / face->subscriptScale;
+            p.elementDescender = lineBottomBefore;
+            t.m_lineBottomExtent = std::min(t.m_lineBottomExtent, y);
+        }
+        if (t.m_currentLine == 0)
+            t.m_topExtent = std::max(t.m_topExtent, p.elementAscender);
+        if (t.m_lineDrop == 0.0f)
+            p.pageAscender = std::max(p.pageAscender, p.elementAscender);
+    }
+
+    // Visibility class, the width test and the vertices.
+    StepEnd WriteElement(int32_t& i, int32_t c, int32_t count, bool isSprite, bool replaced, float s,
+                         const TextKitGlyph& g, bool canvasText)
+    {
+        const bool isTab = c == kTab;
+        if (!isTab && !isSprite && cc::IsWhiteSpace(c))
+        {
+            if (cc::IsSeparator(c))
+            {
+                ++Line().spaceCount;
+                ++t.m_layoutInfo->spaceCount;
+            }
+        }
+        else
+        {
+            Record(count).visible = true;
+            const StepEnd width = TestWidth(i, s, g);
+            if (width == StepEnd::NextIndex || width == StepEnd::Restart || width == StepEnd::Abandoned)
+                return width;
+            if (!isTab)
+            {
+                Color32 vertexColor = t.m_ignoreColorTags ? t.m_textColorBytes : t.m_tagColor;
+                if (canvasText && replaced)
+                    vertexColor = Color32(255, 0, 0, 255);
+                if (isSprite)
+                    t.RecordSpriteVertices(vertexColor);
+                else
+                    t.RecordGlyphVertices(vertexColor, p.elementPadding, p.stylePadding);
+            }
+            else
+            {
+                Record(count).visible = false;
+                t.m_lineLastVisibleIndex = count;
+                ++Line().spaceCount;
+                ++t.m_layoutInfo->spaceCount;
+            }
+            if (Record(count).visible)
+            {
+                if (p.awaitingFirstVisible)
+                {
+                    t.m_lineFirstVisibleIndex = count;
+                    p.awaitingFirstVisible = false;
+                }
+                if (isSprite)
+                    ++t.m_laidSpriteCount;
+                else
+                    ++t.m_laidVisibleCount;
+                t.m_lineLastVisibleIndex = count;
+            }
+        }
+        return StepEnd::GoOn;
+    }
+
+    // Line and page, the vertical fit, the advance, the line end, the mesh
+    // extents, the page records and the break points.
+    StepEnd FinishElement(int32_t& i, int32_t c, int32_t count, float s, float a, const TextKitGlyph& g,
+                          const TextKitFontAsset& font, const Ref<TextKitFaceInfo>& face)
+    {
+        const bool isTab = c == kTab;
+        PushLineDown();
+        Record(count).line = t.m_currentLine;
+        Record(count).page = t.m_currentPage;
+        if (!((c == kLineFeed || c == kCarriageReturn || c == kEllipsis) && Line().characterCount != 1))
+            Line().alignment = t.m_lineAlignment;
+
+        // Vertical fit.
+        const StepEnd height = TestHeight(i, c, Record(count).descender);
+        if (height != StepEnd::GoOn)
+            return height;
+
+        // Advance.
+        if (!isTab)
+        {
+            if (t.m_tagFixedAdvance != 0.0f)
+                t.m_penX += a * (t.m_tagLetterSpacing + t.m_tagFixedAdvance - p.monoOffset +
+                               s * (t.m_letterSpacing + font.regularAdvanceOffset));
+            else if (!t.IsRightToLeft())
+                t.m_penX += a * (t.m_tagLetterSpacing + s * (font.regularAdvanceOffset + t.m_letterSpacing +
+                                                         p.boldAdvanceFactor * g.xAdvance));
+        }
+        else
+        {
+            t.m_penX += s * face->tabWidth;
+        }
+        Record(count).penEnd = t.m_penX;
+        if (c == kCarriageReturn)
+            t.m_penX = t.m_indentFromTag;
+
+        // Line end.
+        if (c == kLineFeed || count == p.lastIndex)
+            CompleteLineAtEnd(i, c, s);
+
+        // Mesh extents and pages.
+        const TextKitCharacterRecord& laid = Record(count);
+        if (laid.visible)
+        {
+            t.m_laidExtents.min = Vector2(std::min(t.m_laidExtents.min.x, laid.bottomLeft.x),
+                                        std::min(t.m_laidExtents.min.y, laid.bottomLeft.y));
+            t.m_laidExtents.max = Vector2(std::max(t.m_laidExtents.max.x, laid.topRight.x),
+                                        std::max(t.m_laidExtents.max.y, laid.topRight.y));
+        }
+        NotePage(c);
+
+        NoteBreakPoint(i, c);
+        ++t.m_laidCharacterCount;
+        return StepEnd::GoOn;
+    }
+
+    // The totals, then the mesh upload (canvas text: to its canvas renderer).
+    TextKitBase::PassEnd Publish(bool canvasText)
+    {
+        TextKitTextInfo& info = *t.m_layoutInfo;
+        const int32_t laid = t.m_laidCharacterCount;
+        info.characterCount = static_cast<int16_t>(laid);
+        info.lineCount = laid >= 1 ? static_cast<int16_t>(Record(laid - 1).line + 1) : 0;
+        info.wordCount = info.wordCount != 0 && laid >= 1 ? static_cast<int16_t>(info.wordCount) : 1;
+        info.pageCount = t.m_currentPage + 1;
+        if (canvasText)
+            info.spriteCount = t.m_inlineSpriteCount;
+        TextKitMeshBuffers& buffers = (*info.meshes)[0];
+        const bool meshAlive = !OrvexEngine::Object::op_Equality(buffers.mesh.Get(), nullptr);
+        // Canvas text keeping its arrays: the mesh is left as it is.
+        if (canvasText && t.m_outputMode != 0)
+            return TextKitBase::PassEnd::Finished;
+        if (t.m_outputMode == 0 && meshAlive)
+        {
+            if (!canvasText)
+                buffers.mesh->MarkDynamic();
+            buffers.mesh->set_vertices(buffers.vertices);
+            buffers.mesh->set_uv(buffers.texCoords0);
+            buffers.mesh->set_uv2(buffers.texCoords1);
+            buffers.mesh->set_colors32(buffers.colors);
+        }
+        if (meshAlive)
+            buffers.mesh->RecalculateBounds();
+        // Canvas text: to its canvas renderer and the sprites to theirs, no event.
+        if (canvasText)
+            t.PresentCanvasMesh();
+        else
+            TextKitEvents::RaiseTextChanged(Ref<OrvexEngine::Object>(&t));
+        return TextKitBase::PassEnd::Finished;
+    }
 };
 
 bool TextKitBase::CutCodesAfter(int32_t recordIndex, bool withEllipsis)
@@ -602,46 +963,7 @@ TextKitBase::PassEnd TextKitBase::RunMeshPass()
     m_activeMaterial = m_commonMaterial;
     locals.lastIndex = (m_elementList != nullptr ? m_elementList->get_Count() : 0) - 1;
     const Ref<TextKitFaceInfo> baseFace = m_typeface->get_faceInfo();
-    // The 3D text's sizes are a tenth unless orthographic; canvas text keeps them.
-    const float sizeFactor = canvasText || m_orthographicScale ? 1.0f : 0.1f;
-    m_sizeScale = m_textSize / baseFace->pointSize * sizeFactor;
-    locals.baseScale = baseFace->scale * m_textSize / baseFace->pointSize * sizeFactor;
-    m_activeTextSize = m_textSize;
-    m_textSizeStack.SetDefault(m_textSize);
-    m_activeStyleFlags = m_styleFlags;
-    m_lineAlignment = m_alignment;
-    if (m_paddingDirty)
-    {
-        m_materialPadding = ComputeMaterialPadding();
-        m_paddingDirty = false;
-        m_isMaskingActive = TextKitShaderIds::UsesMasking(m_commonMaterial);
-    }
-    m_baselineShift = 0.0f;
-    m_textColorBytes = Color32::op_Implicit(m_textColor);
-    m_tagColor = m_textColorBytes;
-    m_colorHistory.SetDefault(m_tagColor);
-    m_styleHistory.Clear();
-    ResetPenAndLines();
-    m_tagLineHeight = 0.0f;
-    m_laidVisibleCount = 0;
-    m_laidSpriteCount = 0;
-    m_lineFirstVisibleIndex = 0;
-    m_lineLastIndex = 0;
-    m_lineLastVisibleIndex = 0;
-    m_currentPage = 0;
-    m_laidExtents.min = m_largeExtent;
-    m_laidExtents.max = Vector2(-m_largeExtent.x, -m_largeExtent.y);
-    m_layoutInfo->ResetLines();
-    for (int32_t k = 0; k < m_layoutInfo->pages->Length(); ++k)
-        (*m_layoutInfo->pages)[k] = TextKitPageRecord{};
-    m_pageBreakPending = false;
-    m_lineStartState = TextKitLayoutState{};
-    SaveLayoutState(m_lineStartState, 0, 0);
-    m_wrapPointState = TextKitLayoutState{};
-    ++m_buildPassCount;
-    locals.areaWidth = m_areaWidth + 0.0001f;
-    locals.areaHeight = m_areaHeight + 0.0001f;
-    locals.pageIndex = std::clamp(m_shownPage - 1, 0, m_layoutInfo->pages->Length() - 1);
+    pass.Begin(canvasText, baseFace);
 
     // ---- layout loop ----
     Ref<Array<int32_t>> buffer = m_codeBuffer;
@@ -665,253 +987,15 @@ TextKitBase::PassEnd TextKitBase::RunMeshPass()
                     continue;
             }
         }
-        const bool isSprite = m_elementKind == 1;
-
-        // Case styles.
-        const Ref<TextKitFaceInfo> face = m_activeTypeface->get_faceInfo();
-        if (!isSprite)
-            c = ApplyCaseStyle(c, canvasText || m_orthographicScale ? 1.0f : 0.1f);
-
-        // Glyph lookup, then the other case, then the replacement; a sprite
-        // from the inline-graphics manager (which has warned when it has none).
-        Ref<TextKitGlyph> glyph;
-        bool replaced = false;
-        float spriteScale = 0.0f;
-        if (isSprite)
-        {
-            const Ref<TextKitSprite> sprite =
-                m_inlineSprites != nullptr ? m_inlineSprites->GetSprite(m_inlineSpriteIndex) : nullptr;
-            if (sprite == nullptr)
-                continue;
-            glyph = Ref<TextKitGlyph>(sprite.Get());
-            c = kTextKitSpriteCharacterBase + m_inlineSpriteIndex;
-            spriteScale = sprite->height != 0.0f
-                              ? locals.baseScale * sprite->scale * baseFace->ascender / sprite->height
-                              : 0.0f;
-        }
-        else if (!LookUpGlyphAnyCase(c, glyph))
-        {
-            // Canvas text: a red "X" in place of an invisible space.
-            const int32_t replacement = canvasText ? 'X' : kSpace;
-            if (!m_quietMissingGlyphs)
-                Warn("Text: the font has no glyph for character " + std::to_string(c) + "; it is replaced.", this);
-            if (!LookUpGlyph(replacement, glyph))
-                continue;
-            c = replacement;
-            replaced = true;
-        }
-        m_currentGlyph = glyph;
-        const TextKitGlyph& g = *glyph;
-        locals.elementPadding = isSprite ? 0.0f : m_materialPadding;
-        const float s = isSprite ? spriteScale : m_sizeScale;
-        TextKitFontAsset& font = *m_activeTypeface;
-        const float a = 1.0f - m_fitWidthAdjust;
-
-        // Right to left (3D text): the pen moves back before the glyph.
-        if (IsRightToLeft())
-            m_penX -= a * (m_tagLetterSpacing + s * (font.regularAdvanceOffset + m_letterSpacing +
-                                                     locals.boldAdvanceFactor * g.xAdvance));
-
-        if (count >= m_layoutInfo->characters->Length())
-            TextKitArrays::GrowArray(m_layoutInfo->characters, count + 1);
-        TextKitCharacterRecord& record = pass.Record(count);
-        record.character = static_cast<char16_t>(c & 0xFFFF);
-        record.kind = isSprite ? TextKitElementKind::Sprite : TextKitElementKind::Character;
-        record.textSize = m_activeTextSize;
-        record.color = m_tagColor;
-        record.styleFlags = m_activeStyleFlags;
-        record.sourceIndex = i;
-        record.visible = false;
-
-        // Kerning against the previous record.
-        if (m_useKerning && count >= 1 && font.get_kerningLookup() != nullptr)
-        {
-            Ref<TextKitKerningPair> pair;
-            const int32_t key = TextKitKerningPairKey::KeyOf(pass.Record(count - 1).character, c);
-            if (font.get_kerningLookup()->TryGetValue(key, &pair))
-                m_penX += s * pair->xOffset;
-        }
-
-        // Monospace.
-        if (m_tagFixedAdvance != 0.0f)
-        {
-            locals.monoOffset = a * (m_tagFixedAdvance * 0.5f - s * (g.width * 0.5f + g.xOffset));
-            m_penX += locals.monoOffset;
-        }
-        else
-        {
-            locals.monoOffset = 0.0f;
-        }
-
-        // Bold.
-        if (((m_activeStyleFlags | m_styleFlags) & kTextKitStyleBold) != 0)
-        {
-            locals.stylePadding = 2.0f * font.boldWeight;
-            locals.boldAdvanceFactor = 1.0f + font.boldAdvanceOffset * 0.01f;
-        }
-        else
-        {
-            locals.stylePadding = 2.0f * font.regularWeight;
-            locals.boldAdvanceFactor = 1.0f;
-        }
-
-        // The quad in layout space.
-        const float pad = locals.elementPadding;
-        const float sp = locals.stylePadding;
-        Vector3 topLeft(m_penX + a * s * (g.xOffset - pad - sp),
-                        m_baselineShift + s * (pad + face->baseline + g.yOffset) - m_lineDrop, 0.0f);
-        Vector3 bottomLeft(topLeft.x, topLeft.y - s * (2.0f * pad + g.height), 0.0f);
-        Vector3 topRight(bottomLeft.x + a * s * (2.0f * sp + 2.0f * pad + g.width), topLeft.y, 0.0f);
-        Vector3 bottomRight(topRight.x, bottomLeft.y, 0.0f);
-        if (((m_activeStyleFlags | m_styleFlags) & kTextKitStyleItalic) != 0)
-        {
-            const float slant = static_cast<float>(font.italicSlant) * 0.01f;
-            const Vector3 top(slant * s * (sp + pad + g.yOffset), 0.0f, 0.0f);
-            const Vector3 bottom(slant * s * (g.yOffset - g.height - pad - sp), 0.0f, 0.0f);
-            topLeft = topLeft + top;
-            topRight = topRight + top;
-            bottomLeft = bottomLeft + bottom;
-            bottomRight = bottomRight + bottom;
-        }
-        record.topLeft = topLeft;
-        record.bottomLeft = bottomLeft;
-        record.topRight = topRight;
-        record.bottomRight = bottomRight;
-        record.glyphScale = s;
-        record.penStart = m_penX;
-        record.baseline = m_baselineShift - m_lineDrop;
-        record.glyphAspect = g.height != 0.0f ? g.width / g.height : 0.0f;
-
-        // Ascender and descender: a sprite's are the font's at the base scale.
-        const float e = isSprite ? locals.baseScale : s;
-        locals.elementAscender = m_baselineShift + face->ascender * e;
-        record.ascender = locals.elementAscender - m_lineDrop;
-        const float lineTopBefore = m_lineTopExtent;
-        m_lineTopExtent = std::max(m_lineTopExtent, locals.elementAscender);
-        locals.elementDescender = m_baselineShift + face->descender * e;
-        record.descender = locals.elementDescender - m_lineDrop;
-        const float lineBottomBefore = m_lineBottomExtent;
-        m_lineBottomExtent = std::min(m_lineBottomExtent, locals.elementDescender);
-        if ((m_activeStyleFlags & (kTextKitStyleSuperscript | kTextKitStyleSubscript)) != 0 &&
-            face->subscriptScale != 0.0f)
-        {
-            const float x = (locals.elementAscender - m_baselineShift) / face->subscriptScale;
-            locals.elementAscender = lineTopBefore;
-            m_lineTopExtent = std::max(m_lineTopExtent, x);
-            const float y = (locals.elementDescender - m_baselineShift) / face->subscriptScale;
-            locals.elementDescender = lineBottomBefore;
-            m_lineBottomExtent = std::min(m_lineBottomExtent, y);
-        }
-        if (m_currentLine == 0)
-            m_topExtent = std::max(m_topExtent, locals.elementAscender);
-        if (m_lineDrop == 0.0f)
-            locals.pageAscender = std::max(locals.pageAscender, locals.elementAscender);
-
-        // Visibility class, the width test and the vertices.
-        const bool isTab = c == kTab;
-        if (!isTab && !isSprite && cc::IsWhiteSpace(c))
-        {
-            if (cc::IsSeparator(c))
-            {
-                ++pass.Line().spaceCount;
-                ++m_layoutInfo->spaceCount;
-            }
-        }
-        else
-        {
-            pass.Record(count).visible = true;
-            const StepEnd width = pass.TestWidth(i, s, g);
-            if (width == StepEnd::NextIndex)
-                continue;
-            if (width == StepEnd::Restart)
-                return PassEnd::Restart;
-            if (width == StepEnd::Abandoned)
-                return PassEnd::Abandoned;
-            if (!isTab)
-            {
-                Color32 vertexColor = m_ignoreColorTags ? m_textColorBytes : m_tagColor;
-                if (canvasText && replaced)
-                    vertexColor = Color32(255, 0, 0, 255);
-                if (isSprite)
-                    RecordSpriteVertices(vertexColor);
-                else
-                    RecordGlyphVertices(vertexColor, locals.elementPadding, locals.stylePadding);
-            }
-            else
-            {
-                pass.Record(count).visible = false;
-                m_lineLastVisibleIndex = count;
-                ++pass.Line().spaceCount;
-                ++m_layoutInfo->spaceCount;
-            }
-            if (pass.Record(count).visible)
-            {
-                if (locals.awaitingFirstVisible)
-                {
-                    m_lineFirstVisibleIndex = count;
-                    locals.awaitingFirstVisible = false;
-                }
-                if (isSprite)
-                    ++m_laidSpriteCount;
-                else
-                    ++m_laidVisibleCount;
-                m_lineLastVisibleIndex = count;
-            }
-        }
-
-        // Start-of-line ascender, line and page.
-        pass.PushLineDown();
-        pass.Record(count).line = m_currentLine;
-        pass.Record(count).page = m_currentPage;
-        if (!((c == kLineFeed || c == kCarriageReturn || c == kEllipsis) && pass.Line().characterCount != 1))
-            pass.Line().alignment = m_lineAlignment;
-
-        // Vertical fit.
-        const StepEnd height = pass.TestHeight(i, c, pass.Record(count).descender);
-        if (height == StepEnd::NextIndex)
+        const StepEnd step = pass.LayOutElement(i, c, count, canvasText, baseFace);
+        if (step == StepEnd::NextIndex)
             continue;
-        if (height == StepEnd::Restart)
+        if (step == StepEnd::Restart)
             return PassEnd::Restart;
-        if (height == StepEnd::Abandoned)
+        if (step == StepEnd::Abandoned)
             return PassEnd::Abandoned;
-        if (height == StepEnd::Finished)
+        if (step == StepEnd::Finished)
             return PassEnd::Finished;
-
-        // Advance.
-        if (!isTab)
-        {
-            if (m_tagFixedAdvance != 0.0f)
-                m_penX += a * (m_tagLetterSpacing + m_tagFixedAdvance - locals.monoOffset +
-                               s * (m_letterSpacing + font.regularAdvanceOffset));
-            else if (!IsRightToLeft())
-                m_penX += a * (m_tagLetterSpacing + s * (font.regularAdvanceOffset + m_letterSpacing +
-                                                         locals.boldAdvanceFactor * g.xAdvance));
-        }
-        else
-        {
-            m_penX += s * face->tabWidth;
-        }
-        pass.Record(count).penEnd = m_penX;
-        if (c == kCarriageReturn)
-            m_penX = m_indentFromTag;
-
-        // Line end.
-        if (c == kLineFeed || count == locals.lastIndex)
-            pass.CompleteLineAtEnd(i, c, s);
-
-        // Mesh extents and pages.
-        const TextKitCharacterRecord& laid = pass.Record(count);
-        if (laid.visible)
-        {
-            m_laidExtents.min = Vector2(std::min(m_laidExtents.min.x, laid.bottomLeft.x),
-                                        std::min(m_laidExtents.min.y, laid.bottomLeft.y));
-            m_laidExtents.max = Vector2(std::max(m_laidExtents.max.x, laid.topRight.x),
-                                        std::max(m_laidExtents.max.y, laid.topRight.y));
-        }
-        pass.NotePage(c);
-
-        pass.NoteBreakPoint(i, c);
-        ++m_laidCharacterCount;
     }
 
     // ---- after the loop ----
@@ -938,36 +1022,6 @@ TextKitBase::PassEnd TextKitBase::RunMeshPass()
 
     WriteTextVertices(LayoutOutcome{locals.visibleDescender, locals.pageIndex});
 
-    // ---- totals and upload ----
-    TextKitTextInfo& info = *m_layoutInfo;
-    const int32_t laid = m_laidCharacterCount;
-    info.characterCount = static_cast<int16_t>(laid);
-    info.lineCount = laid >= 1 ? static_cast<int16_t>(pass.Record(laid - 1).line + 1) : 0;
-    info.wordCount = info.wordCount != 0 && laid >= 1 ? static_cast<int16_t>(info.wordCount) : 1;
-    info.pageCount = m_currentPage + 1;
-    if (canvasText)
-        info.spriteCount = m_inlineSpriteCount;
-    TextKitMeshBuffers& buffers = (*info.meshes)[0];
-    const bool meshAlive = !OrvexEngine::Object::op_Equality(buffers.mesh.Get(), nullptr);
-    // Canvas text keeping its arrays: the mesh is left as it is.
-    if (canvasText && m_outputMode != 0)
-        return PassEnd::Finished;
-    if (m_outputMode == 0 && meshAlive)
-    {
-        if (!canvasText)
-            buffers.mesh->MarkDynamic();
-        buffers.mesh->set_vertices(buffers.vertices);
-        buffers.mesh->set_uv(buffers.texCoords0);
-        buffers.mesh->set_uv2(buffers.texCoords1);
-        buffers.mesh->set_colors32(buffers.colors);
-    }
-    if (meshAlive)
-        buffers.mesh->RecalculateBounds();
-    // Canvas text: to its canvas renderer and the sprites to theirs, no event.
-    if (canvasText)
-        PresentCanvasMesh();
-    else
-        TextKitEvents::RaiseTextChanged(Ref<OrvexEngine::Object>(this));
-    return PassEnd::Finished;
+    return pass.Publish(canvasText);
 }
 } // namespace text_kit

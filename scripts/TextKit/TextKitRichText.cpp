@@ -147,6 +147,52 @@ template <class T> Ref<T> LoadFromFontFolder(Array<char16_t>& tag, const TextKit
         return nullptr;
     return Ref<T>::FromObjectUnchecked(loaded.AsObject());
 }
+
+// The tag's extent: its characters are copied up to the '>', a '<', the end
+// of the codes or `limit`, whichever comes first, the name of attribute 0
+// hashed on the way up to its '='. Returns the length copied; `stop` is the
+// character that ended it (0 for the end of the codes or the limit).
+int32_t CopyTagExtent(const int32_t* code, int32_t start, int32_t limit, char16_t* tag, int32_t& nameHash,
+                      int32_t& nameLength, char16_t& stop)
+{
+    int32_t length = 0;
+    for (; length < limit; ++length)
+    {
+        const int32_t value = code[start + length];
+        const char16_t c = static_cast<char16_t>(value);
+        // '<', '=' and '>' are consecutive codes.
+        if (value == 0 || static_cast<uint16_t>(c - u'<') <= 2)
+        {
+            stop = value == 0 ? 0 : c;
+            break;
+        }
+        tag[length] = c;
+        nameHash = TagNameHashStep(nameHash, c);
+    }
+    nameLength = length;
+    if (stop == u'=')
+    {
+        stop = 0;
+        for (; length < limit; ++length)
+        {
+            const int32_t value = code[start + length];
+            const char16_t c = static_cast<char16_t>(value);
+            if (value == 0 || c == u'<' || c == u'>')
+            {
+                stop = value == 0 ? 0 : c;
+                break;
+            }
+            tag[length] = c;
+        }
+    }
+    return length;
+}
+
+// 0 and non-numbers reject every tag that reads the number.
+bool IsUsableTagValue(float value)
+{
+    return value != kNotANumber && value != 0.0f;
+}
 } // namespace
 
 // ---- numbers and colours ---------------------------------------------------------
@@ -235,43 +281,13 @@ bool TextKitBase::ParseRichTextTag(Ref<Array<int32_t>> codes, int32_t start, int
     }
     const int32_t* code = codes->Data();
 
-    // First the tag's extent: its characters are copied up to the '>', a '<',
-    // the end of the codes or the capacity, whichever comes first, the name
-    // of attribute 0 hashed on the way up to its '='. Of what the last tag
-    // wrote, only the characters beyond them are cleared: the rest is still 0.
+    // First the tag's extent, up to the capacity. Of what the last tag
+    // wrote, only the characters beyond it are cleared: the rest is still 0.
     const int32_t limit = std::min(codes->Length() - start, kTagCapacity);
     int32_t nameHash = 0;
-    int32_t length = 0;
+    int32_t nameLength = 0;
     char16_t stop = 0;
-    for (; length < limit; ++length)
-    {
-        const int32_t value = code[start + length];
-        const char16_t c = static_cast<char16_t>(value);
-        // '<', '=' and '>' are consecutive codes.
-        if (value == 0 || static_cast<uint16_t>(c - u'<') <= 2)
-        {
-            stop = value == 0 ? 0 : c;
-            break;
-        }
-        tag[length] = c;
-        nameHash = TagNameHashStep(nameHash, c);
-    }
-    const int32_t nameLength = length;
-    if (stop == u'=')
-    {
-        stop = 0;
-        for (; length < limit; ++length)
-        {
-            const int32_t value = code[start + length];
-            const char16_t c = static_cast<char16_t>(value);
-            if (value == 0 || c == u'<' || c == u'>')
-            {
-                stop = value == 0 ? 0 : c;
-                break;
-            }
-            tag[length] = c;
-        }
-    }
+    const int32_t length = CopyTagExtent(code, start, limit, tag, nameHash, nameLength, stop);
     const bool closed = stop == u'>';
     if (used > length)
         std::fill(tag + length, tag + used, u'\0');
@@ -405,67 +421,48 @@ void TextKitBase::RecomputeSizeScale()
     m_sizeScale = s * (m_activeTextSize / face->pointSize * face->scale);
 }
 
-bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
+// The number of attribute 0, read only by the tags that take one (a tag
+// without a value or with a text value reads 0).
+float TextKitBase::TagNumber(const TextKitTagAttribute& first)
 {
-    Array<char16_t>& tag = *m_tagChars;
-    const TextKitTagAttribute& first = (*m_tagAttributes)[0];
-    const int32_t name = first.nameHash;
-    if (m_inNoParse && name != H(u"/noparse"))
-        return false;
-    if (name == H(u"/noparse"))
-    {
-        m_inNoParse = false;
-        return true;
-    }
-    if ((length == 7 || length == 9) && tag[0] == u'#')
-    {
-        m_tagColor = ParseHexColor(m_tagChars, length);
-        m_colorHistory.Add(m_tagColor);
-        return true;
-    }
+    return first.valueStart == 0 || first.valueHash != 0
+               ? 0.0f
+               : ParseTagNumber(m_tagChars, first.valueStart, first.valueLength, first.decimalPoint);
+}
 
-    const Unit unit = static_cast<Unit>(unitValue);
-    // The number of attribute 0, read only by the tags that take one (a tag
-    // without a value or with a text value reads 0).
-    auto number = [this, &first]() {
-        return first.valueStart == 0 || first.valueHash != 0
-                   ? 0.0f
-                   : ParseTagNumber(m_tagChars, first.valueStart, first.valueLength, first.decimalPoint);
-    };
-    // 0 and non-numbers reject every tag that reads the number.
-    auto usable = [](float value) { return value != kNotANumber && value != 0.0f; };
-    // The amount in pixels, em (of the text's font) or percent of a width;
-    // false for a unit the tag does not take.
-    auto amount = [this, unit, &number, &usable](bool takesEm, bool takesPercent, float percentOf, float* out) {
-        const float value = number();
-        if (!usable(value))
+// The amount in pixels, em (of the text's font) or percent of a width;
+// false for a unit the tag does not take.
+bool TextKitBase::TagAmount(const TextKitTagAttribute& first, int32_t unitValue, bool takesEm, bool takesPercent,
+                            float percentOf, float* out)
+{
+    const float value = TagNumber(first);
+    if (!IsUsableTagValue(value))
+        return false;
+    switch (static_cast<Unit>(unitValue))
+    {
+    case Unit::Pixels: *out = value; return true;
+    case Unit::Em:
+    {
+        TextKitFaceInfo* ownFace = m_typeface != nullptr ? m_typeface->m_faceInfo.Get() : nullptr;
+        if (!takesEm || ownFace == nullptr || m_typeface->tabSpaceCount == 0)
             return false;
-        switch (unit)
-        {
-        case Unit::Pixels: *out = value; return true;
-        case Unit::Em:
-        {
-            TextKitFaceInfo* ownFace = m_typeface != nullptr ? m_typeface->m_faceInfo.Get() : nullptr;
-            if (!takesEm || ownFace == nullptr || m_typeface->tabSpaceCount == 0)
-                return false;
-            *out = value * (m_sizeScale * ownFace->tabWidth / static_cast<float>(m_typeface->tabSpaceCount));
-            return true;
-        }
-        case Unit::Percent:
-            if (!takesPercent)
-                return false;
-            *out = value * percentOf / 100.0f;
-            return true;
-        }
-        return false;
-    };
-    auto ownFace = [this]() { return m_typeface != nullptr ? m_typeface->m_faceInfo.Get() : nullptr; };
-    float result = 0.0f;
+        *out = value * (m_sizeScale * ownFace->tabWidth / static_cast<float>(m_typeface->tabSpaceCount));
+        return true;
+    }
+    case Unit::Percent:
+        if (!takesPercent)
+            return false;
+        *out = value * percentOf / 100.0f;
+        return true;
+    }
+    return false;
+}
 
-    // The name's slot in the table of tags; a name not in the table finds
-    // an empty slot or another tag's.
-    const TagSlot& slot = kTagSlots.slots[TagSlotOf(name)];
-    switch (slot.hash == name ? slot.kind : 0)
+// The style flags: bold, italic, underline, strike-through, the cases and
+// superscript and subscript.
+bool TextKitBase::ApplyStyleFlagTag(int32_t kind, int32_t name)
+{
+    switch (kind)
     {
     case K(u"b"): m_activeStyleFlags |= kTextKitStyleBold; return true;
     case K(u"i"): m_activeStyleFlags |= kTextKitStyleItalic; return true;
@@ -514,10 +511,24 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
         RecomputeSizeScale();
         m_activeStyleFlags &= name == H(u"/sup") ? ~kTextKitStyleSuperscript : ~kTextKitStyleSubscript;
         return true;
+    default: return false;
+    }
+}
+
+// The size, the pen and spacing, indents, margins, line height and the
+// vertical offset.
+bool TextKitBase::ApplyMetricTag(int32_t kind, int32_t name, const TextKitTagAttribute& first, int32_t unitValue)
+{
+    Array<char16_t>& tag = *m_tagChars;
+    const Unit unit = static_cast<Unit>(unitValue);
+    auto ownFace = [this]() { return m_typeface != nullptr ? m_typeface->m_faceInfo.Get() : nullptr; };
+    float result = 0.0f;
+    switch (kind)
+    {
     case K(u"size"):
     {
-        const float value = number();
-        if (!usable(value))
+        const float value = TagNumber(first);
+        if (!IsUsableTagValue(value))
             return false;
         float size = value;
         if (unit == Unit::Percent)
@@ -536,35 +547,35 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
         RecomputeSizeScale();
         return true;
     case K(u"pos"):
-        if (!amount(true, true, m_areaWidth, &result))
+        if (!TagAmount(first, unitValue, true, true, m_areaWidth, &result))
             return false;
         m_penX = result;
         return true;
     case K(u"space"):
-        if (!amount(true, false, 0.0f, &result))
+        if (!TagAmount(first, unitValue, true, false, 0.0f, &result))
             return false;
         m_penX += result;
         return true;
     case K(u"width"):
-        if (!amount(false, true, m_areaWidth, &result))
+        if (!TagAmount(first, unitValue, false, true, m_areaWidth, &result))
             return false;
         m_tagWidthLimit = result;
         return true;
     case K(u"/width"): m_tagWidthLimit = -1.0f; return true;
     case K(u"cspace"):
-        if (!amount(true, false, 0.0f, &result))
+        if (!TagAmount(first, unitValue, true, false, 0.0f, &result))
             return false;
         m_tagLetterSpacing = result;
         return true;
     case K(u"/cspace"): m_tagLetterSpacing = 0.0f; return true;
     case K(u"mspace"):
-        if (!amount(true, false, 0.0f, &result))
+        if (!TagAmount(first, unitValue, true, false, 0.0f, &result))
             return false;
         m_tagFixedAdvance = result;
         return true;
     case K(u"/mspace"): m_tagFixedAdvance = 0.0f; return true;
     case K(u"indent"):
-        if (!amount(true, true, m_areaWidth, &result))
+        if (!TagAmount(first, unitValue, true, true, m_areaWidth, &result))
             return false;
         m_indentFromTag = result;
         m_indentHistory.Add(m_indentFromTag);
@@ -572,7 +583,7 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
         return true;
     case K(u"/indent"): m_indentFromTag = m_indentHistory.Remove(); return true;
     case K(u"line-indent"):
-        if (!amount(true, true, m_areaWidth, &result))
+        if (!TagAmount(first, unitValue, true, true, m_areaWidth, &result))
             return false;
         m_lineIndentFromTag = result;
         m_penX += result;
@@ -583,7 +594,7 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
     case K(u"margin-right"):
     {
         const float width = m_areaWidth - (m_tagWidthLimit == -1.0f ? 0.0f : m_tagWidthLimit);
-        if (!amount(true, true, width, &result))
+        if (!TagAmount(first, unitValue, true, true, width, &result))
             return false;
         result = std::max(result, 0.0f);
         if (name != H(u"margin-right"))
@@ -595,9 +606,9 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
     case K(u"/margin"): m_tagMarginLeft = m_tagMarginRight = 0.0f; return true;
     case K(u"line-height"):
     {
-        const float value = number();
+        const float value = TagNumber(first);
         TextKitFaceInfo* face = ownFace();
-        if (!usable(value))
+        if (!IsUsableTagValue(value))
             return false;
         if (unit == Unit::Pixels)
             m_tagLineHeight = value;
@@ -612,14 +623,47 @@ bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
     case K(u"/line-height"): m_tagLineHeight = 0.0f; return true;
     case K(u"voffset"):
     {
-        const float value = number();
+        const float value = TagNumber(first);
         TextKitFaceInfo* face = ownFace();
-        if (!usable(value) || unit == Unit::Percent || (unit == Unit::Em && face == nullptr))
+        if (!IsUsableTagValue(value) || unit == Unit::Percent || (unit == Unit::Em && face == nullptr))
             return false;
         m_baselineShift = unit == Unit::Pixels ? value : value * m_sizeScale * face->ascender;
         return true;
     }
     case K(u"/voffset"): m_baselineShift = 0.0f; return true;
+    default: return false;
+    }
+}
+
+bool TextKitBase::DispatchTag(int32_t start, int32_t length, int32_t unitValue)
+{
+    Array<char16_t>& tag = *m_tagChars;
+    const TextKitTagAttribute& first = (*m_tagAttributes)[0];
+    const int32_t name = first.nameHash;
+    if (m_inNoParse && name != H(u"/noparse"))
+        return false;
+    if (name == H(u"/noparse"))
+    {
+        m_inNoParse = false;
+        return true;
+    }
+    if ((length == 7 || length == 9) && tag[0] == u'#')
+    {
+        m_tagColor = ParseHexColor(m_tagChars, length);
+        m_colorHistory.Add(m_tagColor);
+        return true;
+    }
+
+    // The name's slot in the table of tags; a name not in the table finds
+    // an empty slot or another tag's.
+    const TagSlot& slot = kTagSlots.slots[TagSlotOf(name)];
+    const int32_t kind = slot.hash == name ? slot.kind : 0;
+    if (kind >= K(u"b") && kind <= K(u"/sub"))
+        return ApplyStyleFlagTag(kind, name);
+    if (kind >= K(u"size") && kind <= K(u"/voffset"))
+        return ApplyMetricTag(kind, name, first, unitValue);
+    switch (kind)
+    {
     case K(u"align"):
         switch (first.valueHash)
         {

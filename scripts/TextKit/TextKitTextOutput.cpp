@@ -34,9 +34,10 @@ float Fraction(float x)
 {
     return std::fmod(x, 1.0f);
 }
+} // namespace
 
 // The walk state of the underline and strike-through runs.
-struct DecorationWalk
+struct TextKitBase::DecorationWalk
 {
     bool underlineActive = false;
     OrvexEngine::Vector3 underlineStart;
@@ -52,24 +53,11 @@ struct DecorationWalk
     float strikeBaseline = 0.0f;
     OrvexEngine::Color32 strikeColor = OrvexEngine::Color32(255, 255, 255, 255);
 };
-} // namespace
 
-void TextKitBase::WriteTextVertices(const LayoutOutcome& outcome)
+// The block anchor in the text area from the alignment and the margins.
+TextKitBase::Vector3 TextKitBase::BlockAnchor(const LayoutOutcome& outcome)
 {
     TextKitTextInfo& info = *m_layoutInfo;
-    TextKitMeshBuffers& buffers = (*info.meshes)[0];
-    Array<TextKitCharacterRecord>& records = *info.characters;
-    Array<TextKitLineRecord>& lines = *info.lines;
-    const int32_t count = m_laidCharacterCount;
-
-    // Before the walk: the decoration vertices start after the characters'.
-    int32_t decorationIndex = m_laidVisibleCount * 4;
-    if (buffers.vertices != nullptr)
-        for (int32_t v = decorationIndex; v < buffers.vertices->Length(); ++v)
-            (*buffers.vertices)[v] = Vector3(0.0f, 0.0f, 0.0f);
-    for (int32_t l = 0; l <= m_currentLine && l < lines.Length(); ++l)
-        lines[l].wordCount = 0;
-
     Ref<Array<Vector3>> corners = GetTextAreaCorners();
     const Vector3 c0 =
         corners != nullptr && corners->Length() >= 2 ? (*corners)[0] : Vector3(0.0f, 0.0f, 0.0f);
@@ -108,6 +96,232 @@ void TextKitBase::WriteTextVertices(const LayoutOutcome& outcome)
             break;
         }
     }
+    return anchor;
+}
+
+// The line's offset from its alignment; justified lines spread the gap over
+// the characters and the separators as the walk reaches them.
+void TextKitBase::JustifyLine(Vector3& justification, const TextKitLineRecord& line, int32_t lineNumber, int32_t r,
+                              int32_t c, int32_t lastLine)
+{
+    Array<TextKitCharacterRecord>& records = *m_layoutInfo->characters;
+    const float lm = line.leftMargin;
+    const float w = line.availableWidth;
+    const float e = line.lineEnd;
+    const bool rightToLeft = IsRightToLeft();
+    if (line.alignment >= 0 && line.alignment < 20)
+    {
+        switch (line.alignment & 3)
+        {
+        case 0:
+            justification = Vector3(rightToLeft ? -e : lm, 0.0f, 0.0f);
+            break;
+        case 1:
+            justification = Vector3(lm + w / 2.0f - e / 2.0f, 0.0f, 0.0f);
+            break;
+        case 2:
+            justification = Vector3(rightToLeft ? lm + w : lm + w - e, 0.0f, 0.0f);
+            break;
+        default:
+        {
+            const int32_t lastOfLine = std::clamp(line.lastCharacter, 0, records.Length() - 1);
+            if (cc::IsControl(records[lastOfLine].character) || lineNumber >= m_currentLine)
+            {
+                justification = Vector3(lm, 0.0f, 0.0f);
+                break;
+            }
+            const float gap = w - e;
+            const float ratio = line.spaceCount < 3 ? 1.0f : m_wrapBalance;
+            if (r == 0 || r == line.firstCharacter || lineNumber != lastLine)
+                justification = Vector3(lm, 0.0f, 0.0f);
+            else if (c != 9 && !cc::IsSeparator(c))
+                justification.x +=
+                    Ratio(gap * ratio, static_cast<float>(line.characterCount - line.spaceCount - 1));
+            else
+                justification.x += Ratio(gap * (1.0f - ratio), static_cast<float>(line.spaceCount - 1));
+            break;
+        }
+        }
+    }
+}
+
+// The word records: a word ends at the first character that is not a letter,
+// a digit or an apostrophe.
+void TextKitBase::NoteWord(int32_t r, int32_t c, int32_t count, int32_t& wordStart, bool& inWord,
+                           TextKitLineRecord& line)
+{
+    TextKitTextInfo& info = *m_layoutInfo;
+    const bool wordCharacter = cc::IsLetterOrDigit(c) || c == 39 || c == 0x2019;
+    int32_t wordEnd = -2;
+    if (wordCharacter)
+    {
+        if (!inWord)
+        {
+            wordStart = r;
+            inWord = true;
+        }
+        if (r == count - 1)
+            wordEnd = r;
+    }
+    else if (inWord || (r == 0 && (cc::IsPunctuation(c) || cc::IsWhiteSpace(c))) ||
+             (r == 0 && count == 1))
+    {
+        wordEnd = r - 1;
+        inWord = false;
+    }
+    if (wordEnd != -2)
+    {
+        if (info.wordCount >= info.words->Length())
+            TextKitArrays::ResizeArray(info.words, info.words->Length() + 1);
+        TextKitWordRecord& word = (*info.words)[info.wordCount];
+        word.ownerText = Ref<TextKitBase>(this);
+        word.firstCharacter = wordStart;
+        word.lastCharacter = wordEnd;
+        word.characterCount = wordEnd - wordStart + 1;
+        ++info.wordCount;
+        ++line.wordCount;
+    }
+}
+
+void TextKitBase::WalkUnderline(DecorationWalk& walk, int32_t r, int32_t count, const TextKitLineRecord& line,
+                                bool decorationVisible, int32_t& decorationIndex, float underlineOffset)
+{
+    Array<TextKitCharacterRecord>& records = *m_layoutInfo->characters;
+    const TextKitCharacterRecord& record = records[r];
+    const int32_t c = record.character;
+    const bool whiteSpace = cc::IsWhiteSpace(c);
+    const int32_t lastVisibleOfLine = std::clamp(line.lastVisibleCharacter, 0, records.Length() - 1);
+    const auto endUnderline = [&](Vector3 end, float endScale)
+    {
+        AppendLineDecoration(walk.underlineStart, end, decorationIndex, walk.underlineStartScale,
+                             endScale, walk.underlineMaxScale, walk.underlineColor);
+        walk.underlineActive = false;
+        walk.underlineMaxScale = 0.0f;
+        walk.underlineY = kInfinity;
+    };
+    if ((record.styleFlags & kTextKitStyleUnderline) != 0)
+    {
+        if (!whiteSpace)
+        {
+            walk.underlineMaxScale = std::max(walk.underlineMaxScale, record.glyphScale);
+            const float y = record.page == walk.underlinePage ? walk.underlineY : kInfinity;
+            walk.underlineY = std::min(y, record.baseline + underlineOffset * walk.underlineMaxScale);
+            walk.underlinePage = record.page;
+        }
+        bool running = walk.underlineActive;
+        if (!running && !(c == 13 || c == 10 || r > line.lastVisibleCharacter || !decorationVisible ||
+                          (r == line.lastVisibleCharacter && cc::IsSeparator(c))))
+        {
+            walk.underlineActive = running = true;
+            walk.underlineStartScale = record.glyphScale;
+            if (walk.underlineMaxScale == 0.0f)
+                walk.underlineMaxScale = record.glyphScale;
+            walk.underlineStart = Vector3(record.bottomLeft.x, walk.underlineY, 0.0f);
+            walk.underlineColor = record.color;
+        }
+        if (running)
+        {
+            if (count == 1)
+                endUnderline(Vector3(record.topRight.x, walk.underlineY, 0.0f), record.glyphScale);
+            else if (r == line.lastCharacter || r >= line.lastVisibleCharacter)
+            {
+                const TextKitCharacterRecord& last = whiteSpace ? records[lastVisibleOfLine] : record;
+                endUnderline(Vector3(last.topRight.x, walk.underlineY, 0.0f), last.glyphScale);
+            }
+            else if (!decorationVisible && r >= 1)
+                endUnderline(Vector3(records[r - 1].topRight.x, walk.underlineY, 0.0f),
+                             records[r - 1].glyphScale);
+        }
+    }
+    else if (walk.underlineActive && r >= 1)
+    {
+        endUnderline(Vector3(records[r - 1].topRight.x, walk.underlineY, 0.0f),
+                     records[r - 1].glyphScale);
+    }
+}
+
+void TextKitBase::WalkStrikethrough(DecorationWalk& walk, int32_t r, int32_t count, const TextKitLineRecord& line,
+                                    bool decorationVisible, int32_t& decorationIndex, float mid,
+                                    const Vector3& offset)
+{
+    Array<TextKitCharacterRecord>& records = *m_layoutInfo->characters;
+    const TextKitCharacterRecord& record = records[r];
+    const int32_t c = record.character;
+    const bool whiteSpace = cc::IsWhiteSpace(c);
+    const int32_t lastVisibleOfLine = std::clamp(line.lastVisibleCharacter, 0, records.Length() - 1);
+    const auto endStrike = [&](Vector3 end)
+    {
+        AppendLineDecoration(walk.strikeStart, end, decorationIndex, walk.strikeScale, walk.strikeScale,
+                             walk.strikeScale, walk.strikeColor);
+        walk.strikeActive = false;
+    };
+    if ((record.styleFlags & kTextKitStyleStrikethrough) != 0)
+    {
+        bool running = walk.strikeActive;
+        if (!running && !(c == 13 || c == 10 || r > line.lastVisibleCharacter || !decorationVisible ||
+                          (r == line.lastVisibleCharacter && cc::IsSeparator(c))))
+        {
+            walk.strikeActive = running = true;
+            walk.strikeFontSize = record.textSize;
+            walk.strikeScale = record.glyphScale;
+            walk.strikeStart =
+                Vector3(record.bottomLeft.x, record.baseline + walk.strikeScale * mid, 0.0f);
+            walk.strikeColor = record.color;
+            walk.strikeBaseline = record.baseline;
+        }
+        if (running)
+        {
+            const auto at = [&](const TextKitCharacterRecord& x)
+            { return Vector3(x.topRight.x, x.baseline + walk.strikeScale * mid, 0.0f); };
+            if (count == 1)
+                endStrike(at(record));
+            else if (r == line.lastCharacter)
+                endStrike(at(whiteSpace ? records[lastVisibleOfLine] : record));
+            else
+            {
+                // The next record is still in layout space: add this offset's y.
+                const TextKitCharacterRecord& next = records[r + 1];
+                const float nextBaseline = next.baseline + offset.y;
+                const bool sameRun = next.textSize == walk.strikeFontSize &&
+                                     nextBaseline > walk.strikeBaseline - 0.00001f &&
+                                     nextBaseline < walk.strikeBaseline + 0.00001f;
+                if (sameRun)
+                {
+                    if (!decorationVisible && r >= 1)
+                        endStrike(at(records[r - 1]));
+                }
+                else
+                {
+                    endStrike(at(r <= line.lastVisibleCharacter ? record : records[lastVisibleOfLine]));
+                }
+            }
+        }
+    }
+    else if (walk.strikeActive && r >= 1)
+    {
+        const TextKitCharacterRecord& previous = records[r - 1];
+        endStrike(Vector3(previous.topRight.x, previous.baseline + m_sizeScale * mid, 0.0f));
+    }
+}
+
+void TextKitBase::WriteTextVertices(const LayoutOutcome& outcome)
+{
+    TextKitTextInfo& info = *m_layoutInfo;
+    TextKitMeshBuffers& buffers = (*info.meshes)[0];
+    Array<TextKitCharacterRecord>& records = *info.characters;
+    Array<TextKitLineRecord>& lines = *info.lines;
+    const int32_t count = m_laidCharacterCount;
+
+    // Before the walk: the decoration vertices start after the characters'.
+    int32_t decorationIndex = m_laidVisibleCount * 4;
+    if (buffers.vertices != nullptr)
+        for (int32_t v = decorationIndex; v < buffers.vertices->Length(); ++v)
+            (*buffers.vertices)[v] = Vector3(0.0f, 0.0f, 0.0f);
+    for (int32_t l = 0; l <= m_currentLine && l < lines.Length(); ++l)
+        lines[l].wordCount = 0;
+
+    const Vector3 anchor = BlockAnchor(outcome);
+    const bool pageMode = m_overflow == 5;
     const float scaleFactor = SecondCoordinateScale();
     const Vector2 texOffset = TextureOffset();
     const float texLineOffset = TextureLineOffset();
@@ -131,44 +345,7 @@ void TextKitBase::WriteTextVertices(const LayoutOutcome& outcome)
         const int32_t c = record.character;
 
         // The line's offset.
-        const float lm = line.leftMargin;
-        const float w = line.availableWidth;
-        const float e = line.lineEnd;
-        const bool rightToLeft = IsRightToLeft();
-        if (line.alignment >= 0 && line.alignment < 20)
-        {
-            switch (line.alignment & 3)
-            {
-            case 0:
-                justification = Vector3(rightToLeft ? -e : lm, 0.0f, 0.0f);
-                break;
-            case 1:
-                justification = Vector3(lm + w / 2.0f - e / 2.0f, 0.0f, 0.0f);
-                break;
-            case 2:
-                justification = Vector3(rightToLeft ? lm + w : lm + w - e, 0.0f, 0.0f);
-                break;
-            default:
-            {
-                const int32_t lastOfLine = std::clamp(line.lastCharacter, 0, records.Length() - 1);
-                if (cc::IsControl(records[lastOfLine].character) || lineNumber >= m_currentLine)
-                {
-                    justification = Vector3(lm, 0.0f, 0.0f);
-                    break;
-                }
-                const float gap = w - e;
-                const float ratio = line.spaceCount < 3 ? 1.0f : m_wrapBalance;
-                if (r == 0 || r == line.firstCharacter || lineNumber != lastLine)
-                    justification = Vector3(lm, 0.0f, 0.0f);
-                else if (c != 9 && !cc::IsSeparator(c))
-                    justification.x +=
-                        Ratio(gap * ratio, static_cast<float>(line.characterCount - line.spaceCount - 1));
-                else
-                    justification.x += Ratio(gap * (1.0f - ratio), static_cast<float>(line.spaceCount - 1));
-                break;
-            }
-            }
-        }
+        JustifyLine(justification, line, lineNumber, r, c, lastLine);
         const Vector3 offset = anchor + justification;
 
         const bool shown = r < m_visibleCharacterLimit && lineNumber < m_visibleLineLimit &&
@@ -218,145 +395,13 @@ void TextKitBase::WriteTextVertices(const LayoutOutcome& outcome)
         if (r == count - 1)
             finishLine(line);
 
-        // Words.
-        const bool wordCharacter = cc::IsLetterOrDigit(c) || c == 39 || c == 0x2019;
-        int32_t wordEnd = -2;
-        if (wordCharacter)
-        {
-            if (!inWord)
-            {
-                wordStart = r;
-                inWord = true;
-            }
-            if (r == count - 1)
-                wordEnd = r;
-        }
-        else if (inWord || (r == 0 && (cc::IsPunctuation(c) || cc::IsWhiteSpace(c))) ||
-                 (r == 0 && count == 1))
-        {
-            wordEnd = r - 1;
-            inWord = false;
-        }
-        if (wordEnd != -2)
-        {
-            if (info.wordCount >= info.words->Length())
-                TextKitArrays::ResizeArray(info.words, info.words->Length() + 1);
-            TextKitWordRecord& word = (*info.words)[info.wordCount];
-            word.ownerText = Ref<TextKitBase>(this);
-            word.firstCharacter = wordStart;
-            word.lastCharacter = wordEnd;
-            word.characterCount = wordEnd - wordStart + 1;
-            ++info.wordCount;
-            ++line.wordCount;
-        }
+        NoteWord(r, c, count, wordStart, inWord, line);
 
         // Underline.
         const bool decorationVisible = r < m_visibleCharacterLimit && lineNumber < m_visibleLineLimit &&
                                        (!pageMode || record.page == m_shownPage - 1);
-        const bool whiteSpace = cc::IsWhiteSpace(c);
-        const int32_t lastVisibleOfLine = std::clamp(line.lastVisibleCharacter, 0, records.Length() - 1);
-        const auto endUnderline = [&](Vector3 end, float endScale)
-        {
-            AppendLineDecoration(walk.underlineStart, end, decorationIndex, walk.underlineStartScale,
-                                 endScale, walk.underlineMaxScale, walk.underlineColor);
-            walk.underlineActive = false;
-            walk.underlineMaxScale = 0.0f;
-            walk.underlineY = kInfinity;
-        };
-        if ((record.styleFlags & kTextKitStyleUnderline) != 0)
-        {
-            if (!whiteSpace)
-            {
-                walk.underlineMaxScale = std::max(walk.underlineMaxScale, record.glyphScale);
-                const float y = record.page == walk.underlinePage ? walk.underlineY : kInfinity;
-                walk.underlineY = std::min(y, record.baseline + underlineOffset * walk.underlineMaxScale);
-                walk.underlinePage = record.page;
-            }
-            bool running = walk.underlineActive;
-            if (!running && !(c == 13 || c == 10 || r > line.lastVisibleCharacter || !decorationVisible ||
-                              (r == line.lastVisibleCharacter && cc::IsSeparator(c))))
-            {
-                walk.underlineActive = running = true;
-                walk.underlineStartScale = record.glyphScale;
-                if (walk.underlineMaxScale == 0.0f)
-                    walk.underlineMaxScale = record.glyphScale;
-                walk.underlineStart = Vector3(record.bottomLeft.x, walk.underlineY, 0.0f);
-                walk.underlineColor = record.color;
-            }
-            if (running)
-            {
-                if (count == 1)
-                    endUnderline(Vector3(record.topRight.x, walk.underlineY, 0.0f), record.glyphScale);
-                else if (r == line.lastCharacter || r >= line.lastVisibleCharacter)
-                {
-                    const TextKitCharacterRecord& last = whiteSpace ? records[lastVisibleOfLine] : record;
-                    endUnderline(Vector3(last.topRight.x, walk.underlineY, 0.0f), last.glyphScale);
-                }
-                else if (!decorationVisible && r >= 1)
-                    endUnderline(Vector3(records[r - 1].topRight.x, walk.underlineY, 0.0f),
-                                 records[r - 1].glyphScale);
-            }
-        }
-        else if (walk.underlineActive && r >= 1)
-        {
-            endUnderline(Vector3(records[r - 1].topRight.x, walk.underlineY, 0.0f),
-                         records[r - 1].glyphScale);
-        }
-
-        // Strike-through.
-        const auto endStrike = [&](Vector3 end)
-        {
-            AppendLineDecoration(walk.strikeStart, end, decorationIndex, walk.strikeScale, walk.strikeScale,
-                                 walk.strikeScale, walk.strikeColor);
-            walk.strikeActive = false;
-        };
-        if ((record.styleFlags & kTextKitStyleStrikethrough) != 0)
-        {
-            bool running = walk.strikeActive;
-            if (!running && !(c == 13 || c == 10 || r > line.lastVisibleCharacter || !decorationVisible ||
-                              (r == line.lastVisibleCharacter && cc::IsSeparator(c))))
-            {
-                walk.strikeActive = running = true;
-                walk.strikeFontSize = record.textSize;
-                walk.strikeScale = record.glyphScale;
-                walk.strikeStart =
-                    Vector3(record.bottomLeft.x, record.baseline + walk.strikeScale * mid, 0.0f);
-                walk.strikeColor = record.color;
-                walk.strikeBaseline = record.baseline;
-            }
-            if (running)
-            {
-                const auto at = [&](const TextKitCharacterRecord& x)
-                { return Vector3(x.topRight.x, x.baseline + walk.strikeScale * mid, 0.0f); };
-                if (count == 1)
-                    endStrike(at(record));
-                else if (r == line.lastCharacter)
-                    endStrike(at(whiteSpace ? records[lastVisibleOfLine] : record));
-                else
-                {
-                    // The next record is still in layout space: add this offset's y.
-                    const TextKitCharacterRecord& next = records[r + 1];
-                    const float nextBaseline = next.baseline + offset.y;
-                    const bool sameRun = next.textSize == walk.strikeFontSize &&
-                                         nextBaseline > walk.strikeBaseline - 0.00001f &&
-                                         nextBaseline < walk.strikeBaseline + 0.00001f;
-                    if (sameRun)
-                    {
-                        if (!decorationVisible && r >= 1)
-                            endStrike(at(records[r - 1]));
-                    }
-                    else
-                    {
-                        endStrike(at(r <= line.lastVisibleCharacter ? record : records[lastVisibleOfLine]));
-                    }
-                }
-            }
-        }
-        else if (walk.strikeActive && r >= 1)
-        {
-            const TextKitCharacterRecord& previous = records[r - 1];
-            endStrike(Vector3(previous.topRight.x, previous.baseline + m_sizeScale * mid, 0.0f));
-        }
+        WalkUnderline(walk, r, count, line, decorationVisible, decorationIndex, underlineOffset);
+        WalkStrikethrough(walk, r, count, line, decorationVisible, decorationIndex, mid, offset);
 
         lastLine = lineNumber;
     }

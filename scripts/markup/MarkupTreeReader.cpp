@@ -122,6 +122,51 @@ void MarkupTreeReader::Ctor()
     closeBracket = kCloseBracket[0];
 }
 
+// One character among the attributes of an opened tag (i moves past a
+// closing "/>").
+static void ScanAttributeCharacter(const MarkupTreeReader& reader, ScanState& state, char16_t c, char16_t d,
+                                   size_t& i)
+{
+    const char16_t quote = reader.quote;
+    const char16_t greaterThan = reader.greaterThan;
+    const char16_t slash = reader.slash;
+    const char16_t space = reader.space;
+    const char16_t equals = reader.equals;
+    if (state.collectingValue && state.quotedValue)
+    {
+        if (c == quote)
+            state.StoreAttribute();
+        else
+            state.attributeValue += c;
+        return;
+    }
+    if (c == greaterThan)
+    {
+        state.StoreAttribute();
+        state.inTag = false;
+    }
+    else if (c == slash && d == greaterThan)
+    {
+        state.StoreAttribute();
+        state.Pop();
+        state.inTag = false;
+        ++i;
+    }
+    else if (c == space)
+        state.StoreAttribute();
+    else if (state.collectingValue)
+    {
+        if (c == quote && state.attributeValue.empty())
+            state.quotedValue = true;
+        else
+            state.attributeValue += c;
+    }
+    else if (c == equals)
+        state.collectingValue = true;
+    else
+        state.attributeName += c;
+}
+
 Ref<MarkupNode> MarkupTreeReader::Parse(Ref<String> source)
 {
     if (source.IsNull())
@@ -236,39 +281,7 @@ Ref<MarkupNode> MarkupTreeReader::Parse(Ref<String> source)
             continue;
         }
         // Attributes of an opened tag.
-        if (state.collectingValue && state.quotedValue)
-        {
-            if (c == quote)
-                state.StoreAttribute();
-            else
-                state.attributeValue += c;
-            continue;
-        }
-        if (c == greaterThan)
-        {
-            state.StoreAttribute();
-            state.inTag = false;
-        }
-        else if (c == slash && d == greaterThan)
-        {
-            state.StoreAttribute();
-            state.Pop();
-            state.inTag = false;
-            ++i;
-        }
-        else if (c == space)
-            state.StoreAttribute();
-        else if (state.collectingValue)
-        {
-            if (c == quote && state.attributeValue.empty())
-                state.quotedValue = true;
-            else
-                state.attributeValue += c;
-        }
-        else if (c == equals)
-            state.collectingValue = true;
-        else
-            state.attributeName += c;
+        ScanAttributeCharacter(*this, state, c, d, i);
     }
     root->set_Item(Text(kMarkupTextKey), String::Empty());
     return root;

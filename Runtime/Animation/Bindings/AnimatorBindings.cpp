@@ -400,6 +400,179 @@ size_t CountTransformBindingsToKeep(const MergedClipBindings& merged, const Skel
 
 namespace
 {
+// The transform curves on their targets; a curve on the animator's own
+// transform is the root curve of its kind.
+void BindTransformCurves(AnimatorGenericBindings* b, const MergedClipBindings& merged,
+                         const std::vector<Transform*>& targets, Transform& animatorTransform)
+{
+    int32_t typed[3] = {0, 0, 0};
+    for (size_t i = 0; i < b->m_TransformCurveCount; ++i)
+    {
+        const int32_t kind = merged.m_TransformBindings[i].m_Kind;
+        BoundCurve& curve = b->m_TransformCurves[i];
+        curve.attribute = static_cast<uint32_t>(kind);
+        const int32_t index = typed[Slot(kind)]++;
+        if (targets[i] == nullptr)
+            continue;
+        curve.kind = kind;
+        curve.targetObject = targets[i];
+        b->m_ChangeMask |= kind == kBindTransformScale ? 11u : 3u;
+        b->m_HasRectTransform |= targets[i]->GetClassID() == kRectTransformClassID;
+        if (targets[i] == &animatorTransform)
+        {
+            int32_t& root = kind == kBindTransformPosition ? b->m_RootPositionIndex
+                            : kind == kBindTransformScale  ? b->m_RootScaleIndex
+                                                           : b->m_RootRotationIndex;
+            root = index;
+        }
+    }
+}
+
+// The value record: the set's values less the dropped constants, the
+// skeleton's value map and the layers that take root motion.
+AnimatorValueBindings* NewValueBindings(AnimatorGenericBindings* b, const AnimationSetBindings& set,
+                                        uint32_t valueCount, const AvatarConstant* avatar,
+                                        const ControllerConstant* controller, memory::Allocator& allocator,
+                                        bool& failed)
+{
+    AnimatorValueBindings* values = failed ? nullptr : NewRecord<AnimatorValueBindings>(allocator);
+    failed |= values == nullptr;
+    if (values != nullptr)
+    {
+        b->m_ValueBindings = values;
+        values->m_Avatar = avatar;
+        values->m_Controller = controller;
+        values->m_SetBindings = &set;
+        ValueArrayConstant empty;
+        values->m_Constant = CopyValueArrayConstant(set.m_Constant != nullptr ? *set.m_Constant : empty, valueCount,
+                                                    allocator);
+        values->m_DefaultValues = values->m_Constant != nullptr ? CreateValueArray(*values->m_Constant, allocator)
+                                                                : nullptr;
+        failed |= values->m_Constant == nullptr || values->m_DefaultValues == nullptr;
+        const Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+        if (skeleton != nullptr && skeleton->m_Count != 0)
+        {
+            values->m_SkeletonValueMap = NewArray<SkeletonValueMap>(allocator, skeleton->m_Count, failed);
+            values->m_SkeletonNodeCount = values->m_SkeletonValueMap != nullptr ? skeleton->m_Count : 0;
+        }
+        if (controller != nullptr && controller->m_LayerCount != 0)
+        {
+            values->m_LayerRootMotion = NewArray<bool>(allocator, controller->m_LayerCount, failed);
+            values->m_LayerCount = values->m_LayerRootMotion != nullptr ? controller->m_LayerCount : 0;
+            const int32_t bone = avatar != nullptr ? avatar->m_RootMotionBoneIndex : -1;
+            const bool boneKnown = bone >= 0 && skeleton != nullptr && static_cast<uint32_t>(bone) < skeleton->m_Count;
+            for (uint32_t l = 0; l < values->m_LayerCount; ++l)
+            {
+                const LayerConstant* layer = controller->m_LayerArray[l].Get();
+                const SkeletonMask* mask = layer != nullptr ? layer->m_SkeletonMask.Get() : nullptr;
+                bool root = mask == nullptr || mask->m_Count == 0;
+                for (uint32_t e = 0; !root && boneKnown && e < mask->m_Count; ++e)
+                    root = mask->m_Data[e].m_PathHash == skeleton->m_ID[bone] && mask->m_Data[e].m_Weight > 0;
+                values->m_LayerRootMotion[l] = root;
+            }
+        }
+    }
+    return values;
+}
+
+void MapSkeletonValues(AnimatorValueBindings* values, const MergedClipBindings& merged, size_t kept,
+                       const std::vector<int32_t>& nodes, const std::vector<Transform*>& targets, bool hierarchy)
+{
+    int32_t running[3] = {0, 0, 0};
+    for (size_t i = 0; i < kept; ++i)
+    {
+        const int32_t kind = merged.m_TransformBindings[i].m_Kind;
+        const int32_t index = running[Slot(kind)]++;
+        const int32_t node = nodes[i];
+        if (node < 0 || static_cast<uint32_t>(node) >= values->m_SkeletonNodeCount ||
+            (hierarchy && targets[i] == nullptr))
+            continue;
+        SkeletonValueMap& map = values->m_SkeletonValueMap[node];
+        (kind == kBindTransformPosition ? map.m_PositionIndex
+         : kind == kBindTransformScale  ? map.m_ScaleIndex
+                                        : map.m_RotationIndex) = index;
+    }
+}
+
+// Without hierarchy: the exposed transforms under a node reached by scale curves.
+void MarkScaledExposedTransforms(AnimatorGenericBindings* b, const AnimatorValueBindings* values,
+                                 const MergedClipBindings& merged, size_t kept, const std::vector<int32_t>& nodes,
+                                 const AvatarConstant* avatar, const Skeleton* avatarSkeleton,
+                                 const AvatarTransformBindings* exposed, memory::Allocator& allocator, bool& failed)
+{
+    std::vector<uint8_t> marked(values->m_SkeletonNodeCount, 0);
+    for (size_t i = 0; i < kept; ++i)
+        if (merged.m_TransformBindings[i].m_Kind == kBindTransformScale && nodes[i] >= 0 &&
+            static_cast<uint32_t>(nodes[i]) < marked.size())
+            marked[nodes[i]] = 1;
+    const int32_t* reverse = avatar != nullptr ? avatar->m_HumanSkeletonReverseIndexArray.Get() : nullptr;
+    const bool human = avatar != nullptr && avatar->m_Human.Get() != nullptr && reverse != nullptr;
+    for (size_t n = 1; n < marked.size(); ++n)
+    {
+        if (human && n < avatar->m_HumanSkeletonReverseIndexCount && reverse[n] != -1)
+            marked[n] = 0;
+        else
+        {
+            const int32_t parent = avatarSkeleton->m_Node[n].m_ParentId;
+            if (parent >= 0 && marked[parent])
+                marked[n] = 1;
+        }
+    }
+    b->m_ScaleFlags = NewArray<uint8_t>(allocator, exposed->m_ExposedCount, failed);
+    if (b->m_ScaleFlags != nullptr)
+    {
+        b->m_ScaleFlagCount = exposed->m_ExposedCount;
+        for (size_t e = 0; e < exposed->m_ExposedCount; ++e)
+        {
+            const int32_t node = exposed->m_Exposed[e].m_SkeletonNode;
+            b->m_ScaleFlags[e] = node >= 0 && static_cast<size_t>(node) < marked.size() ? marked[node] : 0;
+        }
+    }
+}
+
+// Defaults: the scene's current values, then the controller's parameters.
+void WriteDefaultValues(AnimatorGenericBindings* b, AnimatorValueBindings* values, const MergedClipBindings& merged,
+                        const std::vector<Transform*>& targets, bool hierarchy, const Skeleton* avatarSkeleton,
+                        const SkeletonPose* avatarPose, const ControllerConstant* controller,
+                        const AnimationSetBindings& set)
+{
+    ValueArray& defaults = *values->m_DefaultValues;
+    if (!hierarchy && avatarSkeleton != nullptr && avatarPose != nullptr && values->m_SkeletonValueMap != nullptr)
+        SkeletonPoseToValues(*avatarSkeleton, *avatarPose, values->m_SkeletonValueMap, defaults);
+    int32_t next[3] = {0, 0, 0};
+    for (size_t i = 0; i < b->m_TransformCurveCount; ++i)
+    {
+        const int32_t kind = merged.m_TransformBindings[i].m_Kind;
+        const uint32_t index = static_cast<uint32_t>(next[Slot(kind)]++);
+        const Transform* target = targets[i];
+        if (target == nullptr)
+            continue;
+        uint32_t count = 0;
+        float4* slots = const_cast<float4*>(ChannelValues(defaults, kind, count));
+        if (index >= count)
+            continue;
+        if (kind == kBindTransformPosition)
+            slots[index] = ToFloat4(target->GetLocalPosition(), 0);
+        else if (kind == kBindTransformScale)
+            slots[index] = ToFloat4(target->GetLocalScale(), 1);
+        else
+        {
+            const Quaternionf& q = target->GetLocalRotation();
+            slots[index] = float4{q.x, q.y, q.z, q.w};
+        }
+    }
+    for (size_t i = 0; i < b->m_FloatCurveCount && i < defaults.m_FloatCount; ++i)
+        if (b->m_FloatCurves[i].kind != kUnbound)
+            defaults.m_FloatValues[i] = GetBoundFloatValue(b->m_FloatCurves[i]);
+    for (size_t i = 0; i < b->m_PPtrCurveCount && i < defaults.m_IntCount; ++i)
+        if (b->m_PPtrCurves[i].kind != kUnbound)
+            defaults.m_IntValues[i] = GetBoundPPtrValue(b->m_PPtrCurves[i]);
+    if (controller != nullptr && controller->m_Values.Get() != nullptr && controller->m_DefaultValues.Get() != nullptr &&
+        set.m_ParameterMap != nullptr && set.m_ParameterCount == controller->m_Values->m_Count)
+        CopyValuesBySourceMap(*controller->m_Values, *controller->m_DefaultValues, *values->m_Constant, defaults,
+                              set.m_ParameterMap);
+}
+
 // With a hierarchy (exposed null) transform curves bind on the transforms;
 // without one the values go through the avatar skeleton and floats bind on
 // the exposed transforms.
@@ -462,27 +635,7 @@ AnimatorGenericBindings* BindCurves(const MergedClipBindings& merged, Transform&
     b->m_PPtrCurveCount = b->m_PPtrCurves != nullptr ? merged.m_PPtrBindingCount : 0;
     b->m_AllConstantsTrimmed = trimConstants && kept == merged.m_AnimatedTransformCount;
     b->m_HasRectTransform = animatorTransform.GetClassID() == kRectTransformClassID;
-    int32_t typed[3] = {0, 0, 0};
-    for (size_t i = 0; i < b->m_TransformCurveCount; ++i)
-    {
-        const int32_t kind = merged.m_TransformBindings[i].m_Kind;
-        BoundCurve& curve = b->m_TransformCurves[i];
-        curve.attribute = static_cast<uint32_t>(kind);
-        const int32_t index = typed[Slot(kind)]++;
-        if (targets[i] == nullptr)
-            continue;
-        curve.kind = kind;
-        curve.targetObject = targets[i];
-        b->m_ChangeMask |= kind == kBindTransformScale ? 11u : 3u;
-        b->m_HasRectTransform |= targets[i]->GetClassID() == kRectTransformClassID;
-        if (targets[i] == &animatorTransform)
-        {
-            int32_t& root = kind == kBindTransformPosition ? b->m_RootPositionIndex
-                            : kind == kBindTransformScale  ? b->m_RootScaleIndex
-                                                           : b->m_RootRotationIndex;
-            root = index;
-        }
-    }
+    BindTransformCurves(b, merged, targets, animatorTransform);
 
     // 5. Floats and object references on the transform of their path.
     auto targetOf = [&](uint32_t path) -> Transform*
@@ -509,43 +662,7 @@ AnimatorGenericBindings* BindCurves(const MergedClipBindings& merged, Transform&
     const AnimationSetBindings& set = *merged.m_SetBindings;
     const uint32_t setCount = set.m_Constant != nullptr ? set.m_Constant->m_Count : 0;
     const uint32_t valueCount = setCount - static_cast<uint32_t>(merged.m_TransformBindingCount - kept);
-    AnimatorValueBindings* values = failed ? nullptr : NewRecord<AnimatorValueBindings>(allocator);
-    failed |= values == nullptr;
-    if (values != nullptr)
-    {
-        b->m_ValueBindings = values;
-        values->m_Avatar = avatar;
-        values->m_Controller = controller;
-        values->m_SetBindings = &set;
-        ValueArrayConstant empty;
-        values->m_Constant = CopyValueArrayConstant(set.m_Constant != nullptr ? *set.m_Constant : empty, valueCount,
-                                                    allocator);
-        values->m_DefaultValues = values->m_Constant != nullptr ? CreateValueArray(*values->m_Constant, allocator)
-                                                                : nullptr;
-        failed |= values->m_Constant == nullptr || values->m_DefaultValues == nullptr;
-        const Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
-        if (skeleton != nullptr && skeleton->m_Count != 0)
-        {
-            values->m_SkeletonValueMap = NewArray<SkeletonValueMap>(allocator, skeleton->m_Count, failed);
-            values->m_SkeletonNodeCount = values->m_SkeletonValueMap != nullptr ? skeleton->m_Count : 0;
-        }
-        if (controller != nullptr && controller->m_LayerCount != 0)
-        {
-            values->m_LayerRootMotion = NewArray<bool>(allocator, controller->m_LayerCount, failed);
-            values->m_LayerCount = values->m_LayerRootMotion != nullptr ? controller->m_LayerCount : 0;
-            const int32_t bone = avatar != nullptr ? avatar->m_RootMotionBoneIndex : -1;
-            const bool boneKnown = bone >= 0 && skeleton != nullptr && static_cast<uint32_t>(bone) < skeleton->m_Count;
-            for (uint32_t l = 0; l < values->m_LayerCount; ++l)
-            {
-                const LayerConstant* layer = controller->m_LayerArray[l].Get();
-                const SkeletonMask* mask = layer != nullptr ? layer->m_SkeletonMask.Get() : nullptr;
-                bool root = mask == nullptr || mask->m_Count == 0;
-                for (uint32_t e = 0; !root && boneKnown && e < mask->m_Count; ++e)
-                    root = mask->m_Data[e].m_PathHash == skeleton->m_ID[bone] && mask->m_Data[e].m_Weight > 0;
-                values->m_LayerRootMotion[l] = root;
-            }
-        }
-    }
+    AnimatorValueBindings* values = NewValueBindings(b, set, valueCount, avatar, controller, allocator, failed);
     if (failed)
     {
         DestroyAnimatorGenericBindings(b);
@@ -553,52 +670,12 @@ AnimatorGenericBindings* BindCurves(const MergedClipBindings& merged, Transform&
     }
 
     // 7. The skeleton nodes' value indices.
-    int32_t running[3] = {0, 0, 0};
-    for (size_t i = 0; i < kept; ++i)
-    {
-        const int32_t kind = merged.m_TransformBindings[i].m_Kind;
-        const int32_t index = running[Slot(kind)]++;
-        const int32_t node = nodes[i];
-        if (node < 0 || static_cast<uint32_t>(node) >= values->m_SkeletonNodeCount ||
-            (hierarchy && targets[i] == nullptr))
-            continue;
-        SkeletonValueMap& map = values->m_SkeletonValueMap[node];
-        (kind == kBindTransformPosition ? map.m_PositionIndex
-         : kind == kBindTransformScale  ? map.m_ScaleIndex
-                                        : map.m_RotationIndex) = index;
-    }
+    MapSkeletonValues(values, merged, kept, nodes, targets, hierarchy);
 
-    // Without hierarchy: the exposed transforms under a node reached by scale curves.
     if (!hierarchy && exposed->m_ExposedCount != 0)
     {
-        std::vector<uint8_t> marked(values->m_SkeletonNodeCount, 0);
-        for (size_t i = 0; i < kept; ++i)
-            if (merged.m_TransformBindings[i].m_Kind == kBindTransformScale && nodes[i] >= 0 &&
-                static_cast<uint32_t>(nodes[i]) < marked.size())
-                marked[nodes[i]] = 1;
-        const int32_t* reverse = avatar != nullptr ? avatar->m_HumanSkeletonReverseIndexArray.Get() : nullptr;
-        const bool human = avatar != nullptr && avatar->m_Human.Get() != nullptr && reverse != nullptr;
-        for (size_t n = 1; n < marked.size(); ++n)
-        {
-            if (human && n < avatar->m_HumanSkeletonReverseIndexCount && reverse[n] != -1)
-                marked[n] = 0;
-            else
-            {
-                const int32_t parent = avatarSkeleton->m_Node[n].m_ParentId;
-                if (parent >= 0 && marked[parent])
-                    marked[n] = 1;
-            }
-        }
-        b->m_ScaleFlags = NewArray<uint8_t>(allocator, exposed->m_ExposedCount, failed);
-        if (b->m_ScaleFlags != nullptr)
-        {
-            b->m_ScaleFlagCount = exposed->m_ExposedCount;
-            for (size_t e = 0; e < exposed->m_ExposedCount; ++e)
-            {
-                const int32_t node = exposed->m_Exposed[e].m_SkeletonNode;
-                b->m_ScaleFlags[e] = node >= 0 && static_cast<size_t>(node) < marked.size() ? marked[node] : 0;
-            }
-        }
+        MarkScaledExposedTransforms(b, values, merged, kept, nodes, avatar, avatarSkeleton, exposed, allocator,
+                                    failed);
         if (failed)
         {
             DestroyAnimatorGenericBindings(b);
@@ -610,41 +687,7 @@ AnimatorGenericBindings* BindCurves(const MergedClipBindings& merged, Transform&
     ForEachTargetOnce(*b, [b](Object& object) { object.AddEventCallback(&UnbindDestroyedTarget, b); });
 
     // 9. Defaults: the scene's current values, then the controller's parameters.
-    ValueArray& defaults = *values->m_DefaultValues;
-    if (!hierarchy && avatarSkeleton != nullptr && avatarPose != nullptr && values->m_SkeletonValueMap != nullptr)
-        SkeletonPoseToValues(*avatarSkeleton, *avatarPose, values->m_SkeletonValueMap, defaults);
-    int32_t next[3] = {0, 0, 0};
-    for (size_t i = 0; i < b->m_TransformCurveCount; ++i)
-    {
-        const int32_t kind = merged.m_TransformBindings[i].m_Kind;
-        const uint32_t index = static_cast<uint32_t>(next[Slot(kind)]++);
-        const Transform* target = targets[i];
-        if (target == nullptr)
-            continue;
-        uint32_t count = 0;
-        float4* slots = const_cast<float4*>(ChannelValues(defaults, kind, count));
-        if (index >= count)
-            continue;
-        if (kind == kBindTransformPosition)
-            slots[index] = ToFloat4(target->GetLocalPosition(), 0);
-        else if (kind == kBindTransformScale)
-            slots[index] = ToFloat4(target->GetLocalScale(), 1);
-        else
-        {
-            const Quaternionf& q = target->GetLocalRotation();
-            slots[index] = float4{q.x, q.y, q.z, q.w};
-        }
-    }
-    for (size_t i = 0; i < b->m_FloatCurveCount && i < defaults.m_FloatCount; ++i)
-        if (b->m_FloatCurves[i].kind != kUnbound)
-            defaults.m_FloatValues[i] = GetBoundFloatValue(b->m_FloatCurves[i]);
-    for (size_t i = 0; i < b->m_PPtrCurveCount && i < defaults.m_IntCount; ++i)
-        if (b->m_PPtrCurves[i].kind != kUnbound)
-            defaults.m_IntValues[i] = GetBoundPPtrValue(b->m_PPtrCurves[i]);
-    if (controller != nullptr && controller->m_Values.Get() != nullptr && controller->m_DefaultValues.Get() != nullptr &&
-        set.m_ParameterMap != nullptr && set.m_ParameterCount == controller->m_Values->m_Count)
-        CopyValuesBySourceMap(*controller->m_Values, *controller->m_DefaultValues, *values->m_Constant, defaults,
-                              set.m_ParameterMap);
+    WriteDefaultValues(b, values, merged, targets, hierarchy, avatarSkeleton, avatarPose, controller, set);
     return b;
 }
 } // namespace

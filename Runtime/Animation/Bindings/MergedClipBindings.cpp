@@ -216,6 +216,76 @@ ValueArrayMask* CreateLayerMask(const ValueArrayConstant& constant, const LayerC
     }
     return mask;
 }
+
+// Each entry's value type and index within its type, in order, and the
+// lists of float, object reference and transform bindings; the constant
+// transforms' values follow the animated ones.
+void AssignValueSlots(const std::vector<Entry*>& order, std::vector<GenericBinding>& floats,
+                      std::vector<GenericBinding>& objects, std::vector<TransformBinding>& transforms,
+                      std::vector<float>& constantValues, size_t& animatedTransforms, ValueCounts& counts)
+{
+    for (Entry* entry : order)
+    {
+        const GenericBinding& b = entry->binding;
+        if (b.classID == kTransformClassID)
+        {
+            if (!IsTransformChannel(b))
+                continue; // no channel to write: no value
+            if (b.attribute == kBindTransformPosition)
+            {
+                entry->type = kPositionType;
+                entry->index = static_cast<int32_t>(counts.positionCount++);
+            }
+            else if (b.attribute == kBindTransformScale)
+            {
+                entry->type = kScaleType;
+                entry->index = static_cast<int32_t>(counts.scaleCount++);
+            }
+            else
+            {
+                entry->type = kQuaternionType;
+                entry->index = static_cast<int32_t>(counts.quaternionCount++);
+            }
+            transforms.push_back(TransformBinding{b.path, static_cast<int32_t>(b.attribute)});
+            if (entry->state == EntryState::kAnimated)
+                animatedTransforms = transforms.size();
+            else
+                constantValues.insert(constantValues.end(), entry->values, entry->values + entry->valueCount);
+        }
+        else if (b.isPPtrCurve)
+        {
+            entry->type = kIntType;
+            entry->index = static_cast<int32_t>(counts.intCount++);
+            objects.push_back(b);
+        }
+        else if (b.classID == kAnimatorClassID && b.customType == kHumanCurveCustomType)
+            continue; // consumed by the muscle clip evaluation
+        else
+        {
+            entry->type = kFloatType;
+            entry->index = static_cast<int32_t>(counts.floatCount++);
+            floats.push_back(b);
+        }
+    }
+}
+
+// The set's values: floats, object references, then transforms by kind.
+void FillSetValues(ValueConstant* values, const std::vector<GenericBinding>& floats,
+                   const std::vector<GenericBinding>& objects, const std::vector<TransformBinding>& transforms)
+{
+    uint32_t v = 0;
+    for (size_t i = 0; i < floats.size(); ++i)
+        values[v++] = ValueConstant{floats[i].attribute, 0, kFloatType, static_cast<uint32_t>(i)};
+    for (size_t i = 0; i < objects.size(); ++i)
+        values[v++] = ValueConstant{objects[i].attribute, 0, kIntType, static_cast<uint32_t>(i)};
+    uint32_t typed[3] = {0, 0, 0};
+    for (const TransformBinding& t : transforms)
+    {
+        const int slot = t.m_Kind == kBindTransformPosition ? 0 : t.m_Kind == kBindTransformScale ? 2 : 1;
+        const uint32_t type = slot == 0 ? kPositionType : slot == 2 ? kScaleType : kQuaternionType;
+        values[v++] = ValueConstant{t.m_Path, 0, type, typed[slot]++};
+    }
+}
 } // namespace
 
 uint32_t CountBindingCurves(const GenericBinding& binding)
@@ -281,49 +351,7 @@ MergedClipBindings* CreateMergedClipBindings(AnimationClip* const* clips, uint32
     std::vector<float> constantValues;
     size_t animatedTransforms = 0;
     ValueCounts counts;
-    for (Entry* entry : order)
-    {
-        const GenericBinding& b = entry->binding;
-        if (b.classID == kTransformClassID)
-        {
-            if (!IsTransformChannel(b))
-                continue; // no channel to write: no value
-            if (b.attribute == kBindTransformPosition)
-            {
-                entry->type = kPositionType;
-                entry->index = static_cast<int32_t>(counts.positionCount++);
-            }
-            else if (b.attribute == kBindTransformScale)
-            {
-                entry->type = kScaleType;
-                entry->index = static_cast<int32_t>(counts.scaleCount++);
-            }
-            else
-            {
-                entry->type = kQuaternionType;
-                entry->index = static_cast<int32_t>(counts.quaternionCount++);
-            }
-            transforms.push_back(TransformBinding{b.path, static_cast<int32_t>(b.attribute)});
-            if (entry->state == EntryState::kAnimated)
-                animatedTransforms = transforms.size();
-            else
-                constantValues.insert(constantValues.end(), entry->values, entry->values + entry->valueCount);
-        }
-        else if (b.isPPtrCurve)
-        {
-            entry->type = kIntType;
-            entry->index = static_cast<int32_t>(counts.intCount++);
-            objects.push_back(b);
-        }
-        else if (b.classID == kAnimatorClassID && b.customType == kHumanCurveCustomType)
-            continue; // consumed by the muscle clip evaluation
-        else
-        {
-            entry->type = kFloatType;
-            entry->index = static_cast<int32_t>(counts.floatCount++);
-            floats.push_back(b);
-        }
-    }
+    AssignValueSlots(order, floats, objects, transforms, constantValues, animatedTransforms, counts);
 
     bool failed = false;
     // 6. Per clip: index arrays and the curves to evaluate.
@@ -339,21 +367,7 @@ MergedClipBindings* CreateMergedClipBindings(AnimationClip* const* clips, uint32
         failed = set->m_Constant == nullptr && valueCount != 0;
     }
     if (!failed && set->m_Constant != nullptr)
-    {
-        ValueConstant* values = set->m_Constant->m_ValueArray.Get();
-        uint32_t v = 0;
-        for (size_t i = 0; i < floats.size(); ++i)
-            values[v++] = ValueConstant{floats[i].attribute, 0, kFloatType, static_cast<uint32_t>(i)};
-        for (size_t i = 0; i < objects.size(); ++i)
-            values[v++] = ValueConstant{objects[i].attribute, 0, kIntType, static_cast<uint32_t>(i)};
-        uint32_t typed[3] = {0, 0, 0};
-        for (const TransformBinding& t : transforms)
-        {
-            const int slot = t.m_Kind == kBindTransformPosition ? 0 : t.m_Kind == kBindTransformScale ? 2 : 1;
-            const uint32_t type = slot == 0 ? kPositionType : slot == 2 ? kScaleType : kQuaternionType;
-            values[v++] = ValueConstant{t.m_Path, 0, type, typed[slot]++};
-        }
-    }
+        FillSetValues(set->m_Constant->m_ValueArray.Get(), floats, objects, transforms);
 
     // 8. Controller parameters driven by float curves on the Animator.
     if (!failed && controllerValues != nullptr)

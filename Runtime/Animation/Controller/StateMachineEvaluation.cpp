@@ -355,6 +355,105 @@ void SwapFinishedTransition(StateMachineOutput& output, StateMachineMemory& memo
     memory.m_PendingInputSwap = false;
 }
 
+// A state switch asked for by script code: the transition to the state starts
+// at once (an interruption when one runs); true when it started.
+static bool StartRequestedState(const StateMachineConstant& machine, const StateMachineInput& input,
+                                StateMachineOutput& output, StateMachineMemory& memory, bool wasRunning)
+{
+    bool started = false;
+    GotoStateRequest* request = input.m_GotoStateRequest;
+    if (memory.m_ActiveGotoState && request != nullptr && request->m_StateID != 0)
+    {
+        const int32_t found = FindStateIndexByID(machine, request->m_StateID);
+        if (found >= 0)
+        {
+            memory.m_ActiveGotoState = false;
+            memory.m_TransitionSourceStateIndex = -1;
+            memory.m_TransitionIndex = -1;
+            memory.m_NextStateIndex = static_cast<uint32_t>(found);
+            memory.m_InTransition = true;
+            memory.m_InDynamicTransition = true;
+            memory.m_TransitionDuration = request->m_TransitionDuration;
+            memory.m_TransitionOffset = request->m_NormalizedTime;
+            memory.m_TransitionStartTime = memory.m_CurrentStatePreviousTime;
+            memory.m_TransitionTime = request->m_TransitionTime;
+            memory.m_FixedTransition = request->m_FixedDuration != 0;
+            memory.m_NextStatePreviousTime = request->m_NormalizedTime + request->m_TransitionTime;
+            memory.m_InInterruptedTransition = wasRunning;
+            output.m_Interrupted = wasRunning ? 1 : 0;
+            output.m_NextStateMessageMask = kStateEnteredMask;
+            started = true;
+        }
+    }
+    return started;
+}
+
+// The interrupted blend freezes where it was.
+static void FreezeInterruptedBlend(const StateMachineInput& input, StateMachineOutput& output)
+{
+    for (uint32_t i = 0; i < output.m_MotionSetCount; ++i)
+    {
+        AnimationMixerPlayable* mixer = output.m_MotionSetMixers[i];
+        if (mixer == nullptr)
+            continue;
+        DestroyInput(mixer, 0, *input.m_PlayableAllocator);
+        if (AnimationPosePlayable* pose =
+                NewAnimationPlayable<AnimationPosePlayable>(*input.m_PlayableAllocator))
+        {
+            pose->m_CaptureRequested = true;
+            Connect(pose, mixer, 0);
+        }
+    }
+}
+
+// Each motion set's mix between the current and the destination state.
+static void SetTransitionWeights(StateMachineOutput& output, const StateMachineMemory& memory, float* autoWeights,
+                                 uint32_t autoCount, float weight)
+{
+    for (uint32_t i = 0; i < output.m_MotionSetCount; ++i)
+    {
+        const bool currentActive = memory.m_InInterruptedTransition || HasActiveMotion(output, memory, i, true) != 0;
+        const bool destinationActive = HasActiveMotion(output, memory, i, false) != 0;
+        if (!currentActive && destinationActive)
+        {
+            if (i < autoCount)
+                autoWeights[i] = weight;
+            SetMixerWeights(output.m_MotionSetMixers[i], 0, 1);
+        }
+        else if (currentActive && !destinationActive)
+        {
+            if (i < autoCount)
+                autoWeights[i] = 1 - weight;
+            SetMixerWeights(output.m_MotionSetMixers[i], 1, 0);
+        }
+        else
+            SetMixerWeights(output.m_MotionSetMixers[i], 1 - weight, weight);
+    }
+}
+
+// The destination becomes the current state.
+static void FinishTransition(const StateMachineConstant& machine, StateMachineOutput& output,
+                             StateMachineMemory& memory)
+{
+    memory.m_ExitStateIndex = memory.m_CurrentStateIndex;
+    memory.m_ExitStateDuration = memory.m_CurrentStateDuration;
+    memory.m_ExitStateSpeedModifier = memory.m_CurrentStateSpeedModifier;
+    output.m_CurrentStateMessageMask = kStateExitedMask;
+    SetStateMessageMask(kStateExitedMask, memory, output, true);
+    memory.m_InTransition = false;
+    memory.m_InInterruptedTransition = false;
+    memory.m_InDynamicTransition = false;
+    memory.m_TransitionTime = 0;
+    memory.m_TransitionOffset = 0;
+    memory.m_TransitionIndex = -1;
+    memory.m_TransitionSourceStateIndex = -1;
+    memory.m_CurrentStateIndex = memory.m_NextStateIndex < machine.m_StateCount ? memory.m_NextStateIndex : 0;
+    memory.m_CurrentStatePreviousTime = memory.m_NextStatePreviousTime;
+    memory.m_CurrentStateDuration = memory.m_NextStateDuration;
+    memory.m_CurrentStateSpeedModifier = memory.m_NextStateSpeedModifier;
+    memory.m_PendingInputSwap = true;
+}
+
 void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachineInput& input,
                           StateMachineOutput& output, StateMachineMemory& memory, StateMachineWorkspace& workspace)
 {
@@ -397,31 +496,7 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
 
     // A state switch asked for by script code.
     const bool wasRunning = memory.m_InTransition;
-    bool started = false;
-    GotoStateRequest* request = input.m_GotoStateRequest;
-    if (memory.m_ActiveGotoState && request != nullptr && request->m_StateID != 0)
-    {
-        const int32_t found = FindStateIndexByID(machine, request->m_StateID);
-        if (found >= 0)
-        {
-            memory.m_ActiveGotoState = false;
-            memory.m_TransitionSourceStateIndex = -1;
-            memory.m_TransitionIndex = -1;
-            memory.m_NextStateIndex = static_cast<uint32_t>(found);
-            memory.m_InTransition = true;
-            memory.m_InDynamicTransition = true;
-            memory.m_TransitionDuration = request->m_TransitionDuration;
-            memory.m_TransitionOffset = request->m_NormalizedTime;
-            memory.m_TransitionStartTime = memory.m_CurrentStatePreviousTime;
-            memory.m_TransitionTime = request->m_TransitionTime;
-            memory.m_FixedTransition = request->m_FixedDuration != 0;
-            memory.m_NextStatePreviousTime = request->m_NormalizedTime + request->m_TransitionTime;
-            memory.m_InInterruptedTransition = wasRunning;
-            output.m_Interrupted = wasRunning ? 1 : 0;
-            output.m_NextStateMessageMask = kStateEnteredMask;
-            started = true;
-        }
-    }
+    const bool started = StartRequestedState(machine, input, output, memory, wasRunning);
     if (input.m_FirstEval == 0 && !(memory.m_InTransition && memory.m_InDynamicTransition))
         return;
 
@@ -464,22 +539,7 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
             return;
         output.m_Interrupted = runningBefore && fired ? 1 : 0;
         if (output.m_Interrupted && input.m_PlayableAllocator != nullptr)
-        {
-            // The interrupted blend freezes where it was.
-            for (uint32_t i = 0; i < output.m_MotionSetCount; ++i)
-            {
-                AnimationMixerPlayable* mixer = output.m_MotionSetMixers[i];
-                if (mixer == nullptr)
-                    continue;
-                DestroyInput(mixer, 0, *input.m_PlayableAllocator);
-                if (AnimationPosePlayable* pose =
-                        NewAnimationPlayable<AnimationPosePlayable>(*input.m_PlayableAllocator))
-                {
-                    pose->m_CaptureRequested = true;
-                    Connect(pose, mixer, 0);
-                }
-            }
-        }
+            FreezeInterruptedBlend(input, output);
     }
     if (!memory.m_InTransition)
         return;
@@ -510,45 +570,9 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
     if (startedNow)
         SetStateMessageMask(kStateEnteredMask, memory, output, false);
 
-    for (uint32_t i = 0; i < output.m_MotionSetCount; ++i)
-    {
-        const bool currentActive = memory.m_InInterruptedTransition || HasActiveMotion(output, memory, i, true) != 0;
-        const bool destinationActive = HasActiveMotion(output, memory, i, false) != 0;
-        if (!currentActive && destinationActive)
-        {
-            if (i < autoCount)
-                autoWeights[i] = weight;
-            SetMixerWeights(output.m_MotionSetMixers[i], 0, 1);
-        }
-        else if (currentActive && !destinationActive)
-        {
-            if (i < autoCount)
-                autoWeights[i] = 1 - weight;
-            SetMixerWeights(output.m_MotionSetMixers[i], 1, 0);
-        }
-        else
-            SetMixerWeights(output.m_MotionSetMixers[i], 1 - weight, weight);
-    }
+    SetTransitionWeights(output, memory, autoWeights, autoCount, weight);
 
     if (memory.m_TransitionTime >= 1)
-    {
-        memory.m_ExitStateIndex = memory.m_CurrentStateIndex;
-        memory.m_ExitStateDuration = memory.m_CurrentStateDuration;
-        memory.m_ExitStateSpeedModifier = memory.m_CurrentStateSpeedModifier;
-        output.m_CurrentStateMessageMask = kStateExitedMask;
-        SetStateMessageMask(kStateExitedMask, memory, output, true);
-        memory.m_InTransition = false;
-        memory.m_InInterruptedTransition = false;
-        memory.m_InDynamicTransition = false;
-        memory.m_TransitionTime = 0;
-        memory.m_TransitionOffset = 0;
-        memory.m_TransitionIndex = -1;
-        memory.m_TransitionSourceStateIndex = -1;
-        memory.m_CurrentStateIndex = memory.m_NextStateIndex < machine.m_StateCount ? memory.m_NextStateIndex : 0;
-        memory.m_CurrentStatePreviousTime = memory.m_NextStatePreviousTime;
-        memory.m_CurrentStateDuration = memory.m_NextStateDuration;
-        memory.m_CurrentStateSpeedModifier = memory.m_NextStateSpeedModifier;
-        memory.m_PendingInputSwap = true;
-    }
+        FinishTransition(machine, output, memory);
 }
 } // namespace kinetra

@@ -134,6 +134,47 @@ void AnimationClipPlayable::AllocateMemory(const AnimationPlayableConstant& cons
     m_MemoryAllocated = true;
 }
 
+// An additive clip's pose is relative to its reference pose, with no goals
+// and no root motion.
+static void MakePoseRelativeToReference(const ClipMuscleConstant* muscle, RootMotionRecord* record, HumanPose& pose)
+{
+    HumanPose reference;
+    ResetHumanPose(reference);
+    if (muscle->m_ValueArrayReferencePoseCount != 0)
+        ReferencePoseFromValues(*muscle, reference);
+    else
+        ReferencePoseFromDeltas(*muscle, reference);
+    if (muscle->m_Mirror)
+        MirrorHumanPose(reference);
+    pose.m_RootX = ComposeXform(record->m_MotionX, pose.m_RootX);
+    SubtractHumanPose(pose, pose, reference);
+    for (HumanGoal& goal : pose.m_GoalArray)
+        goal.m_X = xform{};
+    ResetRootMotionRecord(*record);
+}
+
+static void FinishRootMotionRecord(const AnimationPlayableConstant& constant, const AnimationPlayableInput& input,
+                                   PlayableEvalOutput& output, const ClipValueIndexMap& map,
+                                   const ClipMuscleConstant* muscle, bool rootMotionBone, RootMotionRecord* record)
+{
+    // 11. The gravity weight: the clip's curve, else what its settings imply.
+    const int32_t gravity = constant.m_GravityWeightIndex;
+    if (gravity >= 0 && static_cast<uint32_t>(gravity) < map.m_FloatCount && map.m_FloatIndex[gravity] >= 0 &&
+        static_cast<uint32_t>(gravity) < output.m_Values->m_FloatCount)
+        record->m_GravityWeight = output.m_Values->m_FloatValues[gravity];
+    else if (constant.m_Humanoid || rootMotionBone)
+        record->m_GravityWeight = muscle->m_LoopBlendPositionY ? 1.0f : 0.0f;
+    else
+        record->m_GravityWeight = 1.0f;
+
+    // 12. Mixers average displacements, not velocities.
+    if (input.m_EvalInput == nullptr || !input.m_EvalInput->m_LinearVelocityBlending)
+    {
+        record->m_Velocity = record->m_Velocity * record->m_DeltaTime;
+        record->m_AngularVelocity = record->m_AngularVelocity * record->m_DeltaTime;
+    }
+}
+
 void AnimationClipPlayable::Evaluate(const AnimationPlayableConstant& constant, const AnimationPlayableInput& input,
                                      PlayableEvalOutput& output)
 {
@@ -219,21 +260,7 @@ void AnimationClipPlayable::Evaluate(const AnimationPlayableConstant& constant, 
         HumanPose& pose = *output.m_HumanPose;
         HumanRootMotion(*muscle, clipInput, samples->m_Values, samples->m_Count, *record, pose, state);
         if (input.m_Additive)
-        {
-            HumanPose reference;
-            ResetHumanPose(reference);
-            if (muscle->m_ValueArrayReferencePoseCount != 0)
-                ReferencePoseFromValues(*muscle, reference);
-            else
-                ReferencePoseFromDeltas(*muscle, reference);
-            if (muscle->m_Mirror)
-                MirrorHumanPose(reference);
-            pose.m_RootX = ComposeXform(record->m_MotionX, pose.m_RootX);
-            SubtractHumanPose(pose, pose, reference);
-            for (HumanGoal& goal : pose.m_GoalArray)
-                goal.m_X = xform{};
-            ResetRootMotionRecord(*record);
-        }
+            MakePoseRelativeToReference(muscle, record, pose);
         if (output.m_SecondHumanPose != nullptr)
             CopyHumanPose(*output.m_SecondHumanPose, pose);
     }
@@ -256,24 +283,7 @@ void AnimationClipPlayable::Evaluate(const AnimationPlayableConstant& constant, 
     }
 
     if (record != nullptr)
-    {
-        // 11. The gravity weight: the clip's curve, else what its settings imply.
-        const int32_t gravity = constant.m_GravityWeightIndex;
-        if (gravity >= 0 && static_cast<uint32_t>(gravity) < map.m_FloatCount && map.m_FloatIndex[gravity] >= 0 &&
-            static_cast<uint32_t>(gravity) < output.m_Values->m_FloatCount)
-            record->m_GravityWeight = output.m_Values->m_FloatValues[gravity];
-        else if (constant.m_Humanoid || rootMotionBone)
-            record->m_GravityWeight = muscle->m_LoopBlendPositionY ? 1.0f : 0.0f;
-        else
-            record->m_GravityWeight = 1.0f;
-
-        // 12. Mixers average displacements, not velocities.
-        if (input.m_EvalInput == nullptr || !input.m_EvalInput->m_LinearVelocityBlending)
-        {
-            record->m_Velocity = record->m_Velocity * record->m_DeltaTime;
-            record->m_AngularVelocity = record->m_AngularVelocity * record->m_DeltaTime;
-        }
-    }
+        FinishRootMotionRecord(constant, input, output, map, muscle, rootMotionBone, record);
 
     // 13. Additive values relative to the reference; loop blending across whole cycles.
     if (haveDeltas)

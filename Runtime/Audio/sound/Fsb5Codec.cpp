@@ -790,147 +790,140 @@ void Widen(T* data, size_t frames, int from, int to)
     }
 }
 
-Result Read(audiokit::CodecState* codec, void* buffer, unsigned int size, unsigned int* bytesRead)
+// IMA ADPCM decoded block by block.
+Result ReadAdpcm(audiokit::CodecState* codec, OpenBank* bank, const SampleInfo& info, int outChannels, uint8_t* out,
+                 unsigned int size, unsigned int* bytesRead)
 {
-    *bytesRead = 0;
-    OpenBank* bank = BankOf(codec);
-    if (bank == nullptr || bank->current < 0)
-        return audiokit::kErrInvalidPosition;
-    const SampleInfo& info = Sample(*bank, bank->current);
-    const int outChannels = std::max(codec->waveformat.channels, info.channels);
-    const uint32_t codecID = bank->header.codec;
-    uint8_t* out = static_cast<uint8_t*>(buffer);
-    if (codecID == kCodecImaAdpcm && !bank->keepCompressed)
+    const size_t outFrameBytes = 2 * static_cast<size_t>(outChannels);
+    size_t frames = size / outFrameBytes;
+    size_t written = 0;
+    while (frames > 0)
     {
-        const size_t outFrameBytes = 2 * static_cast<size_t>(outChannels);
-        size_t frames = size / outFrameBytes;
-        size_t written = 0;
-        while (frames > 0)
+        if (bank->decodedOffset >= bank->decodedFrames)
         {
-            if (bank->decodedOffset >= bank->decodedFrames)
+            const Result result = DecodeAdpcmBlock(codec, *bank, info);
+            if (result == audiokit::kErrFileEof)
+                break;
+            if (result != audiokit::kOk)
+                return result;
+        }
+        const size_t take = std::min(frames, bank->decodedFrames - bank->decodedOffset);
+        std::memcpy(out + written * outFrameBytes,
+                    bank->decoded.data() + bank->decodedOffset * static_cast<size_t>(info.channels),
+                    take * 2 * static_cast<size_t>(info.channels));
+        Widen(reinterpret_cast<int16_t*>(out + written * outFrameBytes), take, info.channels, outChannels);
+        bank->decodedOffset += take;
+        written += take;
+        frames -= take;
+    }
+    *bytesRead = static_cast<unsigned int>(written * outFrameBytes);
+    return audiokit::kOk;
+}
+
+// MPEG through its decoder, the input read as the decoder empties.
+Result ReadMpeg(audiokit::CodecState* codec, OpenBank* bank, const SampleInfo& info, int outChannels, uint8_t* out,
+                unsigned int size, unsigned int* bytesRead)
+{
+    // Widening happens in place, so the decoder writes the sample's
+    // channels and each piece is widened as it is copied out.
+    const size_t inFrameBytes = 2 * static_cast<size_t>(info.channels);
+    const size_t outFrameBytes = 2 * static_cast<size_t>(outChannels);
+    size_t frames = size / outFrameBytes;
+    size_t written = 0;
+    while (frames > 0)
+    {
+        if (bank->mpegOffset >= bank->mpegPending)
+        {
+            const unsigned int want =
+                static_cast<unsigned int>(std::min<uint64_t>(bank->mpegInput.size(), bank->end - bank->position));
+            unsigned int got = 0;
+            if (want > 0)
             {
-                const Result result = DecodeAdpcmBlock(codec, *bank, info);
-                if (result == audiokit::kErrFileEof)
-                    break;
-                if (result != audiokit::kOk)
+                const Result result = codec->fileRead(bank->mpegInput.data(), want, &got);
+                if (result != audiokit::kOk && result != audiokit::kErrFileEof)
                     return result;
+                bank->position += got;
             }
-            const size_t take = std::min(frames, bank->decodedFrames - bank->decodedOffset);
-            std::memcpy(out + written * outFrameBytes,
-                        bank->decoded.data() + bank->decodedOffset * static_cast<size_t>(info.channels),
-                        take * 2 * static_cast<size_t>(info.channels));
-            Widen(reinterpret_cast<int16_t*>(out + written * outFrameBytes), take, info.channels, outChannels);
-            bank->decodedOffset += take;
-            written += take;
-            frames -= take;
+            size_t produced = 0;
+            if (audiokit::MpegDecoderDecode(bank->mpeg, bank->mpegInput.data(), got, bank->mpegOutput.data(),
+                                            bank->mpegOutput.size() / inFrameBytes * inFrameBytes,
+                                            &produced) != audiokit::kOk)
+                return audiokit::kErrFormat;
+            bank->mpegPending = produced;
+            bank->mpegOffset = 0;
+            if (produced == 0 && got == 0)
+                break;
+            continue;
         }
-        *bytesRead = static_cast<unsigned int>(written * outFrameBytes);
-        return audiokit::kOk;
+        const size_t take = std::min(frames, (bank->mpegPending - bank->mpegOffset) / inFrameBytes);
+        std::memcpy(out + written * outFrameBytes, bank->mpegOutput.data() + bank->mpegOffset, take * inFrameBytes);
+        Widen(reinterpret_cast<int16_t*>(out + written * outFrameBytes), take, info.channels, outChannels);
+        bank->mpegOffset += take * inFrameBytes;
+        written += take;
+        frames -= take;
     }
-    if (codecID == kCodecMpeg && bank->mpeg != nullptr)
+    *bytesRead = static_cast<unsigned int>(written * outFrameBytes);
+    return audiokit::kOk;
+}
+
+// Vorbis packet by packet.
+Result ReadVorbis(audiokit::CodecState* codec, OpenBank* bank, const SampleInfo& info, int outChannels, uint8_t* out,
+                  unsigned int size, unsigned int* bytesRead)
+{
+    // Packets are stored one after another, each after its 16-bit size.
+    const size_t outFrameBytes = 2 * static_cast<size_t>(outChannels);
+    const size_t inChannels = static_cast<size_t>(info.channels);
+    size_t frames = size / outFrameBytes;
+    size_t written = 0;
+    while (frames > 0)
     {
-        // Widening happens in place, so the decoder writes the sample's
-        // channels and each piece is widened as it is copied out.
-        const size_t inFrameBytes = 2 * static_cast<size_t>(info.channels);
-        const size_t outFrameBytes = 2 * static_cast<size_t>(outChannels);
-        size_t frames = size / outFrameBytes;
-        size_t written = 0;
-        while (frames > 0)
+        if (bank->vorbisOffset >= bank->vorbisPending)
         {
-            if (bank->mpegOffset >= bank->mpegPending)
+            size_t produced = 0;
+            audiokit::VorbisDecoderPacket(bank->vorbis, nullptr, 0, bank->vorbisOutput.data(),
+                                          bank->vorbisOutput.size() / inChannels, &produced);
+            if (produced == 0)
             {
-                const unsigned int want =
-                    static_cast<unsigned int>(std::min<uint64_t>(bank->mpegInput.size(), bank->end - bank->position));
-                unsigned int got = 0;
-                if (want > 0)
-                {
-                    const Result result = codec->fileRead(bank->mpegInput.data(), want, &got);
-                    if (result != audiokit::kOk && result != audiokit::kErrFileEof)
-                        return result;
-                    bank->position += got;
-                }
-                size_t produced = 0;
-                if (audiokit::MpegDecoderDecode(bank->mpeg, bank->mpegInput.data(), got, bank->mpegOutput.data(),
-                                                bank->mpegOutput.size() / inFrameBytes * inFrameBytes,
-                                                &produced) != audiokit::kOk)
-                    return audiokit::kErrFormat;
-                bank->mpegPending = produced;
-                bank->mpegOffset = 0;
-                if (produced == 0 && got == 0)
+                if (bank->position + 2 > bank->end)
                     break;
-                continue;
+                uint8_t sizeBytes[2];
+                if (Result result = ReadExact(codec, sizeBytes, 2))
+                    return result;
+                const size_t packetSize = sizeBytes[0] | sizeBytes[1] << 8;
+                bank->position += 2;
+                if (packetSize == 0 || bank->position + packetSize > bank->end)
+                    break;
+                if (Result result = ReadExact(codec, bank->vorbisPacket.data(), static_cast<unsigned int>(packetSize)))
+                    return result;
+                bank->position += packetSize;
+                if (audiokit::VorbisDecoderPacket(bank->vorbis, bank->vorbisPacket.data(), packetSize,
+                                                  bank->vorbisOutput.data(),
+                                                  bank->vorbisOutput.size() / inChannels,
+                                                  &produced) != audiokit::kOk)
+                    return audiokit::kErrFormat;
             }
-            const size_t take = std::min(frames, (bank->mpegPending - bank->mpegOffset) / inFrameBytes);
-            std::memcpy(out + written * outFrameBytes, bank->mpegOutput.data() + bank->mpegOffset, take * inFrameBytes);
-            Widen(reinterpret_cast<int16_t*>(out + written * outFrameBytes), take, info.channels, outChannels);
-            bank->mpegOffset += take * inFrameBytes;
-            written += take;
-            frames -= take;
+            bank->vorbisPending = produced;
+            bank->vorbisOffset = 0;
+            continue;
         }
-        *bytesRead = static_cast<unsigned int>(written * outFrameBytes);
-        return audiokit::kOk;
+        const size_t take = std::min(frames, bank->vorbisPending - bank->vorbisOffset);
+        std::memcpy(out + written * outFrameBytes, bank->vorbisOutput.data() + bank->vorbisOffset * inChannels,
+                    take * 2 * inChannels);
+        Widen(reinterpret_cast<int16_t*>(out + written * outFrameBytes), take, info.channels, outChannels);
+        bank->vorbisOffset += take;
+        written += take;
+        frames -= take;
     }
-    if (codecID == kCodecVorbis && bank->vorbis != nullptr)
-    {
-        // Packets are stored one after another, each after its 16-bit size.
-        const size_t outFrameBytes = 2 * static_cast<size_t>(outChannels);
-        const size_t inChannels = static_cast<size_t>(info.channels);
-        size_t frames = size / outFrameBytes;
-        size_t written = 0;
-        while (frames > 0)
-        {
-            if (bank->vorbisOffset >= bank->vorbisPending)
-            {
-                size_t produced = 0;
-                audiokit::VorbisDecoderPacket(bank->vorbis, nullptr, 0, bank->vorbisOutput.data(),
-                                              bank->vorbisOutput.size() / inChannels, &produced);
-                if (produced == 0)
-                {
-                    if (bank->position + 2 > bank->end)
-                        break;
-                    uint8_t sizeBytes[2];
-                    if (Result result = ReadExact(codec, sizeBytes, 2))
-                        return result;
-                    const size_t packetSize = sizeBytes[0] | sizeBytes[1] << 8;
-                    bank->position += 2;
-                    if (packetSize == 0 || bank->position + packetSize > bank->end)
-                        break;
-                    if (Result result = ReadExact(codec, bank->vorbisPacket.data(), static_cast<unsigned int>(packetSize)))
-                        return result;
-                    bank->position += packetSize;
-                    if (audiokit::VorbisDecoderPacket(bank->vorbis, bank->vorbisPacket.data(), packetSize,
-                                                      bank->vorbisOutput.data(),
-                                                      bank->vorbisOutput.size() / inChannels,
-                                                      &produced) != audiokit::kOk)
-                        return audiokit::kErrFormat;
-                }
-                bank->vorbisPending = produced;
-                bank->vorbisOffset = 0;
-                continue;
-            }
-            const size_t take = std::min(frames, bank->vorbisPending - bank->vorbisOffset);
-            std::memcpy(out + written * outFrameBytes, bank->vorbisOutput.data() + bank->vorbisOffset * inChannels,
-                        take * 2 * inChannels);
-            Widen(reinterpret_cast<int16_t*>(out + written * outFrameBytes), take, info.channels, outChannels);
-            bank->vorbisOffset += take;
-            written += take;
-            frames -= take;
-        }
-        *bytesRead = static_cast<unsigned int>(written * outFrameBytes);
-        return audiokit::kOk;
-    }
-    if (BitsOfCodec(codecID) == 0)
-    {
-        // Compressed data kept compressed goes out as it is stored.
-        const unsigned int want = static_cast<unsigned int>(std::min<uint64_t>(size, bank->end - bank->position));
-        unsigned int got = 0;
-        const Result result = codec->fileRead(out, want, &got);
-        if (result != audiokit::kOk && result != audiokit::kErrFileEof)
-            return result;
-        bank->position += got;
-        *bytesRead = got;
-        return audiokit::kOk;
-    }
+    *bytesRead = static_cast<unsigned int>(written * outFrameBytes);
+    return audiokit::kOk;
+}
+
+// Uncompressed samples: 8-bit made signed, big-endian swapped, channels
+// widened in place.
+Result ReadPcm(audiokit::CodecState* codec, OpenBank* bank, const SampleInfo& info, int outChannels, uint8_t* out,
+               unsigned int size, unsigned int* bytesRead)
+{
+    const uint32_t codecID = bank->header.codec;
     const int bits = BitsOfCodec(codecID);
     const size_t sampleBytes = static_cast<size_t>(bits / 8);
     const size_t inFrameBytes = sampleBytes * static_cast<size_t>(info.channels);
@@ -965,6 +958,37 @@ Result Read(audiokit::CodecState* codec, void* buffer, unsigned int size, unsign
     }
     *bytesRead = static_cast<unsigned int>(frames * outFrameBytes);
     return audiokit::kOk;
+}
+
+Result Read(audiokit::CodecState* codec, void* buffer, unsigned int size, unsigned int* bytesRead)
+{
+    *bytesRead = 0;
+    OpenBank* bank = BankOf(codec);
+    if (bank == nullptr || bank->current < 0)
+        return audiokit::kErrInvalidPosition;
+    const SampleInfo& info = Sample(*bank, bank->current);
+    const int outChannels = std::max(codec->waveformat.channels, info.channels);
+    const uint32_t codecID = bank->header.codec;
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    if (codecID == kCodecImaAdpcm && !bank->keepCompressed)
+        return ReadAdpcm(codec, bank, info, outChannels, out, size, bytesRead);
+    if (codecID == kCodecMpeg && bank->mpeg != nullptr)
+        return ReadMpeg(codec, bank, info, outChannels, out, size, bytesRead);
+    if (codecID == kCodecVorbis && bank->vorbis != nullptr)
+        return ReadVorbis(codec, bank, info, outChannels, out, size, bytesRead);
+    if (BitsOfCodec(codecID) == 0)
+    {
+        // Compressed data kept compressed goes out as it is stored.
+        const unsigned int want = static_cast<unsigned int>(std::min<uint64_t>(size, bank->end - bank->position));
+        unsigned int got = 0;
+        const Result result = codec->fileRead(out, want, &got);
+        if (result != audiokit::kOk && result != audiokit::kErrFileEof)
+            return result;
+        bank->position += got;
+        *bytesRead = got;
+        return audiokit::kOk;
+    }
+    return ReadPcm(codec, bank, info, outChannels, out, size, bytesRead);
 }
 
 Result GetPosition(audiokit::CodecState*, unsigned int*, audiokit::TimeUnit) { return audiokit::kErrInvalidParam; }

@@ -240,6 +240,314 @@ bool ForEachPass(Material& material, int pass, ShaderPassContext& context, Draw&
         draw(*bindings);
     return true;
 }
+
+// The command at `cursor`: its kind, where its payload starts and where the
+// next command starts; false for an unknown kind or a command cut short by
+// the end of the stream.
+bool FrameCommand(const uint8_t* stream, size_t size, size_t cursor, int32_t& kind, size_t& payload, size_t& next)
+{
+    kind = -1;
+    if (size - cursor >= 4)
+        std::memcpy(&kind, stream + cursor, 4);
+    payload = 0;
+    next = 0;
+    bool fits = kind >= 0 && kind < kRenderCommandKindCount;
+    if (fits)
+    {
+        payload = Align(cursor + 4, kind == kRenderCommandPluginEvent ? 8 : 4);
+        const size_t fixed = kPayloadSize[kind];
+        fits = payload <= size && fixed <= size - payload;
+        next = payload + fixed;
+        if (fits && kind >= kRenderCommandDrawMesh && kind <= kRenderCommandDrawProceduralIndirect)
+        {
+            int32_t blockSize;
+            std::memcpy(&blockSize, stream + next - 4, 4);
+            if (blockSize > 0)
+            {
+                fits = static_cast<size_t>(blockSize) <= size - next;
+                next += static_cast<size_t>(blockSize);
+            }
+        }
+        next = Align(next, 4);
+    }
+    return fits;
+}
+
+void ExecuteDrawCommand(int32_t kind, PayloadReader& in, GfxDevice& device, ShaderPassContext& context)
+{
+    switch (kind)
+    {
+    case kRenderCommandDrawRenderer:
+    {
+        const int32_t rendererID = in.Int();
+        const int32_t materialID = in.Int();
+        const int16_t subMesh = in.Short();
+        const int16_t pass = in.Short();
+        Renderer* renderer = FindObject<Renderer>(rendererID);
+        Material* material = FindObject<Material>(materialID);
+        if (renderer == nullptr || material == nullptr || material->GetShader() == nullptr)
+            break;
+        if (renderer->m_TransformDirty || renderer->m_BoundsDirty)
+        {
+            renderer->UpdateTransformInfo();
+            renderer->m_TransformDirty = false;
+        }
+        const TransformInfo& transform = renderer->GetTransformInfo();
+        device.SetWorldMatrixAndType(transform.worldMatrix, transform.transformType);
+        const int subset = renderer->GetSubsetIndex(subMesh);
+        if (!ForEachPass(*material, pass, context, [&](const VertexChannelBindings& bindings) {
+                static_cast<BaseRenderer*>(renderer)->Render(subset, bindings);
+            }))
+            ReportCommandError(
+                FormatString("RenderingCommandBuffer: invalid pass index %i in DrawRenderer", static_cast<int>(pass)));
+        break;
+    }
+    case kRenderCommandDrawMesh:
+    {
+        Matrix4x4f matrix;
+        in.Floats(matrix.GetPtr(), 16);
+        const int32_t meshID = in.Int();
+        const int32_t materialID = in.Int();
+        const int16_t subMesh = in.Short();
+        const int16_t pass = in.Short();
+        const int32_t blockSize = in.Int();
+        ShaderPropertySheet properties(kMemTempAlloc);
+        if (blockSize > 0 && IsFlatSheetUsable(in.Position(), static_cast<size_t>(blockSize)))
+            properties.ReadFlatBorrowed(in.Position(), static_cast<size_t>(blockSize));
+        Material* material = FindObject<Material>(materialID);
+        Mesh* mesh = FindObject<Mesh>(meshID);
+        if (material == nullptr || mesh == nullptr)
+            break;
+        device.SetWorldMatrix(matrix);
+        if (!ForEachPass(*material, pass, context, [&](const VertexChannelBindings& bindings) {
+                if (properties.GetPropertyCount() > 0)
+                    device.SetShaderPropertiesCopied(properties);
+                DrawMeshNow(bindings, *mesh, matrix, subMesh);
+            }))
+            ReportCommandError(
+                FormatString("RenderingCommandBuffer: invalid pass index %i in DrawMesh", static_cast<int>(pass)));
+        break;
+    }
+    case kRenderCommandDrawProcedural:
+    case kRenderCommandDrawProceduralIndirect:
+    {
+        Matrix4x4f matrix;
+        in.Floats(matrix.GetPtr(), 16);
+        const int32_t materialID = in.Int();
+        const int32_t pass = in.Int();
+        const int32_t topology = in.Int();
+        const int32_t first = in.Int();
+        const int32_t second = in.Int();
+        const int32_t blockSize = in.Int();
+        ShaderPropertySheet properties(kMemTempAlloc);
+        if (blockSize > 0 && IsFlatSheetUsable(in.Position(), static_cast<size_t>(blockSize)))
+            properties.ReadFlatBorrowed(in.Position(), static_cast<size_t>(blockSize));
+        Material* material = FindObject<Material>(materialID);
+        if (material == nullptr || topology < kPrimitiveTriangles || topology > kPrimitivePoints)
+            break;
+        const bool indirect = kind == kRenderCommandDrawProceduralIndirect;
+        device.SetWorldMatrix(matrix);
+        if (!ForEachPass(*material, pass, context, [&](const VertexChannelBindings&) {
+                if (properties.GetPropertyCount() > 0)
+                    device.SetShaderPropertiesCopied(properties);
+                if (indirect)
+                    DrawProceduralIndirect(static_cast<GfxPrimitiveType>(topology), first, second);
+                else
+                    DrawProcedural(static_cast<GfxPrimitiveType>(topology), first, second);
+            }))
+            ReportCommandError(FormatString("RenderingCommandBuffer: invalid pass index %i in %s", pass,
+                                            indirect ? "DrawProceduralIndirect" : "DrawProcedural"));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// True when the command changed the render targets.
+bool ExecuteTargetCommand(RenderingCommandBuffer& buffer, int32_t kind, PayloadReader& in, GfxDevice& device)
+{
+    bool targetsChanged = false;
+    switch (kind)
+    {
+    case kRenderCommandSetRenderTarget:
+    {
+        const RenderTargetSpec spec = in.Spec();
+        const int32_t mip = in.Int();
+        const int32_t face = in.Int();
+        RenderTexture* texture = RenderTextureOfID(spec.instanceID);
+        if (buffer.ResolveRenderTarget(spec.builtinKind, spec.nameID, "SetRenderTarget", texture))
+        {
+            RenderTexture::SetActive(texture, mip, face);
+            targetsChanged = true;
+        }
+        break;
+    }
+    case kRenderCommandSetRenderTargetMulti:
+    {
+        const int32_t count = in.Int();
+        int32_t ids[kMaxColorRenderTargets];
+        int32_t kinds[kMaxColorRenderTargets];
+        int32_t names[kMaxColorRenderTargets];
+        for (int32_t& id : ids)
+            id = in.Int();
+        for (int32_t& k : kinds)
+            k = in.Int();
+        for (int32_t& n : names)
+            n = in.Int();
+        const RenderTargetSpec depthSpec = in.Spec();
+        const int32_t mip = in.Int();
+        const int32_t face = in.Int();
+        if (count < 1 || count > kMaxColorRenderTargets)
+        {
+            ReportCommandError(FormatString(
+                "RenderingCommandBuffer: invalid color buffer count %d in SetRenderTarget", count));
+            break;
+        }
+        RenderTexture* textures[kMaxColorRenderTargets] = {};
+        bool ok = true;
+        for (int i = 0; i < count && ok; ++i)
+        {
+            textures[i] = RenderTextureOfID(ids[i]);
+            ok = buffer.ResolveRenderTarget(kinds[i], names[i], "SetRenderTarget color buffer", textures[i]);
+        }
+        RenderTexture* depthTexture = RenderTextureOfID(depthSpec.instanceID);
+        if (!ok ||
+            !buffer.ResolveRenderTarget(depthSpec.builtinKind, depthSpec.nameID, "SetRenderTarget depth buffer",
+                                 depthTexture))
+            break;
+        RenderSurfaceBase* colors[kMaxColorRenderTargets] = {};
+        for (int i = 0; i < count; ++i)
+        {
+            if (textures[i] != nullptr && !textures[i]->IsCreated())
+                textures[i]->Create();
+            colors[i] = textures[i] != nullptr ? textures[i]->GetColorSurface() : device.GetBackBufferColorSurface();
+        }
+        if (depthTexture != nullptr && !depthTexture->IsCreated())
+            depthTexture->Create();
+        RenderSurfaceBase* depth =
+            depthTexture != nullptr ? depthTexture->GetDepthSurface() : device.GetBackBufferDepthSurface();
+        RenderTargetSetup setup;
+        SetRenderTargetSurfaces(setup, count, colors, depth, mip, face, 0);
+        ApplyRenderTargetSetup(setup, textures);
+        targetsChanged = true;
+        break;
+    }
+    case kRenderCommandBlit:
+    {
+        const RenderTargetSpec sourceSpec = in.Spec();
+        const RenderTargetSpec destinationSpec = in.Spec();
+        const int32_t materialID = in.Int();
+        const int16_t pass = in.Short();
+        Texture* source = FindObject<Texture>(sourceSpec.instanceID);
+        RenderTexture* resolvedSource = dynamic_cast<RenderTexture*>(source);
+        const bool sourceOK =
+            buffer.ResolveRenderTarget(sourceSpec.builtinKind, sourceSpec.nameID, "Blit source", resolvedSource);
+        if (resolvedSource != nullptr)
+            source = resolvedSource;
+        RenderTexture* destination = RenderTextureOfID(destinationSpec.instanceID);
+        const bool destinationOK = buffer.ResolveRenderTarget(destinationSpec.builtinKind, destinationSpec.nameID,
+                                                       "Blit destination", destination);
+        if (!sourceOK || !destinationOK)
+            break;
+        if (Material* material = FindObject<Material>(materialID))
+            BlitMaterial(source, destination, material, pass, true, -1, Vector2f(1.0f, 1.0f),
+                         Vector2f(0.0f, 0.0f));
+        else
+            Blit(source, destination);
+        targetsChanged = true;
+        break;
+    }
+    default:
+        break;
+    }
+    return targetsChanged;
+}
+
+// The clear, the global shader properties, shadow-map sampling (the first
+// texture changed and its filter are kept to restore after the buffer) and
+// plugin events.
+void ExecuteGlobalCommand(RenderingCommandBuffer& buffer, int32_t kind, PayloadReader& in, GfxDevice& device,
+                          ShaderPassContext& context, RenderTexture*& shadowSamplingTexture,
+                          int& shadowSamplingFilter)
+{
+    switch (kind)
+    {
+    case kRenderCommandClear:
+    {
+        ColorRGBA color;
+        color.r = in.Float();
+        color.g = in.Float();
+        color.b = in.Float();
+        color.a = in.Float();
+        const int32_t flags = in.Int();
+        const float depth = in.Float();
+        const int32_t stencil = in.Int();
+        device.Clear(static_cast<uint32_t>(flags), color, depth, stencil);
+        break;
+    }
+    case kRenderCommandSetGlobalFloat:
+    {
+        const int32_t nameID = in.Int();
+        context.properties.SetFloat(nameID, false, in.Float());
+        break;
+    }
+    case kRenderCommandSetGlobalVector:
+    {
+        const int32_t nameID = in.Int();
+        float v[4];
+        in.Floats(v, 4);
+        context.properties.SetVector(nameID, v[0], v[1], v[2], v[3]);
+        break;
+    }
+    case kRenderCommandSetGlobalMatrix:
+    {
+        const int32_t nameID = in.Int();
+        float m[16];
+        in.Floats(m, 16);
+        context.properties.SetMatrix(nameID, m);
+        break;
+    }
+    case kRenderCommandSetGlobalTexture:
+    {
+        const int32_t nameID = in.Int();
+        const RenderTargetSpec spec = in.Spec();
+        RenderTexture* texture = RenderTextureOfID(spec.instanceID);
+        if (buffer.ResolveRenderTarget(spec.builtinKind, spec.nameID, "SetGlobalTexture", texture))
+            context.properties.SetTextureNoScaleOffset(nameID, texture);
+        break;
+    }
+    case kRenderCommandSetShadowmapSampling:
+    {
+        const RenderTargetSpec spec = in.Spec();
+        const int32_t mode = in.Int();
+        RenderTexture* texture = RenderTextureOfID(spec.instanceID);
+        if (!buffer.ResolveRenderTarget(spec.builtinKind, spec.nameID, "Shadowmap", texture) || texture == nullptr ||
+            texture->GetColorFormat() != kShadowMapColorFormat)
+            break;
+        if (shadowSamplingTexture == nullptr)
+        {
+            shadowSamplingTexture = texture;
+            shadowSamplingFilter = texture->GetFilterMode();
+        }
+        texture->SetCompareMode(mode);
+        if (mode == 1)
+            texture->SetFilterMode(0);
+        break;
+    }
+    case kRenderCommandPluginEvent:
+    {
+        PluginEventCallback callback;
+        std::memcpy(&callback, in.Position(), sizeof(callback));
+        in.Skip(sizeof(callback));
+        const int32_t eventID = in.Int();
+        device.IssuePluginEventAndData(callback, eventID);
+        break;
+    }
+    default:
+        break;
+    }
+}
 } // namespace
 
 bool RenderingCommandBuffer::ResolveRenderTarget(int builtinKind, int32_t nameID, const char* commandName,
@@ -328,31 +636,10 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
     size_t cursor = 0;
     while (cursor < size)
     {
-        int32_t kind = -1;
-        if (size - cursor >= 4)
-            std::memcpy(&kind, stream + cursor, 4);
-        size_t payload = 0;
-        size_t next = 0;
-        bool fits = kind >= 0 && kind < kRenderCommandKindCount;
-        if (fits)
-        {
-            payload = Align(cursor + 4, kind == kRenderCommandPluginEvent ? 8 : 4);
-            const size_t fixed = kPayloadSize[kind];
-            fits = payload <= size && fixed <= size - payload;
-            next = payload + fixed;
-            if (fits && kind >= kRenderCommandDrawMesh && kind <= kRenderCommandDrawProceduralIndirect)
-            {
-                int32_t blockSize;
-                std::memcpy(&blockSize, stream + next - 4, 4);
-                if (blockSize > 0)
-                {
-                    fits = static_cast<size_t>(blockSize) <= size - next;
-                    next += static_cast<size_t>(blockSize);
-                }
-            }
-            next = Align(next, 4);
-        }
-        if (!fits)
+        int32_t kind;
+        size_t payload;
+        size_t next;
+        if (!FrameCommand(stream, size, cursor, kind, payload, next))
         {
             // An unknown kind, or a command cut short by the end of the stream.
             ReportCommandError(FormatString("Unknown RenderingCommandBuffer command: %d (previous command: %d) in %s",
@@ -363,188 +650,17 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
         switch (kind)
         {
         case kRenderCommandDrawRenderer:
-        {
-            const int32_t rendererID = in.Int();
-            const int32_t materialID = in.Int();
-            const int16_t subMesh = in.Short();
-            const int16_t pass = in.Short();
-            Renderer* renderer = FindObject<Renderer>(rendererID);
-            Material* material = FindObject<Material>(materialID);
-            if (renderer == nullptr || material == nullptr || material->GetShader() == nullptr)
-                break;
-            if (renderer->m_TransformDirty || renderer->m_BoundsDirty)
-            {
-                renderer->UpdateTransformInfo();
-                renderer->m_TransformDirty = false;
-            }
-            const TransformInfo& transform = renderer->GetTransformInfo();
-            device.SetWorldMatrixAndType(transform.worldMatrix, transform.transformType);
-            const int subset = renderer->GetSubsetIndex(subMesh);
-            if (!ForEachPass(*material, pass, context, [&](const VertexChannelBindings& bindings) {
-                    static_cast<BaseRenderer*>(renderer)->Render(subset, bindings);
-                }))
-                ReportCommandError(
-                    FormatString("RenderingCommandBuffer: invalid pass index %i in DrawRenderer", static_cast<int>(pass)));
-            break;
-        }
         case kRenderCommandDrawMesh:
-        {
-            Matrix4x4f matrix;
-            in.Floats(matrix.GetPtr(), 16);
-            const int32_t meshID = in.Int();
-            const int32_t materialID = in.Int();
-            const int16_t subMesh = in.Short();
-            const int16_t pass = in.Short();
-            const int32_t blockSize = in.Int();
-            ShaderPropertySheet properties(kMemTempAlloc);
-            if (blockSize > 0 && IsFlatSheetUsable(in.Position(), static_cast<size_t>(blockSize)))
-                properties.ReadFlatBorrowed(in.Position(), static_cast<size_t>(blockSize));
-            Material* material = FindObject<Material>(materialID);
-            Mesh* mesh = FindObject<Mesh>(meshID);
-            if (material == nullptr || mesh == nullptr)
-                break;
-            device.SetWorldMatrix(matrix);
-            if (!ForEachPass(*material, pass, context, [&](const VertexChannelBindings& bindings) {
-                    if (properties.GetPropertyCount() > 0)
-                        device.SetShaderPropertiesCopied(properties);
-                    DrawMeshNow(bindings, *mesh, matrix, subMesh);
-                }))
-                ReportCommandError(
-                    FormatString("RenderingCommandBuffer: invalid pass index %i in DrawMesh", static_cast<int>(pass)));
-            break;
-        }
         case kRenderCommandDrawProcedural:
         case kRenderCommandDrawProceduralIndirect:
-        {
-            Matrix4x4f matrix;
-            in.Floats(matrix.GetPtr(), 16);
-            const int32_t materialID = in.Int();
-            const int32_t pass = in.Int();
-            const int32_t topology = in.Int();
-            const int32_t first = in.Int();
-            const int32_t second = in.Int();
-            const int32_t blockSize = in.Int();
-            ShaderPropertySheet properties(kMemTempAlloc);
-            if (blockSize > 0 && IsFlatSheetUsable(in.Position(), static_cast<size_t>(blockSize)))
-                properties.ReadFlatBorrowed(in.Position(), static_cast<size_t>(blockSize));
-            Material* material = FindObject<Material>(materialID);
-            if (material == nullptr || topology < kPrimitiveTriangles || topology > kPrimitivePoints)
-                break;
-            const bool indirect = kind == kRenderCommandDrawProceduralIndirect;
-            device.SetWorldMatrix(matrix);
-            if (!ForEachPass(*material, pass, context, [&](const VertexChannelBindings&) {
-                    if (properties.GetPropertyCount() > 0)
-                        device.SetShaderPropertiesCopied(properties);
-                    if (indirect)
-                        DrawProceduralIndirect(static_cast<GfxPrimitiveType>(topology), first, second);
-                    else
-                        DrawProcedural(static_cast<GfxPrimitiveType>(topology), first, second);
-                }))
-                ReportCommandError(FormatString("RenderingCommandBuffer: invalid pass index %i in %s", pass,
-                                                indirect ? "DrawProceduralIndirect" : "DrawProcedural"));
+            ExecuteDrawCommand(kind, in, device, context);
             break;
-        }
         case kRenderCommandSetRenderTarget:
-        {
-            const RenderTargetSpec spec = in.Spec();
-            const int32_t mip = in.Int();
-            const int32_t face = in.Int();
-            RenderTexture* texture = RenderTextureOfID(spec.instanceID);
-            if (ResolveRenderTarget(spec.builtinKind, spec.nameID, "SetRenderTarget", texture))
-            {
-                RenderTexture::SetActive(texture, mip, face);
-                targetsChanged = true;
-            }
-            break;
-        }
         case kRenderCommandSetRenderTargetMulti:
-        {
-            const int32_t count = in.Int();
-            int32_t ids[kMaxColorRenderTargets];
-            int32_t kinds[kMaxColorRenderTargets];
-            int32_t names[kMaxColorRenderTargets];
-            for (int32_t& id : ids)
-                id = in.Int();
-            for (int32_t& k : kinds)
-                k = in.Int();
-            for (int32_t& n : names)
-                n = in.Int();
-            const RenderTargetSpec depthSpec = in.Spec();
-            const int32_t mip = in.Int();
-            const int32_t face = in.Int();
-            if (count < 1 || count > kMaxColorRenderTargets)
-            {
-                ReportCommandError(FormatString(
-                    "RenderingCommandBuffer: invalid color buffer count %d in SetRenderTarget", count));
-                break;
-            }
-            RenderTexture* textures[kMaxColorRenderTargets] = {};
-            bool ok = true;
-            for (int i = 0; i < count && ok; ++i)
-            {
-                textures[i] = RenderTextureOfID(ids[i]);
-                ok = ResolveRenderTarget(kinds[i], names[i], "SetRenderTarget color buffer", textures[i]);
-            }
-            RenderTexture* depthTexture = RenderTextureOfID(depthSpec.instanceID);
-            if (!ok ||
-                !ResolveRenderTarget(depthSpec.builtinKind, depthSpec.nameID, "SetRenderTarget depth buffer",
-                                     depthTexture))
-                break;
-            RenderSurfaceBase* colors[kMaxColorRenderTargets] = {};
-            for (int i = 0; i < count; ++i)
-            {
-                if (textures[i] != nullptr && !textures[i]->IsCreated())
-                    textures[i]->Create();
-                colors[i] = textures[i] != nullptr ? textures[i]->GetColorSurface() : device.GetBackBufferColorSurface();
-            }
-            if (depthTexture != nullptr && !depthTexture->IsCreated())
-                depthTexture->Create();
-            RenderSurfaceBase* depth =
-                depthTexture != nullptr ? depthTexture->GetDepthSurface() : device.GetBackBufferDepthSurface();
-            RenderTargetSetup setup;
-            SetRenderTargetSurfaces(setup, count, colors, depth, mip, face, 0);
-            ApplyRenderTargetSetup(setup, textures);
-            targetsChanged = true;
-            break;
-        }
         case kRenderCommandBlit:
-        {
-            const RenderTargetSpec sourceSpec = in.Spec();
-            const RenderTargetSpec destinationSpec = in.Spec();
-            const int32_t materialID = in.Int();
-            const int16_t pass = in.Short();
-            Texture* source = FindObject<Texture>(sourceSpec.instanceID);
-            RenderTexture* resolvedSource = dynamic_cast<RenderTexture*>(source);
-            const bool sourceOK =
-                ResolveRenderTarget(sourceSpec.builtinKind, sourceSpec.nameID, "Blit source", resolvedSource);
-            if (resolvedSource != nullptr)
-                source = resolvedSource;
-            RenderTexture* destination = RenderTextureOfID(destinationSpec.instanceID);
-            const bool destinationOK = ResolveRenderTarget(destinationSpec.builtinKind, destinationSpec.nameID,
-                                                           "Blit destination", destination);
-            if (!sourceOK || !destinationOK)
-                break;
-            if (Material* material = FindObject<Material>(materialID))
-                BlitMaterial(source, destination, material, pass, true, -1, Vector2f(1.0f, 1.0f),
-                             Vector2f(0.0f, 0.0f));
-            else
-                Blit(source, destination);
-            targetsChanged = true;
+            if (ExecuteTargetCommand(*this, kind, in, device))
+                targetsChanged = true;
             break;
-        }
-        case kRenderCommandClear:
-        {
-            ColorRGBA color;
-            color.r = in.Float();
-            color.g = in.Float();
-            color.b = in.Float();
-            color.a = in.Float();
-            const int32_t flags = in.Int();
-            const float depth = in.Float();
-            const int32_t stencil = in.Int();
-            device.Clear(static_cast<uint32_t>(flags), color, depth, stencil);
-            break;
-        }
         case kRenderCommandGetTemporaryTexture:
         {
             const int32_t nameID = in.Int();
@@ -579,65 +695,8 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
             }
             break;
         }
-        case kRenderCommandSetGlobalFloat:
-        {
-            const int32_t nameID = in.Int();
-            context.properties.SetFloat(nameID, false, in.Float());
-            break;
-        }
-        case kRenderCommandSetGlobalVector:
-        {
-            const int32_t nameID = in.Int();
-            float v[4];
-            in.Floats(v, 4);
-            context.properties.SetVector(nameID, v[0], v[1], v[2], v[3]);
-            break;
-        }
-        case kRenderCommandSetGlobalMatrix:
-        {
-            const int32_t nameID = in.Int();
-            float m[16];
-            in.Floats(m, 16);
-            context.properties.SetMatrix(nameID, m);
-            break;
-        }
-        case kRenderCommandSetGlobalTexture:
-        {
-            const int32_t nameID = in.Int();
-            const RenderTargetSpec spec = in.Spec();
-            RenderTexture* texture = RenderTextureOfID(spec.instanceID);
-            if (ResolveRenderTarget(spec.builtinKind, spec.nameID, "SetGlobalTexture", texture))
-                context.properties.SetTextureNoScaleOffset(nameID, texture);
-            break;
-        }
-        case kRenderCommandSetShadowmapSampling:
-        {
-            const RenderTargetSpec spec = in.Spec();
-            const int32_t mode = in.Int();
-            RenderTexture* texture = RenderTextureOfID(spec.instanceID);
-            if (!ResolveRenderTarget(spec.builtinKind, spec.nameID, "Shadowmap", texture) || texture == nullptr ||
-                texture->GetColorFormat() != kShadowMapColorFormat)
-                break;
-            if (shadowSamplingTexture == nullptr)
-            {
-                shadowSamplingTexture = texture;
-                shadowSamplingFilter = texture->GetFilterMode();
-            }
-            texture->SetCompareMode(mode);
-            if (mode == 1)
-                texture->SetFilterMode(0);
-            break;
-        }
-        case kRenderCommandPluginEvent:
-        {
-            PluginEventCallback callback;
-            std::memcpy(&callback, in.Position(), sizeof(callback));
-            in.Skip(sizeof(callback));
-            const int32_t eventID = in.Int();
-            device.IssuePluginEventAndData(callback, eventID);
-            break;
-        }
         default:
+            ExecuteGlobalCommand(*this, kind, in, device, context, shadowSamplingTexture, shadowSamplingFilter);
             break;
         }
         previousKind = kind;

@@ -233,6 +233,62 @@ void EndBlock(dynamic_array<uint8_t>& buffer, size_t offset, const ObjectLightBl
     objectSH = objectSH || !directional;
 }
 
+// The set's main light when it can be the object's: no cookie, not mixed
+// lightmapping under probes, and a layer of the renderer lit.
+[[gnu::always_inline]] inline const CulledLight* SetMainLight(const CulledLightSet& lights,
+                                                              const BaseRenderer* renderer, bool usesProbes)
+{
+    const CulledLight* const base = lights.lights.data();
+    if (lights.hasMainLight && !lights.lights.empty() && !base->hasCookie &&
+        !(usesProbes && base->lightmapState == kLightmapStateMixed))
+    {
+        // A light that lights every layer needs no layer of the renderer.
+        const uint32_t mask = base->cullingMask;
+        if (mask == 0xFFFFFFFFu || (mask & (renderer != nullptr ? 1u << (renderer->GetLayer() & 31) : 1u)) != 0)
+            return base;
+    }
+    return nullptr;
+}
+
+// The last vertex light fades in by its neighbour's importance (1 without).
+[[gnu::always_inline]] inline float LastVertexFade(const LightImportance* candidates, int count, int vertexCount,
+                                                   int k)
+{
+    float lastVertexFade = 1.0f;
+    if (vertexCount > 0)
+    {
+        const float vertexFade = NeighbourFade(candidates, count, k);
+        if (vertexFade >= 0.0f)
+            lastVertexFade = vertexFade;
+    }
+    return lastVertexFade;
+}
+
+// One pointer at a time: a counted loop became a library call, and a wide
+// copy of the slots just written one by one (what four unconditional copies
+// compile to) waits on those stores.
+[[gnu::always_inline]] inline void CopyVertexLights(const CulledLight** to, const CulledLight* const* vertexList,
+                                                    int vertexCount)
+{
+    if (vertexCount > 0)
+        to[0] = vertexList[0];
+    if (vertexCount > 1)
+        to[1] = vertexList[1];
+    if (vertexCount > 2)
+        to[2] = vertexList[2];
+    if (vertexCount > 3)
+        to[3] = vertexList[3];
+}
+
+// The renderer's probe light joins the SH (zero light when it has none).
+[[gnu::always_inline]] inline void AddProbeLight(const VisibleNode& node, ObjectLightBlock& block, bool& objectSH)
+{
+    SphericalHarmonicsL2 probe;
+    GetRendererLightProbeSH(*node.renderer, node.transformInfo.worldAABB, probe);
+    block.sh.Add(probe);
+    objectSH = true;
+}
+
 // One object's block from its on-screen candidates. One instance per
 // lightmapping and per source of the choice bits, each with its own
 // registers.
@@ -259,15 +315,7 @@ template <bool Lightmapped, class ReadBits>
 
     const ReadBits readBits(lights);
     const CulledLight* const base = lights.lights.data();
-    const CulledLight* mainLight = nullptr;
-    if (lights.hasMainLight && !lights.lights.empty() && !base->hasCookie &&
-        !(usesProbes && base->lightmapState == kLightmapStateMixed))
-    {
-        // A light that lights every layer needs no layer of the renderer.
-        const uint32_t mask = base->cullingMask;
-        if (mask == 0xFFFFFFFFu || (mask & (renderer != nullptr ? 1u << (renderer->GetLayer() & 31) : 1u)) != 0)
-            mainLight = base;
-    }
+    const CulledLight* mainLight = SetMainLight(lights, renderer, usesProbes);
 
     // Without per-pixel lights no light takes the pixel path.
     const int allowedPixel = (flags & kForwardLightsNoPixelLights) == 0 ? settings.pixelLightCount : -1;
@@ -378,34 +426,11 @@ template <bool Lightmapped, class ReadBits>
             }
         }
     }
-    float lastVertexFade = 1.0f;
-    if (vertexCount > 0)
-    {
-        const float vertexFade = NeighbourFade(candidates, count, k);
-        if (vertexFade >= 0.0f)
-            lastVertexFade = vertexFade;
-    }
-    // One pointer at a time: a counted loop became a library call, and a
-    // wide copy of the slots just written one by one (what four unconditional
-    // copies compile to) waits on those stores.
-    const CulledLight** to = list + pixelCount;
-    if (vertexCount > 0)
-        to[0] = vertexList[0];
-    if (vertexCount > 1)
-        to[1] = vertexList[1];
-    if (vertexCount > 2)
-        to[2] = vertexList[2];
-    if (vertexCount > 3)
-        to[3] = vertexList[3];
+    const float lastVertexFade = LastVertexFade(candidates, count, vertexCount, k);
+    CopyVertexLights(list + pixelCount, vertexList, vertexCount);
 
     if (usesProbes)
-    {
-        // Zero light when the renderer has no probe light.
-        SphericalHarmonicsL2 probe;
-        GetRendererLightProbeSH(*node.renderer, node.transformInfo.worldAABB, probe);
-        block.sh.Add(probe);
-        objectSH = true;
-    }
+        AddProbeLight(node, block, objectSH);
     block.mainLight = mainLight;
     block.pixelLightCount = pixelCount;
     block.vertexLightCount = vertexCount;

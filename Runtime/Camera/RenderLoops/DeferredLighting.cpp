@@ -451,6 +451,87 @@ void RenderDeferredLights(RenderLoop& loop, Material* deferredShadingMaterial, V
     s_PassStates = LightPassStates();
 }
 
+// A shadowed light's map (rendered from its job, collected into screen space
+// for a directional light) and its shadow values; returns the map to release
+// after the light, or null when it is kept or there is none.
+static RenderTexture* SetupDeferredLightShadows(RenderLoop& loop, Material& material, VisibleLightEntry& entry,
+                                                int qualityShadows, const DeviceStencilState* disabledStencil,
+                                                bool leftoverReceivesShadows, ShaderPassContext& globals,
+                                                const DeferredLightPropertyIDs& ids)
+{
+    GfxDevice& device = GetGfxDevice();
+    Camera& camera = *loop.camera;
+    const SharedLightData& data = *entry.light->lightData;
+    const float range = data.m_Range;
+    RenderTexture* releaseAfter = nullptr;
+    const int shadowType = qualityShadows == 1 && data.m_Shadows.m_Type != 0 ? 1 : data.m_Shadows.m_Type;
+    SetShadowKeywords(globals.keywords, data.m_Type, shadowType, false, AreSoftShadowsEnabled());
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    device.SetStencilState(disabledStencil, 0);
+    LightShadowData shadowData;
+    if (entry.precomputedShadowData != nullptr)
+    {
+        shadowData = *entry.precomputedShadowData;
+        // A directional light's kept texture is its screen-space one.
+        if (data.m_Type == kLightDirectional)
+            SetShadowKeywords(globals.keywords, data.m_Type, shadowType, true, true);
+    }
+    else
+    {
+        RenderShadowMapFromJob(*entry.shadowJob, shadowData);
+        if (data.m_Type == kLightDirectional && shadowData.shadowMap != nullptr)
+        {
+            ShadowMapJobHeader& job = *entry.shadowJob;
+            BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+            values.GetMatrix(kMatWorldToShadow) = shadowData.worldToShadow;
+            SetCascadeShaderParams(values, job.worldToShadow, job.splits.count, job.splits.distances,
+                                   job.splitSpheres, globals.keywords);
+            RenderTexture* screen =
+                CollectScreenSpaceShadows(camera, data, shadowData.shadowMap, shadowType, globals);
+            if (screen == nullptr)
+            {
+                // Without the collect pass the light draws unshadowed.
+                if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+                    buffers->ReleaseTempBuffer(shadowData.shadowMap);
+                SetShadowsOffKeywords(globals.keywords);
+            }
+            shadowData.shadowMap = screen;
+        }
+    }
+    // The point light's pass compares against the distances in its cube.
+    if (data.m_Type == kLightPoint)
+        device.GetBuiltinParamValues().GetVector(kVecLightPositionRange) =
+            Vector4f(data.m_WorldPosition.x, data.m_WorldPosition.y, data.m_WorldPosition.z,
+                     range != 0.0f ? 1.0f / range : 0.0f);
+    RenderTexture* shadowMap = shadowData.shadowMap;
+    if (shadowMap != nullptr)
+    {
+        BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+        values.GetVector(kVecLightShadowData) = Vector4f(1.0f - data.m_Shadows.m_Strength, 0.0f, 0.0f, 0.0f);
+        if (data.m_Type == kLightSpot)
+            values.GetMatrix(kMatWorldToShadow) = shadowData.worldToShadow;
+        if (entry.precomputedShadowData == nullptr)
+        {
+            const bool keep = leftoverReceivesShadows &&
+                              !(data.m_Type == kLightDirectional && !AreCascadedShadowMapsOn());
+            if (keep)
+                StoreShadowData(loop.shadowMapCache, shadowData);
+            else
+                releaseAfter = shadowMap;
+        }
+        const float a = shadowMap->GetWidth() > 0 ? 0.5f / static_cast<float>(shadowMap->GetWidth()) : 0.0f;
+        const float b = shadowMap->GetHeight() > 0 ? 0.5f / static_cast<float>(shadowMap->GetHeight()) : 0.0f;
+        values.GetVector(static_cast<BuiltinShaderVectorParam>(kVecShadowOffsets0 + 0)) = Vector4f(-a, -b, 0, 0);
+        values.GetVector(static_cast<BuiltinShaderVectorParam>(kVecShadowOffsets0 + 1)) = Vector4f(a, -b, 0, 0);
+        values.GetVector(static_cast<BuiltinShaderVectorParam>(kVecShadowOffsets0 + 2)) = Vector4f(-a, b, 0, 0);
+        values.GetVector(static_cast<BuiltinShaderVectorParam>(kVecShadowOffsets0 + 3)) = Vector4f(a, b, 0, 0);
+        material.SetTexture(ids.shadowMapTexture, shadowMap);
+    }
+    device.SetProjectionMatrix(camera.GetProjectionMatrix());
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    return releaseAfter;
+}
+
 void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry& entry, int qualityShadows,
                          RenderTexture* lightBuffer, RenderTexture* cameraTarget,
                          const DeviceStencilState* disabledStencil, const SavedDeviceMatrices& savedMatrices,
@@ -492,77 +573,10 @@ void RenderDeferredLight(RenderLoop& loop, Material& material, VisibleLightEntry
         (qualityShadows != 0 && entry.shadowJob != nullptr) ||
         (entry.shadowJob == nullptr && entry.precomputedShadowData != nullptr);
     if (drawShadows)
-    {
-        const int shadowType = qualityShadows == 1 && data.m_Shadows.m_Type != 0 ? 1 : data.m_Shadows.m_Type;
-        SetShadowKeywords(globals.keywords, data.m_Type, shadowType, false, AreSoftShadowsEnabled());
-        device.SetViewMatrix(camera.GetWorldToCameraMatrix());
-        device.SetStencilState(disabledStencil, 0);
-        LightShadowData shadowData;
-        if (entry.precomputedShadowData != nullptr)
-        {
-            shadowData = *entry.precomputedShadowData;
-            // A directional light's kept texture is its screen-space one.
-            if (data.m_Type == kLightDirectional)
-                SetShadowKeywords(globals.keywords, data.m_Type, shadowType, true, true);
-        }
-        else
-        {
-            RenderShadowMapFromJob(*entry.shadowJob, shadowData);
-            if (data.m_Type == kLightDirectional && shadowData.shadowMap != nullptr)
-            {
-                ShadowMapJobHeader& job = *entry.shadowJob;
-                BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
-                values.GetMatrix(kMatWorldToShadow) = shadowData.worldToShadow;
-                SetCascadeShaderParams(values, job.worldToShadow, job.splits.count, job.splits.distances,
-                                       job.splitSpheres, globals.keywords);
-                RenderTexture* screen =
-                    CollectScreenSpaceShadows(camera, data, shadowData.shadowMap, shadowType, globals);
-                if (screen == nullptr)
-                {
-                    // Without the collect pass the light draws unshadowed.
-                    if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
-                        buffers->ReleaseTempBuffer(shadowData.shadowMap);
-                    SetShadowsOffKeywords(globals.keywords);
-                }
-                shadowData.shadowMap = screen;
-            }
-        }
-        // The point light's pass compares against the distances in its cube.
-        if (data.m_Type == kLightPoint)
-            device.GetBuiltinParamValues().GetVector(kVecLightPositionRange) =
-                Vector4f(data.m_WorldPosition.x, data.m_WorldPosition.y, data.m_WorldPosition.z,
-                         range != 0.0f ? 1.0f / range : 0.0f);
-        RenderTexture* shadowMap = shadowData.shadowMap;
-        if (shadowMap != nullptr)
-        {
-            BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
-            values.GetVector(kVecLightShadowData) = Vector4f(1.0f - data.m_Shadows.m_Strength, 0.0f, 0.0f, 0.0f);
-            if (data.m_Type == kLightSpot)
-                values.GetMatrix(kMatWorldToShadow) = shadowData.worldToShadow;
-            if (entry.precomputedShadowData == nullptr)
-            {
-                const bool keep = leftoverReceivesShadows &&
-                                  !(data.m_Type == kLightDirectional && !AreCascadedShadowMapsOn());
-                if (keep)
-                    StoreShadowData(loop.shadowMapCache, shadowData);
-                else
-                    releaseAfter = shadowMap;
-            }
-            const float a = shadowMap->GetWidth() > 0 ? 0.5f / static_cast<float>(shadowMap->GetWidth()) : 0.0f;
-            const float b = shadowMap->GetHeight() > 0 ? 0.5f / static_cast<float>(shadowMap->GetHeight()) : 0.0f;
-            values.GetVector(static_cast<BuiltinShaderVectorParam>(kVecShadowOffsets0 + 0)) = Vector4f(-a, -b, 0, 0);
-            values.GetVector(static_cast<BuiltinShaderVectorParam>(kVecShadowOffsets0 + 1)) = Vector4f(a, -b, 0, 0);
-            values.GetVector(static_cast<BuiltinShaderVectorParam>(kVecShadowOffsets0 + 2)) = Vector4f(-a, b, 0, 0);
-            values.GetVector(static_cast<BuiltinShaderVectorParam>(kVecShadowOffsets0 + 3)) = Vector4f(a, b, 0, 0);
-            material.SetTexture(ids.shadowMapTexture, shadowMap);
-        }
-        device.SetProjectionMatrix(camera.GetProjectionMatrix());
-        device.SetViewMatrix(camera.GetWorldToCameraMatrix());
-    }
+        releaseAfter = SetupDeferredLightShadows(loop, material, entry, qualityShadows, disabledStencil,
+                                                 leftoverReceivesShadows, globals, ids);
     else
-    {
         SetShadowsOffKeywords(globals.keywords);
-    }
     (void)savedMatrices;
 
     // 6. The light buffer with the camera target's depth.

@@ -98,24 +98,9 @@ Material* GetDeferredReflectionsMaterial()
     return GetBuiltinPathMaterial(GraphicsSettings::kDeferredReflections, 1, s_DeferredReflectionsMaterial);
 }
 
-void RenderGBufferPass(DeferredRun& run, RenderTexture* cameraTarget, const LayerStencilTable& stencilTable,
-                       RenderObjectDataQueue& leftovers, bool& outLeftoverReceivers, MinMaxAABB& receiverBounds,
-                       RenderTexture* outTargets[kDeferredGBufferCount], bool rt3IsCameraTarget,
-                       bool reflectionsEnabled)
+// The G-buffer pass writes the stencil reference it is given wherever it draws.
+static DeviceStencilState* CreateGBufferStencilState(GfxDevice& device)
 {
-    outLeftoverReceivers = false;
-    for (int i = 0; i < kDeferredGBufferCount; ++i)
-        outTargets[i] = nullptr;
-    if (!IsGfxDevice())
-        return;
-    RenderLoop& loop = *run.loop;
-    Camera& camera = *loop.camera;
-    GfxDevice& device = GetGfxDevice();
-    ShaderPassContext& context = GlobalPassContext();
-    const GraphicsCaps& caps = GetGraphicsCaps();
-
-    // 1. State.
-    device.SetOddNegativeScale(false);
     const GfxStencilState gbufferStencilDesc{1,
                                              0xFF,
                                              kGBufferStencilWriteMask,
@@ -128,8 +113,16 @@ void RenderGBufferPass(DeferredRun& run, RenderTexture* cameraTarget, const Laye
                                              kStencilOpKeep,
                                              kStencilOpKeep};
     DeviceStencilState* gbufferStencil = device.CreateStencilState(gbufferStencilDesc);
+    return gbufferStencil;
+}
 
-    // 2. Targets.
+// The G-buffer targets at the camera's pixel size (RT3 the camera target
+// when asked), bound with the camera target's depth and cleared.
+static void CreateAndBindGBuffer(RenderLoop& loop, GfxDevice& device, ShaderPassContext& context, RenderTexture* cameraTarget,
+                          RenderTexture* outTargets[kDeferredGBufferCount], bool rt3IsCameraTarget)
+{
+    Camera& camera = *loop.camera;
+    const GraphicsCaps& caps = GetGraphicsCaps();
     const int width = std::max(1, static_cast<int>(camera.GetPixelWidth()));
     const int height = std::max(1, static_cast<int>(camera.GetPixelHeight()));
     // No back end here asks for a linear G-buffer: RT0 and RT1 follow the
@@ -159,7 +152,7 @@ void RenderGBufferPass(DeferredRun& run, RenderTexture* cameraTarget, const Laye
         outTargets[i] = texture;
     }
 
-    // 3. Bind with the camera target's depth and clear.
+    // Bound with the camera target's depth, then cleared.
     RenderSurfaceBase* depth =
         cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : device.GetBackBufferDepthSurface();
     const bool clearNothing = camera.GetClearFlags() == Camera::kClearNothing;
@@ -171,12 +164,35 @@ void RenderGBufferPass(DeferredRun& run, RenderTexture* cameraTarget, const Laye
                           &context.properties);
     if (rt3IsCameraTarget)
         BindDeferredTargets(outTargets, kDeferredGBufferCount, depth, 0, width, height);
+}
 
-    // 4. View and event.
+void RenderGBufferPass(DeferredRun& run, RenderTexture* cameraTarget, const LayerStencilTable& stencilTable,
+                       RenderObjectDataQueue& leftovers, bool& outLeftoverReceivers, MinMaxAABB& receiverBounds,
+                       RenderTexture* outTargets[kDeferredGBufferCount], bool rt3IsCameraTarget,
+                       bool reflectionsEnabled)
+{
+    outLeftoverReceivers = false;
+    for (int i = 0; i < kDeferredGBufferCount; ++i)
+        outTargets[i] = nullptr;
+    if (!IsGfxDevice())
+        return;
+    RenderLoop& loop = *run.loop;
+    Camera& camera = *loop.camera;
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& context = GlobalPassContext();
+
+    // 1. State.
+    device.SetOddNegativeScale(false);
+    DeviceStencilState* gbufferStencil = CreateGBufferStencilState(device);
+
+    // 2. Targets, bound and cleared.
+    CreateAndBindGBuffer(loop, device, context, cameraTarget, outTargets, rt3IsCameraTarget);
+
+    // 3. View and event.
     device.SetViewMatrix(loop.worldToCamera);
     RunDeferredCameraEvent(camera, kCameraEventBeforeGBuffer);
 
-    // 5. Per-pass state.
+    // 4. Per-pass state.
     DrawBatcher batcher(device, 0);
     LightmapSTSetter lightmapST(batcher, 0);
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
@@ -194,10 +210,10 @@ void RenderGBufferPass(DeferredRun& run, RenderTexture* cameraTarget, const Laye
     const bool probesExist = lightProbes != nullptr && lightProbes->GetProbePositionCount() > 0;
     const bool probesBaked = probesExist && lightProbes->HasBakedCoefficients();
 
-    // 6. Left-overs.
+    // 5. Left-overs.
     leftovers.reserve(leftovers.size() + run.count / 16);
 
-    // 7. Objects in sorted order.
+    // 6. Objects in sorted order.
     const float shadowDistance = camera.GetShadowDistance();
     const Matrix4x4f& view = loop.worldToCamera;
     const Vector3f viewAxis(std::fabs(view.Get(2, 0)), std::fabs(view.Get(2, 1)), std::fabs(view.Get(2, 2)));
@@ -292,7 +308,7 @@ void RenderGBufferPass(DeferredRun& run, RenderTexture* cameraTarget, const Laye
         }
     }
 
-    // 8. Done.
+    // 7. Done.
     batcher.Flush();
     RunDeferredCameraEvent(camera, kCameraEventAfterGBuffer);
 }
@@ -325,6 +341,27 @@ void RenderDeferredFinalPass(DeferredRun& run, RenderTexture* cameraTarget, Rend
     RunDeferredCameraEvent(camera, kCameraEventAfterFinalPass);
 
     device.SetWireframe(wireframe);
+}
+
+// Receiver bounds that hold anything grow by a margin on every side.
+static void WidenReceiverBounds(MinMaxAABB& receiverBounds)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    if (receiverBounds.m_Min.x != inf || receiverBounds.m_Min.y != inf || receiverBounds.m_Min.z != inf ||
+        receiverBounds.m_Max.x != -inf || receiverBounds.m_Max.y != -inf || receiverBounds.m_Max.z != -inf)
+    {
+        const Vector3f widen(0.01f, 0.01f, 0.01f);
+        receiverBounds.m_Min = receiverBounds.m_Min - widen;
+        receiverBounds.m_Max = receiverBounds.m_Max + widen;
+    }
+}
+
+static void SetGBufferGlobals(ShaderPropertySheet& globals, RenderTexture* const gbuffer[kDeferredGBufferCount])
+{
+    static const char* const kGBufferNames[kDeferredGBufferCount] = {
+        "_CameraGBufferTexture0", "_CameraGBufferTexture1", "_CameraGBufferTexture2", "_CameraGBufferTexture3"};
+    for (int i = 0; i < kDeferredGBufferCount; ++i)
+        globals.SetTexture(DeferredPropertyID(kGBufferNames[i]), gbuffer[i]);
 }
 
 void RenderDeferredShading(RenderLoop& loop, RenderObjectDataQueue& queue, RenderObjectDataQueue& leftovers,
@@ -397,14 +434,7 @@ void RenderDeferredShading(RenderLoop& loop, RenderObjectDataQueue& queue, Rende
     outDepthTexture = gbuffer[0];
 
     // 10-11. Lights.
-    const float inf = std::numeric_limits<float>::infinity();
-    if (receiverBounds.m_Min.x != inf || receiverBounds.m_Min.y != inf || receiverBounds.m_Min.z != inf ||
-        receiverBounds.m_Max.x != -inf || receiverBounds.m_Max.y != -inf || receiverBounds.m_Max.z != -inf)
-    {
-        const Vector3f widen(0.01f, 0.01f, 0.01f);
-        receiverBounds.m_Min = receiverBounds.m_Min - widen;
-        receiverBounds.m_Max = receiverBounds.m_Max + widen;
-    }
+    WidenReceiverBounds(receiverBounds);
     CullResults* results = loop.cullResults;
     static const CulledLightSet kNoLights;
     const CulledLightSet& activeLights = results != nullptr ? results->activeLights : kNoLights;
@@ -440,10 +470,7 @@ void RenderDeferredShading(RenderLoop& loop, RenderObjectDataQueue& queue, Rende
     ShaderPropertySheet& globals = context.properties;
     if (caps.hasDepthRenderTexture)
         SetCameraDepthTextureGlobals(globals, resolvedDepth, cameraTarget, camera);
-    static const char* const kGBufferNames[kDeferredGBufferCount] = {
-        "_CameraGBufferTexture0", "_CameraGBufferTexture1", "_CameraGBufferTexture2", "_CameraGBufferTexture3"};
-    for (int i = 0; i < kDeferredGBufferCount; ++i)
-        globals.SetTexture(DeferredPropertyID(kGBufferNames[i]), gbuffer[i]);
+    SetGBufferGlobals(globals, gbuffer);
 
     // 16. Reflections.
     if (reflectionsEnabled)

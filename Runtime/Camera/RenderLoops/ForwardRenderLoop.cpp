@@ -416,6 +416,128 @@ void DrawRenderablesUpTo(ForwardLoopState& run, int32_t lastQueue, bool inclusiv
     }
 }
 
+// What every pass of a run reads: the device, the global properties, the
+// shadow fade and the scissor to return to.
+struct ForwardPassFrame
+{
+    GfxDevice& device;
+    ShaderPassContext& context;
+    const ForwardShadowFade& shadowFade;
+    bool softShadows;
+    Rectf cameraPixelRect;
+    bool scissorWasOn;
+    RectInt savedScissor;
+    const LightmapSettings* lightmaps;
+};
+
+// Objects are drawn in sorted order, not in memory order: the nodes,
+// renderers and light records of the objects a few passes ahead are
+// fetched early.
+constexpr size_t kNodeLookahead = 32;
+constexpr size_t kRendererLookahead = 16;
+
+void PrefetchPassesAhead(const ForwardPassEntry* passes, size_t passCount, size_t p, const RenderObjectData* queue,
+                         const dynamic_array<int32_t>& lightOffsets, const dynamic_array<uint8_t>& lightData)
+{
+    if (p + kNodeLookahead < passCount)
+    {
+        const int32_t ahead = passes[p + kNodeLookahead].objectIndex;
+        // The whole node: its matrix and transform type are copied into
+        // the draw, its renderer pointer leads to the renderer.
+        const char* node = reinterpret_cast<const char*>(queue[ahead].visibleNode);
+        __builtin_prefetch(node);
+        __builtin_prefetch(node + 64);
+        __builtin_prefetch(node + 128);
+        __builtin_prefetch(node + sizeof(VisibleNode) - 1);
+        __builtin_prefetch(lightData.data() + lightOffsets[ahead]);
+    }
+    if (p + kRendererLookahead < passCount)
+    {
+        const char* renderer =
+            reinterpret_cast<const char*>(queue[passes[p + kRendererLookahead].objectIndex].visibleNode->renderer);
+        __builtin_prefetch(renderer);
+        __builtin_prefetch(renderer + 64);
+        __builtin_prefetch(renderer + 128);
+        __builtin_prefetch(renderer + 192);
+    }
+}
+
+// An additive pass: drawn once per pixel light, with the light's shadows
+// and, for local lights, its scissor rectangle.
+void DrawForwardAddLights(ForwardLoopState& run, const ForwardPassFrame& frame, DrawBatcher& batcher,
+                          RenderObjectData& object, Tintforge::Pass& pass, int subShaderIndex,
+                          const ObjectLightBlock& lights, bool allowsBatching, bool receivesShadows)
+{
+    VisibleNode& node = *object.visibleNode;
+    BaseRenderer& renderer = *node.renderer;
+    Shader& shader = *object.shader;
+    const int count = lights.pixelLightCount;
+    for (int i = 0; i < count; ++i)
+    {
+        const CulledLight* light = lights.GetPixelLights()[i];
+        if (light->lightData == nullptr)
+            continue;
+        SetupAddLightConstants(frame.device, *light->lightData, frame.context,
+                               i == count - 1 ? lights.lastPixelLightFade : 1.0f);
+        if (receivesShadows && LightCastsShadows(light))
+            ApplyReceiverShadows(run, light, frame.shadowFade, frame.softShadows, frame.context);
+        const bool local = light->type == kLightSpot || light->type == kLightPoint;
+        if (local)
+            SetLightScissorRect(light->screenRect, frame.cameraPixelRect, false, frame.device);
+        const VertexChannelBindings* channels =
+            object.material->SetPassWithShader(pass, frame.context, shader, subShaderIndex);
+        batcher.DrawRendererNow(renderer, node.transformInfo, object.subsetIndex,
+                                AppliedPass{channels, allowsBatching});
+        if (local)
+            RestoreScissorRect(frame.scissorWasOn, frame.savedScissor, frame.device);
+    }
+    SetShadowsOffKeywords(frame.context.keywords);
+    if (frame.scissorWasOn)
+        frame.device.SetScissorRect(frame.savedScissor);
+    else
+        frame.device.DisableScissor();
+}
+
+// The lights and lightmaps of a pass of the object's light mode, then its
+// ambient SH when it differs from the last one sent.
+void SetupPassLights(ForwardLoopState& run, const ForwardPassFrame& frame, RenderObjectData& object, int lightMode,
+                     const ObjectLightBlock& lights, bool receivesShadows, SHProperties& lastSH, bool& haveSH)
+{
+    const uint16_t lightmapIndices[2] = {object.GetStaticLightmapIndex(), object.GetDynamicLightmapIndex()};
+    switch (lightMode)
+    {
+    case Tintforge::kPassVertex:
+    case Tintforge::kPassVertexLM:
+    case Tintforge::kPassVertexLMRGBM:
+    {
+        SetupNodeLightmaps(frame.lightmaps, lightmapIndices, frame.context);
+        VertexLightRecord packed[kMaxVertexLitLights];
+        const int packedCount = PackVertexLitLights(lights.pixelLightCount + lights.vertexLightCount,
+                                                    lights.GetLights(), packed);
+        SetupVertexLitLights(frame.device, packedCount, packed, frame.context.keywords);
+        break;
+    }
+    case Tintforge::kPassForwardBase:
+        SetupForwardBaseLights(frame.device, lights, frame.context);
+        SetupNodeLightmaps(frame.lightmaps, lightmapIndices, frame.context);
+        if (receivesShadows)
+            ApplyReceiverShadows(run, lights.mainLight, frame.shadowFade, frame.softShadows, frame.context);
+        break;
+    default:
+        SetupVertexLitLights(frame.device, 0, nullptr, frame.context.keywords);
+        SetupNodeLightmaps(frame.lightmaps, lightmapIndices, frame.context);
+        break;
+    }
+    // The object's ambient SH, sent when it differs from the last.
+    if (lightMode != Tintforge::kPassAlways &&
+        (!haveSH || std::memcmp(lastSH.coefficients, lights.sh.sh, sizeof(lastSH.coefficients)) != 0))
+    {
+        std::memcpy(lastSH.coefficients, lights.sh.sh, sizeof(lastSH.coefficients));
+        lastSH.Apply(frame.device);
+        haveSH = true;
+    }
+}
+
 void RenderForwardPasses(ForwardLoopState& run, const ForwardPassEntry* passes, size_t passCount,
                          dynamic_array<int32_t>& lightOffsets, dynamic_array<uint8_t>& lightData)
 {
@@ -462,35 +584,12 @@ void RenderForwardPasses(ForwardLoopState& run, const ForwardPassEntry* passes, 
     SHProperties lastSH;
     bool haveSH = false;
     const Rectf cameraPixelRect = camera.GetPixelRect();
+    const ForwardPassFrame frame{device, context, shadowFade, softShadows, cameraPixelRect, scissorWasOn, savedScissor,
+                                 lightmaps};
 
-    // Objects are drawn in sorted order, not in memory order: the nodes,
-    // renderers and light records of the objects a few passes ahead are
-    // fetched early.
-    constexpr size_t kNodeLookahead = 32;
-    constexpr size_t kRendererLookahead = 16;
     for (size_t p = 0; p < passCount; ++p)
     {
-        if (p + kNodeLookahead < passCount)
-        {
-            const int32_t ahead = passes[p + kNodeLookahead].objectIndex;
-            // The whole node: its matrix and transform type are copied into
-            // the draw, its renderer pointer leads to the renderer.
-            const char* node = reinterpret_cast<const char*>(queue[ahead].visibleNode);
-            __builtin_prefetch(node);
-            __builtin_prefetch(node + 64);
-            __builtin_prefetch(node + 128);
-            __builtin_prefetch(node + sizeof(VisibleNode) - 1);
-            __builtin_prefetch(lightData.data() + lightOffsets[ahead]);
-        }
-        if (p + kRendererLookahead < passCount)
-        {
-            const char* renderer =
-                reinterpret_cast<const char*>(queue[passes[p + kRendererLookahead].objectIndex].visibleNode->renderer);
-            __builtin_prefetch(renderer);
-            __builtin_prefetch(renderer + 64);
-            __builtin_prefetch(renderer + 128);
-            __builtin_prefetch(renderer + 192);
-        }
+        PrefetchPassesAhead(passes, passCount, p, queue, lightOffsets, lightData);
         const ForwardPassEntry& passEntry = passes[p];
         RenderObjectData& object = queue[passEntry.objectIndex];
         VisibleNode& node = *object.visibleNode;
@@ -540,31 +639,8 @@ void RenderForwardPasses(ForwardLoopState& run, const ForwardPassEntry* passes, 
 
         if (lightMode == Tintforge::kPassForwardAdd)
         {
-            const int count = lights.pixelLightCount;
-            for (int i = 0; i < count; ++i)
-            {
-                const CulledLight* light = lights.GetPixelLights()[i];
-                if (light->lightData == nullptr)
-                    continue;
-                SetupAddLightConstants(device, *light->lightData, context,
-                                       i == count - 1 ? lights.lastPixelLightFade : 1.0f);
-                if (receivesShadows && LightCastsShadows(light))
-                    ApplyReceiverShadows(run, light, shadowFade, softShadows, context);
-                const bool local = light->type == kLightSpot || light->type == kLightPoint;
-                if (local)
-                    SetLightScissorRect(light->screenRect, cameraPixelRect, false, device);
-                const VertexChannelBindings* channels =
-                    object.material->SetPassWithShader(pass, context, shader, subShaderIndex);
-                batcher.DrawRendererNow(renderer, node.transformInfo, object.subsetIndex,
-                                        AppliedPass{channels, allowsBatching});
-                if (local)
-                    RestoreScissorRect(scissorWasOn, savedScissor, device);
-            }
-            SetShadowsOffKeywords(context.keywords);
-            if (scissorWasOn)
-                device.SetScissorRect(savedScissor);
-            else
-                device.DisableScissor();
+            DrawForwardAddLights(run, frame, batcher, object, pass, subShaderIndex, lights, allowsBatching,
+                                 receivesShadows);
             lastAppliedPass = nullptr;
             continue;
         }
@@ -584,39 +660,7 @@ void RenderForwardPasses(ForwardLoopState& run, const ForwardPassEntry* passes, 
 
         if (changed || lastAppliedPass != &pass)
         {
-            const uint16_t lightmapIndices[2] = {object.GetStaticLightmapIndex(), object.GetDynamicLightmapIndex()};
-            switch (lightMode)
-            {
-            case Tintforge::kPassVertex:
-            case Tintforge::kPassVertexLM:
-            case Tintforge::kPassVertexLMRGBM:
-            {
-                SetupNodeLightmaps(lightmaps, lightmapIndices, context);
-                VertexLightRecord packed[kMaxVertexLitLights];
-                const int packedCount = PackVertexLitLights(lights.pixelLightCount + lights.vertexLightCount,
-                                                            lights.GetLights(), packed);
-                SetupVertexLitLights(device, packedCount, packed, context.keywords);
-                break;
-            }
-            case Tintforge::kPassForwardBase:
-                SetupForwardBaseLights(device, lights, context);
-                SetupNodeLightmaps(lightmaps, lightmapIndices, context);
-                if (receivesShadows)
-                    ApplyReceiverShadows(run, lights.mainLight, shadowFade, softShadows, context);
-                break;
-            default:
-                SetupVertexLitLights(device, 0, nullptr, context.keywords);
-                SetupNodeLightmaps(lightmaps, lightmapIndices, context);
-                break;
-            }
-            // The object's ambient SH, sent when it differs from the last.
-            if (lightMode != Tintforge::kPassAlways &&
-                (!haveSH || std::memcmp(lastSH.coefficients, lights.sh.sh, sizeof(lastSH.coefficients)) != 0))
-            {
-                std::memcpy(lastSH.coefficients, lights.sh.sh, sizeof(lastSH.coefficients));
-                lastSH.Apply(device);
-                haveSH = true;
-            }
+            SetupPassLights(run, frame, object, lightMode, lights, receivesShadows, lastSH, haveSH);
             applied = AppliedPass{object.material->SetPassWithShader(pass, context, shader, subShaderIndex),
                                   allowsBatching};
             lastAppliedPass = &pass;
@@ -637,6 +681,114 @@ void RenderForwardPasses(ForwardLoopState& run, const ForwardPassEntry* passes, 
     device.SetViewMatrix(loop.worldToCamera);
     RunCameraEvent(camera, run.opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha, context);
     ReleaseForwardShadowJobs(*run.mainShadow, *run.additionalShadows);
+}
+
+// The sub-shader the object draws with (the forward one, else the vertex-lit
+// one, which makes the object vertex lit); -1 when the shader has none.
+int ForwardSubShaderIndex(const RenderObjectData& object, const Tintforge::RuntimeShader* runtime, bool lightmapped,
+                          bool& vertexLit)
+{
+    int subShader = object.GetSubShaderIndex();
+    if (subShader == kSubShaderIndexUnset)
+    {
+        subShader = -1;
+        if (runtime != nullptr)
+        {
+            if (!vertexLit)
+                subShader = runtime->renderPathSubShader[Tintforge::kPathForward];
+            if (subShader < 0)
+            {
+                subShader = runtime->renderPathSubShader[lightmapped ? Tintforge::kPathVertexLitLightmaps
+                                                                     : Tintforge::kPathVertexLit];
+                vertexLit = true;
+            }
+        }
+    }
+    return subShader;
+}
+
+// The scored lights the culling found for the object's node.
+void FindObjectLights(const PerObjectLightCullingOutput* lightCulling, const VisibleNode* nodesBase, size_t nodeCount,
+                      const RenderObjectData& object, const LightImportance*& objectLights, int& objectLightCount)
+{
+    if (lightCulling != nullptr && nodesBase != nullptr && object.visibleNode >= nodesBase &&
+        object.visibleNode < nodesBase + nodeCount)
+    {
+        const size_t nodeIndex = static_cast<size_t>(object.visibleNode - nodesBase);
+        if (nodeIndex + 1 < lightCulling->offsets.size())
+        {
+            const int32_t begin = lightCulling->offsets[nodeIndex];
+            objectLights = lightCulling->lights.data() + begin;
+            objectLightCount = lightCulling->offsets[nodeIndex + 1] - begin;
+        }
+    }
+}
+
+// The object's bounds join the receivers of its main light and, where the
+// sub-shader's additive passes take shadows, of its other pixel lights.
+void CollectShadowReceivers(const RenderLoop& loop, const RenderObjectData& object, const ObjectLightBlock& lights,
+                            const Tintforge::SubShader* sub, bool collectReceivers, bool additionalShadows,
+                            float shadowDistance, ForwardShadowLightRecord& mainShadow,
+                            dynamic_array<ForwardShadowLightRecord>& additionalShadowRecords)
+{
+    BaseRenderer* renderer = object.visibleNode->renderer;
+    if (collectReceivers && renderer->m_ReceiveShadows && loop.shadowCullData != nullptr &&
+        IsAABBInShadowRange(*loop.shadowCullData, object.visibleNode->transformInfo.worldAABB))
+    {
+        const AABB& bounds = object.visibleNode->transformInfo.worldAABB;
+        if (LightCastsShadows(lights.mainLight))
+        {
+            if (mainShadow.light == nullptr)
+                mainShadow.light = lights.mainLight;
+            if (mainShadow.light == lights.mainLight)
+                GrowBounds(mainShadow.receiverBounds, bounds);
+            else
+                AddShadowReceiverBounds(bounds, *lights.mainLight, additionalShadowRecords, loop.worldToCamera,
+                                        shadowDistance);
+        }
+        if (additionalShadows && sub->forwardAddSupportsShadows)
+            for (int k = 0; k < lights.pixelLightCount; ++k)
+            {
+                const CulledLight* light = lights.GetPixelLights()[k];
+                if (LightCastsShadows(light) && light != mainShadow.light)
+                    AddShadowReceiverBounds(bounds, *light, additionalShadowRecords, loop.worldToCamera,
+                                            shadowDistance);
+            }
+    }
+}
+
+// The object's usable passes in sub-shader order, the first marked and
+// each marked multiple when more than one is usable.
+void AppendForwardPasses(dynamic_array<ForwardPassEntry>& passes, const Tintforge::SubShader* sub, size_t i,
+                         uint32_t qualityOptions, bool lightmapped, bool rgbmCapable, bool vertexLit,
+                         const ObjectLightBlock& lights)
+{
+    const bool hasAdditional = lights.pixelLightCount > 0;
+    const int passCount = sub->GetPassCount();
+    int accepted = 0;
+    for (int k = 0; k < passCount && accepted < 2; ++k)
+    {
+        const Tintforge::Pass* pass = sub->GetPass(k);
+        if (IsForwardPassUsable(qualityOptions, pass->RequiresSoftVegetation() ? kForwardOptionSoftVegetation : 0u,
+                                pass->GetLightMode(), lightmapped, rgbmCapable, vertexLit, hasAdditional))
+            ++accepted;
+    }
+    bool first = true;
+    for (int k = 0; k < passCount; ++k)
+    {
+        Tintforge::Pass* pass = sub->GetPass(k);
+        const int lightMode = pass->GetLightMode();
+        if (!IsForwardPassUsable(qualityOptions, pass->RequiresSoftVegetation() ? kForwardOptionSoftVegetation : 0u,
+                                 lightMode, lightmapped, rgbmCapable, vertexLit, hasAdditional))
+            continue;
+        ForwardPassEntry entry;
+        entry.pass = pass;
+        entry.objectIndex = static_cast<int32_t>(i);
+        entry.key = (k & 0xFF) | ((lightMode & 0xFF) << 8) | (first ? kForwardPassFirst : 0) |
+                    (accepted > 1 ? kForwardPassMultiple : 0);
+        passes.push_back(entry);
+        first = false;
+    }
 }
 } // namespace
 
@@ -712,22 +864,7 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
         const Tintforge::RuntimeShader* runtime =
             object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
         bool vertexLit = vertexLitPath;
-        int subShader = object.GetSubShaderIndex();
-        if (subShader == kSubShaderIndexUnset)
-        {
-            subShader = -1;
-            if (runtime != nullptr)
-            {
-                if (!vertexLit)
-                    subShader = runtime->renderPathSubShader[Tintforge::kPathForward];
-                if (subShader < 0)
-                {
-                    subShader = runtime->renderPathSubShader[lightmapped ? Tintforge::kPathVertexLitLightmaps
-                                                                         : Tintforge::kPathVertexLit];
-                    vertexLit = true;
-                }
-            }
-        }
+        const int subShader = ForwardSubShaderIndex(object, runtime, lightmapped, vertexLit);
         // Every object keeps a light record so the passes can index them by position.
         const Tintforge::SubShader* sub =
             runtime != nullptr && subShader >= 0 && subShader < static_cast<int>(runtime->subShaders.size())
@@ -746,17 +883,7 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
             flags |= kForwardLightsNoPixelLights;
         const LightImportance* objectLights = nullptr;
         int objectLightCount = 0;
-        if (lightCulling != nullptr && nodesBase != nullptr && object.visibleNode >= nodesBase &&
-            object.visibleNode < nodesBase + nodeCount)
-        {
-            const size_t nodeIndex = static_cast<size_t>(object.visibleNode - nodesBase);
-            if (nodeIndex + 1 < lightCulling->offsets.size())
-            {
-                const int32_t begin = lightCulling->offsets[nodeIndex];
-                objectLights = lightCulling->lights.data() + begin;
-                objectLightCount = lightCulling->offsets[nodeIndex + 1] - begin;
-            }
-        }
+        FindObjectLights(lightCulling, nodesBase, nodeCount, object, objectLights, objectLightCount);
         // Objects lit alike share one block: the draw loop then compares
         // blocks that stay in cache. Unless its SH comes from the object's
         // place (its probes, or local lights folded in), a block depends only
@@ -793,58 +920,11 @@ void DoForwardRenderLoop(RenderLoop& loop, RenderObjectDataQueue& queue, bool op
         const ObjectLightBlock& lights = *reinterpret_cast<const ObjectLightBlock*>(lightData.data() + offset);
 
         // Shadow receivers.
-        BaseRenderer* renderer = object.visibleNode->renderer;
-        if (collectReceivers && renderer->m_ReceiveShadows && loop.shadowCullData != nullptr &&
-            IsAABBInShadowRange(*loop.shadowCullData, object.visibleNode->transformInfo.worldAABB))
-        {
-            const AABB& bounds = object.visibleNode->transformInfo.worldAABB;
-            if (LightCastsShadows(lights.mainLight))
-            {
-                if (mainShadow.light == nullptr)
-                    mainShadow.light = lights.mainLight;
-                if (mainShadow.light == lights.mainLight)
-                    GrowBounds(mainShadow.receiverBounds, bounds);
-                else
-                    AddShadowReceiverBounds(bounds, *lights.mainLight, additionalShadowRecords, loop.worldToCamera,
-                                            shadowDistance);
-            }
-            if (additionalShadows && sub->forwardAddSupportsShadows)
-                for (int k = 0; k < lights.pixelLightCount; ++k)
-                {
-                    const CulledLight* light = lights.GetPixelLights()[k];
-                    if (LightCastsShadows(light) && light != mainShadow.light)
-                        AddShadowReceiverBounds(bounds, *light, additionalShadowRecords, loop.worldToCamera,
-                                                shadowDistance);
-                }
-        }
+        CollectShadowReceivers(loop, object, lights, sub, collectReceivers, additionalShadows, shadowDistance,
+                               mainShadow, additionalShadowRecords);
 
         // Passes.
-        const bool hasAdditional = lights.pixelLightCount > 0;
-        const int passCount = sub->GetPassCount();
-        int accepted = 0;
-        for (int k = 0; k < passCount && accepted < 2; ++k)
-        {
-            const Tintforge::Pass* pass = sub->GetPass(k);
-            if (IsForwardPassUsable(qualityOptions, pass->RequiresSoftVegetation() ? kForwardOptionSoftVegetation : 0u,
-                                    pass->GetLightMode(), lightmapped, rgbmCapable, vertexLit, hasAdditional))
-                ++accepted;
-        }
-        bool first = true;
-        for (int k = 0; k < passCount; ++k)
-        {
-            Tintforge::Pass* pass = sub->GetPass(k);
-            const int lightMode = pass->GetLightMode();
-            if (!IsForwardPassUsable(qualityOptions, pass->RequiresSoftVegetation() ? kForwardOptionSoftVegetation : 0u,
-                                     lightMode, lightmapped, rgbmCapable, vertexLit, hasAdditional))
-                continue;
-            ForwardPassEntry entry;
-            entry.pass = pass;
-            entry.objectIndex = static_cast<int32_t>(i);
-            entry.key = (k & 0xFF) | ((lightMode & 0xFF) << 8) | (first ? kForwardPassFirst : 0) |
-                        (accepted > 1 ? kForwardPassMultiple : 0);
-            passes.push_back(entry);
-            first = false;
-        }
+        AppendForwardPasses(passes, sub, i, qualityOptions, lightmapped, rgbmCapable, vertexLit, lights);
     }
 
     PrepareForwardShadowLights(mainShadow, additionalShadowRecords, loop.shadowMapCache);

@@ -117,13 +117,10 @@ bool HasRGTextures(const CallLayerGLES& gl, int level, bool fc)
     return gl.HasExtension("GL_EXT_texture_rg") || gl.HasExtension("GL_ARB_texture_rg");
 }
 
-void InitGraphicsCapsGLES(CallLayerGLES& gl, GraphicsCaps& caps, int& level)
+namespace
 {
-    GraphicsCapsGLES& gles = caps.gles;
-    s_CapsGLES = &gles;
-    auto E = [&gl](const char* name) { return gl.HasExtension(name); };
-
-    // 1. Version and level.
+void InitVersionAndLevel(const CallLayerGLES& gl, GraphicsCapsGLES& gles, int& level)
+{
     if (level == kGfxLevelES2)
     {
         gles.majorVersion = 2;
@@ -144,10 +141,10 @@ void InitGraphicsCapsGLES(CallLayerGLES& gl, GraphicsCaps& caps, int& level)
         }
     }
     gles.level = level;
-    const int L = level;
-    const bool es3 = IsES3(L), es31 = IsES31(L), desk = IsDesk(L);
+}
 
-    // 2. Shader level.
+void InitShaderLevel(GraphicsCaps& caps, int L)
+{
     caps.requiredVertexChannels = 134;
     if (L == 1 || L == 5)
         caps.shaderLevel = 30;
@@ -157,8 +154,11 @@ void InitGraphicsCapsGLES(CallLayerGLES& gl, GraphicsCaps& caps, int& level)
         caps.shaderLevel = 41;
     else
         caps.shaderLevel = 50;
+}
 
-    // 3. Strings.
+void InitDriverStrings(const CallLayerGLES& gl, GraphicsCaps& caps)
+{
+    GraphicsCapsGLES& gles = caps.gles;
     const char* vendor = gl.GetDriverString(0);
     const char* renderer = gl.GetDriverString(1);
     const char* version = gl.GetDriverString(2);
@@ -166,7 +166,6 @@ void InitGraphicsCapsGLES(CallLayerGLES& gl, GraphicsCaps& caps, int& level)
     caps.rendererString = renderer != nullptr ? renderer : "";
     caps.versionString = version != nullptr ? version : "";
     gles.isForceClamped = HasCommandLineArgument("force-clamped");
-    const bool fc = gles.isForceClamped;
     caps.driverVersionString = "n/a";
     std::string pieces[4];
     const int pieceCount = SplitVersion(caps.versionString.c_str(), pieces);
@@ -184,13 +183,13 @@ void InitGraphicsCapsGLES(CallLayerGLES& gl, GraphicsCaps& caps, int& level)
     }
     else
         caps.driverString = caps.versionString;
+}
 
-    // 4. Conventions.
-    caps.usesOpenGLConventions = true;
-    gles.defaultRenderTextureFormat = DefaultRenderTextureFormat(gl, L);
-
-    // 5. Vendors. Every device of the family this back end serves renders in
-    // tiles, so the PowerVR flag is set whatever the renderer text says.
+// Every device of the family this back end serves renders in tiles, so the
+// PowerVR flag is set whatever the renderer text says.
+void InitVendors(GraphicsCaps& caps)
+{
+    GraphicsCapsGLES& gles = caps.gles;
     const std::string rendererText = caps.rendererString.c_str();
     auto inRenderer = [&rendererText](const char* name) { return rendererText.find(name) != std::string::npos; };
     gles.isPowerVR = inRenderer("PowerVR");
@@ -208,231 +207,312 @@ void InitGraphicsCapsGLES(CallLayerGLES& gl, GraphicsCaps& caps, int& level)
     gles.isAdrenoCopy = gles.isAdreno;
     gles.isTileBased = gles.isPowerVR || gles.isMali;
     gles.hasRenderToMipLevels = true;
+}
 
-    // 6. Video memory.
-    caps.videoMemoryMB = CalculateVideoMemoryMB(QuerySystemMemory());
+// What the feature probes read: the context level, whether extensions are
+// ignored (forced clamped), and the level's family.
+struct CapsProbe
+{
+    CallLayerGLES& gl;
+    GraphicsCaps& caps;
+    GraphicsCapsGLES& gles;
+    int L;
+    bool fc, es3, es31, desk;
 
-    // 7. Debug flags.
-    gles.hasDebugMarkers = false;
-    gles.hasDebugOutput = false;
-    gles.hasDebugLabel = E("GL_EXT_debug_label");
-    gles.hasNonLinearDepth = !fc && E("GL_NV_depth_nonlinear");
-    gles.hasCoverageSample = !fc && E("GL_NV_coverage_sample");
+    bool E(const char* name) const { return gl.HasExtension(name); }
 
-    // 8. Features and limits.
-    caps.hasComputeShaders = (L >= 11 && L <= 13) || es31 ||
-                             (!fc && E("GL_ARB_compute_shader") && E("GL_ARB_shader_image_load_store") &&
-                              E("GL_ARB_shader_storage_buffer_object"));
-    if (caps.hasComputeShaders)
+    void InitDebugFlags() const
     {
-        gles.maxShaderStorageBufferBindings = std::min(GetInteger(gl, GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), 24);
-        gles.maxAtomicCounterBufferBindings = std::min(GetInteger(gl, GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS), 8);
+        gles.hasDebugMarkers = false;
+        gles.hasDebugOutput = false;
+        gles.hasDebugLabel = E("GL_EXT_debug_label");
+        gles.hasNonLinearDepth = !fc && E("GL_NV_depth_nonlinear");
+        gles.hasCoverageSample = !fc && E("GL_NV_coverage_sample");
     }
-    gles.hasDrawIndirect = (L >= 8 && L <= 13) || es31 || (!fc && E("GL_ARB_draw_indirect"));
-    gles.hasDrawBaseVertex = desk || (!fc && (E("GL_EXT_draw_elements_base_vertex") ||
-                                              E("GL_OES_draw_elements_base_vertex") ||
-                                              E("GL_ARB_draw_elements_base_vertex")));
-    gles.hasMultiDrawIndirect =
-        (L >= 11 && L <= 13) || (!fc && (E("GL_EXT_multi_draw_indirect") || E("GL_ARB_multi_draw_indirect")));
-    caps.hasInstancing = desk || es3 || (!fc && (E("GL_NV_draw_instanced") || E("GL_EXT_draw_instanced") ||
-                                                 E("GL_ARB_draw_instanced")));
-    gles.hasDirectStateAccess = L == 13 || (!fc && E("GL_ARB_direct_state_access"));
-    gles.rebindFramebuffersForBlit = gles.majorVersion * 10 + gles.minorVersion >= 45 && gles.isAMD;
-    gles.bufferCopyTarget = desk || es3 || (!fc && E("GL_ARB_copy_buffer")) ? 2 : 1;
-    caps.hasMultisampledRenderToTexture = HasMultisampledRenderToTexture(gl, fc);
-    if ((L >= 2 && L <= 4) || desk)
-        caps.hasMultiSampleRenderTexture = true;
-    else if (fc || caps.hasMultisampledRenderToTexture)
-        caps.hasMultiSampleRenderTexture = HasMultisampledRenderToTexture(gl, fc);
-    else
-        caps.hasMultiSampleRenderTexture =
-            E("GL_ARB_framebuffer_object") || E("GL_APPLE_framebuffer_multisample") ||
-            (E("GL_NV_framebuffer_multisample") && E("GL_NV_framebuffer_blit"));
-    if (caps.hasMultiSampleRenderTexture || caps.hasMultisampledRenderToTexture)
-        gles.maxSamples = GetInteger(gl, E("GL_IMG_multisampled_render_to_texture") ? kGL_MAX_SAMPLES_IMG : GL_MAX_SAMPLES);
-    else
-        gles.maxSamples = 1;
-    gles.hasSRGB = desk || es3 || (!fc && (E("GL_EXT_sRGB") || E("GL_EXT_texture_sRGB")));
-    gles.hasSRGBDecode = !fc && E("GL_EXT_texture_sRGB_decode");
-    gles.hasSRGBCompressed = (desk && HasS3TC(gl, fc)) || E("GL_NV_sRGB_formats");
-    gles.hasPVRTCsRGB = L >= 1 && L <= 4 && E("GL_EXT_pvrtc_sRGB");
-    caps.srgbBlitWorkaround = false;
-    caps.srgbWriteTracksTarget = false;
-    caps.hasMipLevelBias = desk;
-    caps.hasTextureMaxLevel = L == 1 ? E("GL_APPLE_texture_max_level") : true;
-    gles.hasTextureBaseLevel = L != 1;
-    caps.npotTextureSupport =
-        desk || es3 || (!fc && (E("GL_OES_texture_npot") || E("GL_ARB_texture_non_power_of_two"))) ? 2 : 1;
-    gles.hasTextureStorage = HasTextureStorage(gl, caps, L, fc);
-    gles.hasMultisampleTextures = desk || es31 || (!fc && E("GL_ARB_texture_multisample"));
-    caps.hasSparseTextures = fc ? 0 : (E("GL_ARB_sparse_texture") || E("GL_EXT_sparse_texture") ? 1 : 0);
-    gles.hasTextureStorageES2 = L == 1 ? HasTextureStorage(gl, caps, 1, fc) : false;
-    if (es3 || (L >= 7 && L <= 13))
-        gles.textureSwizzleMode = 2;
-    else if (L == 6)
-        gles.textureSwizzleMode = 1;
-    else if (!fc)
+
+    void InitDrawFeatures() const
     {
-        if (E("GL_ARB_texture_swizzle") || E("GL_EXT_texture_swizzle"))
-            gles.textureSwizzleMode = 2;
-        else if (E("GL_APPLE_texture_format_BGRA8888") || E("GL_EXT_texture_format_BGRA8888") ||
-                 E("GL_IMG_texture_format_BGRA8888"))
-            gles.textureSwizzleMode = 1;
-        else
-            gles.textureSwizzleMode = 0;
-    }
-    else
-        gles.textureSwizzleMode = 0;
-    gles.isES = !desk;
-    caps.has3DTexture = L == 1 ? E("GL_OES_texture_3D") : true;
-    gles.hasHalfFloatFilter = L == 1 ? E("GL_OES_texture_half_float_linear") || E("GL_ARB_texture_float") : true;
-    gles.hasFloatFilter = desk || E("GL_OES_texture_float_linear") || E("GL_ARB_texture_float");
-    gles.hasDesktopContext = desk || HasCommandLineArgument("force-desktop-glcontext");
-    gles.hasStencilTexturing = (L >= 11 && L <= 13) || es31 || (!fc && E("GL_ARB_stencil_texturing"));
-    gles.hasSamplerObjects = (L >= 7 && L <= 13) || es3 || (!fc && E("GL_ARB_sampler_objects"));
-    gles.hasInternalFormatQuery = (L >= 11 && L <= 13) || (!fc && E("GL_ARB_internalformat_query2"));
-    caps.maxTextureUnits = std::min(GetInteger(gl, GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), 32);
-    gles.hasVertexTextures = GetInteger(gl, GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS) > 0 ? 1 : 0;
-    caps.maxTextureImageUnits = caps.maxTextureUnits;
-    caps.maxTextureSize = GetInteger(gl, GL_MAX_TEXTURE_SIZE);
-    caps.maxCubeMapSize = GetInteger(gl, GL_MAX_CUBE_MAP_TEXTURE_SIZE);
-    if (!fc && (E("GL_EXT_texture_filter_anisotropic") || E("WEBKIT_EXT_texture_filter_anisotropic")))
-        caps.maxAnisotropy = GetInteger(gl, kGL_MAX_TEXTURE_MAX_ANISOTROPY);
-    else
-        caps.maxAnisotropy = 1;
-    caps.hasAnisoFilter = caps.maxAnisotropy > 1;
-    gles.defaultRenderTextureFormat = DefaultRenderTextureFormat(gl, L);
-    caps.hasRenderToTexture = caps.hasMipMaps = caps.hasRenderToCubemap = true;
-    caps.hasRenderTo3D = caps.has3DTexture && caps.hasComputeShaders;
-    if ((L >= 2 && L <= 4) || desk)
-        caps.hasDepthCubeTexture = caps.hasDepthRenderTexture = true;
-    else if (L == 1)
-    {
-        caps.hasDepthCubeTexture = gles.isAdreno ? E("GL_OES_depth_texture_cube_map") : true;
-        caps.hasDepthRenderTexture = E("GL_OES_depth_texture") || E("GL_GOOGLE_depth_texture") ||
-                                     E("WEBGL_depth_texture") || E("GL_WEBGL_depth_texture") ||
-                                     E("GL_ARB_depth_texture");
-    }
-    else
-    {
-        caps.hasDepthCubeTexture = false;
-        caps.hasDepthRenderTexture = true;
-    }
-    if ((L >= 2 && L <= 4) || desk)
-        gles.hasPackedDepthStencil = true;
-    else
-        gles.hasPackedDepthStencil =
-            L == 1 && (E("GL_OES_packed_depth_stencil") || E("GL_EXT_packed_depth_stencil"));
-    caps.hasCompleteDepthTextures =
-        caps.hasDepthRenderTexture && caps.hasDepthCubeTexture && gles.hasPackedDepthStencil;
-    caps.hasTwoSidedStencil = caps.hasStencil = true;
-    gles.hasInvalidateFramebuffer =
-        (L >= 11 && L <= 13) || es3 || (!fc && (E("GL_ARB_invalidate_subdata") || E("GL_EXT_discard_framebuffer")));
-    if (desk)
-        gles.hasFramebufferBlit = gles.hasMultisampleBlit = true;
-    else
-    {
-        bool decided = false;
-        if (fc || es3)
-            gles.hasFramebufferBlit = es3;
-        else if (E("GL_NV_framebuffer_blit") && E("GL_NV_read_buffer"))
+        caps.hasComputeShaders = (L >= 11 && L <= 13) || es31 ||
+                                 (!fc && E("GL_ARB_compute_shader") && E("GL_ARB_shader_image_load_store") &&
+                                  E("GL_ARB_shader_storage_buffer_object"));
+        if (caps.hasComputeShaders)
         {
-            gles.hasFramebufferBlit = gles.hasMultisampleBlit = true;
-            decided = true;
+            gles.maxShaderStorageBufferBindings = std::min(GetInteger(gl, GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), 24);
+            gles.maxAtomicCounterBufferBindings = std::min(GetInteger(gl, GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS), 8);
+        }
+        gles.hasDrawIndirect = (L >= 8 && L <= 13) || es31 || (!fc && E("GL_ARB_draw_indirect"));
+        gles.hasDrawBaseVertex = desk || (!fc && (E("GL_EXT_draw_elements_base_vertex") ||
+                                                  E("GL_OES_draw_elements_base_vertex") ||
+                                                  E("GL_ARB_draw_elements_base_vertex")));
+        gles.hasMultiDrawIndirect =
+            (L >= 11 && L <= 13) || (!fc && (E("GL_EXT_multi_draw_indirect") || E("GL_ARB_multi_draw_indirect")));
+        caps.hasInstancing = desk || es3 || (!fc && (E("GL_NV_draw_instanced") || E("GL_EXT_draw_instanced") ||
+                                                     E("GL_ARB_draw_instanced")));
+        gles.hasDirectStateAccess = L == 13 || (!fc && E("GL_ARB_direct_state_access"));
+        gles.rebindFramebuffersForBlit = gles.majorVersion * 10 + gles.minorVersion >= 45 && gles.isAMD;
+        gles.bufferCopyTarget = desk || es3 || (!fc && E("GL_ARB_copy_buffer")) ? 2 : 1;
+        caps.hasMultisampledRenderToTexture = HasMultisampledRenderToTexture(gl, fc);
+        if ((L >= 2 && L <= 4) || desk)
+            caps.hasMultiSampleRenderTexture = true;
+        else if (fc || caps.hasMultisampledRenderToTexture)
+            caps.hasMultiSampleRenderTexture = HasMultisampledRenderToTexture(gl, fc);
+        else
+            caps.hasMultiSampleRenderTexture =
+                E("GL_ARB_framebuffer_object") || E("GL_APPLE_framebuffer_multisample") ||
+                (E("GL_NV_framebuffer_multisample") && E("GL_NV_framebuffer_blit"));
+        if (caps.hasMultiSampleRenderTexture || caps.hasMultisampledRenderToTexture)
+            gles.maxSamples = GetInteger(gl, E("GL_IMG_multisampled_render_to_texture") ? kGL_MAX_SAMPLES_IMG : GL_MAX_SAMPLES);
+        else
+            gles.maxSamples = 1;
+    }
+
+    void InitTextureFeatures() const
+    {
+        gles.hasSRGB = desk || es3 || (!fc && (E("GL_EXT_sRGB") || E("GL_EXT_texture_sRGB")));
+        gles.hasSRGBDecode = !fc && E("GL_EXT_texture_sRGB_decode");
+        gles.hasSRGBCompressed = (desk && HasS3TC(gl, fc)) || E("GL_NV_sRGB_formats");
+        gles.hasPVRTCsRGB = L >= 1 && L <= 4 && E("GL_EXT_pvrtc_sRGB");
+        caps.srgbBlitWorkaround = false;
+        caps.srgbWriteTracksTarget = false;
+        caps.hasMipLevelBias = desk;
+        caps.hasTextureMaxLevel = L == 1 ? E("GL_APPLE_texture_max_level") : true;
+        gles.hasTextureBaseLevel = L != 1;
+        caps.npotTextureSupport =
+            desk || es3 || (!fc && (E("GL_OES_texture_npot") || E("GL_ARB_texture_non_power_of_two"))) ? 2 : 1;
+        gles.hasTextureStorage = HasTextureStorage(gl, caps, L, fc);
+        gles.hasMultisampleTextures = desk || es31 || (!fc && E("GL_ARB_texture_multisample"));
+        caps.hasSparseTextures = fc ? 0 : (E("GL_ARB_sparse_texture") || E("GL_EXT_sparse_texture") ? 1 : 0);
+        gles.hasTextureStorageES2 = L == 1 ? HasTextureStorage(gl, caps, 1, fc) : false;
+        if (es3 || (L >= 7 && L <= 13))
+            gles.textureSwizzleMode = 2;
+        else if (L == 6)
+            gles.textureSwizzleMode = 1;
+        else if (!fc)
+        {
+            if (E("GL_ARB_texture_swizzle") || E("GL_EXT_texture_swizzle"))
+                gles.textureSwizzleMode = 2;
+            else if (E("GL_APPLE_texture_format_BGRA8888") || E("GL_EXT_texture_format_BGRA8888") ||
+                     E("GL_IMG_texture_format_BGRA8888"))
+                gles.textureSwizzleMode = 1;
+            else
+                gles.textureSwizzleMode = 0;
         }
         else
-            gles.hasFramebufferBlit = E("GL_ARB_framebuffer_blit");
-        if (!decided)
-            gles.hasMultisampleBlit = gles.hasFramebufferBlit || E("GL_APPLE_framebuffer_multisample");
+            gles.textureSwizzleMode = 0;
+        gles.isES = !desk;
+        caps.has3DTexture = L == 1 ? E("GL_OES_texture_3D") : true;
+        gles.hasHalfFloatFilter = L == 1 ? E("GL_OES_texture_half_float_linear") || E("GL_ARB_texture_float") : true;
+        gles.hasFloatFilter = desk || E("GL_OES_texture_float_linear") || E("GL_ARB_texture_float");
+        gles.hasDesktopContext = desk || HasCommandLineArgument("force-desktop-glcontext");
+        gles.hasStencilTexturing = (L >= 11 && L <= 13) || es31 || (!fc && E("GL_ARB_stencil_texturing"));
+        gles.hasSamplerObjects = (L >= 7 && L <= 13) || es3 || (!fc && E("GL_ARB_sampler_objects"));
+        gles.hasInternalFormatQuery = (L >= 11 && L <= 13) || (!fc && E("GL_ARB_internalformat_query2"));
+        caps.maxTextureUnits = std::min(GetInteger(gl, GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), 32);
+        gles.hasVertexTextures = GetInteger(gl, GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS) > 0 ? 1 : 0;
+        caps.maxTextureImageUnits = caps.maxTextureUnits;
+        caps.maxTextureSize = GetInteger(gl, GL_MAX_TEXTURE_SIZE);
+        caps.maxCubeMapSize = GetInteger(gl, GL_MAX_CUBE_MAP_TEXTURE_SIZE);
+        if (!fc && (E("GL_EXT_texture_filter_anisotropic") || E("WEBKIT_EXT_texture_filter_anisotropic")))
+            caps.maxAnisotropy = GetInteger(gl, kGL_MAX_TEXTURE_MAX_ANISOTROPY);
+        else
+            caps.maxAnisotropy = 1;
+        caps.hasAnisoFilter = caps.maxAnisotropy > 1;
+        gles.defaultRenderTextureFormat = DefaultRenderTextureFormat(gl, L);
+        caps.hasRenderToTexture = caps.hasMipMaps = caps.hasRenderToCubemap = true;
+        caps.hasRenderTo3D = caps.has3DTexture && caps.hasComputeShaders;
+        if ((L >= 2 && L <= 4) || desk)
+            caps.hasDepthCubeTexture = caps.hasDepthRenderTexture = true;
+        else if (L == 1)
+        {
+            caps.hasDepthCubeTexture = gles.isAdreno ? E("GL_OES_depth_texture_cube_map") : true;
+            caps.hasDepthRenderTexture = E("GL_OES_depth_texture") || E("GL_GOOGLE_depth_texture") ||
+                                         E("WEBGL_depth_texture") || E("GL_WEBGL_depth_texture") ||
+                                         E("GL_ARB_depth_texture");
+        }
+        else
+        {
+            caps.hasDepthCubeTexture = false;
+            caps.hasDepthRenderTexture = true;
+        }
+        if ((L >= 2 && L <= 4) || desk)
+            gles.hasPackedDepthStencil = true;
+        else
+            gles.hasPackedDepthStencil =
+                L == 1 && (E("GL_OES_packed_depth_stencil") || E("GL_EXT_packed_depth_stencil"));
+        caps.hasCompleteDepthTextures =
+            caps.hasDepthRenderTexture && caps.hasDepthCubeTexture && gles.hasPackedDepthStencil;
     }
-    gles.hasMultisampleBlitScaled = !fc && E("GL_EXT_framebuffer_multisample_blit_scaled");
-    gles.hasDrawBuffers = HasDrawBuffers(gl, L);
-    gles.hasDepth24 = L == 1 ? E("GL_OES_depth24") : true;
-    caps.hasDeferredHDR = L != 1;
-    caps.maxMRTs = gles.hasDrawBuffers ? std::clamp(GetInteger(gl, GL_MAX_COLOR_ATTACHMENTS), 1, 8) : 1;
-    caps.npotRenderTextureSupport = caps.npotTextureSupport;
-    caps.isGLES20 = L == 1;
-    caps.isDesktopClass = desk;
-    if (L >= 1 && L <= 4)
-        gles.hasImplementationColorReadFormat = true;
-    else
-        gles.hasImplementationColorReadFormat =
-            ((L >= 9 && L <= 13) || (!fc && E("GL_ARB_ES2_compatibility"))) && !gles.isIntel;
-    gles.hasSRGBWriteControl = desk || (!fc && (E("GL_EXT_sRGB_write_control") || E("GL_ARB_framebuffer_sRGB")));
-    caps.hasSRGBReadWrite = false;
-    gles.hasES2Compatibility = (L >= 9 && L <= 13) || (L >= 1 && L <= 4) || (!fc && E("GL_ARB_ES2_compatibility"));
-    caps.maxRenderTextureSize = GetInteger(gl, GL_MAX_RENDERBUFFER_SIZE);
-    caps.hasShadowSamplers = caps.hasShadows = L == 1 ? E("GL_EXT_shadow_samplers") : true;
-    gles.hasMapBuffer = desk || (!fc && (E("GL_OES_mapbuffer") || E("GL_ARB_vertex_buffer_object")));
-    gles.hasMapBufferRange = desk || es3 || (!fc && (E("GL_EXT_map_buffer_range") || E("GL_ARB_map_buffer_range")));
-    gles.hasCopyBuffer = desk || es3 || (!fc && E("GL_ARB_copy_buffer"));
-    caps.hasHalfVertexFormat = desk || es3 || (!fc && E("GL_OES_vertex_half_float"));
-    gles.hasVertexArrayObjects = desk || es31;
-    gles.hasIndirectParameters = !fc && E("GL_ARB_indirect_parameters");
-    gles.hasQueryBufferObject =
-        L == 12 || L == 13 || (!fc && (E("GL_ARB_query_buffer_object") || E("GL_AMD_query_buffer_object")));
-    gles.hasClearBufferObject = L == 12 || L == 13 || (!fc && E("GL_ARB_clear_buffer_object"));
-    gles.hasES3Compatibility = desk && E("GL_ARB_ES3_compatibility");
-    gles.hasES31Compatibility = desk && E("GL_ARB_ES3_1_compatibility");
-    gles.hasFragmentHighPrecision = L == 1 ? gles.isTegra || gles.isAdreno : true;
-    caps.isGLES = L >= 1 && L <= 4;
-    gles.hasShaderTextureLod = L == 1 ? E("GL_EXT_shader_texture_lod") : true;
-    gles.rendererTokenCount = 0;
-    if (desk)
-        gles.rendererTokens[gles.rendererTokenCount++] = "glcore ";
-    else if (L == 1)
-        gles.rendererTokens[gles.rendererTokenCount++] = "gles ";
-    else if (es3)
-        gles.rendererTokens[gles.rendererTokenCount++] = "gles3 ";
-    if (desk)
-        gles.hasGeometryShaders = true;
-    else if (fc && L != 4)
-        gles.hasGeometryShaders = false;
-    else
-        gles.hasGeometryShaders =
-            E("GL_ARB_geometry_shader4") || E("GL_OES_geometry_shader") || E("GL_EXT_geometry_shader");
-    if (L >= 8 && L <= 13)
-        gles.hasTessellationShaders = true;
-    else if (fc && L != 4)
-        gles.hasTessellationShaders = false;
-    else
-        gles.hasTessellationShaders = E("GL_ARB_tessellation_shader") || E("GL_OES_tessellation_shader") ||
-                                      E("GL_EXT_tessellation_shader");
-    if (L == 1)
-        gles.maxTransformFeedbackBuffers = 0;
-    else if ((L >= 8 && L <= 13) || ((L == 6 || L == 7) && !fc && E("GL_ARB_transform_feedback3")))
-        gles.maxTransformFeedbackBuffers = std::min(GetInteger(gl, kGL_MAX_TRANSFORM_FEEDBACK_BUFFERS), 4);
-    else
-        gles.maxTransformFeedbackBuffers = desk || es3 ? 1 : 0;
-    caps.hasGPUSkinning = gles.maxTransformFeedbackBuffers > 0;
-    gles.maxVertexUniformComponents = L == 1 ? 4 * GetInteger(gl, GL_MAX_VERTEX_UNIFORM_VECTORS)
-                                             : GetInteger(gl, GL_MAX_VERTEX_UNIFORM_COMPONENTS);
-    gles.hasBufferStorage = L == 12 || L == 13 || (!fc && (E("GL_ARB_buffer_storage") || E("GL_EXT_buffer_storage")));
-    gles.hasUniformBuffers = desk || es3 || (!fc && E("GL_ARB_uniform_buffer_object"));
-    if (gles.hasUniformBuffers)
-    {
-        gles.maxUniformBlockSize = GetInteger(gl, GL_MAX_UNIFORM_BLOCK_SIZE);
-        gles.maxUniformBufferBindings = std::min(GetInteger(gl, GL_MAX_UNIFORM_BUFFER_BINDINGS), 64);
-    }
-    gles.hasUniformBufferSkinning = !gles.isAdreno && gles.hasUniformBuffers;
-    gles.maxVertexAttributes = std::min(GetInteger(gl, GL_MAX_VERTEX_ATTRIBS), 11);
-    gles.isMaliCopy = gles.isMali;
-    caps.hasBlendColorFactors = caps.hasSeparateAlphaBlend = caps.hasBlendSub = true;
-    caps.hasBlendMinMax = L == 1 ? E("GL_EXT_blend_minmax") : true;
-    caps.hasBlendAdvanced = (fc && L != 4) ? false
-                                           : E("GL_KHR_blend_equation_advanced") ||
-                                                 E("GL_NV_blend_equation_advanced");
-    caps.hasBlendAdvancedCoherent = fc ? false
-                                       : E("GL_KHR_blend_equation_advanced_coherent") ||
-                                             E("GL_NV_blend_equation_advanced_coherent");
-    gles.isDesktop = desk;
-    caps.hasTimerQuery = (L >= 7 && L <= 13) ||
-                         (!fc && (E("GL_ARB_timer_query") || E("GL_NV_timer_query") ||
-                                  E("GL_EXT_disjoint_timer_query") || E("GL_INTEL_timer_query")));
-    gles.hasDisjointTimerQuery = !fc && E("GL_EXT_disjoint_timer_query");
-    caps.hasS3TCCompression = HasS3TC(gl, fc);
 
-    // 9. What the driver is.
+    void InitFramebufferAndBufferFeatures() const
+    {
+        caps.hasTwoSidedStencil = caps.hasStencil = true;
+        gles.hasInvalidateFramebuffer =
+            (L >= 11 && L <= 13) || es3 || (!fc && (E("GL_ARB_invalidate_subdata") || E("GL_EXT_discard_framebuffer")));
+        if (desk)
+            gles.hasFramebufferBlit = gles.hasMultisampleBlit = true;
+        else
+        {
+            bool decided = false;
+            if (fc || es3)
+                gles.hasFramebufferBlit = es3;
+            else if (E("GL_NV_framebuffer_blit") && E("GL_NV_read_buffer"))
+            {
+                gles.hasFramebufferBlit = gles.hasMultisampleBlit = true;
+                decided = true;
+            }
+            else
+                gles.hasFramebufferBlit = E("GL_ARB_framebuffer_blit");
+            if (!decided)
+                gles.hasMultisampleBlit = gles.hasFramebufferBlit || E("GL_APPLE_framebuffer_multisample");
+        }
+        gles.hasMultisampleBlitScaled = !fc && E("GL_EXT_framebuffer_multisample_blit_scaled");
+        gles.hasDrawBuffers = HasDrawBuffers(gl, L);
+        gles.hasDepth24 = L == 1 ? E("GL_OES_depth24") : true;
+        caps.hasDeferredHDR = L != 1;
+        caps.maxMRTs = gles.hasDrawBuffers ? std::clamp(GetInteger(gl, GL_MAX_COLOR_ATTACHMENTS), 1, 8) : 1;
+        caps.npotRenderTextureSupport = caps.npotTextureSupport;
+        caps.isGLES20 = L == 1;
+        caps.isDesktopClass = desk;
+        if (L >= 1 && L <= 4)
+            gles.hasImplementationColorReadFormat = true;
+        else
+            gles.hasImplementationColorReadFormat =
+                ((L >= 9 && L <= 13) || (!fc && E("GL_ARB_ES2_compatibility"))) && !gles.isIntel;
+        gles.hasSRGBWriteControl = desk || (!fc && (E("GL_EXT_sRGB_write_control") || E("GL_ARB_framebuffer_sRGB")));
+        caps.hasSRGBReadWrite = false;
+        gles.hasES2Compatibility = (L >= 9 && L <= 13) || (L >= 1 && L <= 4) || (!fc && E("GL_ARB_ES2_compatibility"));
+        caps.maxRenderTextureSize = GetInteger(gl, GL_MAX_RENDERBUFFER_SIZE);
+        caps.hasShadowSamplers = caps.hasShadows = L == 1 ? E("GL_EXT_shadow_samplers") : true;
+        gles.hasMapBuffer = desk || (!fc && (E("GL_OES_mapbuffer") || E("GL_ARB_vertex_buffer_object")));
+        gles.hasMapBufferRange = desk || es3 || (!fc && (E("GL_EXT_map_buffer_range") || E("GL_ARB_map_buffer_range")));
+        gles.hasCopyBuffer = desk || es3 || (!fc && E("GL_ARB_copy_buffer"));
+        caps.hasHalfVertexFormat = desk || es3 || (!fc && E("GL_OES_vertex_half_float"));
+        gles.hasVertexArrayObjects = desk || es31;
+        gles.hasIndirectParameters = !fc && E("GL_ARB_indirect_parameters");
+        gles.hasQueryBufferObject =
+            L == 12 || L == 13 || (!fc && (E("GL_ARB_query_buffer_object") || E("GL_AMD_query_buffer_object")));
+        gles.hasClearBufferObject = L == 12 || L == 13 || (!fc && E("GL_ARB_clear_buffer_object"));
+        gles.hasES3Compatibility = desk && E("GL_ARB_ES3_compatibility");
+        gles.hasES31Compatibility = desk && E("GL_ARB_ES3_1_compatibility");
+        gles.hasFragmentHighPrecision = L == 1 ? gles.isTegra || gles.isAdreno : true;
+        caps.isGLES = L >= 1 && L <= 4;
+        gles.hasShaderTextureLod = L == 1 ? E("GL_EXT_shader_texture_lod") : true;
+    }
+
+    void InitShaderStageAndBlendFeatures() const
+    {
+        gles.rendererTokenCount = 0;
+        if (desk)
+            gles.rendererTokens[gles.rendererTokenCount++] = "glcore ";
+        else if (L == 1)
+            gles.rendererTokens[gles.rendererTokenCount++] = "gles ";
+        else if (es3)
+            gles.rendererTokens[gles.rendererTokenCount++] = "gles3 ";
+        if (desk)
+            gles.hasGeometryShaders = true;
+        else if (fc && L != 4)
+            gles.hasGeometryShaders = false;
+        else
+            gles.hasGeometryShaders =
+                E("GL_ARB_geometry_shader4") || E("GL_OES_geometry_shader") || E("GL_EXT_geometry_shader");
+        if (L >= 8 && L <= 13)
+            gles.hasTessellationShaders = true;
+        else if (fc && L != 4)
+            gles.hasTessellationShaders = false;
+        else
+            gles.hasTessellationShaders = E("GL_ARB_tessellation_shader") || E("GL_OES_tessellation_shader") ||
+                                          E("GL_EXT_tessellation_shader");
+        if (L == 1)
+            gles.maxTransformFeedbackBuffers = 0;
+        else if ((L >= 8 && L <= 13) || ((L == 6 || L == 7) && !fc && E("GL_ARB_transform_feedback3")))
+            gles.maxTransformFeedbackBuffers = std::min(GetInteger(gl, kGL_MAX_TRANSFORM_FEEDBACK_BUFFERS), 4);
+        else
+            gles.maxTransformFeedbackBuffers = desk || es3 ? 1 : 0;
+        caps.hasGPUSkinning = gles.maxTransformFeedbackBuffers > 0;
+        gles.maxVertexUniformComponents = L == 1 ? 4 * GetInteger(gl, GL_MAX_VERTEX_UNIFORM_VECTORS)
+                                                 : GetInteger(gl, GL_MAX_VERTEX_UNIFORM_COMPONENTS);
+        gles.hasBufferStorage = L == 12 || L == 13 || (!fc && (E("GL_ARB_buffer_storage") || E("GL_EXT_buffer_storage")));
+        gles.hasUniformBuffers = desk || es3 || (!fc && E("GL_ARB_uniform_buffer_object"));
+        if (gles.hasUniformBuffers)
+        {
+            gles.maxUniformBlockSize = GetInteger(gl, GL_MAX_UNIFORM_BLOCK_SIZE);
+            gles.maxUniformBufferBindings = std::min(GetInteger(gl, GL_MAX_UNIFORM_BUFFER_BINDINGS), 64);
+        }
+        gles.hasUniformBufferSkinning = !gles.isAdreno && gles.hasUniformBuffers;
+        gles.maxVertexAttributes = std::min(GetInteger(gl, GL_MAX_VERTEX_ATTRIBS), 11);
+        gles.isMaliCopy = gles.isMali;
+        caps.hasBlendColorFactors = caps.hasSeparateAlphaBlend = caps.hasBlendSub = true;
+        caps.hasBlendMinMax = L == 1 ? E("GL_EXT_blend_minmax") : true;
+        caps.hasBlendAdvanced = (fc && L != 4) ? false
+                                               : E("GL_KHR_blend_equation_advanced") ||
+                                                     E("GL_NV_blend_equation_advanced");
+        caps.hasBlendAdvancedCoherent = fc ? false
+                                           : E("GL_KHR_blend_equation_advanced_coherent") ||
+                                                 E("GL_NV_blend_equation_advanced_coherent");
+        gles.isDesktop = desk;
+        caps.hasTimerQuery = (L >= 7 && L <= 13) ||
+                             (!fc && (E("GL_ARB_timer_query") || E("GL_NV_timer_query") ||
+                                      E("GL_EXT_disjoint_timer_query") || E("GL_INTEL_timer_query")));
+        gles.hasDisjointTimerQuery = !fc && E("GL_EXT_disjoint_timer_query");
+        caps.hasS3TCCompression = HasS3TC(gl, fc);
+    }
+
+    void InitTextureFormats() const
+    {
+        bool* tex = caps.supportsTextureFormat;
+        tex[2] = tex[5] = tex[6] = false;
+        tex[7] = true;
+        tex[8] = desk;
+        const bool norm16 = L >= 1 && L <= 4 ? E("GL_EXT_texture_norm16") : true;
+        tex[9] = norm16 && gles.textureSwizzleMode == 2;
+        const bool s3tc = HasS3TC(gl, fc);
+        tex[10] = !fc && (s3tc || E("GL_EXT_texture_compression_dxt1") || E("GL_ANGLE_texture_compression_dxt1"));
+        tex[11] = !fc && (s3tc || E("GL_CHROMIUM_texture_compression_dxt3") || E("GL_ANGLE_texture_compression_dxt3"));
+        tex[12] = !fc && (s3tc || E("GL_CHROMIUM_texture_compression_dxt5") || E("GL_ANGLE_texture_compression_dxt5"));
+        tex[14] = gles.textureSwizzleMode != 0;
+        const bool rg = HasRGTextures(gl, L, fc);
+        const bool halfTextures = desk || es3 || (!fc && (E("GL_OES_texture_half_float") || E("GL_ARB_texture_float")));
+        const bool floatTextures = desk || es3 || (!fc && (E("GL_OES_texture_float") || E("GL_ARB_texture_float")));
+        tex[15] = tex[16] = rg && halfTextures;
+        tex[17] = halfTextures;
+        tex[18] = tex[19] = rg && floatTextures;
+        tex[20] = floatTextures;
+        const bool pvrtc = !fc && (E("GL_IMG_texture_compression_pvrtc") || E("WEBGL_compressed_texture_pvrtc"));
+        for (int f = 30; f <= 33; ++f)
+            tex[f] = pvrtc;
+        bool es3Compressed;
+        if (gles.isAMD)
+            es3Compressed = false;
+        else if ((L >= 11 && L <= 13) || es3)
+            es3Compressed = true;
+        else
+            es3Compressed = !fc && (E("GL_ARB_ES3_compatibility") || E("WEBGL_compressed_texture_es3"));
+        tex[34] = (!fc && (E("GL_OES_compressed_ETC1_RGB8_texture") || E("WEBGL_compressed_texture_etc1"))) ||
+                  es3Compressed;
+        tex[35] = tex[36] = !fc && (E("GL_AMD_compressed_ATC_texture") || E("GL_ATI_texture_compression_atitc") ||
+                                    E("WEBGL_compressed_texture_atc"));
+        for (int f = 41; f <= 47; ++f)
+            tex[f] = es3Compressed;
+        const bool astc = (fc && L != 4) ? false
+                                         : E("GL_KHR_texture_compression_astc_ldr") ||
+                                               E("WEBGL_compressed_texture_astc_ldr");
+        for (int f = 48; f <= 59; ++f)
+            tex[f] = astc;
+        std::fill(std::begin(caps.supportsRandomWriteFormat), std::end(caps.supportsRandomWriteFormat), false);
+        if (caps.hasComputeShaders)
+        {
+            for (int f : {0, 2, 11, 14, 17, 19})
+                caps.supportsRandomWriteFormat[f] = true;
+            if (desk)
+                for (int f : {8, 12, 13, 15, 16, 18})
+                    caps.supportsRandomWriteFormat[f] = true;
+        }
+    }
+};
+
+void PrintDriverDescription(const CallLayerGLES& gl, const GraphicsCaps& caps)
+{
+    const GraphicsCapsGLES& gles = caps.gles;
     PrintConsole("Renderer: %s\n", caps.rendererString.c_str());
     PrintConsole("Vendor:   %s\n", caps.vendorString.c_str());
     PrintConsole("Version:  %s\n", caps.versionString.c_str());
@@ -445,56 +525,31 @@ void InitGraphicsCapsGLES(CallLayerGLES& gl, GraphicsCaps& caps, int& level)
         extensions += "\n";
         PrintConsoleInLines(extensions.c_str());
     }
+}
+} // namespace
 
-    // 10. Texture formats and random writes.
-    bool* tex = caps.supportsTextureFormat;
-    tex[2] = tex[5] = tex[6] = false;
-    tex[7] = true;
-    tex[8] = desk;
-    const bool norm16 = L >= 1 && L <= 4 ? E("GL_EXT_texture_norm16") : true;
-    tex[9] = norm16 && gles.textureSwizzleMode == 2;
-    const bool s3tc = HasS3TC(gl, fc);
-    tex[10] = !fc && (s3tc || E("GL_EXT_texture_compression_dxt1") || E("GL_ANGLE_texture_compression_dxt1"));
-    tex[11] = !fc && (s3tc || E("GL_CHROMIUM_texture_compression_dxt3") || E("GL_ANGLE_texture_compression_dxt3"));
-    tex[12] = !fc && (s3tc || E("GL_CHROMIUM_texture_compression_dxt5") || E("GL_ANGLE_texture_compression_dxt5"));
-    tex[14] = gles.textureSwizzleMode != 0;
-    const bool rg = HasRGTextures(gl, L, fc);
-    const bool halfTextures = desk || es3 || (!fc && (E("GL_OES_texture_half_float") || E("GL_ARB_texture_float")));
-    const bool floatTextures = desk || es3 || (!fc && (E("GL_OES_texture_float") || E("GL_ARB_texture_float")));
-    tex[15] = tex[16] = rg && halfTextures;
-    tex[17] = halfTextures;
-    tex[18] = tex[19] = rg && floatTextures;
-    tex[20] = floatTextures;
-    const bool pvrtc = !fc && (E("GL_IMG_texture_compression_pvrtc") || E("WEBGL_compressed_texture_pvrtc"));
-    for (int f = 30; f <= 33; ++f)
-        tex[f] = pvrtc;
-    bool es3Compressed;
-    if (gles.isAMD)
-        es3Compressed = false;
-    else if ((L >= 11 && L <= 13) || es3)
-        es3Compressed = true;
-    else
-        es3Compressed = !fc && (E("GL_ARB_ES3_compatibility") || E("WEBGL_compressed_texture_es3"));
-    tex[34] = (!fc && (E("GL_OES_compressed_ETC1_RGB8_texture") || E("WEBGL_compressed_texture_etc1"))) ||
-              es3Compressed;
-    tex[35] = tex[36] = !fc && (E("GL_AMD_compressed_ATC_texture") || E("GL_ATI_texture_compression_atitc") ||
-                                E("WEBGL_compressed_texture_atc"));
-    for (int f = 41; f <= 47; ++f)
-        tex[f] = es3Compressed;
-    const bool astc = (fc && L != 4) ? false
-                                     : E("GL_KHR_texture_compression_astc_ldr") ||
-                                           E("WEBGL_compressed_texture_astc_ldr");
-    for (int f = 48; f <= 59; ++f)
-        tex[f] = astc;
-    std::fill(std::begin(caps.supportsRandomWriteFormat), std::end(caps.supportsRandomWriteFormat), false);
-    if (caps.hasComputeShaders)
-    {
-        for (int f : {0, 2, 11, 14, 17, 19})
-            caps.supportsRandomWriteFormat[f] = true;
-        if (desk)
-            for (int f : {8, 12, 13, 15, 16, 18})
-                caps.supportsRandomWriteFormat[f] = true;
-    }
+void InitGraphicsCapsGLES(CallLayerGLES& gl, GraphicsCaps& caps, int& level)
+{
+    GraphicsCapsGLES& gles = caps.gles;
+    s_CapsGLES = &gles;
+    InitVersionAndLevel(gl, gles, level);
+    const int L = level;
+    InitShaderLevel(caps, L);
+    InitDriverStrings(gl, caps);
+    const bool fc = gles.isForceClamped;
+    caps.usesOpenGLConventions = true;
+    gles.defaultRenderTextureFormat = DefaultRenderTextureFormat(gl, L);
+    InitVendors(caps);
+    caps.videoMemoryMB = CalculateVideoMemoryMB(QuerySystemMemory());
+
+    const CapsProbe probe{gl, caps, gles, L, fc, IsES3(L), IsES31(L), IsDesk(L)};
+    probe.InitDebugFlags();
+    probe.InitDrawFeatures();
+    probe.InitTextureFeatures();
+    probe.InitFramebufferAndBufferFeatures();
+    probe.InitShaderStageAndBlendFeatures();
+    PrintDriverDescription(gl, caps);
+    probe.InitTextureFormats();
 }
 
 namespace

@@ -142,6 +142,61 @@ struct PlayerLoopGuard
     ~PlayerLoopGuard() { s_InsidePlayerLoop = false; }
 };
 
+// The fixed-time steps due this frame: behaviours, physics and delayed calls
+// per step; returns the count of steps.
+int32_t RunFixedSteps(PlayerLoopHooks& hooks, TimeManager* time, IAudio* audio, FrameTimingStats& timing)
+{
+    int32_t fixedSteps = 0;
+    while (time != nullptr && time->StepFixedTime())
+    {
+        ++fixedSteps;
+        CALL_HOOK(DirectorFixedStepBegin);
+        if (fixedSteps == 1)
+            CALL_HOOK(PhysicsResetInterpolatedPoses);
+        if (audio != nullptr)
+            audio->FixedUpdate();
+        {
+            ScopedFrameTiming scope(timing.fixedBehaviourTime);
+            UpdateBehaviours(&GetFixedBehaviourManager);
+            CALL_HOOK(DirectorFixedUpdate);
+        }
+        {
+            ScopedFrameTiming scope(timing.fixedPhysicsTime);
+            CALL_HOOK(PhysicsFixedUpdate);
+            CALL_HOOK(Physics2DFixedUpdate);
+        }
+        CALL_HOOK(DirectorAfterFixedPhysics);
+        {
+            ScopedFrameTiming scope(timing.delayedCallTime);
+            UpdateDelayedCalls(kFixedStepDelayedCalls);
+        }
+    }
+    return fixedSteps;
+}
+
+// After the present: the pending resolution, the input frame end, the
+// frame's clean-ups and the dynamic geometry's next frame.
+void EndPlayerFrame(PlayerServiceHooks& services, InputManager* input)
+{
+    CALL_SERVICE(rendererSceneEndFrame);
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->ApplyPendingResolution();
+    if (input != nullptr)
+        input->InputEndFrame();
+    GetGUIEventManager().Clear();
+    ProcessPendingShaderDeletions();
+    GetMemoryManager().MaintainAllocators(0);
+    CALL_SERVICE(dispatchGameServicesCallbacks);
+    // New chunk frame: handles minted from here on carry the next stamp.
+    const uint32_t dynamicGeometryFrame = AdvanceDynamicVBOFrame();
+    if (IsGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.DynamicVBOEndFrame(static_cast<uint16_t>(dynamicGeometryFrame));
+        device.ResetFrameStats();
+    }
+}
+
 void RunPlayerLoop()
 {
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
@@ -183,32 +238,7 @@ void RunPlayerLoop()
     if (time != nullptr && std::fabs(time->GetTimeScale()) <= 1e-6f)
         CALL_HOOK(PhysicsZeroTimeScale);
     IAudio* audio = GetIAudio();
-    int32_t fixedSteps = 0;
-    while (time != nullptr && time->StepFixedTime())
-    {
-        ++fixedSteps;
-        CALL_HOOK(DirectorFixedStepBegin);
-        if (fixedSteps == 1)
-            CALL_HOOK(PhysicsResetInterpolatedPoses);
-        if (audio != nullptr)
-            audio->FixedUpdate();
-        {
-            ScopedFrameTiming scope(timing.fixedBehaviourTime);
-            UpdateBehaviours(&GetFixedBehaviourManager);
-            CALL_HOOK(DirectorFixedUpdate);
-        }
-        {
-            ScopedFrameTiming scope(timing.fixedPhysicsTime);
-            CALL_HOOK(PhysicsFixedUpdate);
-            CALL_HOOK(Physics2DFixedUpdate);
-        }
-        CALL_HOOK(DirectorAfterFixedPhysics);
-        {
-            ScopedFrameTiming scope(timing.delayedCallTime);
-            UpdateDelayedCalls(kFixedStepDelayedCalls);
-        }
-    }
-    timing.fixedStepCount = fixedSteps;
+    timing.fixedStepCount = RunFixedSteps(hooks, time, audio, timing);
 
     CALL_HOOK(PhysicsInterpolation);
     CALL_HOOK(Physics2DInterpolation);
@@ -278,23 +308,7 @@ void RunPlayerLoop()
         // present's own time to the fresh record.
         Present();
     }
-    CALL_SERVICE(rendererSceneEndFrame);
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->ApplyPendingResolution();
-    if (input != nullptr)
-        input->InputEndFrame();
-    GetGUIEventManager().Clear();
-    ProcessPendingShaderDeletions();
-    GetMemoryManager().MaintainAllocators(0);
-    CALL_SERVICE(dispatchGameServicesCallbacks);
-    // New chunk frame: handles minted from here on carry the next stamp.
-    const uint32_t dynamicGeometryFrame = AdvanceDynamicVBOFrame();
-    if (IsGfxDevice())
-    {
-        GfxDevice& device = GetGfxDevice();
-        device.DynamicVBOEndFrame(static_cast<uint16_t>(dynamicGeometryFrame));
-        device.ResetFrameStats();
-    }
+    EndPlayerFrame(services, input);
 }
 
 void GUIPass(int displayIndex)

@@ -164,6 +164,101 @@ void MarkBroken(std::vector<ProceduralMaterialData*>& records)
 }
 } // namespace
 
+// One record's assembly pushed to the linker with its outputs shuffled and
+// its constant inputs set; false (the record marked broken unless it is
+// skipped) when it takes no part in the pass.
+static bool PushSubstanceRecord(texkit::LinkerHandle* linker, ProceduralMaterialData* record)
+{
+    if (record->IsBroken() || record->m_LoadingBehavior == 3)
+        return false;
+    if (record->packageData == nullptr)
+    {
+        record->m_Flags |= kSubstanceBroken;
+        return false;
+    }
+    s_CurrentLinkRecord = record;
+    for (ProceduralTextureOutput& output : record->outputs)
+    {
+        output.SetLinkedUID(output.PackageUID());
+        output.SetAlphaLinkedUID(output.AlphaPackageUID());
+    }
+    if (!record->m_Inputs.empty() && record->m_Inputs[0].internalIdentifier == 0 && !ResolveIdentifiers(*record))
+    {
+        Error("Failed to initialize substance linker", record->materialID);
+        record->m_Flags |= kSubstanceBroken;
+        return false;
+    }
+    for (SubstanceInput& input : record->m_Inputs)
+        input.linkedUID = input.internalIdentifier;
+    SubstancePackageData& package = *record->packageData;
+    const std::string prototype = record->m_PrototypeName.c_str();
+    if (!package.pushed || package.pushedNames.count(prototype) != 0)
+    {
+        if (texkit::LinkerHandlePushAssemblyMemory(linker, package.bytes.data(), package.bytes.size()) != 0)
+        {
+            Error("Failed to pack substance (substanceLinkerHandlePushAssemblyMemory)", record->materialID);
+            record->m_Flags |= kSubstanceBroken;
+            return false;
+        }
+        package.pushed = true;
+    }
+    package.pushedNames.insert(prototype);
+    if (uint32_t code = ShuffleOutputs(linker, record->outputs, record->m_Inputs))
+    {
+        ErrorString(FormatString("Failed to pack substance (ShuffleOutputs, %d)", static_cast<int>(code)).c_str());
+        record->m_Flags |= kSubstanceBroken;
+        return false;
+    }
+    if ((record->m_Flags & kSubstanceConstantSizeAndSeed) != 0)
+        for (SubstanceInput& input : record->m_Inputs)
+            if (IsConstantInput(*record, input))
+            {
+                int32_t values[4];
+                for (int c = 0; c < 4; ++c)
+                    values[c] = static_cast<int32_t>(input.value.scalar[c]);
+                if (texkit::LinkerHandleSetConstantInput(linker, input.linkedUID, values) != 0)
+                    break;
+            }
+    return true;
+}
+
+// The record's inputs found in the linked data's inputs, then the record
+// holds the linked data and is registered with the substance system.
+static void AttachLinkedData(ProceduralMaterialData* record, SubstanceLinkedData* linked,
+                             const std::vector<texkit::InputDescription>& descriptions, SubstanceSystem* system)
+{
+    bool failed = false;
+    for (SubstanceInput& input : record->m_Inputs)
+    {
+        input.internalIndex = static_cast<uint32_t>(-1);
+        for (size_t i = 0; i < descriptions.size(); ++i)
+            if (descriptions[i].uid == input.linkedUID)
+            {
+                input.internalIndex = static_cast<uint32_t>(i);
+                break;
+            }
+        if (input.internalIndex == static_cast<uint32_t>(-1) && !IsConstantInput(*record, input))
+            failed = true;
+    }
+    if (failed)
+    {
+        Error("Failed to pack substances (SubstanceInputDesc)", record->materialID);
+        record->m_Flags |= kSubstanceBroken;
+        return;
+    }
+    record->SetLinkedData(linked);
+    linked->AddUser();
+    record->m_Flags |= kSubstanceHoldsLinkedUser;
+    if (system != nullptr)
+    {
+        SubstanceCommand command;
+        command.number = SubstanceSystem::kCommandRegisterMaterial;
+        command.materialID = record->materialID;
+        command.pointer = linked->handle;
+        system->PostToMain(command);
+    }
+}
+
 void PackSubstances(std::vector<ProceduralMaterialData*>& records)
 {
     if (records.empty())
@@ -182,59 +277,8 @@ void PackSubstances(std::vector<ProceduralMaterialData*>& records)
 
     std::vector<ProceduralMaterialData*> set;
     for (ProceduralMaterialData* record : records)
-    {
-        if (record->IsBroken() || record->m_LoadingBehavior == 3)
-            continue;
-        if (record->packageData == nullptr)
-        {
-            record->m_Flags |= kSubstanceBroken;
-            continue;
-        }
-        s_CurrentLinkRecord = record;
-        for (ProceduralTextureOutput& output : record->outputs)
-        {
-            output.SetLinkedUID(output.PackageUID());
-            output.SetAlphaLinkedUID(output.AlphaPackageUID());
-        }
-        if (!record->m_Inputs.empty() && record->m_Inputs[0].internalIdentifier == 0 && !ResolveIdentifiers(*record))
-        {
-            Error("Failed to initialize substance linker", record->materialID);
-            record->m_Flags |= kSubstanceBroken;
-            continue;
-        }
-        for (SubstanceInput& input : record->m_Inputs)
-            input.linkedUID = input.internalIdentifier;
-        SubstancePackageData& package = *record->packageData;
-        const std::string prototype = record->m_PrototypeName.c_str();
-        if (!package.pushed || package.pushedNames.count(prototype) != 0)
-        {
-            if (texkit::LinkerHandlePushAssemblyMemory(linker, package.bytes.data(), package.bytes.size()) != 0)
-            {
-                Error("Failed to pack substance (substanceLinkerHandlePushAssemblyMemory)", record->materialID);
-                record->m_Flags |= kSubstanceBroken;
-                continue;
-            }
-            package.pushed = true;
-        }
-        package.pushedNames.insert(prototype);
-        if (uint32_t code = ShuffleOutputs(linker, record->outputs, record->m_Inputs))
-        {
-            ErrorString(FormatString("Failed to pack substance (ShuffleOutputs, %d)", static_cast<int>(code)).c_str());
-            record->m_Flags |= kSubstanceBroken;
-            continue;
-        }
-        if ((record->m_Flags & kSubstanceConstantSizeAndSeed) != 0)
-            for (SubstanceInput& input : record->m_Inputs)
-                if (IsConstantInput(*record, input))
-                {
-                    int32_t values[4];
-                    for (int c = 0; c < 4; ++c)
-                        values[c] = static_cast<int32_t>(input.value.scalar[c]);
-                    if (texkit::LinkerHandleSetConstantInput(linker, input.linkedUID, values) != 0)
-                        break;
-                }
-        set.push_back(record);
-    }
+        if (PushSubstanceRecord(linker, record))
+            set.push_back(record);
     s_CurrentLinkRecord = nullptr;
 
     const auto endPass = [&] {
@@ -353,38 +397,7 @@ void PackSubstances(std::vector<ProceduralMaterialData*>& records)
         descriptions.push_back(description);
     }
     for (ProceduralMaterialData* record : set)
-    {
-        bool failed = false;
-        for (SubstanceInput& input : record->m_Inputs)
-        {
-            input.internalIndex = static_cast<uint32_t>(-1);
-            for (size_t i = 0; i < descriptions.size(); ++i)
-                if (descriptions[i].uid == input.linkedUID)
-                {
-                    input.internalIndex = static_cast<uint32_t>(i);
-                    break;
-                }
-            if (input.internalIndex == static_cast<uint32_t>(-1) && !IsConstantInput(*record, input))
-                failed = true;
-        }
-        if (failed)
-        {
-            Error("Failed to pack substances (SubstanceInputDesc)", record->materialID);
-            record->m_Flags |= kSubstanceBroken;
-            continue;
-        }
-        record->SetLinkedData(linked);
-        linked->AddUser();
-        record->m_Flags |= kSubstanceHoldsLinkedUser;
-        if (system != nullptr)
-        {
-            SubstanceCommand command;
-            command.number = SubstanceSystem::kCommandRegisterMaterial;
-            command.materialID = record->materialID;
-            command.pointer = linked->handle;
-            system->PostToMain(command);
-        }
-    }
+        AttachLinkedData(record, linked, descriptions, system);
     linked->Release();
 }
 

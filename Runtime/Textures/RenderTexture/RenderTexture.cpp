@@ -355,30 +355,25 @@ void RenderTexture::ApplySettings()
 // ---------------------------------------------------------------------------
 // Surfaces
 
-bool RenderTexture::Create()
+// The size checks of a render texture: positive, square power of two for a
+// cube, and halved (down to 4) until the device takes it; false, with the
+// error logged, when it cannot be made.
+static bool FitRenderTextureSize(const GraphicsCaps& caps, GfxDevice& device, int32_t& width, int32_t& height,
+                                 int32_t dimension, int instanceID)
 {
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    if (!caps.hasRenderToTexture || !IsGfxDevice())
-        return false;
-    if (IsCreated())
-        return true;
-    DestroySurfaces();
-    GfxDevice& device = GetGfxDevice();
-    const int instanceID = GetInstanceID();
-
-    if (m_Width < 1 || m_Height < 1)
+    if (width < 1 || height < 1)
     {
         ErrorStringObject("RenderTexture.Create failed: width & height must be larger than 0", instanceID);
         return false;
     }
-    const bool powerOfTwo = IsPowerOfTwo(m_Width) && IsPowerOfTwo(m_Height);
-    if (m_Dimension == kTexDimCUBE && (!powerOfTwo || m_Width != m_Height))
+    const bool powerOfTwo = IsPowerOfTwo(width) && IsPowerOfTwo(height);
+    if (dimension == kTexDimCUBE && (!powerOfTwo || width != height))
     {
         ErrorStringObject("RenderTexture.Create failed: cube maps must be power of two and width must match height",
                           instanceID);
         return false;
     }
-    if (!device.IsRenderTargetSizeSupported(m_Width, m_Height))
+    if (!device.IsRenderTargetSizeSupported(width, height))
     {
         if (!powerOfTwo)
         {
@@ -390,12 +385,56 @@ bool RenderTexture::Create()
             ErrorStringObject("RenderTexture.Create failed: maxRenderTextureSize is too small", instanceID);
             return false;
         }
-        while (!device.IsRenderTargetSizeSupported(m_Width, m_Height) && (m_Width > 4 || m_Height > 4))
+        while (!device.IsRenderTargetSizeSupported(width, height) && (width > 4 || height > 4))
         {
-            m_Width = std::max(m_Width / 2, 4);
-            m_Height = std::max(m_Height / 2, 4);
+            width = std::max(width / 2, 4);
+            height = std::max(height / 2, 4);
         }
     }
+    return true;
+}
+
+// The multisample count: the asked one, halved until the format and depth
+// masks take it, 1 without multisampled textures or for other than 2D.
+static int RenderTextureSampleCount(const GraphicsCaps& caps, int32_t antiAliasing, bool srgb, int32_t colorFormat,
+                                    int resolvedFormat, int32_t depthFormat, int32_t dimension)
+{
+    int samples = std::clamp(antiAliasing, 1, 8);
+    if (caps.hasMultiSampleRenderTexture && samples >= 2)
+    {
+        const int maskFormat = IsValidColorFormat(resolvedFormat) ? resolvedFormat : colorFormat;
+        const uint32_t colorMask = srgb ? caps.msaaSampleMaskSRGB[maskFormat] : caps.msaaSampleMask[maskFormat];
+        const uint32_t depthMask = caps.msaaDepthSampleMask[depthFormat];
+        while ((colorMask & depthMask & (1u << samples)) == 0)
+        {
+            const bool last = samples <= 3;
+            samples /= 2;
+            if (last)
+                break;
+        }
+    }
+    else
+        samples = 1;
+    if (dimension != kTexDim2D)
+        samples = 1;
+    return samples;
+}
+
+bool RenderTexture::Create()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!caps.hasRenderToTexture || !IsGfxDevice())
+        return false;
+    if (IsCreated())
+        return true;
+    DestroySurfaces();
+    GfxDevice& device = GetGfxDevice();
+    const int instanceID = GetInstanceID();
+
+    // Taken before the size is fitted: fitting halves powers of two only.
+    const bool powerOfTwo = IsPowerOfTwo(m_Width) && IsPowerOfTwo(m_Height);
+    if (!FitRenderTextureSize(caps, device, m_Width, m_Height, m_Dimension, instanceID))
+        return false;
     if (!IsValidColorFormat(m_ColorFormat) || !caps.supportsRenderTextureFormat[m_ColorFormat])
     {
         ErrorStringObject("RenderTexture.Create failed: format unsupported.", instanceID);
@@ -431,24 +470,8 @@ bool RenderTexture::Create()
     bool mips = AreMipmapsAllowed(m_MipMap) && IsPowerOfTwo(m_Width) && IsPowerOfTwo(m_Height);
     const int resolvedFormat = ResolveColorFormat(m_ColorFormat);
 
-    int samples = std::clamp(m_AntiAliasing, 1, 8);
-    if (caps.hasMultiSampleRenderTexture && samples >= 2)
-    {
-        const int maskFormat = IsValidColorFormat(resolvedFormat) ? resolvedFormat : m_ColorFormat;
-        const uint32_t colorMask = m_SRGB ? caps.msaaSampleMaskSRGB[maskFormat] : caps.msaaSampleMask[maskFormat];
-        const uint32_t depthMask = caps.msaaDepthSampleMask[m_DepthFormat];
-        while ((colorMask & depthMask & (1u << samples)) == 0)
-        {
-            const bool last = samples <= 3;
-            samples /= 2;
-            if (last)
-                break;
-        }
-    }
-    else
-        samples = 1;
-    if (m_Dimension != kTexDim2D)
-        samples = 1;
+    int samples =
+        RenderTextureSampleCount(caps, m_AntiAliasing, m_SRGB, m_ColorFormat, resolvedFormat, m_DepthFormat, m_Dimension);
     if (samples >= 2)
         mips = false;
 

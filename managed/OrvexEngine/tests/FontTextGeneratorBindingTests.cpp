@@ -123,6 +123,83 @@ struct Delivered
     }
 };
 
+// The core's settings for the script's settings.
+TextGenerationSettings NativeSettingsOf(TextRenderingPrivate::Font& font,
+                                        const OrvexEngine::TextGeneratorSettings& settings)
+{
+    TextGenerationSettings native;
+    native.font = &font;
+    native.color = ColorRGBA32(ColorRGBA(settings.color.r, settings.color.g, settings.color.b, settings.color.a))
+                       .GetUInt32();
+    native.fontSize = settings.fontSize;
+    native.scale = settings.scaleFactor;
+    native.lineSpacing = settings.lineSpacing;
+    native.fontStyle = settings.fontStyle;
+    native.richText = settings.richText;
+    native.resizeForBestFit = settings.bestFit;
+    native.resizeMinSize = settings.bestFitMinSize;
+    native.resizeMaxSize = settings.bestFitMaxSize;
+    native.verticalOverflow = settings.verticalOverflow;
+    native.horizontalOverflow = settings.horizontalOverflow;
+    native.updateBounds = settings.updateBounds;
+    native.anchor = settings.textAnchor;
+    native.extentsWidth = settings.extents.x;
+    native.extentsHeight = settings.extents.y;
+    native.pivotX = settings.pivot.x;
+    native.pivotY = settings.pivot.y;
+    native.generateOutOfBounds = settings.keepOutOfBounds;
+    native.alignByGeometry = settings.alignByGlyphBounds;
+    return native;
+}
+
+// The delivered vertices against the core's, texture coordinates left out:
+// the glyph texture may have been rebuilt between the two populates, placing
+// glyphs elsewhere.
+void ExpectSameVertices(const Delivered& delivered, const ::TextGenerator& expected)
+{
+    for (size_t k = 0; k < delivered.vertices.size(); ++k)
+    {
+        const OrvexEngine::UIVertex& got = delivered.vertices[k];
+        const ::UIVertex& want = expected.GetVertices()[k];
+        const bool same = got.position.x == want.position.x && got.position.y == want.position.y &&
+                          got.position.z == want.position.z && got.normal.z == want.normal.z &&
+                          ColorRGBA32(got.color.r, got.color.g, got.color.b, got.color.a).GetUInt32() ==
+                              want.color &&
+                          got.tangent.w == want.tangent.w;
+        if (!same)
+        {
+            ADD_FAILURE() << "vertex " << k << " at (" << got.position.x << ", " << got.position.y
+                          << ") instead of (" << want.position.x << ", " << want.position.y << ")";
+            break;
+        }
+    }
+}
+
+// The delivered lines and characters against the core's.
+void ExpectSameLinesAndCharacters(ManagedGenerator& generator, const ::TextGenerator& expected)
+{
+    Ref<zembla::List<OrvexEngine::UILineInfo>> lines = generator.get_lines();
+    ASSERT_EQ(static_cast<int32_t>(expected.GetLines().size()), lines->get_Count());
+    for (int32_t k = 0; k < lines->get_Count(); ++k)
+    {
+        const ::UILineInfo& want = expected.GetLines()[static_cast<size_t>(k)];
+        const OrvexEngine::UILineInfo& line = lines->_items->Data()[k];
+        EXPECT_EQ(want.startCharIdx, line.startCharIdx);
+        EXPECT_EQ(want.height, line.height);
+        EXPECT_EQ(want.topY, line.topY);
+    }
+    Ref<zembla::List<OrvexEngine::UICharInfo>> characters = generator.get_characters();
+    ASSERT_EQ(static_cast<int32_t>(expected.GetCharacters().size()), characters->get_Count());
+    for (int32_t k = 0; k < characters->get_Count(); ++k)
+    {
+        const ::UICharInfo& want = expected.GetCharacters()[static_cast<size_t>(k)];
+        const OrvexEngine::UICharInfo& character = characters->_items->Data()[k];
+        EXPECT_EQ(want.cursorPos.x, character.cursorPos.x);
+        EXPECT_EQ(want.cursorPos.y, character.cursorPos.y);
+        EXPECT_EQ(want.charWidth, character.charWidth);
+    }
+}
+
 TEST_F(FontTextGeneratorBindingTest, EverySettingReachesTheCoreInItsPlace)
 {
     Font& font = MakeDynamicFont("OrvexTestSans.ttf", 16);
@@ -196,28 +273,7 @@ TEST_F(FontTextGeneratorBindingTest, EverySettingReachesTheCoreInItsPlace)
         S settings = base;
         c.change(settings);
 
-        TextGenerationSettings native;
-        native.font = &font;
-        native.color = ColorRGBA32(ColorRGBA(settings.color.r, settings.color.g, settings.color.b, settings.color.a))
-                           .GetUInt32();
-        native.fontSize = settings.fontSize;
-        native.scale = settings.scaleFactor;
-        native.lineSpacing = settings.lineSpacing;
-        native.fontStyle = settings.fontStyle;
-        native.richText = settings.richText;
-        native.resizeForBestFit = settings.bestFit;
-        native.resizeMinSize = settings.bestFitMinSize;
-        native.resizeMaxSize = settings.bestFitMaxSize;
-        native.verticalOverflow = settings.verticalOverflow;
-        native.horizontalOverflow = settings.horizontalOverflow;
-        native.updateBounds = settings.updateBounds;
-        native.anchor = settings.textAnchor;
-        native.extentsWidth = settings.extents.x;
-        native.extentsHeight = settings.extents.y;
-        native.pivotX = settings.pivot.x;
-        native.pivotY = settings.pivot.y;
-        native.generateOutOfBounds = settings.keepOutOfBounds;
-        native.alignByGeometry = settings.alignByGlyphBounds;
+        TextGenerationSettings native = NativeSettingsOf(font, settings);
         ::TextGenerator expected;
         ASSERT_TRUE(expected.Populate(c.text, native));
 
@@ -235,45 +291,11 @@ TEST_F(FontTextGeneratorBindingTest, EverySettingReachesTheCoreInItsPlace)
         ASSERT_EQ(expected.GetVertexCount(), vertices->get_Count());
         delivered.vertices.assign(vertices->_items->Data(), vertices->_items->Data() + vertices->get_Count());
         static_assert(sizeof(OrvexEngine::UIVertex) == sizeof(::UIVertex));
-        // Texture coordinates are left out: the glyph texture may have been
-        // rebuilt between the two populates, placing glyphs elsewhere.
-        for (size_t k = 0; k < delivered.vertices.size(); ++k)
-        {
-            const OrvexEngine::UIVertex& got = delivered.vertices[k];
-            const ::UIVertex& want = expected.GetVertices()[k];
-            const bool same = got.position.x == want.position.x && got.position.y == want.position.y &&
-                              got.position.z == want.position.z && got.normal.z == want.normal.z &&
-                              ColorRGBA32(got.color.r, got.color.g, got.color.b, got.color.a).GetUInt32() ==
-                                  want.color &&
-                              got.tangent.w == want.tangent.w;
-            if (!same)
-            {
-                ADD_FAILURE() << "vertex " << k << " at (" << got.position.x << ", " << got.position.y
-                              << ") instead of (" << want.position.x << ", " << want.position.y << ")";
-                break;
-            }
-        }
+        ExpectSameVertices(delivered, expected);
 
-        Ref<zembla::List<OrvexEngine::UILineInfo>> lines = generator.get_lines();
-        ASSERT_EQ(static_cast<int32_t>(expected.GetLines().size()), lines->get_Count());
-        for (int32_t k = 0; k < lines->get_Count(); ++k)
-        {
-            const ::UILineInfo& want = expected.GetLines()[static_cast<size_t>(k)];
-            const OrvexEngine::UILineInfo& line = lines->_items->Data()[k];
-            EXPECT_EQ(want.startCharIdx, line.startCharIdx);
-            EXPECT_EQ(want.height, line.height);
-            EXPECT_EQ(want.topY, line.topY);
-        }
-        Ref<zembla::List<OrvexEngine::UICharInfo>> characters = generator.get_characters();
-        ASSERT_EQ(static_cast<int32_t>(expected.GetCharacters().size()), characters->get_Count());
-        for (int32_t k = 0; k < characters->get_Count(); ++k)
-        {
-            const ::UICharInfo& want = expected.GetCharacters()[static_cast<size_t>(k)];
-            const OrvexEngine::UICharInfo& character = characters->_items->Data()[k];
-            EXPECT_EQ(want.cursorPos.x, character.cursorPos.x);
-            EXPECT_EQ(want.cursorPos.y, character.cursorPos.y);
-            EXPECT_EQ(want.charWidth, character.charWidth);
-        }
+        ExpectSameLinesAndCharacters(generator, expected);
+        if (HasFatalFailure())
+            return;
 
         for (const auto& [name, earlier] : results)
         {

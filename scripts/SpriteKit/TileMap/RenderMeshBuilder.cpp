@@ -111,6 +111,48 @@ void RenderMeshBuilder::BuildChunkMesh(TileMap* map, TileChunk& chunk, VertexCol
     BuildChunkMesh(map, chunk, colorChunk, useColor, skipPrefabTiles, baseY, buffers);
 }
 
+// The chunk's mesh from the buffers: one sub-mesh per material that has
+// triangles, the renderer given those materials, the mesh filter the mesh.
+static void UploadChunkMesh(TileChunk& chunk, RenderMeshBuilder::Buffers& buffers,
+                            const Ref<zorpSpriteCollectionData>& data, int32_t materialCount, bool needNormals)
+{
+    if (chunk.renderMesh == nullptr)
+        chunk.renderMesh = TileMapBuildUtil::CreateMesh();
+    OrvexEngine::Mesh& mesh = *chunk.renderMesh;
+    mesh.SetVertices(buffers.positions);
+    mesh.SetUVs(0, buffers.uvs);
+    mesh.SetColors(buffers.colors);
+
+    int32_t used = 0;
+    for (int32_t m = 0; m < materialCount; ++m)
+        if (buffers.indices[static_cast<size_t>(m)]->get_Count() > 0)
+            ++used;
+    OrvexEngine::MeshRenderer* renderer =
+        IsLive(chunk.chunkObject.Get()) ? chunk.chunkObject->GetComponent<OrvexEngine::MeshRenderer>() : nullptr;
+    if (used > 0)
+    {
+        mesh.set_subMeshCount(used);
+        ArrayRef<Ref<OrvexEngine::Material>> materials = Array<Ref<OrvexEngine::Material>>::New(used);
+        int32_t s = 0;
+        for (int32_t m = 0; m < materialCount; ++m)
+        {
+            if (buffers.indices[static_cast<size_t>(m)]->get_Count() == 0)
+                continue;
+            (*materials)[s] = (*data->liveMaterials)[m];
+            mesh.SetTriangles(buffers.indices[static_cast<size_t>(m)], s);
+            ++s;
+        }
+        if (IsLive(renderer))
+            renderer->set_materials(materials);
+    }
+    mesh.RecalculateBounds();
+    if (needNormals)
+        mesh.RecalculateNormals();
+    if (IsLive(chunk.chunkObject.Get()))
+        if (OrvexEngine::MeshFilter* filter = chunk.chunkObject->GetComponent<OrvexEngine::MeshFilter>(); IsLive(filter))
+            filter->set_sharedMesh(chunk.renderMesh);
+}
+
 void RenderMeshBuilder::BuildChunkMesh(TileMap* map, TileChunk& chunk, VertexColorChunk* colorChunk, bool useColor,
                                        bool skipPrefabTiles, int32_t baseY, Buffers& buffers)
 {
@@ -244,40 +286,6 @@ void RenderMeshBuilder::BuildChunkMesh(TileMap* map, TileChunk& chunk, VertexCol
             base += vertexCount;
         }
 
-    if (chunk.renderMesh == nullptr)
-        chunk.renderMesh = TileMapBuildUtil::CreateMesh();
-    OrvexEngine::Mesh& mesh = *chunk.renderMesh;
-    mesh.SetVertices(buffers.positions);
-    mesh.SetUVs(0, buffers.uvs);
-    mesh.SetColors(buffers.colors);
-
-    int32_t used = 0;
-    for (int32_t m = 0; m < materialCount; ++m)
-        if (buffers.indices[static_cast<size_t>(m)]->get_Count() > 0)
-            ++used;
-    OrvexEngine::MeshRenderer* renderer =
-        IsLive(chunk.chunkObject.Get()) ? chunk.chunkObject->GetComponent<OrvexEngine::MeshRenderer>() : nullptr;
-    if (used > 0)
-    {
-        mesh.set_subMeshCount(used);
-        ArrayRef<Ref<OrvexEngine::Material>> materials = Array<Ref<OrvexEngine::Material>>::New(used);
-        int32_t s = 0;
-        for (int32_t m = 0; m < materialCount; ++m)
-        {
-            if (buffers.indices[static_cast<size_t>(m)]->get_Count() == 0)
-                continue;
-            (*materials)[s] = (*data->liveMaterials)[m];
-            mesh.SetTriangles(buffers.indices[static_cast<size_t>(m)], s);
-            ++s;
-        }
-        if (IsLive(renderer))
-            renderer->set_materials(materials);
-    }
-    mesh.RecalculateBounds();
-    if (needNormals)
-        mesh.RecalculateNormals();
-    if (IsLive(chunk.chunkObject.Get()))
-        if (OrvexEngine::MeshFilter* filter = chunk.chunkObject->GetComponent<OrvexEngine::MeshFilter>(); IsLive(filter))
-            filter->set_sharedMesh(chunk.renderMesh);
+    UploadChunkMesh(chunk, buffers, data, materialCount, needNormals);
 }
 } // namespace sprite_kit

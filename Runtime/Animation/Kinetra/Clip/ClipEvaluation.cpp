@@ -487,6 +487,56 @@ void GenericRootMotion(const ClipMuscleConstant& muscle, const ClipEvaluationInp
     StoreMotion(record, ElapsedTime(muscle, input), delta);
 }
 
+// Height from the feet: each motion transform at the lowest of the body and
+// the two feet, placed by the full body rotations.
+static void PlaceHeightFromFeet(const ClipMuscleConstant& muscle, const HumanPose& pose, const xform& storedRoot,
+                                const xform& storedLeft, const xform& storedRight, const float4& startScaleRatio,
+                                xform& start, xform& stop, xform& previous, xform& current)
+{
+    const HumanPose& deltaPose = muscle.m_DeltaPose;
+    xform stopLeft = TimesInverse(muscle.m_LeftFootStartX, deltaPose.m_GoalArray[0].m_X);
+    xform stopRight = TimesInverse(muscle.m_RightFootStartX, deltaPose.m_GoalArray[1].m_X);
+    stopLeft.t = stopLeft.t * startScaleRatio;
+    stopRight.t = stopRight.t * startScaleRatio;
+    const float startY = LowestHeight(start.t.y, start, muscle.m_LeftFootStartX, muscle.m_RightFootStartX);
+    const float stopY = LowestHeight(stop.t.y, stop, stopLeft, stopRight);
+    const float previousY = LowestHeight(previous.t.y, storedRoot, storedLeft, storedRight);
+    const float currentY =
+        LowestHeight(current.t.y, pose.m_RootX, pose.m_GoalArray[0].m_X, pose.m_GoalArray[1].m_X);
+    start.t.y = startY;
+    stop.t.y = stopY;
+    previous.t.y = previousY;
+    current.t.y = currentY;
+}
+
+// The motion at the target time (the stop at a target time of 1) and, for a
+// goal target, the goal at that time.
+static void FindTargetMotion(const ClipMuscleConstant& muscle, const ClipEvaluationInput& input,
+                             ClipSamplingState& state, const BakeSettings& bake, bool motion, int goalIndex,
+                             float& targetCycles, xform& targetMotion, xform& targetGoal)
+{
+    if (input.m_TargetNormalizedTime == 1)
+    {
+        if (goalIndex >= 0)
+            targetGoal = ReadDeltaTransform(muscle, kFirstGoalEntry + kTransformEntries * goalIndex, true);
+    }
+    else
+    {
+        const float time = TargetClipTime(muscle, input, targetCycles);
+        const xform targetRoot = ReadRootTransform(muscle, state, time);
+        if (motion)
+            targetMotion = ReadMotionTransform(muscle, state, time);
+        else
+        {
+            targetMotion = targetRoot;
+            targetMotion.q = VerticalRotation(targetMotion.q);
+            targetMotion = bake.Apply(targetMotion);
+        }
+        if (goalIndex >= 0)
+            targetGoal = ReadGoalTransform(muscle, state, goalIndex, time);
+    }
+}
+
 void HumanRootMotion(const ClipMuscleConstant& muscle, const ClipEvaluationInput& input, const float* values,
                      uint32_t valueCount, RootMotionRecord& record, HumanPose& pose, ClipSamplingState& state)
 {
@@ -519,21 +569,8 @@ void HumanRootMotion(const ClipMuscleConstant& muscle, const ClipEvaluationInput
 
         // 3. Height from the feet, placed by the full body rotations.
         if (muscle.m_HeightFromFeet)
-        {
-            xform stopLeft = TimesInverse(muscle.m_LeftFootStartX, deltaPose.m_GoalArray[0].m_X);
-            xform stopRight = TimesInverse(muscle.m_RightFootStartX, deltaPose.m_GoalArray[1].m_X);
-            stopLeft.t = stopLeft.t * startScaleRatio;
-            stopRight.t = stopRight.t * startScaleRatio;
-            const float startY = LowestHeight(start.t.y, start, muscle.m_LeftFootStartX, muscle.m_RightFootStartX);
-            const float stopY = LowestHeight(stop.t.y, stop, stopLeft, stopRight);
-            const float previousY = LowestHeight(previous.t.y, storedRoot, storedLeft, storedRight);
-            const float currentY =
-                LowestHeight(current.t.y, pose.m_RootX, pose.m_GoalArray[0].m_X, pose.m_GoalArray[1].m_X);
-            start.t.y = startY;
-            stop.t.y = stopY;
-            previous.t.y = previousY;
-            current.t.y = currentY;
-        }
+            PlaceHeightFromFeet(muscle, pose, storedRoot, storedLeft, storedRight, startScaleRatio, start, stop,
+                                previous, current);
         for (xform* x : {&start, &stop, &previous, &current})
             x->q = VerticalRotation(x->q);
     }
@@ -565,26 +602,7 @@ void HumanRootMotion(const ClipMuscleConstant& muscle, const ClipEvaluationInput
         if (mirror)
             goalIndex ^= 1;
     }
-    if (input.m_TargetNormalizedTime == 1)
-    {
-        if (goalIndex >= 0)
-            targetGoal = ReadDeltaTransform(muscle, kFirstGoalEntry + kTransformEntries * goalIndex, true);
-    }
-    else
-    {
-        const float time = TargetClipTime(muscle, input, targetCycles);
-        const xform targetRoot = ReadRootTransform(muscle, state, time);
-        if (motion)
-            targetMotion = ReadMotionTransform(muscle, state, time);
-        else
-        {
-            targetMotion = targetRoot;
-            targetMotion.q = VerticalRotation(targetMotion.q);
-            targetMotion = bake.Apply(targetMotion);
-        }
-        if (goalIndex >= 0)
-            targetGoal = ReadGoalTransform(muscle, state, goalIndex, time);
-    }
+    FindTargetMotion(muscle, input, state, bake, motion, goalIndex, targetCycles, targetMotion, targetGoal);
     xform targetX = InverseTimes(current, targetMotion);
 
     // 6. Loop blend: the delta pose by the cycle position, and whole cycles

@@ -100,16 +100,20 @@ struct Case
     const char* name;
     std::function<void()> check;
 };
-} // namespace
 
-TEST(KinetraHumanPoseOps, ArithmeticAndMasks)
+template <size_t N>
+void RunCases(const Case (&cases)[N])
 {
-    HumanPose a;
-    HumanPose b;
-    FillRandomHumanPose(a, 1);
-    FillRandomHumanPose(b, 2);
-    const HumanPoseMask full = FullHumanPoseMask();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.check();
+    }
+}
 
+// Accumulation, scaling, mirroring, differences and plain copies.
+void CheckArithmeticCases(const HumanPose& a, const HumanPose& b)
+{
     const Case cases[] = {
         {"one pose accumulated at weight 1 keeps its rotations",
          [&]
@@ -244,6 +248,14 @@ TEST(KinetraHumanPoseOps, ArithmeticAndMasks)
              EXPECT_EQ(std::memcmp(&copy.m_RootX, &b.m_RootX, sizeof(xform)), 0);
              EXPECT_EQ(std::memcmp(&copy.m_GoalArray[2].m_X, &b.m_GoalArray[2].m_X, sizeof(xform)), 0);
          }},
+    };
+    RunCases(cases);
+}
+
+// Override and additive blends and masked copies.
+void CheckBlendAndMaskCases(const HumanPose& a, const HumanPose& b, const HumanPoseMask& full)
+{
+    const Case cases[] = {
         {"override 0.5 of 0.2 over 0.6 gives 0.4; masked-out muscles keep the destination",
          [&]
          {
@@ -353,11 +365,19 @@ TEST(KinetraHumanPoseOps, ArithmeticAndMasks)
              EXPECT_EQ(std::memcmp(&cleared.m_GoalArray[0].m_X, &a.m_GoalArray[0].m_X, sizeof(xform)), 0);
          }},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        c.check();
-    }
+    RunCases(cases);
+}
+} // namespace
+
+TEST(KinetraHumanPoseOps, ArithmeticAndMasks)
+{
+    HumanPose a;
+    HumanPose b;
+    FillRandomHumanPose(a, 1);
+    FillRandomHumanPose(b, 2);
+    const HumanPoseMask full = FullHumanPoseMask();
+    CheckArithmeticCases(a, b);
+    CheckBlendAndMaskCases(a, b, full);
 }
 
 TEST(KinetraHumanPoseOps, GoalAxisRotations)
