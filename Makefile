@@ -12,6 +12,7 @@ SHOT_EVERY ?= 0
 RUN_DIR := build/release/player/run
 
 .PHONY: test test-whole layering tsan fuzz bench bench-report deps release run clean
+.PHONY: format format-check tidy
 
 deps:
 	@missing=""; \
@@ -29,9 +30,26 @@ layering:
 	python3 cmake/check_layers.py
 
 test: deps layering
+	$(MAKE) --no-print-directory format-check
 	cmake --preset ci
 	cmake --build --preset ci -j $(JOBS)
 	ctest --preset ci -j $(JOBS)
+
+# Every tracked C and C++ source but the generated bindings
+# (Tools/Hygiene/sources.sh) laid out by .clang-format, in place.
+format:
+	sh Tools/Hygiene/sources.sh | xargs -P $(JOBS) -n 40 clang-format --style=file -i
+
+# The same layout checked, all files, nothing changed: names the files that
+# differ (make test runs it first; a minute at most).
+format-check:
+	JOBS=$(JOBS) sh Tools/Hygiene/format-check.sh
+
+# The checks of .clang-tidy over every source the ci build compiles, with its
+# compile_commands.json; fails on any finding (a long run: not part of make test).
+tidy:
+	cmake --preset ci
+	JOBS=$(JOBS) sh Tools/Hygiene/tidy.sh
 
 # Every test program of the ci build run whole, once, in one process, its
 # tests shuffled with a fixed seed (printed; ORVEX_SHUFFLE_SEED replaces it),

@@ -1,0 +1,6 @@
+#!/bin/sh
+# The C and C++ sources the formatter and the static checks look at: every
+# tracked source of the project, less the generated bindings (their writer
+# owns their layout). Prints one path a line, relative to the repository root.
+cd "$(dirname "$0")/../.." || exit 1
+git ls-files -- '*.cpp' '*.h' '*.inc' '*.mm' '*.c' | grep -v '^artifacts/generated/'
