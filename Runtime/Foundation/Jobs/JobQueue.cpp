@@ -237,11 +237,12 @@ inline uint32_t Version(uintptr_t tag) { return static_cast<uint32_t>(tag); }
 
 inline bool IsEven(uintptr_t tag) { return (tag & 1) == 0; }
 
-// Polls of a group's tag are plain reads; once one shows the group complete,
-// this orders the caller after everything its jobs wrote.
+// The polls that may show a group complete read its tag with acquire order,
+// which orders the caller after everything its jobs wrote. The tag was
+// published by a locked instruction the race detector cannot see: under it,
+// this tells the detector about that ordering.
 inline void AcquireCompletedGroup(const JobGroup* group)
 {
-    std::atomic_thread_fence(std::memory_order_acquire);
 #if defined(ORVEX_ATOMIC_TSAN)
     __tsan_acquire(const_cast<AtomicList*>(&group->jobs));
 #else
@@ -284,8 +285,10 @@ void JobSemaphore::Release(uint32_t count)
 {
     if (count == 0)
         return;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    int32_t current = m_Count.load(std::memory_order_relaxed);
+    // A read-modify-write reads the latest count, after everything the caller
+    // wrote (the work it releases): a plain read could see a count from
+    // before a sleeper took it and return at the cap without waking it.
+    int32_t current = m_Count.fetch_add(0, std::memory_order_seq_cst);
     int32_t target;
     for (;;)
     {
@@ -331,12 +334,15 @@ void JobSemaphore::Wait()
         if (m_Count.compare_exchange_weak(count, count - 1, std::memory_order_seq_cst))
             break;
     }
+    // Either way the caller is ordered after the releaser's writes: a count
+    // above 0 was taken by the read-modify-write above (sequentially
+    // consistent, so nothing after it moves before it), which reads the
+    // releaser's; a sleeper acquires them with the signal it takes.
     if (count <= 0)
     {
         m_Semaphore.WaitForSignal();
         PassOnWakes();
     }
-    std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 // ---------------------------------------------------------------------------
@@ -494,10 +500,14 @@ void JobQueue::WorkerLoop(const ManagedThreadAttachScope& attach)
             if (MonotonicNanoseconds() < deadline)
                 continue;
         }
+        // Leaving the spinners is a read-modify-write of their count, as is
+        // every pusher's read of it (WakeWorkers): a pusher that came after
+        // in the count's order sees this worker gone and wakes a sleeper,
+        // and one that came before is synchronised with, so this last look
+        // sees its work.
         m_SpinningCount.fetch_sub(1, std::memory_order_seq_cst);
         SettlePromises(true);
         spinning = false;
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         if (HasQueuedWork())
             continue;
         int32_t expected = 0;
@@ -560,11 +570,13 @@ void JobQueue::WakeWorkers(uint32_t count)
     uint32_t wakes = count < static_cast<uint32_t>(m_ThreadCount) ? count : static_cast<uint32_t>(m_ThreadCount);
     if (wakes == 0)
         return;
-    // Workers still looking for work find the new work by themselves.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // Workers still looking for work find the new work by themselves. The
+    // count is read with a read-modify-write, which orders it after the push
+    // of the work and pairs with a spinner's leaving (see WorkerLoop): either
+    // this read sees it gone or its last look sees the work.
     // Each spinner is counted on for one piece of work only: successive
     // schedules (single jobs, say) do not all count on the same spinner.
-    const int32_t spinning = m_SpinningCount.load(std::memory_order_seq_cst);
+    const int32_t spinning = m_SpinningCount.fetch_add(0, std::memory_order_seq_cst);
     int32_t promised = m_PromisedSpinners.load(std::memory_order_seq_cst);
     while (spinning > promised)
     {
@@ -874,7 +886,7 @@ void JobQueue::DropHold(JobGroup* group)
     // The last job may still be publishing the completion: the group is only
     // free once its tag is even again.
     SpinBackoff backoff;
-    while (!IsEven(group->jobs.GetTag()))
+    while (!IsEven(group->jobs.GetTag(__ATOMIC_ACQUIRE)))
         backoff.Wait();
     AcquireCompletedGroup(group);
     gFreeGroupHolders->Push(group->holder);
@@ -929,7 +941,7 @@ void JobQueue::EnsureDependencyComplete(JobGroup* group)
     {
         // Polls read the tag alone; the paired read (a locked instruction)
         // is only needed to kick.
-        uintptr_t tag = dependency->jobs.GetTag();
+        uintptr_t tag = dependency->jobs.GetTag(__ATOMIC_ACQUIRE);
         if (Version(tag) == version - 2)
         {
             JobNode* first = static_cast<JobNode*>(dependency->jobs.Load(tag));
@@ -1036,7 +1048,7 @@ void JobQueue::MoveQueuedGroupToStack()
 
 bool JobQueue::IsGroupComplete(const JobGroup* group, uint32_t version)
 {
-    uint32_t tag = Version(group->jobs.GetTag());
+    uint32_t tag = Version(group->jobs.GetTag(__ATOMIC_ACQUIRE));
     if (tag == version - 2 || tag == version - 1)
         return false;
     AcquireCompletedGroup(group);
@@ -1057,7 +1069,7 @@ void JobQueue::WaitForJobGroup(JobGroup* group, uint32_t version)
             const int kicked = KickGroupAndRunFirst(group, first, tag, 1);
             done = kicked >= 1;
             tookQueuedGroup = kicked != 0 && type == kScheduleJobQueued;
-            tag = group->jobs.GetTag();
+            tag = group->jobs.GetTag(__ATOMIC_ACQUIRE);
         }
         if (!done)
         {
@@ -1080,7 +1092,7 @@ void JobQueue::WaitForJobGroup(JobGroup* group, uint32_t version)
                 {
                     backoff.Wait();
                 }
-                tag = group->jobs.GetTag();
+                tag = group->jobs.GetTag(__ATOMIC_ACQUIRE);
             }
         }
         AcquireCompletedGroup(group);

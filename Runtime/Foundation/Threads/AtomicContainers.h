@@ -268,7 +268,9 @@ public:
     AtomicList() : m_Head{0, 0} {}
 
     void Clear() { Store(nullptr, 0); }
-    uintptr_t GetTag() const { return AtomicDetail::LoadWord(&m_Head.tag, __ATOMIC_RELAXED); }
+    // A poll that may be the one to see the owner's work finished reads with
+    // __ATOMIC_ACQUIRE, so that what follows it sees that work.
+    uintptr_t GetTag(int order = __ATOMIC_RELAXED) const { return AtomicDetail::LoadWord(&m_Head.tag, order); }
     AtomicNode* Peek() const
     {
         return reinterpret_cast<AtomicNode*>(AtomicDetail::LoadWord(&m_Head.word, __ATOMIC_RELAXED));
