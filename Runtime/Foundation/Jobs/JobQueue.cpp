@@ -285,10 +285,10 @@ void JobSemaphore::Release(uint32_t count)
 {
     if (count == 0)
         return;
-    // A read-modify-write reads the latest count, after everything the caller
-    // wrote (the work it releases): a plain read could see a count from
-    // before a sleeper took it and return at the cap without waking it.
-    int32_t current = m_Count.fetch_add(0, std::memory_order_seq_cst);
+    // Sequentially consistent, like the sleepers' takes of the count: the
+    // read is ordered after the caller's pushes of the work it releases (as
+    // sequentially consistent as it is) and sees every take before it.
+    int32_t current = m_Count.load(std::memory_order_seq_cst);
     int32_t target;
     for (;;)
     {
@@ -500,11 +500,11 @@ void JobQueue::WorkerLoop(const ManagedThreadAttachScope& attach)
             if (MonotonicNanoseconds() < deadline)
                 continue;
         }
-        // Leaving the spinners is a read-modify-write of their count, as is
-        // every pusher's read of it (WakeWorkers): a pusher that came after
-        // in the count's order sees this worker gone and wakes a sleeper,
-        // and one that came before is synchronised with, so this last look
-        // sees its work.
+        // Leaving the spinners and the last look below are sequentially
+        // consistent, as are a pusher's push and its read of the spinners
+        // (WakeWorkers): in their single order either the pusher's read
+        // comes after the leaving and wakes a sleeper, or this look comes
+        // after the push and sees the work.
         m_SpinningCount.fetch_sub(1, std::memory_order_seq_cst);
         SettlePromises(true);
         spinning = false;
@@ -571,12 +571,13 @@ void JobQueue::WakeWorkers(uint32_t count)
     if (wakes == 0)
         return;
     // Workers still looking for work find the new work by themselves. The
-    // count is read with a read-modify-write, which orders it after the push
-    // of the work and pairs with a spinner's leaving (see WorkerLoop): either
-    // this read sees it gone or its last look sees the work.
+    // work's push (the stack's compare-and-swap, the queue's link) and this
+    // read are sequentially consistent, and pair with a spinner's leaving
+    // (see WorkerLoop): either this read sees it gone or its last look sees
+    // the work.
     // Each spinner is counted on for one piece of work only: successive
     // schedules (single jobs, say) do not all count on the same spinner.
-    const int32_t spinning = m_SpinningCount.fetch_add(0, std::memory_order_seq_cst);
+    const int32_t spinning = m_SpinningCount.load(std::memory_order_seq_cst);
     int32_t promised = m_PromisedSpinners.load(std::memory_order_seq_cst);
     while (spinning > promised)
     {
