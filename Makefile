@@ -12,6 +12,7 @@ SHOT_EVERY ?= 0
 RUN_DIR := build/release/player/run
 
 .PHONY: test test-whole layering tsan tsan-build fuzz bench bench-report deps release run clean
+.PHONY: format format-check tidy
 
 # CI's stage times: with ORVEX_STAGE_LOG naming a file (.ci/run sets it), the
 # steps marked $(call stage,<name>) run through .ci/stage.py, which prints the
@@ -36,9 +37,26 @@ layering:
 	$(call stage,layering) python3 cmake/check_layers.py
 
 test: deps layering
+	$(call stage,format-check) $(MAKE) --no-print-directory format-check
 	$(call stage,ci configure) cmake --preset ci
 	$(call stage,ci build) cmake --build --preset ci -j $(JOBS)
 	$(call stage,ci ctest) ctest --preset ci -j $(JOBS)
+
+# Every tracked C and C++ source but the generated bindings
+# (Tools/Hygiene/sources.sh) laid out by .clang-format, in place.
+format:
+	sh Tools/Hygiene/sources.sh | xargs -P $(JOBS) -n 40 clang-format --style=file -i
+
+# The same layout checked, all files, nothing changed: names the files that
+# differ (make test runs it first; a minute at most).
+format-check:
+	JOBS=$(JOBS) sh Tools/Hygiene/format-check.sh
+
+# The checks of .clang-tidy over every source the ci build compiles, with its
+# compile_commands.json; fails on any finding (a long run: not part of make test).
+tidy:
+	cmake --preset ci
+	JOBS=$(JOBS) sh Tools/Hygiene/tidy.sh
 
 # Every test program of the ci build run whole, once, in one process, its
 # tests shuffled with a fixed seed (printed; ORVEX_SHUFFLE_SEED replaces it),

@@ -1,5 +1,9 @@
 #pragma once
 
+// Initialises float4 values with their lanes unbraced (see Float4.h).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-braces"
+
 // A complete humanoid for tests: 24 human bones on nodes 0 to 23 (node i plays
 // bone i), the fingers of the left hand on nodes 24 to 38 and of the right
 // hand on nodes 39 to 53, one axes record per node with identity pre- and
@@ -141,3 +145,5 @@ inline void FillRandomHumanPose(kinetra::HumanPose& pose, uint32_t seed)
         offset = {0.1f * unit(random), 0.1f * unit(random), 0.1f * unit(random), 0};
 }
 } // namespace kinetra_testing
+
+#pragma GCC diagnostic pop

@@ -1,5 +1,9 @@
 #pragma once
 
+// Initialises float4 values with their lanes unbraced (see Float4.h).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-braces"
+
 // Skeletons and poses for tests: a skeleton from a list of parent indices
 // (IDs 1000 + node unless given), and random local poses.
 
@@ -43,3 +47,5 @@ inline void FillRandomPose(kinetra::SkeletonPose& pose, uint32_t seed, bool unif
     }
 }
 } // namespace kinetra_testing
+
+#pragma GCC diagnostic pop

@@ -97,7 +97,7 @@ void DecodeImaAdpcmBlock(const uint8_t* block, int channels, int16_t* out)
 
 void EncodeImaAdpcmBlock(const int16_t* in, int channels, uint8_t* block)
 {
-    std::memset(block, 0, static_cast<size_t>(36 * channels));
+    std::memset(block, 0, 36 * static_cast<size_t>(channels));
     for (int c = 0; c < channels; ++c)
     {
         // The first sample seeds the predictor; the step index starts where

@@ -19,6 +19,7 @@
 // reference, primitives map to the core library's primitive classes.
 
 #include "Platform/Zembla/Class.h"
+#include "Platform/Zembla/FieldOffset.h"
 #include "Platform/Zembla/Object.h"
 
 #include <cstring>
@@ -751,6 +752,6 @@ void ZemblaDescribe(ClassBuilder<void*>& c);
 
 // An instance field of a managed class or value type, in declaration order.
 #define ZEMBLA_FIELD(builder, Type, member, flags) \
-    (builder).template Field<decltype(Type::member)>(#member, offsetof(Type, member), (flags))
+    (builder).template Field<decltype(Type::member)>(#member, ZEMBLA_FIELD_OFFSET(Type, member), (flags))
 
 #include "Platform/Zembla/corlib/Array.h"

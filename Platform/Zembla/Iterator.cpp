@@ -1,4 +1,5 @@
 #include "Platform/Zembla/Iterator.h"
+#include "Platform/Zembla/FieldOffset.h"
 
 #include "Platform/Zembla/Heap.h"
 #include "Platform/Zembla/ManagedThrow.h"
@@ -99,7 +100,7 @@ void ZemblaDescribe(ClassBuilder<Iterator>& c)
         .Flags(kTypeAttrSealed)
         .Implements<IEnumerator>()
         .Implements<IDisposable>();
-    c.Field<void*>("frame", offsetof(Iterator, m_Frame), kFieldAttrPrivate);
+    c.Field<void*>("frame", ZEMBLA_FIELD_OFFSET(Iterator, m_Frame), kFieldAttrPrivate);
     ZEMBLA_FIELD(c, Iterator, m_Current, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, Iterator, m_State, kFieldAttrPrivate);
     c.Method<&Iterator::MoveNext>("MoveNext", kIteratorMethodFlags);

@@ -6,6 +6,7 @@
 // is freed by its finalizer.
 
 #include "Platform/Zembla/corlib/Array.h"
+#include "Platform/Zembla/FieldOffset.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 
 #include <cstddef>
@@ -58,5 +59,5 @@ private:
     void Dispose(bool disposing);
     void InternalSetData(zembla::ArrayBase* data, int32_t elementSize);
 };
-static_assert(offsetof(ComputeBuffer, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(ComputeBuffer, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
 } // namespace OrvexEngine

@@ -6,6 +6,7 @@
 // main thread, the finalizer only warns and frees what was left.
 
 #include "Platform/Zembla/corlib/Delegate.h"
+#include "Platform/Zembla/FieldOffset.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 
 #include <cstddef>
@@ -61,5 +62,5 @@ public:
 private:
     void FinalizerFailure();
 };
-static_assert(offsetof(CullingGroup, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(CullingGroup, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
 } // namespace OrvexEngine

@@ -7,6 +7,7 @@
 // handles.
 
 #include "Platform/Zembla/corlib/Array.h"
+#include "Platform/Zembla/FieldOffset.h"
 #include "Platform/Zembla/corlib/Delegate.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 
@@ -57,5 +58,5 @@ private:
     static void GetRenderingExtImpl(void* handle, int32_t* width, int32_t* height);
     static void GetSystemExtImpl(void* handle, int32_t* width, int32_t* height);
 };
-static_assert(offsetof(Display, nativeDisplay) == zembla::kObjectHeaderSize, "the native handle comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(Display, nativeDisplay) == zembla::kObjectHeaderSize, "the native handle comes first");
 } // namespace OrvexEngine

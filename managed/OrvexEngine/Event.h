@@ -5,6 +5,7 @@
 // finaliser); the native dispatcher reuses one master event for every pass.
 
 #include "Platform/Zembla/Object.h"
+#include "Platform/Zembla/FieldOffset.h"
 #include "Platform/Zembla/corlib/String.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "managed/OrvexEngine/Math/Vector.h"
@@ -120,5 +121,5 @@ public:
     static zembla::Ref<Event> s_Current;
     static zembla::Ref<Event> s_MasterEvent;
 };
-static_assert(offsetof(Event, m_NativeEvent) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(Event, m_NativeEvent) == zembla::kObjectHeaderSize, "the native-handle field comes first");
 } // namespace OrvexEngine

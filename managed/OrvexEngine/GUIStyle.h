@@ -7,6 +7,7 @@
 // states and four offsets, so each is made once per style.
 
 #include "Platform/Zembla/Object.h"
+#include "Platform/Zembla/FieldOffset.h"
 #include "Platform/Zembla/corlib/String.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "managed/OrvexEngine/Math/Color.h"
@@ -135,7 +136,7 @@ public:
     // The background last set or read.
     zembla::Ref<Texture2D> background;
 };
-static_assert(offsetof(GUIStyleState, nativeState) == zembla::kObjectHeaderSize,
+static_assert(ZEMBLA_FIELD_OFFSET(GUIStyleState, nativeState) == zembla::kObjectHeaderSize,
               "the native-handle field comes first");
 
 class GUIStyle : public zembla::Object
@@ -331,5 +332,5 @@ public:
     static bool showKeyboardFocus;
     static zembla::Ref<GUIStyle> s_None;
 };
-static_assert(offsetof(GUIStyle, nativeStyle) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(GUIStyle, nativeStyle) == zembla::kObjectHeaderSize, "the native-handle field comes first");
 } // namespace OrvexEngine

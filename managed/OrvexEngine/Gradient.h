@@ -5,6 +5,7 @@
 // gradient and the finaliser frees it.
 
 #include "Platform/Zembla/Object.h"
+#include "Platform/Zembla/FieldOffset.h"
 
 namespace OrvexEngine
 {
@@ -22,5 +23,5 @@ public:
     // The native gradient, null when there is none.
     void* m_Ptr;
 };
-static_assert(offsetof(Gradient, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(Gradient, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
 } // namespace OrvexEngine

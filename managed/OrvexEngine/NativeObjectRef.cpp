@@ -1,4 +1,5 @@
 #include "managed/OrvexEngine/NativeObjectRef.h"
+#include "Platform/Zembla/FieldOffset.h"
 
 namespace OrvexEngine
 {
@@ -24,7 +25,7 @@ bool NativeObjectRef::Equals(zembla::Ref<zembla::Object> other)
 void ZemblaDescribe(zembla::ClassBuilder<NativeObjectRef>& c)
 {
     c.Name("OrvexEngine", "NativeObjectRef").Image("OrvexEngine").Flags(zembla::kTypeAttrPublic);
-    c.Field<void*>("nativePtr", offsetof(NativeObjectRef, nativePtr), zembla::kFieldAttrPrivate);
+    c.Field<void*>("nativePtr", ZEMBLA_FIELD_OFFSET(NativeObjectRef, nativePtr), zembla::kFieldAttrPrivate);
     c.Method<&NativeObjectRef::op_Equality>("op_Equality", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
     c.Method<&NativeObjectRef::op_Inequality>("op_Inequality", zembla::kMethodAttrPublic | zembla::kMethodAttrSpecialName);
     c.Method<&NativeObjectRef::Equals>("Equals", zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual);

@@ -11,6 +11,7 @@
 // truth value are the handle's own operators: a destroyed object equals null.
 
 #include "Platform/Zembla/Object.h"
+#include "Platform/Zembla/FieldOffset.h"
 #include "Platform/Zembla/corlib/Array.h"
 #include "Platform/Zembla/corlib/CoreClasses.h"
 #include "Platform/Zembla/corlib/String.h"
@@ -88,8 +89,8 @@ public:
     zembla::Ref<zembla::String> ToString() override;
 };
 
-static_assert(offsetof(Object, m_InstanceID) == 16, "the bridge reads the instance ID at offset 16");
-static_assert(offsetof(Object, m_CachedPtr) == 24, "the bridge reads the native pointer at offset 24");
+static_assert(ZEMBLA_FIELD_OFFSET(Object, m_InstanceID) == 16, "the bridge reads the instance ID at offset 16");
+static_assert(ZEMBLA_FIELD_OFFSET(Object, m_CachedPtr) == 24, "the bridge reads the native pointer at offset 24");
 
 // T's type object. The runtime keeps a class's type object for the life of
 // the process and never moves it, so it is looked up once per T (the look-up

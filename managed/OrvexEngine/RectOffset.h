@@ -6,6 +6,7 @@
 // when there is none.
 
 #include "Platform/Zembla/Object.h"
+#include "Platform/Zembla/FieldOffset.h"
 #include "Platform/Zembla/corlib/String.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 
@@ -57,5 +58,5 @@ public:
     // The style that owns the record, or null when this object owns it.
     zembla::Ref<zembla::Object> m_SourceStyle;
 };
-static_assert(offsetof(RectOffset, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(RectOffset, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
 } // namespace OrvexEngine

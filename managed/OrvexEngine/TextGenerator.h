@@ -9,6 +9,7 @@
 // Main thread only.
 
 #include "Platform/Zembla/corlib/List.h"
+#include "Platform/Zembla/FieldOffset.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 #include "managed/OrvexEngine/CanvasRenderer.h"
 #include "managed/OrvexEngine/TextMesh.h"
@@ -128,5 +129,5 @@ public:
     bool m_CachedCharacters;
     bool m_CachedLines;
 };
-static_assert(offsetof(TextGenerator, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(TextGenerator, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
 } // namespace OrvexEngine

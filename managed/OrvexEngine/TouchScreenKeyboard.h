@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Platform/Zembla/Object.h"
+#include "Platform/Zembla/FieldOffset.h"
 #include "Platform/Zembla/corlib/String.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 
@@ -90,5 +91,5 @@ public:
     // is the same, so that reading an unchanged text allocates nothing.
     zembla::Ref<zembla::String> m_LastText;
 };
-static_assert(offsetof(TouchScreenKeyboard, nativePtr) == zembla::kObjectHeaderSize, "the native pointer comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(TouchScreenKeyboard, nativePtr) == zembla::kObjectHeaderSize, "the native pointer comes first");
 } // namespace OrvexEngine

@@ -5,6 +5,7 @@
 // native-handle field; disposal drops it.
 
 #include "Platform/Zembla/Object.h"
+#include "Platform/Zembla/FieldOffset.h"
 #include "Platform/Zembla/corlib/Dictionary.h"
 #include "Platform/Zembla/corlib/Encoding.h"
 #include "managed/OrvexEngine/WebBindingSignatures.h"
@@ -73,5 +74,5 @@ public:
     // The native request, null once disposed.
     void* m_Ptr;
 };
-static_assert(offsetof(WWW, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(WWW, m_Ptr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
 } // namespace OrvexEngine

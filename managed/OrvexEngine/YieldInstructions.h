@@ -6,6 +6,7 @@
 // and AsyncOperation (the native pointer).
 
 #include "Platform/Zembla/Object.h"
+#include "Platform/Zembla/FieldOffset.h"
 #include "managed/OrvexEngine/Object.h"
 #include "Runtime/Mono/Scripting/NativeBinding.h"
 
@@ -23,7 +24,7 @@ public:
     void Ctor(float seconds) { m_Seconds = seconds; }
     float m_Seconds;
 };
-static_assert(offsetof(WaitForSeconds, m_Seconds) == zembla::kObjectHeaderSize, "the seconds come first");
+static_assert(ZEMBLA_FIELD_OFFSET(WaitForSeconds, m_Seconds) == zembla::kObjectHeaderSize, "the seconds come first");
 
 class WaitForFixedUpdate : public YieldInstruction
 {
@@ -47,7 +48,7 @@ public:
 
     void* m_Ptr; // the native coroutine record
 };
-static_assert(offsetof(Coroutine, m_Ptr) == zembla::kObjectHeaderSize, "the native pointer comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(Coroutine, m_Ptr) == zembla::kObjectHeaderSize, "the native pointer comes first");
 
 class AsyncOperation;
 ORVEX_NATIVE_BINDING(AsyncOperation_InternalDestroy, void (*)(AsyncOperation*));
@@ -74,7 +75,7 @@ public:
 
     void* m_Ptr; // the native operation
 };
-static_assert(offsetof(AsyncOperation, m_Ptr) == zembla::kObjectHeaderSize, "the native pointer comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(AsyncOperation, m_Ptr) == zembla::kObjectHeaderSize, "the native pointer comes first");
 
 class AssetBundle;
 class AssetBundleCreateRequest;

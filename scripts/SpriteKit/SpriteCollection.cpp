@@ -205,10 +205,13 @@ void zorpSheetSource::Ctor()
     sheetScale = Vector3(1.0f, 1.0f, 1.0f);
 }
 
-#define ZORP_SHEET_VALUE_FIELDS(X)                                                                                     \
-    X(cellWidth) X(cellHeight) X(cellSpacingX) X(cellSpacingY) X(cellAnchor) X(sheetDicing) X(sheetTrim)            \
-        X(sheetOffsetX) X(sheetOffsetY) X(sheetPadding) X(sheetColliderKind) X(sheetAnchorX) X(sheetAnchorY)         \
-            X(sheetColumns) X(sheetRows) X(sheetExtrude)
+// Several fields a line: the formatter would rewrap the list on every run.
+// clang-format off
+#define ZORP_SHEET_VALUE_FIELDS(X)                                                                           \
+    X(cellWidth) X(cellHeight) X(cellSpacingX) X(cellSpacingY) X(cellAnchor)                                 \
+    X(sheetDicing) X(sheetTrim) X(sheetOffsetX) X(sheetOffsetY) X(sheetPadding)                              \
+    X(sheetColliderKind) X(sheetAnchorX) X(sheetAnchorY) X(sheetColumns) X(sheetRows) X(sheetExtrude)
+// clang-format on
 
 void zorpSheetSource::CopyFrom(Ref<zorpSheetSource> other)
 {

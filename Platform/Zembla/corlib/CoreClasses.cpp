@@ -1,4 +1,5 @@
 #include "Platform/Zembla/corlib/CoreClasses.h"
+#include "Platform/Zembla/FieldOffset.h"
 
 #include "Platform/Zembla/GCHandleTable.h"
 #include "Platform/Zembla/Heap.h"
@@ -141,7 +142,7 @@ Ref<String> SystemType::ToString()
 void ZemblaDescribe(ClassBuilder<SystemType>& c)
 {
     c.Name("System", "Type").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic | kTypeAttrSerializable);
-    c.Field<void*>("_impl", offsetof(SystemType, m_Class), kFieldAttrPrivate);
+    c.Field<void*>("_impl", ZEMBLA_FIELD_OFFSET(SystemType, m_Class), kFieldAttrPrivate);
     c.Method<&SystemType::get_FullName>("get_FullName", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&SystemType::get_Name>("get_Name", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&SystemType::get_Namespace>("get_Namespace", kMethodAttrPublic | kMethodAttrSpecialName);

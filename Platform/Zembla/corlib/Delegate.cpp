@@ -1,4 +1,5 @@
 #include "Platform/Zembla/corlib/Delegate.h"
+#include "Platform/Zembla/FieldOffset.h"
 
 #include "Platform/Zembla/Heap.h"
 #include "Platform/Zembla/ManagedThrow.h"
@@ -323,7 +324,7 @@ void ZemblaDescribe(ClassBuilder<Delegate>& c)
         .Image(kCorlibAssemblyName)
         .Flags(kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSerializable);
     ZEMBLA_FIELD(c, Delegate, m_target, kFieldAttrPrivate);
-    c.Field<void*>("method", offsetof(Delegate, m_method), kFieldAttrPrivate);
+    c.Field<void*>("method", ZEMBLA_FIELD_OFFSET(Delegate, m_method), kFieldAttrPrivate);
     c.Method<&Delegate::get_Target>("get_Target", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&Delegate::Equals>("Equals", kMethodAttrPublic | kMethodAttrVirtual);
     c.Method<&Delegate::GetHashCode>("GetHashCode", kMethodAttrPublic | kMethodAttrVirtual);

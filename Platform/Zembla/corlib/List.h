@@ -5,6 +5,7 @@
 // 32-bit count follows the items reference in the object.
 
 #include "Platform/Zembla/ManagedThrow.h"
+#include "Platform/Zembla/FieldOffset.h"
 #include "Platform/Zembla/corlib/Array.h"
 
 #include "Platform/Zembla/corlib/Delegate.h"
@@ -189,6 +190,6 @@ private:
     }
 };
 
-static_assert(offsetof(List<int32_t>, _size) == offsetof(List<int32_t>, _items) + sizeof(void*),
+static_assert(ZEMBLA_FIELD_OFFSET(List<int32_t>, _size) == ZEMBLA_FIELD_OFFSET(List<int32_t>, _items) + sizeof(void*),
               "the count follows the items reference");
 } // namespace zembla

@@ -1,4 +1,5 @@
 #include "Platform/Zembla/corlib/Reflection.h"
+#include "Platform/Zembla/FieldOffset.h"
 
 #include "Platform/Zembla/GCHandleTable.h"
 #include "Platform/Zembla/Heap.h"
@@ -607,7 +608,7 @@ ZEMBLA_REGISTER(MethodBase);
 void ZemblaDescribe(ClassBuilder<ParameterInfo>& c)
 {
     c.Name("System.Reflection", "ParameterInfo").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic);
-    c.Field<void*>("parameterClass", offsetof(ParameterInfo, m_Class), kFieldAttrPrivate);
+    c.Field<void*>("parameterClass", ZEMBLA_FIELD_OFFSET(ParameterInfo, m_Class), kFieldAttrPrivate);
     ZEMBLA_FIELD(c, ParameterInfo, m_Position, kFieldAttrPrivate);
     ZEMBLA_FIELD(c, ParameterInfo, m_ByRef, kFieldAttrPrivate);
     c.Method<&ParameterInfo::get_ParameterType>("get_ParameterType", kMethodAttrPublic | kMethodAttrSpecialName);
@@ -619,7 +620,7 @@ ZEMBLA_REGISTER(ParameterInfo);
 void ZemblaDescribe(ClassBuilder<MethodInfo>& c)
 {
     c.Name("System.Reflection", "MethodInfo").Image(kCorlibAssemblyName).Flags(kTypeAttrPublic);
-    c.Field<void*>("methodHandle", offsetof(MethodInfo, m_Method), kFieldAttrPrivate);
+    c.Field<void*>("methodHandle", ZEMBLA_FIELD_OFFSET(MethodInfo, m_Method), kFieldAttrPrivate);
     c.Method<&MethodInfo::get_Name>("get_Name", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&MethodInfo::get_DeclaringType>("get_DeclaringType", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&MethodInfo::get_IsStatic>("get_IsStatic", kMethodAttrPublic | kMethodAttrSpecialName);

@@ -1,4 +1,5 @@
 #include "Platform/Zembla/corlib/String.h"
+#include "Platform/Zembla/FieldOffset.h"
 
 #include "Platform/Zembla/Heap.h"
 #include "Platform/Zembla/ManagedThrow.h"
@@ -14,8 +15,8 @@ void ZemblaDescribe(ClassBuilder<String>& c)
         .Image(kCorlibAssemblyName)
         .Kind(kTypeString)
         .Flags(kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSerializable | kTypeAttrBeforeFieldInit);
-    c.Field<int32_t>("m_stringLength", offsetof(String, m_Length), kFieldAttrPrivate);
-    c.Field<char16_t>("m_firstChar", offsetof(String, m_FirstChar), kFieldAttrPrivate);
+    c.Field<int32_t>("m_stringLength", ZEMBLA_FIELD_OFFSET(String, m_Length), kFieldAttrPrivate);
+    c.Field<char16_t>("m_firstChar", ZEMBLA_FIELD_OFFSET(String, m_FirstChar), kFieldAttrPrivate);
     c.Method<&String::get_Length>("get_Length", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&String::get_Chars>("get_Chars", kMethodAttrPublic | kMethodAttrSpecialName);
     c.Method<&String::ToString>("ToString", kMethodAttrPublic | kMethodAttrVirtual);

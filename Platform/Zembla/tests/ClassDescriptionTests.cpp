@@ -6,6 +6,12 @@
 
 #include <cstdio>
 
+// The expected layouts are offsetof of the polymorphic test classes, taken
+// inside the test macros' arguments, where a pragma within the expression
+// (ZEMBLA_FIELD_OFFSET) does not reach under every compiler: this file
+// quiets the offsetof warning as a whole.
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
 using namespace zembla;
 
 namespace

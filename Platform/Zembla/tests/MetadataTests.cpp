@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+// The expected layouts are offsetof of the polymorphic test classes, taken
+// inside the test macros' arguments, where a pragma within the expression
+// (ZEMBLA_FIELD_OFFSET) does not reach under every compiler: this file
+// quiets the offsetof warning as a whole.
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
 using namespace zembla;
 using zembla_test::Circle;
 using zembla_test::Shape;

@@ -4,6 +4,7 @@
 // "OrvexEngine" and script classes in "AppScripts".
 
 #include "Platform/Zembla/ManagedThrow.h"
+#include "Platform/Zembla/FieldOffset.h"
 #include "Platform/Zembla/corlib/CoreClasses.h"
 #include "Platform/Zembla/corlib/Interfaces.h"
 #include "Platform/Zembla/corlib/List.h"
@@ -55,8 +56,8 @@ public:
     int32_t m_InstanceID;
     void* m_CachedPtr;
 };
-static_assert(offsetof(EngineObject, m_InstanceID) == 16);
-static_assert(offsetof(EngineObject, m_CachedPtr) == 24);
+static_assert(ZEMBLA_FIELD_OFFSET(EngineObject, m_InstanceID) == 16);
+static_assert(ZEMBLA_FIELD_OFFSET(EngineObject, m_CachedPtr) == 24);
 
 class Shape : public EngineObject
 {

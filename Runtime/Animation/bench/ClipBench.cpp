@@ -61,6 +61,13 @@ public:
     float values[kFloatsPerComponent] = {};
 };
 
+// The component is polymorphic, where offsetof is conditionally supported:
+// the compilers support it (no virtual bases) but warn, here only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+const int32_t kValuesOffset = static_cast<int32_t>(offsetof(AnimatedFloats, values));
+#pragma GCC diagnostic pop
+
 struct BindingScene
 {
     GameObject* root = nullptr;
@@ -236,7 +243,7 @@ void UnorderedMapLookupBaseline(benchmark::State& state)
     std::unordered_map<uint32_t, int32_t> offsets;
     for (int f = 0; f < kFloatsPerComponent; ++f)
         offsets[ComputeAttributeHash(kFloatNames[f])] =
-            static_cast<int32_t>(offsetof(AnimatedFloats, values)) + f * 4;
+            kValuesOffset + f * 4;
     std::vector<uint8_t*> bases;
     for (GameObject* node : scene.nodes)
         bases.push_back(reinterpret_cast<uint8_t*>(node->FindComponentDerivedFrom(AnimatedFloats::kClassID)));
@@ -262,7 +269,7 @@ void ComponentAndMapLookupBaseline(benchmark::State& state)
     std::unordered_map<uint32_t, int32_t> offsets;
     for (int f = 0; f < kFloatsPerComponent; ++f)
         offsets[ComputeAttributeHash(kFloatNames[f])] =
-            static_cast<int32_t>(offsetof(AnimatedFloats, values)) + f * 4;
+            kValuesOffset + f * 4;
     for (auto _ : state)
     {
         for (size_t i = 0; i < scene.bindings.size(); ++i)

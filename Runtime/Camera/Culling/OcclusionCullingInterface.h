@@ -5,7 +5,7 @@
 
 class AABB;
 class MinMaxAABB;
-class Vector3f;
+struct Vector3f;
 struct IndexList;
 struct SceneCullingParameters;
 struct SceneNode;

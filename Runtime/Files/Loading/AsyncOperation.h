@@ -81,11 +81,10 @@ public:
     virtual bool CanLoadingThreadContinue() { return true; }
 
     int32_t GetState() const { return m_State.load(std::memory_order_acquire); }
-    void SetState(int32_t state)
-    {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        m_State.store(state, std::memory_order_release);
-    }
+    // Sequentially consistent: the operation's results are released to the
+    // acquiring GetState, and the store takes its place in the one order of
+    // the loading thread's other sequentially consistent operations.
+    void SetState(int32_t state) { m_State.store(state, std::memory_order_seq_cst); }
     void SetProgress(float progress) { m_Progress.store(progress, std::memory_order_relaxed); }
     std::atomic<float>& GetProgressField() { return m_Progress; }
 

@@ -246,8 +246,9 @@ void PreloadManager::WaitForAll()
 
 void PreloadManager::Stop()
 {
+    // The quit flag's store is sequentially consistent and the signal
+    // releases it again: the loading thread, woken, sees it.
     SignalQuit();
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     m_WorkSemaphore.Signal();
     for (;;)
     {

@@ -237,11 +237,12 @@ inline uint32_t Version(uintptr_t tag) { return static_cast<uint32_t>(tag); }
 
 inline bool IsEven(uintptr_t tag) { return (tag & 1) == 0; }
 
-// Polls of a group's tag are plain reads; once one shows the group complete,
-// this orders the caller after everything its jobs wrote.
+// The polls that may show a group complete read its tag with acquire order,
+// which orders the caller after everything its jobs wrote. The tag was
+// published by a locked instruction the race detector cannot see: under it,
+// this tells the detector about that ordering.
 inline void AcquireCompletedGroup(const JobGroup* group)
 {
-    std::atomic_thread_fence(std::memory_order_acquire);
 #if defined(ORVEX_ATOMIC_TSAN)
     __tsan_acquire(const_cast<AtomicList*>(&group->jobs));
 #else
@@ -284,8 +285,10 @@ void JobSemaphore::Release(uint32_t count)
 {
     if (count == 0)
         return;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    int32_t current = m_Count.load(std::memory_order_relaxed);
+    // Sequentially consistent, like the sleepers' takes of the count: the
+    // read is ordered after the caller's pushes of the work it releases (as
+    // sequentially consistent as it is) and sees every take before it.
+    int32_t current = m_Count.load(std::memory_order_seq_cst);
     int32_t target;
     for (;;)
     {
@@ -331,12 +334,15 @@ void JobSemaphore::Wait()
         if (m_Count.compare_exchange_weak(count, count - 1, std::memory_order_seq_cst))
             break;
     }
+    // Either way the caller is ordered after the releaser's writes: a count
+    // above 0 was taken by the read-modify-write above (sequentially
+    // consistent, so nothing after it moves before it), which reads the
+    // releaser's; a sleeper acquires them with the signal it takes.
     if (count <= 0)
     {
         m_Semaphore.WaitForSignal();
         PassOnWakes();
     }
-    std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 // ---------------------------------------------------------------------------
@@ -494,10 +500,14 @@ void JobQueue::WorkerLoop(const ManagedThreadAttachScope& attach)
             if (MonotonicNanoseconds() < deadline)
                 continue;
         }
+        // Leaving the spinners and the last look below are sequentially
+        // consistent, as are a pusher's push and its read of the spinners
+        // (WakeWorkers): in their single order either the pusher's read
+        // comes after the leaving and wakes a sleeper, or this look comes
+        // after the push and sees the work.
         m_SpinningCount.fetch_sub(1, std::memory_order_seq_cst);
         SettlePromises(true);
         spinning = false;
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         if (HasQueuedWork())
             continue;
         int32_t expected = 0;
@@ -560,8 +570,11 @@ void JobQueue::WakeWorkers(uint32_t count)
     uint32_t wakes = count < static_cast<uint32_t>(m_ThreadCount) ? count : static_cast<uint32_t>(m_ThreadCount);
     if (wakes == 0)
         return;
-    // Workers still looking for work find the new work by themselves.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // Workers still looking for work find the new work by themselves. The
+    // work's push (the stack's compare-and-swap, the queue's link) and this
+    // read are sequentially consistent, and pair with a spinner's leaving
+    // (see WorkerLoop): either this read sees it gone or its last look sees
+    // the work.
     // Each spinner is counted on for one piece of work only: successive
     // schedules (single jobs, say) do not all count on the same spinner.
     const int32_t spinning = m_SpinningCount.load(std::memory_order_seq_cst);
@@ -874,7 +887,7 @@ void JobQueue::DropHold(JobGroup* group)
     // The last job may still be publishing the completion: the group is only
     // free once its tag is even again.
     SpinBackoff backoff;
-    while (!IsEven(group->jobs.GetTag()))
+    while (!IsEven(group->jobs.GetTag(__ATOMIC_ACQUIRE)))
         backoff.Wait();
     AcquireCompletedGroup(group);
     gFreeGroupHolders->Push(group->holder);
@@ -929,7 +942,7 @@ void JobQueue::EnsureDependencyComplete(JobGroup* group)
     {
         // Polls read the tag alone; the paired read (a locked instruction)
         // is only needed to kick.
-        uintptr_t tag = dependency->jobs.GetTag();
+        uintptr_t tag = dependency->jobs.GetTag(__ATOMIC_ACQUIRE);
         if (Version(tag) == version - 2)
         {
             JobNode* first = static_cast<JobNode*>(dependency->jobs.Load(tag));
@@ -1036,7 +1049,7 @@ void JobQueue::MoveQueuedGroupToStack()
 
 bool JobQueue::IsGroupComplete(const JobGroup* group, uint32_t version)
 {
-    uint32_t tag = Version(group->jobs.GetTag());
+    uint32_t tag = Version(group->jobs.GetTag(__ATOMIC_ACQUIRE));
     if (tag == version - 2 || tag == version - 1)
         return false;
     AcquireCompletedGroup(group);
@@ -1057,7 +1070,7 @@ void JobQueue::WaitForJobGroup(JobGroup* group, uint32_t version)
             const int kicked = KickGroupAndRunFirst(group, first, tag, 1);
             done = kicked >= 1;
             tookQueuedGroup = kicked != 0 && type == kScheduleJobQueued;
-            tag = group->jobs.GetTag();
+            tag = group->jobs.GetTag(__ATOMIC_ACQUIRE);
         }
         if (!done)
         {
@@ -1080,7 +1093,7 @@ void JobQueue::WaitForJobGroup(JobGroup* group, uint32_t version)
                 {
                     backoff.Wait();
                 }
-                tag = group->jobs.GetTag();
+                tag = group->jobs.GetTag(__ATOMIC_ACQUIRE);
             }
         }
         AcquireCompletedGroup(group);

@@ -205,7 +205,11 @@ private:
     // in the runtime's blocking call.
     void WorkerLoop(const ManagedThreadAttachScope& attach);
     void WakeWorkers(uint32_t count);
-    bool HasQueuedWork() const { return !m_JobStack->IsEmpty() || !m_GroupQueue->IsEmpty(); }
+    // Sequentially consistent looks (see WorkerLoop).
+    bool HasQueuedWork() const
+    {
+        return !m_JobStack->IsEmpty(__ATOMIC_SEQ_CST) || !m_GroupQueue->IsEmpty(__ATOMIC_SEQ_CST);
+    }
 
     bool ExecuteJob(JobNode* node, uintptr_t newTag, uint32_t decrement);
     bool ExecuteJobFromStack(JobGroup* finishTarget, bool* finishedTarget);

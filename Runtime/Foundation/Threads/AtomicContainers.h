@@ -111,8 +111,8 @@ struct alignas(16) AtomicNode
     AtomicNode* _next;
     void* data[3];
 
-    AtomicNode* Next() const { return __atomic_load_n(&_next, __ATOMIC_ACQUIRE); }
-    void Link(AtomicNode* next) { __atomic_store_n(&_next, next, __ATOMIC_RELEASE); }
+    AtomicNode* Next(int order = __ATOMIC_ACQUIRE) const { return __atomic_load_n(&_next, order); }
+    void Link(AtomicNode* next, int order = __ATOMIC_RELEASE) { __atomic_store_n(&_next, next, order); }
     // Payload access safe against a concurrent dequeue that is reading it.
     void* GetData(int index) const { return __atomic_load_n(&data[index], __ATOMIC_RELAXED); }
     void SetData(int index, void* value) { __atomic_store_n(&data[index], value, __ATOMIC_RELAXED); }
@@ -174,7 +174,9 @@ public:
         }
     }
 
-    bool IsEmpty() const { return AtomicDetail::LoadWord(&m_Head.word, __ATOMIC_ACQUIRE) == 0; }
+    // A look that must take its place in the single order of sequentially
+    // consistent operations (a sleeper's last look) passes __ATOMIC_SEQ_CST.
+    bool IsEmpty(int order = __ATOMIC_ACQUIRE) const { return AtomicDetail::LoadWord(&m_Head.word, order) == 0; }
     uintptr_t GetTag() const { return AtomicDetail::LoadWord(&m_Head.tag, __ATOMIC_ACQUIRE); }
 
 private:
@@ -203,7 +205,10 @@ public:
     {
         last->Link(nullptr);
         AtomicNode* previous = m_Tail.exchange(last, std::memory_order_acq_rel);
-        previous->Link(first);
+        // Sequentially consistent, like the stack's pushes: a producer's
+        // following look at who sleeps and a sleeper's last look at the queue
+        // (IsEmpty with __ATOMIC_SEQ_CST) cannot both miss the other.
+        previous->Link(first, __ATOMIC_SEQ_CST);
     }
 
     AtomicNode* Dequeue()
@@ -240,10 +245,9 @@ public:
         }
     }
 
-    bool IsEmpty() const
+    bool IsEmpty(int order = __ATOMIC_ACQUIRE) const
     {
-        return reinterpret_cast<AtomicNode*>(AtomicDetail::LoadWord(&m_Head.word, __ATOMIC_ACQUIRE))->Next() ==
-               nullptr;
+        return reinterpret_cast<AtomicNode*>(AtomicDetail::LoadWord(&m_Head.word, order))->Next(order) == nullptr;
     }
     uintptr_t GetTag() const { return AtomicDetail::LoadWord(&m_Head.tag, __ATOMIC_ACQUIRE); }
     AtomicNode* GetDummy() const
@@ -268,7 +272,9 @@ public:
     AtomicList() : m_Head{0, 0} {}
 
     void Clear() { Store(nullptr, 0); }
-    uintptr_t GetTag() const { return AtomicDetail::LoadWord(&m_Head.tag, __ATOMIC_RELAXED); }
+    // A poll that may be the one to see the owner's work finished reads with
+    // __ATOMIC_ACQUIRE, so that what follows it sees that work.
+    uintptr_t GetTag(int order = __ATOMIC_RELAXED) const { return AtomicDetail::LoadWord(&m_Head.tag, order); }
     AtomicNode* Peek() const
     {
         return reinterpret_cast<AtomicNode*>(AtomicDetail::LoadWord(&m_Head.word, __ATOMIC_RELAXED));

@@ -228,8 +228,11 @@ void BlockingRingBuffer::SleepSide(std::atomic<int32_t>& waitingFlag, Semaphore*
         return;
     }
 
+    // The raise of the flag and the look at the other side's position are
+    // both sequentially consistent, as are the other side's publish and its
+    // look at the flag (WakeReader, WakeWriter): in their single order one of
+    // the two looks comes after the other side's write and sees it.
     waitingFlag.fetch_add(1, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (otherPublished.load(std::memory_order_seq_cst) != lastSeen)
     {
         // The other side moved after our last look: make the coming wait

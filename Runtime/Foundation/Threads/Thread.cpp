@@ -150,9 +150,10 @@ void* Thread::ThreadMain(void* argument)
     // The processor hint has no effect on this platform.
     SetCurrentThreadName(thread->m_Name);
     void* result = thread->m_EntryPoint(thread->m_UserData);
-    // The owner may release the Thread as soon as it sees the flag drop.
+    // The owner may release the Thread as soon as it sees the flag drop: the
+    // store releases the entry's writes to the owner's acquiring IsRunning,
+    // and nothing after it touches the Thread.
     thread->m_Running.store(false, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     MemoryManagerThreadCleanup();
     return result;
 }
@@ -167,8 +168,9 @@ void Thread::WaitForExit(bool signalQuit)
 
 void Thread::SignalQuit()
 {
+    // Sequentially consistent: the entry's acquiring IsQuitSignaled sees
+    // what was written before the signal.
     m_Quit.store(true, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 void Thread::SetPriority(ThreadPriority priority)

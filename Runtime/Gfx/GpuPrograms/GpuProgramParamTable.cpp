@@ -435,13 +435,14 @@ void GpuProgramParamTable::MakeReady()
 bool GpuProgramParamLookupMemo::Read(uint64_t material, uint64_t global, int32_t* entries, int count) const
 {
     const uint32_t sequence = m_Sequence.load(std::memory_order_acquire);
-    if ((sequence & 1u) != 0 || m_Count.load(std::memory_order_relaxed) != count ||
-        m_Material.load(std::memory_order_relaxed) != material || m_Global.load(std::memory_order_relaxed) != global)
+    // Every field is read with acquire order: a read that sees a writer's
+    // store is ordered after that writer's odd sequence, so the sequence read
+    // after them differs; unchanged, no write began or ended meanwhile.
+    if ((sequence & 1u) != 0 || m_Count.load(std::memory_order_acquire) != count ||
+        m_Material.load(std::memory_order_acquire) != material || m_Global.load(std::memory_order_acquire) != global)
         return false;
     for (int i = 0; i < count; ++i)
-        entries[i] = m_Entries[i].load(std::memory_order_relaxed);
-    // No write began or ended while the entries were read.
-    std::atomic_thread_fence(std::memory_order_acquire);
+        entries[i] = m_Entries[i].load(std::memory_order_acquire);
     return m_Sequence.load(std::memory_order_relaxed) == sequence;
 }
 
@@ -452,12 +453,13 @@ void GpuProgramParamLookupMemo::Write(uint64_t material, uint64_t global, const 
     if ((sequence & 1u) != 0 ||
         !m_Sequence.compare_exchange_strong(sequence, sequence + 1, std::memory_order_relaxed))
         return;
-    std::atomic_thread_fence(std::memory_order_release);
-    m_Material.store(material, std::memory_order_relaxed);
-    m_Global.store(global, std::memory_order_relaxed);
-    m_Count.store(count, std::memory_order_relaxed);
+    // Release stores: none is seen before the odd sequence above, which a
+    // reader that sees one then finds (see Read).
+    m_Material.store(material, std::memory_order_release);
+    m_Global.store(global, std::memory_order_release);
+    m_Count.store(count, std::memory_order_release);
     for (int i = 0; i < count; ++i)
-        m_Entries[i].store(entries[i], std::memory_order_relaxed);
+        m_Entries[i].store(entries[i], std::memory_order_release);
     m_Sequence.store(sequence + 2, std::memory_order_release);
 }
 

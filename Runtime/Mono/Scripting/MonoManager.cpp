@@ -69,8 +69,8 @@ void MonoManager::LoadAssemblies()
         ScriptingImagePtr image = nullptr;
         if (!m_AssemblyNames[i].empty())
             image = zembla_assembly_open(m_AssemblyNames[i].c_str());
-        std::atomic_thread_fence(std::memory_order_release);
-        m_AssemblyImages[i] = image;
+        // Released to FindClass, which may look on another thread.
+        std::atomic_ref<ScriptingImagePtr>(m_AssemblyImages[i]).store(image, std::memory_order_release);
     }
 
     ScriptingInvocation registerCatcher("OrvexEngine.dll", "OrvexEngine", "UnhandledExceptionHandler",
@@ -85,8 +85,9 @@ ScriptingClassPtr MonoManager::FindClass(const char*, const char* namespaze, con
     const size_t count = m_AssemblyImages.size();
     for (size_t i = 0; i < count; ++i)
     {
-        std::atomic_thread_fence(std::memory_order_acquire);
-        ScriptingImagePtr image = m_AssemblyImages[i];
+        ScriptingImagePtr image = std::atomic_ref<ScriptingImagePtr>(
+                                      const_cast<ScriptingImagePtr&>(m_AssemblyImages[i]))
+                                      .load(std::memory_order_acquire);
         if (image == nullptr)
             continue;
         if (ScriptingClassPtr klass = ScriptingClassFromName(image, namespaze, className))

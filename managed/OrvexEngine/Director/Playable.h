@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Platform/Zembla/Object.h"
+#include "Platform/Zembla/FieldOffset.h"
 #include "Platform/Zembla/corlib/Array.h"
 #include "Platform/Zembla/corlib/List.h"
 
@@ -122,5 +123,5 @@ public:
     void* m_Ptr;
     int32_t m_UniqueId;
 };
-static_assert(offsetof(Playable, m_Ptr) == zembla::kObjectHeaderSize, "the native-node field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(Playable, m_Ptr) == zembla::kObjectHeaderSize, "the native-node field comes first");
 } // namespace OrvexEngine::Experimental::Director

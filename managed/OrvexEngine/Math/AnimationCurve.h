@@ -6,6 +6,7 @@
 // keys or on evaluation is a binding.
 
 #include "managed/OrvexEngine/Math/ValueTypeSupport.h"
+#include "Platform/Zembla/FieldOffset.h"
 
 #include <cstddef>
 
@@ -65,5 +66,5 @@ public:
 };
 
 static_assert(kIsBindingValue<Keyframe> && sizeof(Keyframe) == 16 && offsetof(Keyframe, outSlope) == 12);
-static_assert(offsetof(AnimationCurve, nativeCurve) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(AnimationCurve, nativeCurve) == zembla::kObjectHeaderSize, "the native-handle field comes first");
 } // namespace OrvexEngine

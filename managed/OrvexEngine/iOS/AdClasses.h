@@ -7,6 +7,7 @@
 // in the order they were combined.
 
 #include "Platform/Zembla/corlib/Delegate.h"
+#include "Platform/Zembla/FieldOffset.h"
 
 #include <cstddef>
 
@@ -46,7 +47,7 @@ public:
     static zembla::Ref<BannerWasLoadedCallback> bannerWasLoadedCallbacks;
     static zembla::Ref<BannerFailedToLoadCallback> bannerFailedToLoadCallbacks;
 };
-static_assert(offsetof(ADBannerView, bannerPtr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(ADBannerView, bannerPtr) == zembla::kObjectHeaderSize, "the native-handle field comes first");
 
 class ADInterstitialAd final : public zembla::Object
 {
@@ -65,6 +66,6 @@ public:
     static zembla::Ref<InterstitialWasLoadedCallback> interstitialWasLoadedCallbacks;
     static zembla::Ref<InterstitialWasViewedCallback> interstitialWasViewedCallbacks;
 };
-static_assert(offsetof(ADInterstitialAd, interstitialPtr) == zembla::kObjectHeaderSize,
+static_assert(ZEMBLA_FIELD_OFFSET(ADInterstitialAd, interstitialPtr) == zembla::kObjectHeaderSize,
               "the native-handle field comes first");
 } // namespace OrvexEngine::iOS

@@ -6,6 +6,7 @@
 // frees it in Destroy and in its finalizer.
 
 #include "Platform/Zembla/corlib/Collections.h"
+#include "Platform/Zembla/FieldOffset.h"
 #include "Platform/Zembla/corlib/DateTime.h"
 #include "Platform/Zembla/corlib/String.h"
 
@@ -92,7 +93,7 @@ public:
     // Ticks of 2001-01-01 00:00:00 UTC.
     static int64_t referenceDateTicks;
 };
-static_assert(offsetof(LocalNotification, nativeWrapper) == zembla::kObjectHeaderSize,
+static_assert(ZEMBLA_FIELD_OFFSET(LocalNotification, nativeWrapper) == zembla::kObjectHeaderSize,
               "the native-handle field comes first");
 
 class RemoteNotification final : public zembla::Object
@@ -111,6 +112,6 @@ public:
     // The native record, made when the notification was received.
     void* nativeRecord;
 };
-static_assert(offsetof(RemoteNotification, nativeRecord) == zembla::kObjectHeaderSize,
+static_assert(ZEMBLA_FIELD_OFFSET(RemoteNotification, nativeRecord) == zembla::kObjectHeaderSize,
               "the native-handle field comes first");
 } // namespace OrvexEngine::iOS

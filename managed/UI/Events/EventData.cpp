@@ -1,4 +1,5 @@
 #include "managed/UI/Events/EventData.h"
+#include "Platform/Zembla/FieldOffset.h"
 
 #include "Platform/Zembla/corlib/String.h"
 #include "managed/OrvexEngine/Camera.h"
@@ -180,7 +181,7 @@ void ZemblaDescribe(zembla::ClassBuilder<EventData>& c)
     // Declared by its base class: the event system's description reaches
     // the records derived from this one, which need this class's fields
     // complete first. The members below still name the event system.
-    c.template Field<Ref<UIBehaviour>>("m_EventSystem", offsetof(E, m_EventSystem),
+    c.template Field<Ref<UIBehaviour>>("m_EventSystem", ZEMBLA_FIELD_OFFSET(E, m_EventSystem),
                                        zembla::kFieldAttrPrivate | zembla::kFieldAttrInitOnly);
     constexpr uint32_t kVirtual = zembla::kMethodAttrPublic | zembla::kMethodAttrVirtual;
     c.Method<static_cast<void (E::*)(Ref<EventSystem>)>(&E::Ctor)>(".ctor", zembla::kMethodAttrPublic);

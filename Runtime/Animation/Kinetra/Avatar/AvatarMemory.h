@@ -1,5 +1,9 @@
 #pragma once
 
+// Initialises float4 values with their lanes unbraced (see Float4.h).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-braces"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -106,3 +110,5 @@ void CopyPlayableEvalOutput(const PlayableEvalOutput& source, PlayableEvalOutput
 size_t GetPackedAvatarMemorySize();
 void WriteAvatarMemory(const AvatarMemory& memory, PackedBlobWriter& writer);
 } // namespace kinetra
+
+#pragma GCC diagnostic pop

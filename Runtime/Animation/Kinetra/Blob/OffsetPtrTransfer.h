@@ -1,5 +1,9 @@
 #pragma once
 
+// Initialises float4 values with their lanes unbraced (see Float4.h).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-braces"
+
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -380,3 +384,5 @@ template <class T> struct SerializeTraits<kinetra::OffsetPtr<T>>
         transfer.Transfer(*pointee, "data");
     }
 };
+
+#pragma GCC diagnostic pop

@@ -1,5 +1,9 @@
 #pragma once
 
+// Initialises float4 values with their lanes unbraced (see Float4.h).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-braces"
+
 #include <cstdint>
 
 #include "Runtime/Animation/Kinetra/Blob/OffsetPtrTransfer.h"
@@ -209,3 +213,5 @@ bool IsStreamedClipConsistent(const StreamedClip& streamed);
 // True when a dense store with curves has frames and frames x curves samples.
 bool IsDenseClipConsistent(const DenseClip& dense);
 } // namespace kinetra
+
+#pragma GCC diagnostic pop

@@ -1,5 +1,9 @@
 #pragma once
 
+// Initialises float4 values with their lanes unbraced (see Float4.h).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-braces"
+
 #include <cstdint>
 
 #include "Runtime/Animation/Kinetra/Blob/OffsetPtrTransfer.h"
@@ -284,3 +288,5 @@ void ResetHumanPose(HumanPose& pose);
 void ResetHandPose(HandPose& pose);
 void CopyHandMuscles(const HandPose& source, HandPose& destination);
 } // namespace kinetra
+
+#pragma GCC diagnostic pop

@@ -1,5 +1,12 @@
 #pragma once
 
+// float4 values are initialised with their four lanes unbraced: under SSE the
+// lanes sit in an anonymous struct of a union, without SSE they are plain
+// members, and only the elided form compiles for both. Clang asks for braces
+// at every such initialisation; this header's are exempt.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-braces"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -480,3 +487,5 @@ inline void FastSinCos(float turns, float& sine, float& cosine)
     cosine = c.x;
 }
 } // namespace kinetra
+
+#pragma GCC diagnostic pop

@@ -1,5 +1,9 @@
 #pragma once
 
+// Initialises float4 values with their lanes unbraced (see Float4.h).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-braces"
+
 #include <cstddef>
 
 #include "Runtime/Animation/Kinetra/Human/HumanPoseMask.h"
@@ -63,3 +67,5 @@ void SetRecordVelocity(RootMotionRecord& record, float4 displacement);
 void SetRecordAngularVelocity(RootMotionRecord& record, float4 rotation);
 void SetRecordVelocities(RootMotionRecord& record, const xform& delta);
 } // namespace kinetra
+
+#pragma GCC diagnostic pop

@@ -1,5 +1,9 @@
 #pragma once
 
+// Initialises float4 values with their lanes unbraced (see Float4.h).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-braces"
+
 #include <cstdint>
 
 #include "Runtime/Animation/Kinetra/Blob/OffsetPtrTransfer.h"
@@ -179,3 +183,5 @@ void ValuesToSkeletonChain(const Skeleton& chain, const SkeletonPose& defaultPos
 void SkeletonChainToValues(const Skeleton& chain, const SkeletonPose& pose, const SkeletonValueMap* map,
                            const int32_t* chainIndices, ValueArray& values, int32_t node, int32_t stop);
 } // namespace kinetra
+
+#pragma GCC diagnostic pop

@@ -21,16 +21,19 @@ using namespace script_test;
 
 namespace
 {
-#define BENCH_FIELDS(X)                                                                                       \
-    X(int32_t, i0) X(int32_t, i1) X(int32_t, i2) X(int32_t, i3) X(int32_t, i4) X(int32_t, i5) X(int32_t, i6)  \
-    X(int32_t, i7) X(int32_t, i8) X(int32_t, i9) X(int32_t, i10) X(int32_t, i11)                              \
-    X(float, f0) X(float, f1) X(float, f2) X(float, f3) X(float, f4) X(float, f5) X(float, f6) X(float, f7)   \
-    X(float, f8) X(float, f9) X(float, f10) X(float, f11)                                                      \
-    X(bool, b0) X(bool, b1) X(bool, b2) X(bool, b3) X(bool, b4) X(bool, b5) X(bool, b6) X(bool, b7)           \
-    X(bool, b8) X(bool, b9)                                                                                    \
-    X(Vector3, v0) X(Vector3, v1) X(Vector3, v2) X(Vector3, v3) X(Vector3, v4) X(Vector3, v5) X(Vector3, v6)  \
-    X(Vector3, v7) X(Vector3, v8) X(Vector3, v9)                                                               \
+// A line per field type: the formatter would rewrap the list on every run.
+// clang-format off
+#define BENCH_FIELDS(X)                                                                                      \
+    X(int32_t, i0) X(int32_t, i1) X(int32_t, i2) X(int32_t, i3) X(int32_t, i4) X(int32_t, i5) X(int32_t, i6) \
+    X(int32_t, i7) X(int32_t, i8) X(int32_t, i9) X(int32_t, i10) X(int32_t, i11)                             \
+    X(float, f0) X(float, f1) X(float, f2) X(float, f3) X(float, f4) X(float, f5) X(float, f6) X(float, f7)  \
+    X(float, f8) X(float, f9) X(float, f10) X(float, f11)                                                    \
+    X(bool, b0) X(bool, b1) X(bool, b2) X(bool, b3) X(bool, b4) X(bool, b5) X(bool, b6) X(bool, b7)          \
+    X(bool, b8) X(bool, b9)                                                                                  \
+    X(Vector3, v0) X(Vector3, v1) X(Vector3, v2) X(Vector3, v3) X(Vector3, v4) X(Vector3, v5) X(Vector3, v6) \
+    X(Vector3, v7) X(Vector3, v8) X(Vector3, v9)                                                             \
     X(double, d0) X(double, d1) X(double, d2) X(double, d3) X(double, d4) X(double, d5)
+// clang-format on
 
 class Fifty : public MonoBehaviour
 {

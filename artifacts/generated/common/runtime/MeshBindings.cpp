@@ -103,8 +103,8 @@ struct ListContents
 };
 
 // Every List<T> lays out its items reference and count alike.
-constexpr size_t kListItemsOffset = offsetof(zembla::List<int32_t>, _items);
-constexpr size_t kListSizeOffset = offsetof(zembla::List<int32_t>, _size);
+constexpr size_t kListItemsOffset = ZEMBLA_FIELD_OFFSET(zembla::List<int32_t>, _items);
+constexpr size_t kListSizeOffset = ZEMBLA_FIELD_OFFSET(zembla::List<int32_t>, _size);
 
 ArrayBase* ListItems(zembla::Object* list)
 {

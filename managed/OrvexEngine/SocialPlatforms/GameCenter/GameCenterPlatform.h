@@ -13,6 +13,7 @@
 // next request.
 
 #include "Platform/Zembla/corlib/Array.h"
+#include "Platform/Zembla/FieldOffset.h"
 #include "Platform/Zembla/corlib/Delegate.h"
 #include "Platform/Zembla/corlib/List.h"
 #include "Platform/Zembla/corlib/String.h"
@@ -192,6 +193,6 @@ public:
     void* nativeRecord;
     Ref<Leaderboard> leaderboard;
 };
-static_assert(offsetof(GcLeaderboard, nativeRecord) == zembla::kObjectHeaderSize, "the native record comes first");
-static_assert(offsetof(GcLeaderboard, leaderboard) == zembla::kObjectHeaderSize + 8);
+static_assert(ZEMBLA_FIELD_OFFSET(GcLeaderboard, nativeRecord) == zembla::kObjectHeaderSize, "the native record comes first");
+static_assert(ZEMBLA_FIELD_OFFSET(GcLeaderboard, leaderboard) == zembla::kObjectHeaderSize + 8);
 } // namespace OrvexEngine::SocialPlatforms::GameCenter

@@ -1,0 +1,33 @@
+#!/bin/sh
+# Runs the checks of .clang-tidy over every project source that the ci build
+# compiles (its compile_commands.json), JOBS at a time. Exits non-zero when a
+# check reports anything; the findings, one a line, are in build/ci/tidy.log.
+cd "$(dirname "$0")/../.." || exit 1
+JOBS=${JOBS:-8}
+BUILD=${BUILD:-build/ci}
+if [ ! -f "$BUILD/compile_commands.json" ]; then
+    echo "tidy: $BUILD/compile_commands.json is missing (cmake --preset ci)" >&2
+    exit 1
+fi
+log="$BUILD/tidy.log"
+# Only translation units the build compiles have the flags the checks need.
+python3 - "$BUILD/compile_commands.json" > "$BUILD/tidy-files.txt" <<'PY' || exit 1
+import json, os, subprocess, sys
+root = os.getcwd()
+tracked = set(subprocess.run(["sh", "Tools/Hygiene/sources.sh"], capture_output=True, text=True,
+                             check=True).stdout.split())
+for entry in json.load(open(sys.argv[1])):
+    path = os.path.relpath(os.path.join(entry["directory"], entry["file"]), root)
+    if path in tracked:
+        print(path)
+PY
+# The build's GCC-only warning flags mean nothing to clang: it is told to let
+# them pass.
+xargs -P "$JOBS" -n 4 clang-tidy -p "$BUILD" --quiet --extra-arg=-Wno-unknown-warning-option \
+    < "$BUILD/tidy-files.txt" 2> /dev/null | grep -E '^[^ ].*: (warning|error): ' | sort -u > "$log"
+if [ -s "$log" ]; then
+    cat "$log"
+    echo "tidy: $(wc -l < "$log") findings (also in $log)" >&2
+    exit 1
+fi
+echo "tidy: no findings in $(wc -l < "$BUILD/tidy-files.txt") sources"
